@@ -1,0 +1,1 @@
+// Placeholder unit for a folder whose library has no sources yet.
