@@ -1,0 +1,5 @@
+#include "platform/StandardFolders.h"
+
+QString desktopFolder() { return {}; }
+QString appDataFolder() { return {}; }
+QString programFolder() { return {}; }

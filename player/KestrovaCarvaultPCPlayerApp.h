@@ -1,0 +1,32 @@
+#pragma once
+// The player's process frame: country and UI language at construction, then the main window's modal
+// life in InitInstance, then ExitInstance.
+
+#include "platform/WinTypes.h"
+
+#include <QtCore/QLocale>
+
+#include <functional>
+
+class QDialog;
+
+class CKestrovaCarvaultPCPlayerApp {
+public:
+    // Country code and UI language from the system locale.
+    CKestrovaCarvaultPCPlayerApp();
+    // The same from a given locale (tests).
+    explicit CKestrovaCarvaultPCPlayerApp(const QLocale& systemLocale);
+
+    // Needs a QApplication. Runs the main window to its end; returns FALSE like the original frame,
+    // so that no further message loop follows.
+    BOOL InitInstance();
+    int ExitInstance();
+
+    int exitInstanceCount() const { return m_ExitInstanceCount; }
+
+private:
+    void ForceEnglishUiLanguage();
+    void SetBrowserEmulation();
+
+    int m_ExitInstanceCount = 0;
+};
