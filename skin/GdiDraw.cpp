@@ -1,0 +1,142 @@
+#include "skin/GdiDraw.h"
+
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QPen>
+
+#include <algorithm>
+
+namespace {
+
+// A cosmetic one-pixel pen covers the pixels from x to x + w of QRect(x, y, w, h); the last
+// included pixel of a RECT is right - 1.
+QRect outlineRect(const RECT& rc)
+{
+    return QRect(rc.left, rc.top, rc.right - rc.left - 1, rc.bottom - rc.top - 1);
+}
+
+void prepare(QPainter& p, COLORREF pen, COLORREF brush)
+{
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen qpen(toQColor(pen));
+    qpen.setWidth(1);
+    qpen.setCosmetic(true);
+    p.setPen(qpen);
+    p.setBrush(toQColor(brush));
+}
+
+int textFlags(UINT format)
+{
+    int flags = 0;
+    if (format & DT_CENTER)
+        flags |= Qt::AlignHCenter;
+    else if (format & DT_RIGHT)
+        flags |= Qt::AlignRight;
+    else
+        flags |= Qt::AlignLeft;
+    if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
+        flags |= Qt::AlignVCenter;
+    else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
+        flags |= Qt::AlignBottom;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    else if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_EXPANDTABS)
+        flags |= Qt::TextExpandTabs;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
+    return flags;
+}
+
+}  // namespace
+
+void FillSolidRect(QPainter& p, const RECT& rc, COLORREF color)
+{
+    if (rc.IsRectEmpty())
+        return;
+    p.fillRect(toQRect(rc), toQColor(color));
+}
+
+void GdiRectangle(QPainter& p, const RECT& rc, COLORREF pen, COLORREF brush)
+{
+    if (rc.IsRectEmpty())
+        return;
+    p.save();
+    prepare(p, pen, brush);
+    p.drawRect(outlineRect(rc));
+    p.restore();
+}
+
+void GdiPolygon(QPainter& p, const POINT* points, int count, COLORREF pen, COLORREF brush)
+{
+    if (!points || count <= 0)
+        return;
+    QPolygon polygon;
+    for (int i = 0; i < count; ++i)
+        polygon << toQPoint(points[i]);
+    p.save();
+    prepare(p, pen, brush);
+    p.drawPolygon(polygon);
+    p.restore();
+}
+
+void GdiEllipse(QPainter& p, const RECT& rc, COLORREF pen, COLORREF brush)
+{
+    if (rc.IsRectEmpty())
+        return;
+    p.save();
+    prepare(p, pen, brush);
+    p.drawEllipse(outlineRect(rc));
+    p.restore();
+}
+
+void GdiLine(QPainter& p, int x1, int y1, int x2, int y2, COLORREF color, int width)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(toQColor(color));
+    pen.setWidth(std::max(width, 1));
+    pen.setCapStyle(width > 1 ? Qt::SquareCap : Qt::FlatCap);
+    p.setPen(pen);
+    p.drawLine(x1, y1, x2, y2);
+    p.restore();
+}
+
+int DrawText(QPainter& p, const QString& text, RECT& rc, UINT format)
+{
+    const int flags = textFlags(format);
+    QRect box = toQRect(rc);
+    if (format & DT_CALCRECT) {
+        // Without word breaking the box only gives the starting corner.
+        if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE))
+            box.setWidth(1 << 20);
+        const QRect needed = p.fontMetrics().boundingRect(box, flags & ~(Qt::AlignHCenter | Qt::AlignRight |
+                                                                          Qt::AlignVCenter | Qt::AlignBottom),
+                                                          text);
+        rc.right = rc.left + needed.width();
+        rc.bottom = rc.top + needed.height();
+        return needed.height();
+    }
+    QRect used;
+    p.drawText(box, flags, text, &used);
+    return used.height();
+}
+
+QFont CreateSkinFont(int height, int weight, const QString& face)
+{
+    QFont font(face);
+    font.setStyleHint(QFont::SansSerif);
+    font.setWeight(QFont::Weight(std::clamp(weight == 0 ? 400 : weight, 1, 1000)));
+    if (height < 0) {
+        font.setPixelSize(-height);
+    } else if (height > 0) {
+        font.setPixelSize(height);
+        const QFontMetricsF fm(font);
+        const qreal cell = fm.ascent() + fm.descent();
+        if (cell > 0)
+            font.setPixelSize(std::max(1, qRound(height * height / cell)));
+    }
+    return font;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// GDI-like drawing on a QPainter: shapes take RECTs whose right and bottom are excluded, fill and
+// outline with a one-pixel pen and no antialiasing; text follows the DrawText flags the windows use,
+// drawn transparently in the painter's current font and pen colour. Text is plain: '&' is an
+// ordinary character.
+
+#include "platform/WinTypes.h"
+
+#include <QtCore/QString>
+#include <QtGui/QFont>
+#include <QtGui/QPainter>
+
+inline constexpr UINT DT_TOP = 0x0000;
+inline constexpr UINT DT_LEFT = 0x0000;
+inline constexpr UINT DT_CENTER = 0x0001;
+inline constexpr UINT DT_RIGHT = 0x0002;
+inline constexpr UINT DT_VCENTER = 0x0004;
+inline constexpr UINT DT_BOTTOM = 0x0008;
+inline constexpr UINT DT_WORDBREAK = 0x0010;
+inline constexpr UINT DT_SINGLELINE = 0x0020;
+inline constexpr UINT DT_EXPANDTABS = 0x0040;
+inline constexpr UINT DT_NOCLIP = 0x0100;
+inline constexpr UINT DT_CALCRECT = 0x0400;
+inline constexpr UINT DT_NOPREFIX = 0x0800;
+inline constexpr UINT DT_END_ELLIPSIS = 0x8000;
+
+// The whole rectangle in one colour, no outline.
+void FillSolidRect(QPainter& p, const RECT& rc, COLORREF color);
+// Rectangle (RoundRect with zero corners): outline on the edge pixels inside rc, filled within.
+void GdiRectangle(QPainter& p, const RECT& rc, COLORREF pen, COLORREF brush);
+// A filled polygon with its one-pixel outline through the points.
+void GdiPolygon(QPainter& p, const POINT* points, int count, COLORREF pen, COLORREF brush);
+// The ellipse inscribed in rc, filled, with a one-pixel outline.
+void GdiEllipse(QPainter& p, const RECT& rc, COLORREF pen, COLORREF brush);
+// A line with a pen of the given width; square ends for widths above one.
+void GdiLine(QPainter& p, int x1, int y1, int x2, int y2, COLORREF color, int width = 1);
+
+// Draws text into rc by the DT_ flags and returns the height of the text. DT_VCENTER and DT_BOTTOM
+// only act with DT_SINGLELINE. With DT_CALCRECT nothing is drawn: rc's right and bottom are moved
+// to fit the text (its width is kept for DT_WORDBREAK).
+int DrawText(QPainter& p, const QString& text, RECT& rc, UINT format);
+
+// A font by the LOGFONT rules at 96 DPI: a positive height is the cell height (ascent plus
+// descent), a negative one the character height, 0 a default size; weight 0 means 400.
+QFont CreateSkinFont(int height, int weight, const QString& face);
