@@ -1,0 +1,21 @@
+#include "platform/CardPaths.h"
+
+QString joinCardPath(const QString& folder, const QString& name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+QStringList PathComponentsFromRoot(const QString& root, const QString& path)
+{
+    QString base = root;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QString head = base + QLatin1Char('/');
+    if (!path.startsWith(head) || path.size() == head.size())
+        return {};
+    QStringList components{base};
+    components += path.mid(head.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    return components;
+}
