@@ -1,0 +1,68 @@
+#pragma once
+// HTTP downloads to a file, one worker thread per download, for both programs' update code.
+// - The worker owns its QNetworkAccessManager; no HTTP cache is read or written.
+// - Any answer other than 2xx, a transport error, a body shorter than announced and a transfer that
+//   stalls for longer than the time-out are failures.
+// - The body goes to a temporary file beside the target, renamed onto it only on success: a failed
+//   or interrupted download never leaves a file, whole or partial.
+// - Status notifications are synthesised in the order the classic engine gave them:
+//   FINDINGRESOURCE, CONNECTING and SENDINGREQUEST before the request, REDIRECTING on a redirect,
+//   MIMETYPEAVAILABLE and BEGINDOWNLOADDATA on the headers, DOWNLOADINGDATA on progress and
+//   ENDDOWNLOADDATA at the end. The texts they carry never hold the URL's user-info part.
+
+#include "platform/DownloadCallback.h"
+#include "platform/WinTypes.h"
+
+#include <QtCore/QString>
+
+class QThread;
+
+inline constexpr HRESULT S_OK = 0;
+inline constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001u);
+inline constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
+inline constexpr HRESULT E_ACCESSDENIED = HRESULT(0x80070005u);
+inline constexpr HRESULT INET_E_INVALID_URL = HRESULT(0x800C0002u);
+inline constexpr HRESULT INET_E_CANNOT_CONNECT = HRESULT(0x800C0004u);
+inline constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = HRESULT(0x800C0005u);
+inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = HRESULT(0x800C0008u);
+inline constexpr HRESULT INET_E_CONNECTION_TIMEOUT = HRESULT(0x800C000Bu);
+
+inline constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
+inline constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+
+inline constexpr DWORD BINDSTATUS_FINDINGRESOURCE = 1;
+inline constexpr DWORD BINDSTATUS_CONNECTING = 2;
+inline constexpr DWORD BINDSTATUS_REDIRECTING = 3;
+inline constexpr DWORD BINDSTATUS_BEGINDOWNLOADDATA = 4;
+inline constexpr DWORD BINDSTATUS_DOWNLOADINGDATA = 5;
+inline constexpr DWORD BINDSTATUS_ENDDOWNLOADDATA = 6;
+inline constexpr DWORD BINDSTATUS_SENDINGREQUEST = 11;
+inline constexpr DWORD BINDSTATUS_MIMETYPEAVAILABLE = 13;
+
+// How long a transfer may go without receiving anything before it fails.
+inline constexpr int kDownloadTimeoutMs = 30000;
+
+struct UrlDownloadRequest {
+    QString url;        // blanks already written as "%20"
+    QString localPath;  // replaced only on success
+    // Ask for the size first with a separate GET (User-Agent "HTTP Download") whose body is not read;
+    // its Content-Length reaches IDownloadCallback::OnContentLength when the answer is 200.
+    bool probeContentLength = false;
+    int timeoutMs = kDownloadTimeoutMs;
+};
+
+// Starts the download on a new, running thread and returns that thread; *result receives the outcome and may
+// be read once the thread has ended. The callback (may be null) is called on the calling thread while
+// it waits in WaitForThreadWithMessagePump. The caller deletes the thread after the wait.
+QThread* StartDownloadThread(const UrlDownloadRequest& request, IDownloadCallback* callback, HRESULT* result);
+
+// Runs the calling thread's event loop until the thread has ended, then delivers the notifications
+// still queued for the caller. TRUE when the thread ended; FALSE for a thread that is not running
+// (never started) or is the calling thread.
+BOOL WaitForThreadWithMessagePump(QThread* thread);
+
+// StartDownloadThread, WaitForThreadWithMessagePump and clean-up in one call.
+HRESULT DownloadToFileWithMessagePump(const UrlDownloadRequest& request, IDownloadCallback* callback);
+
+// A URL with its user-info part removed, for traces and status texts.
+QString urlForTrace(const QString& url);
