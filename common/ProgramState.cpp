@@ -1,5 +1,8 @@
 #include "common/ProgramState.h"
 
+#include "platform/RemovableVolumes.h"
+#include "platform/StringTable.h"
+
 #include <vector>
 
 int g_CountryCode = 82;
@@ -118,6 +121,8 @@ void resetCoreValues()
         r = RECT{};
     g_LastSplitterOffset = 9999;
     g_NcActivateSeen = 0;
+    setUiLanguage(UiLanguage::English);
+    setVolumeRoots(VolumeRoots{});
 }
 
 }  // namespace

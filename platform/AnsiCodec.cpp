@@ -1,8 +1,90 @@
 #include "platform/AnsiCodec.h"
 
-AnsiCodePage ansiCodePageFor(int countryCode) { return countryCode == 82 ? AnsiCodePage::Cp949 : AnsiCodePage::Cp1252; }
-QByteArray toAnsi(const QString& text, int countryCode) { return toAnsi(text, ansiCodePageFor(countryCode)); }
-QByteArray toAnsi(const QString& text, AnsiCodePage) { return text.toLatin1(); }
-QString fromAnsi(const QByteArray& bytes, int countryCode) { return fromAnsi(bytes, ansiCodePageFor(countryCode)); }
-QString fromAnsi(const QByteArray& bytes, AnsiCodePage) { return QString::fromLatin1(bytes); }
-QString fromAnsi(const char* data, qsizetype size, int countryCode) { return fromAnsi(QByteArray(data, size), countryCode); }
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+const char* codeSetName(AnsiCodePage codePage)
+{
+    return codePage == AnsiCodePage::Cp949 ? "CP949" : "CP1252";
+}
+
+// Length of the UTF-8 sequence that starts with lead (1 for a stray byte).
+int utf8Length(unsigned char lead)
+{
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 4;
+    if (lead >= 0xE0)
+        return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+// Converts with iconv; whatever does not convert becomes one '?' (one character of the input when
+// encoding from UTF-8, one byte when decoding).
+QByteArray convert(const QByteArray& input, const char* to, const char* from, bool inputIsUtf8,
+                   const QByteArray& unknown)
+{
+    iconv_t cd = iconv_open(to, from);
+    if (cd == iconv_t(-1))
+        return {};
+    QByteArray out;
+    out.reserve(input.size() * 2 + 16);
+    char buffer[4096];
+    char* in = const_cast<char*>(input.constData());
+    size_t inLeft = size_t(input.size());
+    while (inLeft > 0) {
+        char* dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        const size_t r = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(buffer, qsizetype(dst - buffer));
+        if (r != size_t(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ: an unconvertible character; EINVAL: a sequence cut short at the end.
+        out.append(unknown);
+        const size_t skip = inputIsUtf8 ? std::min<size_t>(utf8Length(uchar(*in)), inLeft) : 1;
+        in += skip;
+        inLeft -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+AnsiCodePage ansiCodePageFor(int countryCode)
+{
+    return countryCode == 82 ? AnsiCodePage::Cp949 : AnsiCodePage::Cp1252;
+}
+
+QByteArray toAnsi(const QString& text, int countryCode)
+{
+    return toAnsi(text, ansiCodePageFor(countryCode));
+}
+
+QByteArray toAnsi(const QString& text, AnsiCodePage codePage)
+{
+    return convert(text.toUtf8(), codeSetName(codePage), "UTF-8", true, QByteArrayLiteral("?"));
+}
+
+QString fromAnsi(const QByteArray& bytes, int countryCode)
+{
+    return fromAnsi(bytes, ansiCodePageFor(countryCode));
+}
+
+QString fromAnsi(const QByteArray& bytes, AnsiCodePage codePage)
+{
+    const qsizetype nul = bytes.indexOf('\0');
+    const QByteArray text = nul < 0 ? bytes : bytes.left(nul);
+    return QString::fromUtf8(convert(text, "UTF-8", codeSetName(codePage), false, QByteArrayLiteral("?")));
+}
+
+QString fromAnsi(const char* data, qsizetype size, int countryCode)
+{
+    return fromAnsi(QByteArray(data, size), countryCode);
+}

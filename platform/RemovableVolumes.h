@@ -26,7 +26,8 @@ struct MountedVolume {
 QList<MountedVolume> mountedVolumes();
 // The removable ones, sorted by mount root.
 QList<MountedVolume> removableVolumes();
-// The volume that holds path (the longest mount root that is a prefix of it), if any.
+// The mount that holds path (the longest mount root that is a prefix of it; of equal ones the last
+// mounted), whatever its kind, if any.
 bool volumeOfPath(const QString& path, MountedVolume* volume);
 
 // The one rule for "this block device is removable": its disk has removable=1 in sysfs, is an

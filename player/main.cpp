@@ -1,15 +1,18 @@
+#include "player/KestrovaCarvaultPCPlayerApp.h"
+
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QWidget>
 
 #include <clocale>
 
 int main(int argc, char** argv)
 {
+    // Country code and UI language come first, as everything after reads them.
+    CKestrovaCarvaultPCPlayerApp theApp;
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    QApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
+    // QApplication loads the user's locale; numbers are written and read in the C form everywhere.
     std::setlocale(LC_NUMERIC, "C");
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Kestrova Carvault PC Player"));
-    window.resize(1024, 720);
-    window.show();
-    return app.exec();
+    theApp.InitInstance();
+    return theApp.ExitInstance();
 }
