@@ -1,0 +1,49 @@
+#pragma once
+// Writes an empty FAT32 file system straight onto a raw volume: the reserved area with boot sector,
+// FSInfo and their backups, both FATs and the root directory clusters; the data area is not touched,
+// so a card of any size is formatted in seconds. Failures leave their step in g_Fat32Error.
+
+#include "platform/RawVolume.h"
+#include "platform/VolumeRef.h"
+#include "platform/WinTypes.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+
+#include <functional>
+
+class CFat32Format {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    CFat32Format();
+    explicit CFat32Format(Clock clock);
+
+    // Opens the pinned volume exclusively, formats it and closes it. 0, or -1 with g_Fat32Error set.
+    // sectorsPerCluster may point to 0 (or be null) for the cluster-size rule.
+    int FormatVolume(const VolumeRef& volume, const int* sectorsPerCluster, BOOL rootFourClusters,
+        const DeviceRoots& roots = DeviceRoots());
+    // The same on a volume the caller keeps open, so that more raw work can follow in one exclusive
+    // session; everything written is flushed, closing is the caller's.
+    int FormatVolume(RawVolume& volume, const int* sectorsPerCluster, BOOL rootFourClusters);
+
+    static BYTE GetSectorsPerCluster(DWORD bytesPerSector, LONGLONG volumeBytes);
+    static DWORD VolumeSerial(const QDateTime& localTime);
+
+    int WriteSector(RawVolume& volume, DWORD sectorIndex, DWORD bytesPerSector, const void* buffer);
+    int ZeroSectors(RawVolume& volume, DWORD count, DWORD bytesPerSector);
+    // Fixed 512-byte sectors from a signed sector number.
+    int ReadSectors(RawVolume& volume, int firstSector, int count, void* buffer);
+    int WriteSectors(RawVolume& volume, int firstSector, int count, const void* buffer);
+
+    // The label of an unmounted FAT32 volume, as its root directory's label entry holds it (up to 11
+    // bytes in the card's code page, trailing blanks dropped; empty when there is none). 0 or -1.
+    int ReadVolumeLabel(RawVolume& volume, QByteArray* label);
+    // Writes the label into the root directory's label entry and the boot sector and its backup; an
+    // empty label removes it. 0, or -1 when the volume is no FAT32 volume, the label is longer than
+    // 11 bytes or the root directory has no free entry.
+    int WriteVolumeLabel(RawVolume& volume, const QByteArray& label);
+
+private:
+    Clock m_clock;
+};

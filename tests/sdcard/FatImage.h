@@ -1,0 +1,77 @@
+#pragma once
+// Sparse disk images and a small reader of their sectors, kept apart from the code under test.
+
+#include "support/TempDir.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QString>
+
+#include <cstdint>
+
+namespace fatimage {
+
+inline QString makeSparse(const kcvtest::TempDir& dir, const QString& name, qint64 bytes)
+{
+    const QString path = dir.file(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(bytes))
+        return QString();
+    return path;
+}
+
+inline QByteArray readAt(const QString& path, qint64 offset, qint64 bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset))
+        return QByteArray();
+    return f.read(bytes);
+}
+
+inline bool writeAt(const QString& path, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
+}
+
+inline std::uint32_t le16(const QByteArray& b, int at)
+{
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8;
+}
+
+inline std::uint32_t le32(const QByteArray& b, int at)
+{
+    return le16(b, at) | le16(b, at + 2) << 16;
+}
+
+// The FAT size and cluster count by the textbook estimate (FAT size from the total, then clusters).
+struct Estimate {
+    std::uint64_t fatSectors;
+    std::uint64_t clusters;
+};
+inline Estimate estimate(std::uint64_t totalSectors, std::uint64_t perCluster, std::uint64_t sectorBytes)
+{
+    const std::uint64_t f = 4 * (totalSectors - 32) / (perCluster * sectorBytes + 8) + 1;
+    return {f, (totalSectors - 32 - 2 * f) / perCluster};
+}
+
+struct ToolResult {
+    int exitCode = -1;
+    QString output;
+};
+
+inline ToolResult runTool(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+}
+
+}  // namespace fatimage
