@@ -1,0 +1,380 @@
+#include "common/DeviceIdentification.h"
+
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "platform/AnsiCodec.h"
+#include "platform/CardPaths.h"
+#include "platform/PathResolver.h"
+#include "platform/StringTable.h"
+
+#include <QtCore/QStringList>
+
+namespace {
+
+SetupFileOpener g_setupFileOpener = nullptr;
+StateReset resetOpener([] { g_setupFileOpener = nullptr; });
+
+bool cardEntryExists(const QString& path)
+{
+    return !resolveExistingPath(path).isEmpty();
+}
+
+struct ModelRow {
+    int code;
+    BOOL qhd;
+    const char* shownName;
+    const char* serverName;
+    int recordSize;
+};
+
+constexpr ModelRow kModels[] = {
+    {MODEL_VGA, FALSE, "KCV-VGA", "", 48},
+    {MODEL_18G, FALSE, "KCV-VGA", "", 48},
+    {MODEL_110HD, FALSE, "KCV-110HD", "KCV-110HD", 30},
+    {MODEL_110SP, FALSE, "KCV-110SP", "KCV-110SP", 37},
+    {MODEL_110SPW, FALSE, "KCV-110SPW", "KCV-110SPW", 155},
+    {MODEL_210HD, FALSE, "KCV-210HD", "KCV-210HD", 38},
+    {MODEL_210L, FALSE, "KCV-210L", "KCV-210L", 40},
+    {MODEL_260HD, FALSE, "KCV-260HD", "KCV-260HD", 146},
+    {MODEL_1300HD, FALSE, "KCV-1300HD", "KCV-1300HD", 42},
+    {MODEL_510HD, FALSE, "KCV-510HD", "KCV-510HD", 44},
+    {MODEL_2300HD, FALSE, "KCV-2300HD", "KCV-2300HD", 129},
+    {MODEL_3300HD, FALSE, "KCV-3300HD", "KCV-3300HD", 48},
+    {MODEL_7100FHD, FALSE, "KCV-7100FHD", "KCV-7100FHD", 89},
+    // The update server lists this model under an older name.
+    {MODEL_5100FHD, FALSE, "KCV-5100FHD", "KCV-5300HD", 88},
+    {MODEL_6100FHD, FALSE, "KCV-6100FHD(X1)", "KCV-6100FHD(X1)", 88},
+    {MODEL_6100FHD, TRUE, "KCV-8100QHD", "KCV-8100QHD", 88},
+};
+
+const ModelRow* findModel(int code, BOOL qhd)
+{
+    for (const ModelRow& row : kModels) {
+        if (row.code == code && (row.qhd != FALSE) == (qhd != FALSE))
+            return &row;
+    }
+    for (const ModelRow& row : kModels) {
+        if (row.code == code)
+            return &row;
+    }
+    return nullptr;
+}
+
+bool openSetupFile(QFile& file)
+{
+    if (g_setupFileOpener)
+        return g_setupFileOpener(file, QIODevice::ReadOnly);
+    return file.open(QIODevice::ReadOnly);
+}
+
+// One volume after the other: the first with a settings file, else one with a VIDEO folder.
+SourceKind findOnRemovableVolumes()
+{
+    QStringList roots;
+    GetRemovableDrives(roots);
+    for (const QString& root : roots) {
+        SetSettingsPaths(root);
+        if (cardEntryExists(g_DvrSetupPath) || cardEntryExists(g_SetupPath)) {
+            g_SourceRoot = root;
+            return cardEntryExists(g_DvrSetupPath) ? SOURCE_DVR_SETUP : SOURCE_SETUP;
+        }
+        g_SourceRoot.clear();
+        SourceKind kind = SOURCE_NONE;
+        if (ProbeVideoFolder(kind, root)) {
+            g_SourceRoot = root;
+            return kind;
+        }
+    }
+    return SOURCE_NONE;
+}
+
+}  // namespace
+
+QString SettingsFilePath(const QString& root, const QString& name)
+{
+    const QString nominal =
+        joinCardPath(joinCardPath(root, QLatin1String(kSetupFolderName)), name);
+    return resolveCardPath(nominal);
+}
+
+void SetSettingsPaths(const QString& root)
+{
+    g_DvrSetupPath = SettingsFilePath(root, QLatin1String(kDvrSetupFileName));
+    g_SetupPath = SettingsFilePath(root, QLatin1String(kSetupFileName));
+}
+
+BOOL ProbeVideoFolder(SourceKind& kind, const QString& root)
+{
+    if (!cardEntryExists(joinCardPath(root, QStringLiteral("VIDEO"))))
+        return FALSE;
+    kind = SOURCE_VIDEO_FOLDER;
+    g_ModelCode = MODEL_7100FHD;
+    return TRUE;
+}
+
+SourceKind ProbeSourceKind(const QString& root)
+{
+    if (cardEntryExists(SettingsFilePath(root, QLatin1String(kDvrSetupFileName))))
+        return SOURCE_DVR_SETUP;
+    if (cardEntryExists(SettingsFilePath(root, QLatin1String(kSetupFileName))))
+        return SOURCE_SETUP;
+    SourceKind kind = SOURCE_NONE;
+    ProbeVideoFolder(kind, root);
+    return kind;
+}
+
+void setSetupFileOpener(SetupFileOpener opener)
+{
+    g_setupFileOpener = opener;
+}
+
+SetupHeader ReadSetupHeader(const QString& path)
+{
+    SetupHeader header;
+    const QString existing = resolveExistingPath(path);
+    if (existing.isEmpty())
+        return header;
+    QFile file(existing);
+    if (!openSetupFile(file))
+        return header;
+    header.opened = true;
+    header.fileSize = file.size();
+    file.read(reinterpret_cast<char*>(header.bytes.data()), qint64(header.bytes.size()));
+    return header;
+}
+
+int SetupRecordSizeOfModel(int modelCode)
+{
+    const ModelRow* row = findModel(modelCode, FALSE);
+    return row ? row->recordSize : 0;
+}
+
+QString ModelShownName(int modelCode, BOOL isQhd)
+{
+    const ModelRow* row = findModel(modelCode, isQhd);
+    return row ? QString::fromLatin1(row->shownName) : QString();
+}
+
+QString ModelServerName(int modelCode, BOOL isQhd)
+{
+    const ModelRow* row = findModel(modelCode, isQhd);
+    return row ? QString::fromLatin1(row->serverName) : QString();
+}
+
+DeviceIdentity IdentifySetupHeader(const std::array<BYTE, 32>& header)
+{
+    DeviceIdentity id;
+    switch (header[18]) {
+    case 10:
+        id.modelCode = MODEL_110SP;
+        break;
+    case 12:
+        id.modelCode = MODEL_110SPW;
+        break;
+    case 20:
+        id.modelCode = MODEL_210HD;
+        break;
+    case 21:
+        id.modelCode = MODEL_210L;
+        break;
+    case 25:
+        id.modelCode = MODEL_260HD;
+        break;
+    case 11:
+        id.modelCode = MODEL_1300HD;
+        break;
+    default:
+        switch (header[19]) {
+        case 50:
+            id.modelCode = MODEL_510HD;
+            break;
+        case 200:
+            id.modelCode = MODEL_2300HD;
+            break;
+        case 210:
+            id.modelCode = MODEL_3300HD;
+            break;
+        case 77:
+            id.modelCode = MODEL_7100FHD;
+            break;
+        case 55:
+            id.modelCode = MODEL_5100FHD;
+            break;
+        case 51:
+            id.modelCode = MODEL_6100FHD;
+            break;
+        case 81:
+            id.modelCode = MODEL_6100FHD;
+            id.isQhd = TRUE;
+            break;
+        default:
+            id.modelCode = MODEL_110HD;
+            break;
+        }
+    }
+
+    id.shownName = ModelShownName(id.modelCode, id.isQhd);
+    id.serverName = ModelServerName(id.modelCode, id.isQhd);
+    id.recordSize = SetupRecordSizeOfModel(id.modelCode);
+    id.firmwareMajor = header[0];
+    id.firmwareMinor = header[1];
+    switch (id.modelCode) {
+    case MODEL_2300HD:
+    case MODEL_7100FHD:
+    case MODEL_5100FHD:
+    case MODEL_6100FHD:
+        id.firmwarePatch = header[30];
+        break;
+    case MODEL_3300HD:
+        id.firmwarePatch = header[31];
+        break;
+    default:
+        break;
+    }
+    id.firmwareText = id.firmwarePatch < 0
+                          ? QStringLiteral("%1.%2").arg(id.firmwareMajor).arg(id.firmwareMinor)
+                          : QStringLiteral("%1.%2.%3")
+                                .arg(id.firmwareMajor)
+                                .arg(id.firmwareMinor)
+                                .arg(id.firmwarePatch);
+    // Byte 30 for every model, 303 too, whose shown patch is byte 31.
+    id.firmwareNumber = header[0] * 100 + header[1] * 10 + header[30];
+    return id;
+}
+
+DeviceIdentity IdentifyDvrSetupHeader(const std::array<BYTE, 32>& header, bool hasRearChannel)
+{
+    DeviceIdentity id;
+    id.modelCode = hasRearChannel ? MODEL_18G : MODEL_VGA;
+    id.shownName = ModelShownName(id.modelCode, FALSE);
+    id.recordSize = SetupRecordSizeOfModel(id.modelCode);
+    id.firmwareMajor = header[10] >= 10 ? header[10] - 10 : header[10];
+    id.firmwareMinor = header[11];
+    id.firmwareText = QStringLiteral("%1.%2").arg(id.firmwareMajor).arg(id.firmwareMinor);
+    return id;
+}
+
+SourceKind AutoFindSource(const RecordingRowCounter& recordingRows)
+{
+    const SourceKind kind = findOnRemovableVolumes();
+    if (!g_SourceRoot.isEmpty() || !recordingRows)
+        return kind;
+    QStringList roots;
+    GetRemovableDrives(roots);
+    for (const QString& root : roots) {
+        if (recordingRows(root) > 0) {
+            g_SourceRoot = root;
+            break;
+        }
+    }
+    return SOURCE_NONE;
+}
+
+SourceKind FindSource(BOOL bAutoFind, const RecordingRowCounter& recordingRows)
+{
+    g_ModelCode = MODEL_NONE;
+    g_IsQhdModel = FALSE;
+    g_DvrSetupPath.clear();
+    g_SetupPath.clear();
+
+    SourceKind kind = SOURCE_NONE;
+    if (bAutoFind) {
+        kind = AutoFindSource(recordingRows);
+    } else {
+        SetSettingsPaths(g_SourceRoot);
+        kind = ProbeSourceKind(g_SourceRoot);
+    }
+    g_ChannelCode = -1;
+    return kind;
+}
+
+DeviceIdentity IdentifySource(SourceKind kind, int rows, bool anyRearChannelRow)
+{
+    DeviceIdentity id;
+    g_IsQhdModel = FALSE;
+    switch (kind) {
+    case SOURCE_VIDEO_FOLDER:
+        id.modelCode = MODEL_7100FHD;
+        break;
+    case SOURCE_NONE:
+        id.modelCode = MODEL_NONE;
+        if (rows > 0)
+            g_ChannelCode = anyRearChannelRow ? 301 : 201;
+        break;
+    case SOURCE_DVR_SETUP: {
+        const SetupHeader header = ReadSetupHeader(g_DvrSetupPath);
+        if (header.opened) {
+            id = IdentifyDvrSetupHeader(header.bytes, rows > 0 && anyRearChannelRow);
+            id.fileRead = true;
+            id.setupFileSize = header.fileSize;
+        } else {
+            id.modelCode = rows > 0 && anyRearChannelRow ? MODEL_18G : MODEL_VGA;
+        }
+        break;
+    }
+    case SOURCE_SETUP: {
+        const SetupHeader header = ReadSetupHeader(g_SetupPath);
+        if (header.opened) {
+            id = IdentifySetupHeader(header.bytes);
+            id.fileRead = true;
+            id.setupFileSize = header.fileSize;
+        }
+        break;
+    }
+    }
+    g_ModelCode = id.modelCode;
+    g_IsQhdModel = id.isQhd;
+    return id;
+}
+
+void ReadDeviceVersionInfo()
+{
+    g_ViewerItemName = QStringLiteral("Viewer");
+    g_ViewerVersion = loadString(110);
+    g_FirmwareVersion.clear();
+    g_DeviceModelName.clear();
+    g_UpdaterVersion = loadString(131);
+    g_UpdaterItemName = QStringLiteral("Updater");
+    g_ModelCode = MODEL_NONE;
+    g_FirmwareNumber = -1;
+    g_InfoFolderFound = FALSE;
+
+    SourceKind kind = SOURCE_NONE;
+    if (!g_SourceRoot.isEmpty()) {
+        SetSettingsPaths(g_SourceRoot);
+        kind = ProbeSourceKind(g_SourceRoot);
+    } else {
+        kind = findOnRemovableVolumes();
+    }
+
+    if (g_SourceRoot.isEmpty() || kind != SOURCE_SETUP)
+        return;
+    const SetupHeader header = ReadSetupHeader(g_SetupPath);
+    if (!header.opened)
+        return;
+    const DeviceIdentity id = IdentifySetupHeader(header.bytes);
+    g_FirmwareNumber = id.firmwareNumber;
+    g_DeviceModelName = id.serverName;
+    g_FirmwareVersion = id.firmwareText;
+}
+
+std::optional<QString> ReadActTimeText(const QString& root)
+{
+    const QString existing = resolveExistingPath(joinCardPath(root, QStringLiteral("act_time.txt")));
+    if (existing.isEmpty())
+        return std::nullopt;
+    QFile file(existing);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QString text;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        if (line.endsWith('\n'))
+            line.chop(1);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        text += fromAnsi(line, g_CountryCode);
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
