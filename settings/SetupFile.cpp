@@ -1,0 +1,284 @@
+#include "settings/SetupFile.h"
+
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "platform/PathResolver.h"
+#include "settings/StructSetup.h"
+
+#include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
+
+#include <cstring>
+
+namespace {
+
+QString shortWriteText(qint64 written, qint64 wanted)
+{
+    return QStringLiteral("Only %1 of %2 bytes could be written.").arg(qMax<qint64>(written, 0)).arg(wanted);
+}
+
+SetupFileResult failure(const QString& path, const QString& text)
+{
+    SetupFileResult result;
+    result.path = path;
+    result.errorText = text;
+    return result;
+}
+
+}  // namespace
+
+int SetupFileSize(int code)
+{
+    switch (code) {
+    case 101:
+    case 102:
+        return 48;
+    case 201:
+        return 30;
+    case 202:
+        return 37;
+    case 203:
+        return 155;
+    case 204:
+        return 38;
+    case 205:
+        return 40;
+    case 206:
+        return 146;
+    case 207:
+        return 42;
+    case 301:
+        return 44;
+    case 302:
+        return kSetupFileSize302;
+    case 303:
+        return 48;
+    case 304:
+        return int(sizeof(SetupFile304));
+    case 305:
+    case 306:
+        return 88;
+    default:
+        return 0;
+    }
+}
+
+int SetupRecordMemorySize(int code)
+{
+    return code == 302 || code == 304 ? kSetupRecordSize302 : SetupFileSize(code);
+}
+
+QString SetupFileName(int code)
+{
+    return code == 101 || code == 102 ? QStringLiteral("DVR_setup.bin") : QStringLiteral("setup.bin");
+}
+
+QString SetupFilePath(const QString& root, const QString& fileName)
+{
+    QString path = root;
+    if (!path.endsWith('/'))
+        path += '/';
+    return resolveCardPath(path + QStringLiteral("Setup/") + fileName);
+}
+
+QString SetupPathOf(int code)
+{
+    return code == 101 || code == 102 ? g_DvrSetupPath : g_SetupPath;
+}
+
+BYTE* CurrentRecordOf(CStructSetup& store, int code)
+{
+    switch (code) {
+    case 101:
+        return recordBytes(store.m_Current101);
+    case 102:
+        return g_CountryCode == 82 ? recordBytes(store.m_Current102) : recordBytes(store.m_Current102Intl);
+    case 201:
+        return recordBytes(store.m_Current201);
+    case 202:
+        return recordBytes(store.m_Current202);
+    case 203:
+        return recordBytes(store.m_Current203);
+    case 204:
+        return recordBytes(store.m_Current204);
+    case 205:
+        return recordBytes(store.m_Current205);
+    case 206:
+        return recordBytes(store.m_Current206);
+    case 207:
+        return recordBytes(store.m_Current207);
+    case 301:
+        return recordBytes(store.m_Current301);
+    case 302:
+    case 304:
+        return recordBytes(store.m_Current302);
+    case 303:
+        return recordBytes(store.m_Current303);
+    case 305:
+        return recordBytes(store.m_Current305);
+    case 306:
+        return recordBytes(store.m_Current306);
+    default:
+        return nullptr;
+    }
+}
+
+const BYTE* InitDefaultOf(const CStructSetup& store, int code)
+{
+    switch (code) {
+    case 201:
+        return recordBytes(store.m_Default201);
+    case 202:
+        return recordBytes(store.m_Default202);
+    case 203:
+        return recordBytes(store.m_Default203);
+    case 204:
+        return recordBytes(store.m_Default204);
+    case 205:
+        return recordBytes(store.m_Default205);
+    case 206:
+        return recordBytes(store.m_Default206);
+    case 207:
+        return recordBytes(store.m_Default207);
+    case 301:
+        return store.m_Current301.fwMajor == 2 ? recordBytes(store.m_Default301B)
+                                               : recordBytes(store.m_Default301);
+    case 302:
+        return recordBytes(store.m_Default302);
+    case 303:
+        return recordBytes(store.m_Default303);
+    case 304:
+        return recordBytes(store.m_Default304);
+    case 305:
+        return recordBytes(store.m_Default305);
+    case 306:
+        return recordBytes(store.m_Default306);
+    default:
+        return nullptr;
+    }
+}
+
+SetupFileResult ReadSetupFile(const QString& path, int code, BYTE* record, const BYTE* template304)
+{
+    const int size = SetupFileSize(code);
+    const QString existing = resolveExistingPath(path);
+    QFile file(existing.isEmpty() ? path : existing);
+    if (size == 0 || !record)
+        return failure(file.fileName(), QStringLiteral("No settings record for model code %1.").arg(code));
+    // Opened for reading and writing, as the device tools expect: a write-protected card refuses.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return failure(file.fileName(), file.errorString());
+    if (code == 304) {
+        CStructSetup::SerializeRecord304(template304, file, FALSE, record);
+    } else if (file.read(reinterpret_cast<char*>(record), size) < 0) {
+        return failure(file.fileName(), file.errorString());
+    }
+    if (file.error() != QFileDevice::NoError)
+        return failure(file.fileName(), file.errorString());
+    SetupFileResult result;
+    result.ok = true;
+    result.bytes = int(qMin<qint64>(file.size(), size));
+    result.path = file.fileName();
+    return result;
+}
+
+SetupFileResult WriteSetupBytes(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(path, file.errorString());
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size()) {
+        const QString text = file.errorString().isEmpty() ? shortWriteText(written, bytes.size())
+                                                          : file.errorString();
+        file.cancelWriting();
+        return failure(path, text);
+    }
+    if (!file.commit()) {
+        const QString text = file.errorString();
+        return failure(path, text.isEmpty() ? QStringLiteral("The settings file could not be saved.") : text);
+    }
+    SetupFileResult result;
+    result.ok = true;
+    result.bytes = int(bytes.size());
+    result.path = path;
+    return result;
+}
+
+SetupFileResult WriteSetupFile(const QString& path, int code, BYTE* record, bool inPlace)
+{
+    const int size = SetupFileSize(code);
+    const QString target = resolveCardPath(path);
+    if (size == 0 || !record)
+        return failure(target, QStringLiteral("No settings record for model code %1.").arg(code));
+
+    QByteArray bytes;
+    if (code == 304) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        CStructSetup::SerializeRecord304(nullptr, buffer, TRUE, record);
+    } else {
+        bytes = QByteArray(reinterpret_cast<const char*>(record), size);
+    }
+    if (inPlace) {
+        QFile old(target);
+        if (!old.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return failure(target, old.errorString());
+        QByteArray content = old.readAll();
+        if (old.error() != QFileDevice::NoError)
+            return failure(target, old.errorString());
+        if (content.size() > bytes.size())
+            bytes += content.mid(bytes.size());
+    }
+
+    SetupFileResult result = WriteSetupBytes(target, bytes);
+    if (result.ok)
+        result.bytes = size;
+    return result;
+}
+
+SetupFileResult ReadSetupRecord(CStructSetup& store, int code, const QString& path)
+{
+    return ReadSetupFile(path, code, CurrentRecordOf(store, code), recordBytes(store.m_Default304));
+}
+
+SetupFileResult SaveSetupRecord(CStructSetup& store, int code, const QString& path)
+{
+    if (code == 303)
+        std::memcpy(store.m_Current303.writerTag, "Q7PC", 4);
+    const SetupFileResult result = WriteSetupFile(path, code, CurrentRecordOf(store, code), false);
+    if (result.ok && code == 304 && !g_TimeLapseMode)
+        CopyFileMakeFolder(result.path, g_LocalSetupPath);
+    return result;
+}
+
+BOOL ApplyInitDefaults(CStructSetup& store, int code)
+{
+    const BYTE* source = InitDefaultOf(store, code);
+    BYTE* target = CurrentRecordOf(store, code);
+    if (!source || !target)
+        return FALSE;
+    std::memmove(target, source, std::size_t(SetupRecordMemorySize(code)));
+    switch (code) {
+    case 203:
+        store.m_Current203.clientChanged = 1;
+        store.m_Current203.hotspotChanged = 1;
+        break;
+    case 206:
+        store.m_Current206.clientChanged = 1;
+        store.m_Current206.hotspotChanged = 1;
+        break;
+    case 303:
+        std::memcpy(store.m_Current303.writerTag, "Q7PC", 4);
+        break;
+    case 306:
+        if (g_IsQhdModel)
+            store.m_Current306.modelId = 81;
+        break;
+    default:
+        break;
+    }
+    return TRUE;
+}
