@@ -75,8 +75,8 @@ ParkingTrigger decodeSetupWindow(const BYTE* window)
 
 BOOL EventTextExists(const QString& folder, const QString& stamp)
 {
-    return cardEntryExists(folder + QLatin1String("Event/evt_") + stamp + QLatin1String(".txt")) ? TRUE
-                                                                                                 : FALSE;
+    const QString name = QLatin1String("evt_") + stamp + QLatin1String(".txt");
+    return cardEntryExists(joinCardPath(joinCardPath(folder, QStringLiteral("Event")), name)) ? TRUE : FALSE;
 }
 
 CardLayout DetectCardLayout(const QString& root)
@@ -93,14 +93,14 @@ CardLayout DetectCardLayout(const QString& root)
 ParkingTrigger GetParkingTrigger(const QString& path, RecordingExt ext, int modelCode)
 {
     switch (modelCode) {
-    case 101:
-    case 102:
-    case 303:
-    case 305:
-    case 306:
-        return PARKING_TRIGGER_UNKNOWN;
-    default:
-        break;
+        case 101:
+        case 102:
+        case 303:
+        case 305:
+        case 306:
+            return PARKING_TRIGGER_UNKNOWN;
+        default:
+            break;
     }
 
     QString filePath = path;

@@ -22,7 +22,7 @@ enum ParkingTrigger : int {
     PARKING_TRIGGER_UNKNOWN = 8,
 };
 
-// TRUE when folder + "Event/evt_" + stamp + ".txt" exists; folder ends in '/'.
+// TRUE when folder + "Event/evt_" + stamp + ".txt" exists.
 BOOL EventTextExists(const QString& folder, const QString& stamp);
 
 // CARD_LAYOUT_TYPE_FOLDERS when the root has no "VIDEO" but all of "Drive", "DriveEvent", "Manual" and

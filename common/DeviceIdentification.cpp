@@ -92,8 +92,7 @@ SourceKind findOnRemovableVolumes()
 
 QString SettingsFilePath(const QString& root, const QString& name)
 {
-    const QString nominal =
-        joinCardPath(joinCardPath(root, QLatin1String(kSetupFolderName)), name);
+    const QString nominal = joinCardPath(joinCardPath(root, QLatin1String(kSetupFolderName)), name);
     return resolveCardPath(nominal);
 }
 
@@ -165,52 +164,52 @@ DeviceIdentity IdentifySetupHeader(const std::array<BYTE, 32>& header)
 {
     DeviceIdentity id;
     switch (header[18]) {
-    case 10:
-        id.modelCode = MODEL_110SP;
-        break;
-    case 12:
-        id.modelCode = MODEL_110SPW;
-        break;
-    case 20:
-        id.modelCode = MODEL_210HD;
-        break;
-    case 21:
-        id.modelCode = MODEL_210L;
-        break;
-    case 25:
-        id.modelCode = MODEL_260HD;
-        break;
-    case 11:
-        id.modelCode = MODEL_1300HD;
-        break;
-    default:
-        switch (header[19]) {
-        case 50:
-            id.modelCode = MODEL_510HD;
+        case 10:
+            id.modelCode = MODEL_110SP;
             break;
-        case 200:
-            id.modelCode = MODEL_2300HD;
+        case 12:
+            id.modelCode = MODEL_110SPW;
             break;
-        case 210:
-            id.modelCode = MODEL_3300HD;
+        case 20:
+            id.modelCode = MODEL_210HD;
             break;
-        case 77:
-            id.modelCode = MODEL_7100FHD;
+        case 21:
+            id.modelCode = MODEL_210L;
             break;
-        case 55:
-            id.modelCode = MODEL_5100FHD;
+        case 25:
+            id.modelCode = MODEL_260HD;
             break;
-        case 51:
-            id.modelCode = MODEL_6100FHD;
-            break;
-        case 81:
-            id.modelCode = MODEL_6100FHD;
-            id.isQhd = TRUE;
+        case 11:
+            id.modelCode = MODEL_1300HD;
             break;
         default:
-            id.modelCode = MODEL_110HD;
-            break;
-        }
+            switch (header[19]) {
+                case 50:
+                    id.modelCode = MODEL_510HD;
+                    break;
+                case 200:
+                    id.modelCode = MODEL_2300HD;
+                    break;
+                case 210:
+                    id.modelCode = MODEL_3300HD;
+                    break;
+                case 77:
+                    id.modelCode = MODEL_7100FHD;
+                    break;
+                case 55:
+                    id.modelCode = MODEL_5100FHD;
+                    break;
+                case 51:
+                    id.modelCode = MODEL_6100FHD;
+                    break;
+                case 81:
+                    id.modelCode = MODEL_6100FHD;
+                    id.isQhd = TRUE;
+                    break;
+                default:
+                    id.modelCode = MODEL_110HD;
+                    break;
+            }
     }
 
     id.shownName = ModelShownName(id.modelCode, id.isQhd);
@@ -219,24 +218,22 @@ DeviceIdentity IdentifySetupHeader(const std::array<BYTE, 32>& header)
     id.firmwareMajor = header[0];
     id.firmwareMinor = header[1];
     switch (id.modelCode) {
-    case MODEL_2300HD:
-    case MODEL_7100FHD:
-    case MODEL_5100FHD:
-    case MODEL_6100FHD:
-        id.firmwarePatch = header[30];
-        break;
-    case MODEL_3300HD:
-        id.firmwarePatch = header[31];
-        break;
-    default:
-        break;
+        case MODEL_2300HD:
+        case MODEL_7100FHD:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD:
+            id.firmwarePatch = header[30];
+            break;
+        case MODEL_3300HD:
+            id.firmwarePatch = header[31];
+            break;
+        default:
+            break;
     }
-    id.firmwareText = id.firmwarePatch < 0
-                          ? QStringLiteral("%1.%2").arg(id.firmwareMajor).arg(id.firmwareMinor)
-                          : QStringLiteral("%1.%2.%3")
-                                .arg(id.firmwareMajor)
-                                .arg(id.firmwareMinor)
-                                .arg(id.firmwarePatch);
+    id.firmwareText =
+        id.firmwarePatch < 0
+            ? QStringLiteral("%1.%2").arg(id.firmwareMajor).arg(id.firmwareMinor)
+            : QStringLiteral("%1.%2.%3").arg(id.firmwareMajor).arg(id.firmwareMinor).arg(id.firmwarePatch);
     // Byte 30 for every model, 303 too, whose shown patch is byte 31.
     id.firmwareNumber = header[0] * 100 + header[1] * 10 + header[30];
     return id;
@@ -293,34 +290,34 @@ DeviceIdentity IdentifySource(SourceKind kind, int rows, bool anyRearChannelRow)
     DeviceIdentity id;
     g_IsQhdModel = FALSE;
     switch (kind) {
-    case SOURCE_VIDEO_FOLDER:
-        id.modelCode = MODEL_7100FHD;
-        break;
-    case SOURCE_NONE:
-        id.modelCode = MODEL_NONE;
-        if (rows > 0)
-            g_ChannelCode = anyRearChannelRow ? 301 : 201;
-        break;
-    case SOURCE_DVR_SETUP: {
-        const SetupHeader header = ReadSetupHeader(g_DvrSetupPath);
-        if (header.opened) {
-            id = IdentifyDvrSetupHeader(header.bytes, rows > 0 && anyRearChannelRow);
-            id.fileRead = true;
-            id.setupFileSize = header.fileSize;
-        } else {
-            id.modelCode = rows > 0 && anyRearChannelRow ? MODEL_18G : MODEL_VGA;
+        case SOURCE_VIDEO_FOLDER:
+            id.modelCode = MODEL_7100FHD;
+            break;
+        case SOURCE_NONE:
+            id.modelCode = MODEL_NONE;
+            if (rows > 0)
+                g_ChannelCode = anyRearChannelRow ? 301 : 201;
+            break;
+        case SOURCE_DVR_SETUP: {
+            const SetupHeader header = ReadSetupHeader(g_DvrSetupPath);
+            if (header.opened) {
+                id = IdentifyDvrSetupHeader(header.bytes, rows > 0 && anyRearChannelRow);
+                id.fileRead = true;
+                id.setupFileSize = header.fileSize;
+            } else {
+                id.modelCode = rows > 0 && anyRearChannelRow ? MODEL_18G : MODEL_VGA;
+            }
+            break;
         }
-        break;
-    }
-    case SOURCE_SETUP: {
-        const SetupHeader header = ReadSetupHeader(g_SetupPath);
-        if (header.opened) {
-            id = IdentifySetupHeader(header.bytes);
-            id.fileRead = true;
-            id.setupFileSize = header.fileSize;
+        case SOURCE_SETUP: {
+            const SetupHeader header = ReadSetupHeader(g_SetupPath);
+            if (header.opened) {
+                id = IdentifySetupHeader(header.bytes);
+                id.fileRead = true;
+                id.setupFileSize = header.fileSize;
+            }
+            break;
         }
-        break;
-    }
     }
     g_ModelCode = id.modelCode;
     g_IsQhdModel = id.isQhd;

@@ -2,7 +2,7 @@
 
 #include "common/ProgramState.h"
 
-#include <array>
+#include <iterator>
 
 namespace {
 
@@ -12,45 +12,34 @@ struct TypeRow {
 };
 
 // Indexed by RecordingType.
-constexpr std::array<TypeRow, 19> kTypes{{
-    {"rec_", REC_CAT_NORMAL},
-    {"rec0_", REC_CAT_NORMAL},
-    {"rec1_", REC_CAT_NORMAL},
-    {"pmr_", REC_CAT_PARKING},
-    {"pmr0_", REC_CAT_PARKING},
-    {"pmr1_", REC_CAT_PARKING},
-    {"evt_", REC_CAT_EVENT},
-    {"evt0_", REC_CAT_EVENT},
-    {"evt1_", REC_CAT_EVENT},
-    {"ndf_", REC_CAT_MANUAL},
-    {"ndf0_", REC_CAT_MANUAL},
-    {"ndf1_", REC_CAT_MANUAL},
-    {"evtPM_", REC_CAT_EVENT},
-    {"evtPM0_", REC_CAT_EVENT},
-    {"evtPM1_", REC_CAT_EVENT},
-    {"drf0_", REC_CAT_NORMAL},
-    {"drf1_", REC_CAT_NORMAL},
-    {"lap0_", REC_CAT_TIMELAPSE},
+constexpr TypeRow kTypes[] = {
+    {"rec_", REC_CAT_NORMAL},     {"rec0_", REC_CAT_NORMAL},  {"rec1_", REC_CAT_NORMAL},
+    {"pmr_", REC_CAT_PARKING},    {"pmr0_", REC_CAT_PARKING}, {"pmr1_", REC_CAT_PARKING},
+    {"evt_", REC_CAT_EVENT},      {"evt0_", REC_CAT_EVENT},   {"evt1_", REC_CAT_EVENT},
+    {"ndf_", REC_CAT_MANUAL},     {"ndf0_", REC_CAT_MANUAL},  {"ndf1_", REC_CAT_MANUAL},
+    {"evtPM_", REC_CAT_EVENT},    {"evtPM0_", REC_CAT_EVENT}, {"evtPM1_", REC_CAT_EVENT},
+    {"drf0_", REC_CAT_NORMAL},    {"drf1_", REC_CAT_NORMAL},  {"lap0_", REC_CAT_TIMELAPSE},
     {"lap1_", REC_CAT_TIMELAPSE},
-}};
+};
+static_assert(std::size(kTypes) == REC_TYPE_TIMELAPSE_REAR + 1);
 
 bool isKnownType(RecordingType type)
 {
-    return type >= 0 && type < int(kTypes.size());
+    return type >= 0 && type < int(std::size(kTypes));
 }
 
 // The extension text that the name rules remove, empty for an unknown value.
 QString extensionText(RecordingExt ext)
 {
     switch (ext) {
-    case REC_EXT_AVI:
-        return QStringLiteral(".avi");
-    case REC_EXT_MP4:
-        return QStringLiteral(".mp4");
-    case REC_EXT_KSV:
-        return QStringLiteral(".ksv");
-    default:
-        return QString();
+        case REC_EXT_AVI:
+            return QStringLiteral(".avi");
+        case REC_EXT_MP4:
+            return QStringLiteral(".mp4");
+        case REC_EXT_KSV:
+            return QStringLiteral(".ksv");
+        default:
+            return QString();
     }
 }
 
@@ -87,7 +76,7 @@ RecordingType GetRecordPrefixType(QString& prefix, const QString& path)
     prefix = underscore >= 0 ? name.left(underscore + 1) : QString();
     if (prefix.isEmpty())
         return REC_TYPE_NONE;
-    for (int i = 0; i < int(kTypes.size()); ++i) {
+    for (int i = 0; i < int(std::size(kTypes)); ++i) {
         if (prefix.compare(QLatin1String(kTypes[i].prefix), Qt::CaseInsensitive) == 0)
             return RecordingType(i);
     }

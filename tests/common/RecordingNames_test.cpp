@@ -1,5 +1,5 @@
-#include "common/ProgramState.h"
 #include "common/RecordingNames.h"
+#include "common/ProgramState.h"
 #include "common/StringCompare.h"
 
 #include <gtest/gtest.h>
@@ -227,8 +227,8 @@ TEST(CompareNoCase, FoldsToLowerCase)
     QStringList stamps{"20150101_120000p", "20150101_120000", "20150101_115959", "20150101_120000P"};
     std::stable_sort(stamps.begin(), stamps.end(),
                      [](const QString& a, const QString& b) { return CompareNoCase(a, b) < 0; });
-    EXPECT_EQ(stamps, (QStringList{"20150101_115959", "20150101_120000", "20150101_120000p",
-                                   "20150101_120000P"}));
+    EXPECT_EQ(stamps,
+              (QStringList{"20150101_115959", "20150101_120000", "20150101_120000p", "20150101_120000P"}));
 }
 
 }  // namespace

@@ -21,9 +21,12 @@ TEST(CardPaths, ComponentsCountFromTheScannedRoot)
         const char* path;
         QStringList components;
     } cases[] = {
-        {"/media/card/", "/media/card/Drive/F/20150101-120000F.MP4",
+        {"/media/card/",
+         "/media/card/Drive/F/20150101-120000F.MP4",
          {"/media/card", "Drive", "F", "20150101-120000F.MP4"}},
-        {"/media/card", "/media/card/Drive/20150101-120000.MP4", {"/media/card", "Drive", "20150101-120000.MP4"}},
+        {"/media/card",
+         "/media/card/Drive/20150101-120000.MP4",
+         {"/media/card", "Drive", "20150101-120000.MP4"}},
         {"/home/me/copy/", "/home/me/copy/Parking/R/x.MP4", {"/home/me/copy", "Parking", "R", "x.MP4"}},
         {"/", "/Drive/F/x.MP4", {"", "Drive", "F", "x.MP4"}},
         {"/media/card/", "/media/card/a/b/c/d.MP4", {"/media/card", "a", "b", "c", "d.MP4"}},
