@@ -189,10 +189,14 @@ SetupFileResult WriteSetupBytes(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return failure(path, file.errorString());
+    // Qt buffers the bytes and commits even when flushing them failed, so the flush is checked here,
+    // before the rename: a partial temporary file must never replace the card's file.
     const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
-        const QString text = file.errorString().isEmpty() ? shortWriteText(written, bytes.size())
-                                                          : file.errorString();
+    const bool flushed = written == bytes.size() && file.flush() && file.error() == QFileDevice::NoError &&
+                         file.size() == bytes.size();
+    if (!flushed) {
+        const QString text = file.error() == QFileDevice::NoError ? shortWriteText(written, bytes.size())
+                                                                  : file.errorString();
         file.cancelWriting();
         return failure(path, text);
     }

@@ -1,0 +1,324 @@
+// Reading and writing the card's settings file through the store.
+
+#include "ExpectedBytes.h"
+#include "FileSizeLimit.h"
+
+#include "common/ProgramState.h"
+#include "settings/SetupFile.h"
+#include "settings/StructSetup.h"
+#include "support/TempDir.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
+namespace {
+
+const int kAllCodes[] = {101, 102, 201, 202, 203, 204, 205, 206, 207, 301, 302, 303, 304, 305, 306};
+
+QByteArray pattern(int size)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i * 7 + 3);
+    return bytes;
+}
+
+TEST(SetupFile, SizesNamesAndPaths)
+{
+    struct Case {
+        int code;
+        int size;
+        const char* name;
+    } const cases[] = {{101, 48, "DVR_setup.bin"}, {102, 48, "DVR_setup.bin"}, {201, 30, "setup.bin"},
+                       {202, 37, "setup.bin"},     {203, 155, "setup.bin"},     {204, 38, "setup.bin"},
+                       {205, 40, "setup.bin"},     {206, 146, "setup.bin"},     {207, 42, "setup.bin"},
+                       {301, 44, "setup.bin"},     {302, 129, "setup.bin"},     {303, 48, "setup.bin"},
+                       {304, 89, "setup.bin"},     {305, 88, "setup.bin"},      {306, 88, "setup.bin"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetupFileSize(c.code), c.size) << c.code;
+        EXPECT_EQ(SetupFileName(c.code), c.name) << c.code;
+    }
+    EXPECT_EQ(SetupFileSize(0), 0);
+    EXPECT_EQ(SetupFileSize(208), 0);
+
+    kcvtest::TempDir card;
+    EXPECT_EQ(SetupFilePath(card.path(), "setup.bin"), card.path() + "/Setup/setup.bin");
+    card.write("SETUP/SETUP.BIN", "x");
+    EXPECT_EQ(SetupFilePath(card.path() + "/", "setup.bin"), card.path() + "/SETUP/SETUP.BIN");
+    EXPECT_EQ(SetupFilePath(card.path(), "DVR_setup.bin"), card.path() + "/SETUP/DVR_setup.bin");
+}
+
+// A file whose every byte is set, read into the store and saved again, comes back unchanged except
+// for what the save itself stamps and the lossy protected-files code of 304.
+TEST(SetupFile, ReadModifyWriteKeepsEveryUntouchedByte)
+{
+    for (int code : kAllCodes) {
+        kcvtest::TempDir card;
+        const QByteArray original = pattern(SetupFileSize(code));
+        const QString path = card.write("Setup/" + SetupFileName(code), original);
+        CStructSetup store;
+        const SetupFileResult read = ReadSetupRecord(store, code, path);
+        ASSERT_TRUE(read.ok) << code << read.errorText.toStdString();
+        EXPECT_EQ(read.bytes, original.size());
+        const SetupFileResult saved = SaveSetupRecord(store, code, path);
+        ASSERT_TRUE(saved.ok) << code << saved.errorText.toStdString();
+        EXPECT_EQ(saved.bytes, original.size());
+
+        QByteArray expected = original;
+        if (code == 303)
+            expected.replace(40, 4, "Q7PC");
+        if (code == 304)
+            expected[39] = 1;  // file byte 39 held 20: no code of its own, read as 10, written as 1
+        EXPECT_TRUE(sameBytes(kcvtest::readAll(path), expected)) << code;
+    }
+}
+
+TEST(SetupFile, EditedFieldsReachTheFileAndReservedBytesStay)
+{
+    kcvtest::TempDir card;
+    const CStructSetup defaults;
+    QByteArray original = rawBytes(&defaults.m_Default201, 30);
+    original[10] = char(99);
+    const QString path = card.write("Setup/setup.bin", original);
+    CStructSetup store;
+    ASSERT_TRUE(ReadSetupRecord(store, 201, path).ok);
+    EXPECT_EQ(store.m_Current201.reserved10, 99);
+    store.m_Current201.parkingMode = 0;
+    store.m_Current201.motionMask = 0x3FF;
+    ASSERT_TRUE(SaveSetupRecord(store, 201, path).ok);
+    const QByteArray saved = kcvtest::readAll(path);
+    EXPECT_EQ(saved[10], char(99));
+    EXPECT_EQ(saved[6], char(0));
+    EXPECT_EQ(saved.mid(22, 8), QByteArray::fromHex("ff03000000000000"));
+}
+
+TEST(SetupFile, Record205HasItsOwnOffsets)
+{
+    kcvtest::TempDir card;
+    QByteArray bytes(40, '\0');
+    bytes[13] = 50;
+    bytes[14] = 30;
+    bytes[15] = 20;
+    bytes[20] = char(0xDF);
+    bytes[21] = 0x07;
+    bytes[28] = 2;
+    const QString path = card.write("Setup/setup.bin", bytes);
+    CStructSetup store;
+    ASSERT_TRUE(ReadSetupRecord(store, 205, path).ok);
+    EXPECT_EQ(store.m_Current205.storageNormal, 50);
+    EXPECT_EQ(store.m_Current205.storageEvent, 30);
+    EXPECT_EQ(store.m_Current205.storageParking, 20);
+    EXPECT_EQ(int(store.m_Current205.year), 2015);
+    EXPECT_EQ(int(store.m_Current205.frontLed), 2);
+}
+
+TEST(SetupFile, TextFieldsAreBoundedAndZeroFilled)
+{
+    SetupRecord203 r{};
+    std::memset(r.hotspotSsid, 'x', sizeof r.hotspotSsid);
+    WriteSetupText(r.hotspotSsid, "ABC");
+    EXPECT_EQ(rawBytes(r.hotspotSsid, 17), QByteArray("ABC").leftJustified(17, '\0'));
+    WriteSetupText(r.hotspotSsid, "0123456789ABCDEFGHIJ");
+    EXPECT_EQ(rawBytes(r.hotspotSsid, 17), QByteArray("0123456789ABCDEF").leftJustified(17, '\0'));
+
+    // A field from the card without NUL reads as its 17 bytes and not into the next field.
+    std::memset(r.hotspotSsid, 'S', sizeof r.hotspotSsid);
+    std::memset(r.hotspotPassword, 'P', sizeof r.hotspotPassword);
+    EXPECT_EQ(ReadSetupText(r.hotspotSsid), QByteArray(17, 'S'));
+    EXPECT_EQ(ReadSetupText(r.reservedText50), QByteArray());
+}
+
+TEST(SetupFile, ShortFileKeepsPreviousValuesAndLongFileReadsTheRecordOnly)
+{
+    kcvtest::TempDir card;
+    CStructSetup store;
+    const QString shortPath = card.write("a/setup.bin", QByteArray(10, char(1)));
+    SetupFileResult r = ReadSetupRecord(store, 202, shortPath);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.bytes, 10);
+    EXPECT_EQ(store.m_Current202.reserved10, 0);
+    EXPECT_EQ(store.m_Current202.storageNormal, 30);
+    EXPECT_EQ(store.m_Current202.modelId, 10);
+
+    const QString longPath = card.write("b/setup.bin", QByteArray(60, char(2)));
+    ASSERT_TRUE(ReadSetupRecord(store, 202, longPath).ok);
+    EXPECT_EQ(int(store.m_Current202.motionMask), 0x0202020202020202LL & 0xFFFFFFFF);
+}
+
+TEST(SetupFile, ReadNeedsAnExistingFileAndCreatesNothing)
+{
+    kcvtest::TempDir card;
+    CStructSetup store;
+    const QString path = card.file("Setup/setup.bin");
+    const SetupFileResult r = ReadSetupRecord(store, 201, path);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.errorText.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(ReadSetupRecord(store, 0, path).ok);
+}
+
+TEST(SetupFile, CardNamesMatchInAnyCase)
+{
+    kcvtest::TempDir card;
+    const QString onCard = card.write("SETUP/SETUP.BIN", pattern(30));
+    CStructSetup store;
+    const SetupFileResult read = ReadSetupRecord(store, 201, card.file("Setup/setup.bin"));
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.path, onCard);
+    store.m_Current201.parkingMode = 1;
+    const SetupFileResult saved = SaveSetupRecord(store, 201, card.file("Setup/setup.bin"));
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.path, onCard);
+    EXPECT_EQ(QDir(card.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"SETUP"});
+    EXPECT_EQ(QDir(card.file("SETUP")).entryList(QDir::Files), QStringList{"SETUP.BIN"});
+    EXPECT_EQ(kcvtest::readAll(onCard)[6], char(1));
+}
+
+TEST(SetupFile, InPlaceWriteKeepsBytesBeyondTheRecord)
+{
+    kcvtest::TempDir card;
+    const QByteArray original = pattern(100);
+    const QString path = card.write("Setup/setup.bin", original);
+    SetupRecord302 buffer{};
+    ASSERT_TRUE(ReadSetupFile(path, 304, recordBytes(buffer), nullptr).ok);
+    buffer.motionRectFrontX0 = 3;
+    ASSERT_TRUE(WriteSetupFile(path, 304, recordBytes(buffer), true).ok);
+    QByteArray expected = original;
+    expected[39] = 1;
+    expected[69] = 3;
+    EXPECT_TRUE(sameBytes(kcvtest::readAll(path), expected));
+
+    ASSERT_TRUE(WriteSetupFile(path, 304, recordBytes(buffer), false).ok);
+    EXPECT_EQ(kcvtest::readAll(path), expected.left(89));
+
+    EXPECT_FALSE(WriteSetupFile(card.file("Setup/none.bin"), 304, recordBytes(buffer), true).ok);
+    EXPECT_FALSE(QFile::exists(card.file("Setup/none.bin")));
+}
+
+TEST(SetupFile, FailedWriteLeavesTheOldFileAndSaysWhy)
+{
+    kcvtest::TempDir card;
+    const QByteArray original = pattern(155);
+    const QString path = card.write("Setup/setup.bin", original);
+    CStructSetup store;
+    ASSERT_TRUE(ReadSetupRecord(store, 203, path).ok);
+    store.m_Current203.wifiMode = 0;
+    g_LocalSetupPath = card.file("local/setup.bin");
+    SetupFileResult r;
+    {
+        FileSizeLimit limit(16);
+        r = SaveSetupRecord(store, 203, path);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.errorText.isEmpty());
+    EXPECT_EQ(kcvtest::readAll(path), original);
+    EXPECT_EQ(QDir(card.file("Setup")).entryList(QDir::Files), QStringList{"setup.bin"});
+
+    // 304 goes through the serialisation; a failure there makes no local copy either.
+    const QString path304 = card.write("Card304/Setup/setup.bin", pattern(89));
+    ASSERT_TRUE(ReadSetupRecord(store, 304, path304).ok);
+    {
+        FileSizeLimit limit(16);
+        r = SaveSetupRecord(store, 304, path304);
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(kcvtest::readAll(path304), pattern(89));
+    EXPECT_FALSE(QFile::exists(g_LocalSetupPath));
+}
+
+TEST(SetupFile, Saved304IsCopiedLocallyUnlessTimeLapse)
+{
+    kcvtest::TempDir card;
+    CStructSetup store;
+    const QString path = card.write("Setup/setup.bin", pattern(89));
+    g_LocalSetupPath = card.file("app/setup.bin");
+    ASSERT_TRUE(ReadSetupRecord(store, 304, path).ok);
+    ASSERT_TRUE(SaveSetupRecord(store, 304, path).ok);
+    EXPECT_EQ(kcvtest::readAll(g_LocalSetupPath), kcvtest::readAll(path));
+
+    QFile::remove(g_LocalSetupPath);
+    g_TimeLapseMode = TRUE;
+    ASSERT_TRUE(SaveSetupRecord(store, 304, path).ok);
+    EXPECT_FALSE(QFile::exists(g_LocalSetupPath));
+
+    g_TimeLapseMode = FALSE;
+    const QString path302 = card.write("c302/Setup/setup.bin", pattern(129));
+    ASSERT_TRUE(ReadSetupRecord(store, 302, path302).ok);
+    ASSERT_TRUE(SaveSetupRecord(store, 302, path302).ok);
+    EXPECT_FALSE(QFile::exists(g_LocalSetupPath));
+}
+
+TEST(SetupFile, Code102UsesTheSlotOfTheCountry)
+{
+    kcvtest::TempDir card;
+    const QString path = card.write("Setup/DVR_setup.bin", pattern(48));
+    for (int country : {82, 1}) {
+        g_CountryCode = country;
+        CStructSetup store;
+        ASSERT_TRUE(ReadSetupRecord(store, 102, path).ok);
+        const SetupRecord101& read = country == 82 ? store.m_Current102 : store.m_Current102Intl;
+        const SetupRecord101& other = country == 82 ? store.m_Current102Intl : store.m_Current102;
+        EXPECT_EQ(rawBytes(&read, 48), pattern(48)) << country;
+        EXPECT_EQ(rawBytes(&other, 48), rawBytes(&store.m_Default102, 48)) << country;
+        EXPECT_EQ(CurrentRecordOf(store, 102), recordBytes(read));
+    }
+}
+
+TEST(SetupFile, InitCopiesTheRightDefault)
+{
+    CStructSetup store;
+    for (int code : {101, 102, 0})
+        EXPECT_FALSE(ApplyInitDefaults(store, code)) << code;
+
+    struct Case301 {
+        int byte0;
+        const SetupRecord301* expected;
+    } const cases301[] = {{2, &store.m_Default301B}, {1, &store.m_Default301}, {3, &store.m_Default301}};
+    for (const Case301& c : cases301) {
+        std::memset(recordBytes(store.m_Current301), 0x55, 44);
+        store.m_Current301.fwMajor = BYTE(c.byte0);
+        ASSERT_TRUE(ApplyInitDefaults(store, 301));
+        EXPECT_EQ(rawBytes(&store.m_Current301, 44), rawBytes(c.expected, 44)) << c.byte0;
+    }
+
+    store.m_Current302.lcdEventLive = 9;
+    ASSERT_TRUE(ApplyInitDefaults(store, 304));
+    EXPECT_EQ(rawBytes(&store.m_Current302, 179), rawBytes(&store.m_Default304, 179));
+    ASSERT_TRUE(ApplyInitDefaults(store, 302));
+    EXPECT_EQ(rawBytes(&store.m_Current302, 179), rawBytes(&store.m_Default302, 179));
+
+    WriteSetupText(store.m_Current203.clientPassword, "1111111111");
+    ASSERT_TRUE(ApplyInitDefaults(store, 203));
+    EXPECT_EQ(ReadSetupText(store.m_Current203.clientPassword), "7391048265");
+    EXPECT_EQ(store.m_Current203.clientChanged, 1);
+    EXPECT_EQ(store.m_Current203.hotspotChanged, 1);
+    ASSERT_TRUE(ApplyInitDefaults(store, 206));
+    EXPECT_EQ(store.m_Current206.clientChanged, 1);
+    EXPECT_EQ(store.m_Current206.hotspotChanged, 1);
+    EXPECT_EQ(store.m_Default206.clientChanged, 0);
+
+    ASSERT_TRUE(ApplyInitDefaults(store, 306));
+    EXPECT_EQ(store.m_Current306.modelId, 51);
+    g_IsQhdModel = TRUE;
+    ASSERT_TRUE(ApplyInitDefaults(store, 306));
+    EXPECT_EQ(store.m_Current306.modelId, 81);
+    EXPECT_EQ(store.m_Default306.modelId, 51);
+}
+
+TEST(SetupFile, Every303SaveCarriesTheSaveTag)
+{
+    kcvtest::TempDir card;
+    CStructSetup store;
+    const QString path = card.write("Setup/setup.bin", rawBytes(&store.m_Default303, 48));
+    ASSERT_TRUE(ReadSetupRecord(store, 303, path).ok);
+    EXPECT_EQ(QByteArray(store.m_Current303.writerTag, 4), "Q7BB");
+    ASSERT_TRUE(SaveSetupRecord(store, 303, path).ok);
+    EXPECT_EQ(kcvtest::readAll(path).mid(40, 4), "Q7PC");
+
+    ASSERT_TRUE(ApplyInitDefaults(store, 303));
+    ASSERT_TRUE(SaveSetupRecord(store, 303, path).ok);
+    EXPECT_EQ(kcvtest::readAll(path).mid(40, 4), "Q7PC");
+    EXPECT_EQ(QByteArray(store.m_Default303.writerTag, 4), "Q7BB");
+}
+
+}  // namespace
