@@ -183,16 +183,8 @@ TEST(Fat32Format, RefusesVolumesOutsideTheLimitsWithoutWriting)
 TEST(Fat32Format, GrowsAFatThatWouldLeaveTheLastClustersWithoutAnEntry)
 {
     for (const int perCluster : {64, 128}) {
-        std::uint64_t total = 0;
-        Estimate e {};
-        for (std::uint64_t t = 2 * 1024 * 1024 * std::uint64_t(perCluster / 64); t < 40000000; ++t) {
-            e = estimate(t, std::uint64_t(perCluster), 512);
-            if (e.clusters >= 65536 && (4 * e.clusters + 511) / 512 <= e.fatSectors
-                && e.fatSectors * 128 < e.clusters + 2) {
-                total = t;
-                break;
-            }
-        }
+        const std::uint64_t total = firstShortFatSize(std::uint64_t(perCluster), 65536ull * std::uint64_t(perCluster), 40000000);
+        const Estimate e = estimate(total, std::uint64_t(perCluster), 512);
         ASSERT_NE(total, 0u) << perCluster;
         kcvtest::TempDir dir;
         const QString path = makeSparse(dir, "card.img", qint64(total) * 512);

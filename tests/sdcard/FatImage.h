@@ -56,6 +56,18 @@ inline Estimate estimate(std::uint64_t totalSectors, std::uint64_t perCluster, s
     return {f, (totalSectors - 32 - 2 * f) / perCluster};
 }
 
+// The first total (in 512-byte sectors, from `from` on) where the estimated FAT holds the clusters
+// but not the two reserved entries in front of them; 0 when there is none below `to`.
+inline std::uint64_t firstShortFatSize(std::uint64_t perCluster, std::uint64_t from, std::uint64_t to)
+{
+    for (std::uint64_t t = from; t < to; ++t) {
+        const Estimate e = estimate(t, perCluster, 512);
+        if (e.clusters >= 65536 && (4 * e.clusters + 511) / 512 <= e.fatSectors && e.fatSectors * 128 < e.clusters + 2)
+            return t;
+    }
+    return 0;
+}
+
 struct ToolResult {
     int exitCode = -1;
     QString output;
