@@ -142,7 +142,7 @@ TEST(SetupFile, ShortFileKeepsPreviousValuesAndLongFileReadsTheRecordOnly)
 
     const QString longPath = card.write("b/setup.bin", QByteArray(60, char(2)));
     ASSERT_TRUE(ReadSetupRecord(store, 202, longPath).ok);
-    EXPECT_EQ(int(store.m_Current202.motionMask), 0x0202020202020202LL & 0xFFFFFFFF);
+    EXPECT_EQ(std::uint64_t(store.m_Current202.motionMask), 0x0202020202020202ull);
 }
 
 TEST(SetupFile, ReadNeedsAnExistingFileAndCreatesNothing)
