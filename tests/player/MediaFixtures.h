@@ -1,0 +1,17 @@
+#pragma once
+// Short recordings made with ffmpeg once per test process: a front H.264 MP4 and a rear MJPEG AVI,
+// each with a tone and a picture that is not symmetric (a red band on the left of a blue frame).
+
+#include <QtCore/QString>
+
+namespace kcvtest {
+
+struct MediaFixtures {
+    QString frontMp4;  // 320 x 240, 3 s
+    QString rearAvi;   // 160 x 120, 3 s
+    bool ok = false;
+};
+
+const MediaFixtures& mediaFixtures();
+
+}  // namespace kcvtest

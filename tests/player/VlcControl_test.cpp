@@ -1,0 +1,255 @@
+#include "player/VlcControl.h"
+
+#include "MediaFixtures.h"
+#include "skin/SkinCodes.h"
+#include "support/MessageRecorder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+
+using namespace kcvtest;
+
+namespace {
+
+QStringList headlessOptions()
+{
+    return CVlcControl::DefaultOptions() + QStringList{"--vout=dummy", "--aout=adummy", "--quiet"};
+}
+
+class VlcControlTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+        ASSERT_TRUE(vlc.Create(headlessOptions()));
+        vlc.SetNotifyWindow(&receiver);
+    }
+
+    QList<LPARAM> times() const
+    {
+        QList<LPARAM> out;
+        for (const auto& m : receiver.withCode(WM_USER)) {
+            if (m.wParam == SN_MEDIA_TIME)
+                out << m.lParam;
+        }
+        return out;
+    }
+    int ends() const
+    {
+        int n = 0;
+        for (const auto& m : receiver.withCode(WM_USER))
+            n += m.wParam == SN_MEDIA_ENDED;
+        return n;
+    }
+    bool waitPlaying(int channel)
+    {
+        return waitUntil([&] {
+            SIZE f, r;
+            vlc.GetVideoSize(f, r);
+            return vlc.GetMediaState(channel) == 3 && (channel == 1 ? f.cx : r.cx) > 0;
+        });
+    }
+
+    MessageRecorder receiver;
+    CVlcControl vlc;
+    const QString front = mediaFixtures().frontMp4;
+    const QString rear = mediaFixtures().rearAvi;
+};
+
+}  // namespace
+
+TEST_F(VlcControlTest, BothChannelsPlayPostTimesBelowTheLengthAndOneEnd)
+{
+    ASSERT_TRUE(vlc.Open(front, rear));
+    // A second open of the same moment without a stop in between must not double the messages.
+    ASSERT_TRUE(vlc.Open(front, rear));
+    EXPECT_TRUE(vlc.SetRate(2.0f));
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitUntil([&] { return ends() > 0; }, 15000));
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ends(), 1);
+    const QList<LPARAM> t = times();
+    ASSERT_FALSE(t.isEmpty());
+    for (int i = 1; i < t.size(); ++i)
+        EXPECT_NE(t[i], t[i - 1]) << "time " << t[i] << " posted twice";
+    for (LPARAM v : t)
+        EXPECT_LE(v, 3100);
+    SIZE f, r;
+    vlc.GetVideoSize(f, r);
+    (void)f;
+    (void)r;
+}
+
+TEST_F(VlcControlTest, OneChannelMomentsDriveOnlyThatPlayer)
+{
+    struct Case {
+        bool withFront;
+        SIZE size;
+    };
+    for (const Case c : {Case{true, {320, 240}}, Case{false, {160, 120}}}) {
+        receiver.clear();
+        ASSERT_TRUE(vlc.Open(c.withFront ? front : QString(), c.withFront ? QString() : rear));
+        EXPECT_EQ(vlc.HasChannel(1), c.withFront ? TRUE : FALSE);
+        EXPECT_EQ(vlc.HasChannel(2), c.withFront ? FALSE : TRUE);
+        // The rate reaches the one player, yet a one-channel moment reports FALSE.
+        EXPECT_FALSE(vlc.SetRate(1.0f));
+        ASSERT_TRUE(vlc.Play());
+        const int channel = c.withFront ? 1 : 2;
+        ASSERT_TRUE(waitPlaying(channel));
+        SIZE f, r;
+        vlc.GetVideoSize(f, r);
+        EXPECT_EQ(channel == 1 ? f : r, c.size);
+        EXPECT_EQ(channel == 1 ? r : f, SIZE{});
+        // The callbacks sit on the open player, whichever it is.
+        ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); }));
+        // A snapshot of the closed channel fails.
+        TempDir dir;
+        EXPECT_FALSE(vlc.TakeSnapshot(dir.file("x.png"), channel == 1 ? 2 : 1));
+        EXPECT_FALSE(vlc.TakeSnapshot(dir.file("x.png"), 3));
+        EXPECT_TRUE(vlc.Stop());
+    }
+}
+
+TEST_F(VlcControlTest, SeeksAreClampedToTheRecording)
+{
+    ASSERT_TRUE(vlc.Open(front, rear));
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitPlaying(1));
+    vlc.Pause();
+    qint64 length = 0;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetLength(length) && length > 0; }));
+    EXPECT_TRUE(vlc.SeekBy(-10));
+    qint64 now = -1;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(now) && now < 200; }));
+    EXPECT_TRUE(vlc.SeekTo(length + 5000));
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(now) && now > length - 600; })) << now << " of " << length;
+    EXPECT_LE(now, length);
+}
+
+TEST(VlcControl, WithoutAnEngineEveryCallFailsQuietly)
+{
+    CVlcControl vlc;
+    EXPECT_FALSE(vlc.Create({"--no-such-option-anywhere"}));
+    EXPECT_FALSE(vlc.Open(mediaFixtures().frontMp4, mediaFixtures().rearAvi));
+    EXPECT_FALSE(vlc.Play());
+    EXPECT_FALSE(vlc.Stop());
+    EXPECT_FALSE(vlc.SeekTo(100));
+    EXPECT_FALSE(vlc.SetRate(2.0f));
+    EXPECT_FALSE(vlc.TakeSnapshots("a.png", "b.png"));
+    qint64 ms = 7;
+    EXPECT_FALSE(vlc.GetTime(ms));
+    EXPECT_EQ(ms, 0);
+    vlc.Pause();
+    vlc.Release();
+    vlc.Release();
+}
+
+TEST_F(VlcControlTest, ReleaseTwiceAndNothingOpenIsHarmless)
+{
+    EXPECT_FALSE(vlc.IsOpen());
+    EXPECT_FALSE(vlc.SetVolume(50));
+    EXPECT_FALSE(vlc.Open(front + ".missing", QString()));
+    vlc.Release();
+    vlc.Release();
+    EXPECT_FALSE(vlc.Open(front, rear));
+}
+
+namespace {
+
+// Share of red pixels in a vertical strip of the picture, 0..1.
+double redShare(const QImage& image, double fromX, double toX)
+{
+    int red = 0, all = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        for (int x = int(fromX * image.width()); x < int(toX * image.width()); x += 2) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.blue() < 100;
+            ++all;
+        }
+    }
+    return all ? double(red) / all : 0;
+}
+
+QImage snapshot(CVlcControl& vlc, const QString& path)
+{
+    QFile::remove(path);
+    // The engine has a picture to save only once one was shown.
+    if (!waitUntil([&] { return vlc.TakeSnapshot(path, 1); }, 3000))
+        return {};
+    waitUntil([&] { return QFileInfo(path).size() > 0; }, 3000);
+    return QImage(path);
+}
+
+}  // namespace
+
+TEST_F(VlcControlTest, ZoomShowsTheChosenRegionAndOffShowsTheWholePicture)
+{
+    TempDir dir;
+    ASSERT_TRUE(vlc.Open(front, QString()));
+    vlc.SetRate(0.25f);
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitPlaying(1));
+    const QImage plain = snapshot(vlc, dir.file("plain.png"));
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_GT(redShare(plain, 0.0, 0.2), 0.9);
+    EXPECT_LT(redShare(plain, 0.5, 1.0), 0.05);
+
+    vlc.SetZoomRegion(1, QRect(0, 0, 80, 240));
+    ASSERT_TRUE(vlc.Magnify(0));
+    QImage zoomed;
+    ASSERT_TRUE(waitUntil([&] {
+        zoomed = snapshot(vlc, dir.file("zoom.png"));
+        return !zoomed.isNull() && redShare(zoomed, 0.1, 0.9) > 0.9;
+    }, 8000)) << "the zoomed picture should be the red band only";
+
+    ASSERT_TRUE(vlc.Magnify(1));
+    QImage whole;
+    ASSERT_TRUE(waitUntil([&] {
+        whole = snapshot(vlc, dir.file("whole.png"));
+        return !whole.isNull() && redShare(whole, 0.5, 1.0) < 0.05;
+    }, 8000));
+}
+
+TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)
+{
+    TempDir dir;
+    ASSERT_TRUE(vlc.Open(front, rear));
+    ASSERT_TRUE(vlc.SetVolume(80));
+    ASSERT_TRUE(vlc.SetContrast(1.5));
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitPlaying(1));
+    vlc.SetRate(0.5f);
+    QThread::msleep(400);
+    qint64 before = 0;
+    vlc.GetTime(before);
+
+    vlc.RotateOn(1);
+    EXPECT_EQ(vlc.Rotation(), 1);
+    EXPECT_TRUE(vlc.HasChannel(1));
+    EXPECT_TRUE(vlc.HasChannel(2));
+    ASSERT_TRUE(waitPlaying(1));
+    EXPECT_FLOAT_EQ(vlc.Rate(), 0.5f);
+    qint64 after = 0;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(after) && after > 0; }));
+    EXPECT_GE(after, before - 300);
+    vlc.Pause();
+    QImage mirrored;
+    ASSERT_TRUE(waitUntil([&] {
+        mirrored = snapshot(vlc, dir.file("hflip.png"));
+        return !mirrored.isNull() && redShare(mirrored, 0.8, 1.0) > 0.9;
+    }, 8000)) << "a horizontal flip puts the red band on the right";
+    EXPECT_LT(redShare(mirrored, 0.0, 0.5), 0.05);
+
+    receiver.clear();
+    vlc.Pause();
+    ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); })) << "events still arrive after re-creation";
+    vlc.RotateOff();
+    EXPECT_EQ(vlc.Rotation(), -1);
+}
