@@ -1,0 +1,177 @@
+#include "updater/UpdaterCore.h"
+
+#include "common/ProgramState.h"
+#include "platform/AnsiCodec.h"
+#include "platform/ByteSizeText.h"
+#include "updater/CommandLine.h"
+#include "updater/UpdateServer.h"
+#include "updater/UpdaterView.h"
+#include "updater/VersionList.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
+
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcUpdater, "kcv.updater")
+
+DWORD g_ContentLength = 0;
+
+static StateReset reset([] { g_ContentLength = 0; });
+
+namespace {
+
+const char* const kStatusTexts[] = {
+    "Finding resource... ",
+    "Connecting...",
+    "Redirecting...",
+    "Start to download...",
+    "Downloading...",
+    "Complete downloading.",
+    "Start to download components",
+    "Installing components...",
+    "Complete downloading components",
+    "Copying form buffer...",
+    "Sending request...",
+    "Class ID is available",
+    "MIME type is available",
+    "Cache file name is available",
+    "Start sync operation",
+    "Complete sync operation",
+    "Start to upload data",
+    "Uploading data",
+    "Complete Uploading data",
+    "Protocol class ID is available",
+    "Encoding...",
+    "Verified MIME is available",
+    "Class install location",
+    "Decoding...",
+    "Loading MIME handler",
+};
+
+}  // namespace
+
+UpdaterCore::UpdaterCore(UpdaterView* view)
+    : m_strBaseUrl(UpdateServerBaseUrl(g_CountryCode)),
+      m_strListName(QString::fromLatin1(kVersionListName)),
+      m_strExeFolder(QCoreApplication::applicationDirPath()),
+      m_pView(view)
+{
+}
+
+QString UpdaterCore::StatusCodeText(DWORD statusCode)
+{
+    if (statusCode < 1 || statusCode > std::size(kStatusTexts))
+        return QStringLiteral("...");
+    return QString::fromLatin1(kStatusTexts[statusCode - 1]);
+}
+
+BOOL UpdaterCore::CheckForUpdates()
+{
+    m_versions.clear();
+    const QString listFile = m_strExeFolder + QStringLiteral("/temp.tmp");
+    if (!DownloadFile(m_strListName, listFile))
+        return FALSE;
+    const QList<CVozirOrivavaVersionInfo> items = ReadVersionList(listFile, g_CountryCode);
+    QFile::remove(listFile);
+
+    m_versions = SelectUpdaterItems(items, g_CmdViewerItem, g_CmdViewerVersion, g_CmdDeviceModel, g_CmdFirmwareVersion);
+    for (CVozirOrivavaVersionInfo& item : m_versions) {
+        if (!item.m_strDescription.isEmpty())
+            continue;
+        QString info;
+        DownloadInfoText(info, item.m_strInfo);
+        item.m_strDescription = DescribeVersion(item, info, g_CmdViewerItem);
+    }
+    return m_versions.isEmpty() ? FALSE : TRUE;
+}
+
+void UpdaterCore::DownloadInfoText(QString& text, const QString& infoName)
+{
+    text.clear();
+    const QString localPath = m_strExeFolder + QStringLiteral("/temp.info.tmp");
+    if (!DownloadFile(infoName, localPath))
+        return;
+    QFile file(localPath);
+    if (file.open(QIODevice::ReadOnly)) {
+        // The text ends at its first zero byte, as a C string would.
+        text = fromAnsi(file.readAll(), g_CountryCode);
+        file.close();
+    }
+    QFile::remove(localPath);
+}
+
+BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath)
+{
+    if (m_strBaseUrl.isEmpty() || name.isEmpty() || localPath.isEmpty())
+        return FALSE;
+    QFile::remove(localPath);
+    qCDebug(lcUpdater, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
+
+    g_DownloadUrl = m_strBaseUrl + name;
+    g_DownloadPath = localPath;
+    // A request line cannot hold a blank.
+    UrlDownloadRequest request{QString(g_DownloadUrl).replace(u' ', QStringLiteral("%20")), localPath,
+                               m_bShowStatus != FALSE, m_nTimeoutMs};
+    g_ContentLength = 0;
+    qCDebug(lcUpdater, "DownloadFile -- BEGIN ");
+    g_DownloadResult = DownloadToFileWithMessagePump(request, &m_callback);
+    qCDebug(lcUpdater, "DownloadFile -- END(%s)", SUCCEEDED(g_DownloadResult) ? "OK" : "NOT OK");
+    g_ContentLength = 0;
+
+    if (FAILED(g_DownloadResult)) {
+        qCDebug(lcUpdater, "CVozirOrivavaDlg::DownloadFile() -- ERROR CODE(%X)", unsigned(g_DownloadResult));
+        QFile::remove(localPath);
+    } else {
+        qCDebug(lcUpdater, "CVozirOrivavaDlg::DownloadFile() -- END");
+    }
+    SetStatusText(QString());
+    return SUCCEEDED(g_DownloadResult) ? TRUE : FALSE;
+}
+
+HRESULT UpdaterCore::OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText)
+{
+    if (!m_bShowStatus)
+        return S_OK;
+
+    const QString done = StrFormatByteSize(progress);
+    const QString total = StrFormatByteSize(g_ContentLength);
+    qCDebug(lcUpdater, "ulProgress = %lu\tulProgressMax = %lu", static_cast<unsigned long>(progress),
+            static_cast<unsigned long>(g_ContentLength));
+    qCDebug(lcUpdater, "szProgress = %s\tszProgressMax = %s", qUtf8Printable(done), qUtf8Printable(total));
+
+    int percent = 0;
+    QString sizeText;
+    if (g_ContentLength != 0) {
+        percent = int(std::trunc(double(progress) / double(g_ContentLength) * 100.0));
+        sizeText = QStringLiteral(" (%1/%2)").arg(done, total);
+    } else if (progress != 0) {
+        sizeText = done;
+    }
+    if (m_pView)
+        m_pView->SetProgressPos(qBound(0, percent, 100));
+
+    const QString status = StatusCodeText(statusCode);
+    if (statusCode != 5)
+        qCDebug(lcUpdater, "%lu, %lu, %lu, %s --- %s", static_cast<unsigned long>(progress),
+                static_cast<unsigned long>(g_ContentLength), static_cast<unsigned long>(statusCode),
+                qUtf8Printable(statusText), qUtf8Printable(status));
+
+    m_strStatus = (g_CountryCode == 82 ? QStringLiteral("진행 상태: ") : QStringLiteral("Downloading: ")) + status + sizeText;
+    SetStatusText(m_strStatus);
+    return S_OK;
+}
+
+void UpdaterCore::SetStatusText(const QString&)
+{
+    if (m_bShowStatus && m_pView)
+        m_pView->RepaintStatus();
+}
+
+HRESULT UpdaterCore::Callback::OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText)
+{
+    return owner_->OnDownloadProgress(progress, progressMax, statusCode, statusText);
+}
+
+void UpdaterCore::Callback::OnContentLength(DWORD contentLength) { g_ContentLength = contentLength; }

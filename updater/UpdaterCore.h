@@ -1,0 +1,65 @@
+#pragma once
+// The update program's work without its window: the version-list check and the downloads with
+// progress. The window (UpdaterView) shows what the core reports.
+//
+// Downloads run on a worker thread; the core waits in an event loop, so the window keeps painting,
+// and every notification reaches the core on the UI thread, which alone touches the core's state.
+
+#include "platform/UrlDownload.h"
+#include "platform/WinTypes.h"
+#include "updater/VozirOrivavaVersionInfo.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class UpdaterView;
+
+// The size of the file being downloaded, from the Content-Length probe; 0 while none is known.
+extern DWORD g_ContentLength;
+
+class UpdaterCore {
+public:
+    // The server folder comes from the "UpdateServer" setting and g_CountryCode.
+    explicit UpdaterCore(UpdaterView* view);
+    UpdaterCore(const UpdaterCore&) = delete;
+    UpdaterCore& operator=(const UpdaterCore&) = delete;
+
+    // Downloads the version list beside the program, reads it, selects the items newer than the
+    // command line's fields into m_versions and describes each. TRUE when something was selected.
+    BOOL CheckForUpdates();
+    // The description text infoName on the server, in the ANSI code page; empty when it cannot be had.
+    void DownloadInfoText(QString& text, const QString& infoName);
+    // m_strBaseUrl + name into localPath, which is deleted first. FALSE, and no file, on any failure;
+    // FALSE without any effect when the server folder, name or path is empty.
+    BOOL DownloadFile(const QString& name, const QString& localPath);
+    // A download notification: moves the bar and sets the status line while m_bShowStatus is set.
+    HRESULT OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText);
+    // Asks the window to repaint its status while m_bShowStatus is set; the text is not kept.
+    void SetStatusText(const QString& text);
+
+    // The status line's text for a notification code; "..." outside 1-25.
+    static QString StatusCodeText(DWORD statusCode);
+
+    QString m_strBaseUrl;
+    QString m_strListName;
+    QList<CVozirOrivavaVersionInfo> m_versions;
+    BOOL m_bShowStatus = FALSE;
+    QString m_strStatus;
+    // Where "temp.tmp" and "temp.info.tmp" go: the program's own folder.
+    QString m_strExeFolder;
+    int m_nTimeoutMs = kDownloadTimeoutMs;
+
+private:
+    class Callback : public IDownloadCallback {
+    public:
+        explicit Callback(UpdaterCore* owner) : owner_(owner) {}
+        HRESULT OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText) override;
+        void OnContentLength(DWORD contentLength) override;
+
+    private:
+        UpdaterCore* owner_;
+    };
+
+    UpdaterView* m_pView;
+    Callback m_callback{this};
+};
