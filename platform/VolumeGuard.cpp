@@ -18,9 +18,11 @@ const QStringList kVirtualPrefixes = {QStringLiteral("loop"), QStringLiteral("dm
 QString readText(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return QString();
-    return QString::fromUtf8(f.read(4096)).trimmed();
+    char buffer[512];
+    const qint64 n = f.read(buffer, sizeof buffer);
+    return n > 0 ? QString::fromUtf8(buffer, n).trimmed() : QString();
 }
 
 struct MountEntry {
