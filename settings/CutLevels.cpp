@@ -1,16 +1,23 @@
 #include "settings/CutLevels.h"
 
 const char* const g_CutLevelTexts12V[9] = {
-    "12 Volt Battery - Cut Level: 11.0V", "12 Volt Battery - Cut Level: 11.8V",
-    "12 Volt Battery - Cut Level: 12.0V", "12 Volt Battery - Cut Level: 12.2V",
-    "12 Volt Battery - Cut Level: 12.4V", "12 Volt Battery - Cut Level: 12.6V",
-    "12 Volt Battery - Cut Level: 12.8V", "12 Volt Battery - Cut Level: 13.0V",
+    "12 Volt Battery - Cut Level: 11.0V",
+    "12 Volt Battery - Cut Level: 11.8V",
+    "12 Volt Battery - Cut Level: 12.0V",
+    "12 Volt Battery - Cut Level: 12.2V",
+    "12 Volt Battery - Cut Level: 12.4V",
+    "12 Volt Battery - Cut Level: 12.6V",
+    "12 Volt Battery - Cut Level: 12.8V",
+    "12 Volt Battery - Cut Level: 13.0V",
     "12 Volt Battery - Off",
 };
 const char* const g_CutLevelTexts24V[7] = {
-    "24 Volt Battery - Cut Level: 23.0V", "24 Volt Battery - Cut Level: 23.6V",
-    "24 Volt Battery - Cut Level: 24.0V", "24 Volt Battery - Cut Level: 24.4V",
-    "24 Volt Battery - Cut Level: 24.8V", "24 Volt Battery - Cut Level: 27.0V",
+    "24 Volt Battery - Cut Level: 23.0V",
+    "24 Volt Battery - Cut Level: 23.6V",
+    "24 Volt Battery - Cut Level: 24.0V",
+    "24 Volt Battery - Cut Level: 24.4V",
+    "24 Volt Battery - Cut Level: 24.8V",
+    "24 Volt Battery - Cut Level: 27.0V",
     "24 Volt Battery - Off",
 };
 const float g_CutVolts12V[9] = {11.0f, 11.8f, 12.0f, 12.2f, 12.4f, 12.6f, 12.8f, 13.0f, 0.0f};
@@ -21,12 +28,14 @@ const std::uint16_t g_CutCodes24V[6] = {230, 236, 240, 244, 248, 270};
 
 const CutCodeTable g_CutCodeTables[2] = {{g_CutCodes12V, 8}, {g_CutCodes24V, 6}};
 
-const std::uint16_t g_MonthlyCutDefaults12V[12] = {124, 124, 122, 120, 120, 120, 120, 120, 120, 120, 120, 122};
-const std::uint16_t g_MonthlyCutDefaults24V[12] = {248, 248, 244, 240, 240, 240, 240, 240, 240, 240, 240, 244};
+const std::uint16_t g_MonthlyCutDefaults12V[12] = {124, 124, 122, 120, 120, 120,
+                                                   120, 120, 120, 120, 120, 122};
+const std::uint16_t g_MonthlyCutDefaults24V[12] = {248, 248, 244, 240, 240, 240,
+                                                   240, 240, 240, 240, 240, 244};
 const int g_MonthlyDefaultRow[12] = {4, 4, 3, 2, 2, 2, 2, 2, 2, 2, 2, 3};
 
 const char* const g_CutTimeTexts[6] = {
-    "Cut Time: Always", "Cut Time: 3 hours",  "Cut Time: 6 hours",
+    "Cut Time: Always",   "Cut Time: 3 hours",  "Cut Time: 6 hours",
     "Cut Time: 12 hours", "Cut Time: 24 hours", "Cut Time: 48 hours",
 };
 const std::uint8_t g_CutTimeCodes302[6] = {0, 4, 5, 1, 2, 3};

@@ -32,36 +32,36 @@ SetupFileResult failure(const QString& path, const QString& text)
 int SetupFileSize(int code)
 {
     switch (code) {
-    case 101:
-    case 102:
-        return 48;
-    case 201:
-        return 30;
-    case 202:
-        return 37;
-    case 203:
-        return 155;
-    case 204:
-        return 38;
-    case 205:
-        return 40;
-    case 206:
-        return 146;
-    case 207:
-        return 42;
-    case 301:
-        return 44;
-    case 302:
-        return kSetupFileSize302;
-    case 303:
-        return 48;
-    case 304:
-        return int(sizeof(SetupFile304));
-    case 305:
-    case 306:
-        return 88;
-    default:
-        return 0;
+        case 101:
+        case 102:
+            return 48;
+        case 201:
+            return 30;
+        case 202:
+            return 37;
+        case 203:
+            return 155;
+        case 204:
+            return 38;
+        case 205:
+            return 40;
+        case 206:
+            return 146;
+        case 207:
+            return 42;
+        case 301:
+            return 44;
+        case 302:
+            return kSetupFileSize302;
+        case 303:
+            return 48;
+        case 304:
+            return int(sizeof(SetupFile304));
+        case 305:
+        case 306:
+            return 88;
+        default:
+            return 0;
     }
 }
 
@@ -91,72 +91,73 @@ QString SetupPathOf(int code)
 BYTE* CurrentRecordOf(CStructSetup& store, int code)
 {
     switch (code) {
-    case 101:
-        return recordBytes(store.m_Current101);
-    case 102:
-        return g_CountryCode == 82 ? recordBytes(store.m_Current102) : recordBytes(store.m_Current102Intl);
-    case 201:
-        return recordBytes(store.m_Current201);
-    case 202:
-        return recordBytes(store.m_Current202);
-    case 203:
-        return recordBytes(store.m_Current203);
-    case 204:
-        return recordBytes(store.m_Current204);
-    case 205:
-        return recordBytes(store.m_Current205);
-    case 206:
-        return recordBytes(store.m_Current206);
-    case 207:
-        return recordBytes(store.m_Current207);
-    case 301:
-        return recordBytes(store.m_Current301);
-    case 302:
-    case 304:
-        return recordBytes(store.m_Current302);
-    case 303:
-        return recordBytes(store.m_Current303);
-    case 305:
-        return recordBytes(store.m_Current305);
-    case 306:
-        return recordBytes(store.m_Current306);
-    default:
-        return nullptr;
+        case 101:
+            return recordBytes(store.m_Current101);
+        case 102:
+            return g_CountryCode == 82 ? recordBytes(store.m_Current102)
+                                       : recordBytes(store.m_Current102Intl);
+        case 201:
+            return recordBytes(store.m_Current201);
+        case 202:
+            return recordBytes(store.m_Current202);
+        case 203:
+            return recordBytes(store.m_Current203);
+        case 204:
+            return recordBytes(store.m_Current204);
+        case 205:
+            return recordBytes(store.m_Current205);
+        case 206:
+            return recordBytes(store.m_Current206);
+        case 207:
+            return recordBytes(store.m_Current207);
+        case 301:
+            return recordBytes(store.m_Current301);
+        case 302:
+        case 304:
+            return recordBytes(store.m_Current302);
+        case 303:
+            return recordBytes(store.m_Current303);
+        case 305:
+            return recordBytes(store.m_Current305);
+        case 306:
+            return recordBytes(store.m_Current306);
+        default:
+            return nullptr;
     }
 }
 
 const BYTE* InitDefaultOf(const CStructSetup& store, int code)
 {
     switch (code) {
-    case 201:
-        return recordBytes(store.m_Default201);
-    case 202:
-        return recordBytes(store.m_Default202);
-    case 203:
-        return recordBytes(store.m_Default203);
-    case 204:
-        return recordBytes(store.m_Default204);
-    case 205:
-        return recordBytes(store.m_Default205);
-    case 206:
-        return recordBytes(store.m_Default206);
-    case 207:
-        return recordBytes(store.m_Default207);
-    case 301:
-        return store.m_Current301.fwMajor == 2 ? recordBytes(store.m_Default301B)
-                                               : recordBytes(store.m_Default301);
-    case 302:
-        return recordBytes(store.m_Default302);
-    case 303:
-        return recordBytes(store.m_Default303);
-    case 304:
-        return recordBytes(store.m_Default304);
-    case 305:
-        return recordBytes(store.m_Default305);
-    case 306:
-        return recordBytes(store.m_Default306);
-    default:
-        return nullptr;
+        case 201:
+            return recordBytes(store.m_Default201);
+        case 202:
+            return recordBytes(store.m_Default202);
+        case 203:
+            return recordBytes(store.m_Default203);
+        case 204:
+            return recordBytes(store.m_Default204);
+        case 205:
+            return recordBytes(store.m_Default205);
+        case 206:
+            return recordBytes(store.m_Default206);
+        case 207:
+            return recordBytes(store.m_Default207);
+        case 301:
+            return store.m_Current301.fwMajor == 2 ? recordBytes(store.m_Default301B)
+                                                   : recordBytes(store.m_Default301);
+        case 302:
+            return recordBytes(store.m_Default302);
+        case 303:
+            return recordBytes(store.m_Default303);
+        case 304:
+            return recordBytes(store.m_Default304);
+        case 305:
+            return recordBytes(store.m_Default305);
+        case 306:
+            return recordBytes(store.m_Default306);
+        default:
+            return nullptr;
     }
 }
 
@@ -195,8 +196,8 @@ SetupFileResult WriteSetupBytes(const QString& path, const QByteArray& bytes)
     const bool flushed = written == bytes.size() && file.flush() && file.error() == QFileDevice::NoError &&
                          file.size() == bytes.size();
     if (!flushed) {
-        const QString text = file.error() == QFileDevice::NoError ? shortWriteText(written, bytes.size())
-                                                                  : file.errorString();
+        const QString text =
+            file.error() == QFileDevice::NoError ? shortWriteText(written, bytes.size()) : file.errorString();
         file.cancelWriting();
         return failure(path, text);
     }
@@ -266,23 +267,23 @@ BOOL ApplyInitDefaults(CStructSetup& store, int code)
         return FALSE;
     std::memmove(target, source, std::size_t(SetupRecordMemorySize(code)));
     switch (code) {
-    case 203:
-        store.m_Current203.clientChanged = 1;
-        store.m_Current203.hotspotChanged = 1;
-        break;
-    case 206:
-        store.m_Current206.clientChanged = 1;
-        store.m_Current206.hotspotChanged = 1;
-        break;
-    case 303:
-        std::memcpy(store.m_Current303.writerTag, "Q7PC", 4);
-        break;
-    case 306:
-        if (g_IsQhdModel)
-            store.m_Current306.modelId = 81;
-        break;
-    default:
-        break;
+        case 203:
+            store.m_Current203.clientChanged = 1;
+            store.m_Current203.hotspotChanged = 1;
+            break;
+        case 206:
+            store.m_Current206.clientChanged = 1;
+            store.m_Current206.hotspotChanged = 1;
+            break;
+        case 303:
+            std::memcpy(store.m_Current303.writerTag, "Q7PC", 4);
+            break;
+        case 306:
+            if (g_IsQhdModel)
+                store.m_Current306.modelId = 81;
+            break;
+        default:
+            break;
     }
     return TRUE;
 }

@@ -72,5 +72,5 @@ struct SetupFile304 {
 };
 static_assert(sizeof(SetupFile304) == 89);
 static_assert(offsetof(SetupFile304, cutoffTime) == 33 && offsetof(SetupFile304, lcdStandby) == 35 &&
-              offsetof(SetupFile304, protectedFilesCode) == 39 && offsetof(SetupFile304, cutoffLevelCodes) == 43 &&
-              offsetof(SetupFile304, reserved157) == 67);
+              offsetof(SetupFile304, protectedFilesCode) == 39 &&
+              offsetof(SetupFile304, cutoffLevelCodes) == 43 && offsetof(SetupFile304, reserved157) == 67);

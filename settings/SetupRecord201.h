@@ -28,4 +28,5 @@ struct SetupRecord201 {
     LeU64 motionMask;
 };
 static_assert(sizeof(SetupRecord201) == 30);
-static_assert(offsetof(SetupRecord201, parkingEntryLevel) == 18 && offsetof(SetupRecord201, motionMask) == 22);
+static_assert(offsetof(SetupRecord201, parkingEntryLevel) == 18 &&
+              offsetof(SetupRecord201, motionMask) == 22);

@@ -35,4 +35,5 @@ struct SetupRecord204 {
     LeU64 motionMask;
 };
 static_assert(sizeof(SetupRecord204) == 38);
-static_assert(offsetof(SetupRecord204, parkingEntryLevel) == 26 && offsetof(SetupRecord204, motionMask) == 30);
+static_assert(offsetof(SetupRecord204, parkingEntryLevel) == 26 &&
+              offsetof(SetupRecord204, motionMask) == 30);

@@ -94,11 +94,13 @@ struct SetupRecord302 {
 };
 static_assert(sizeof(SetupRecord302) == 179);
 static_assert(offsetof(SetupRecord302, timeZone) == 41 && offsetof(SetupRecord302, cutoffLevels) == 57 &&
-              offsetof(SetupRecord302, motionMaskFront) == 105 && offsetof(SetupRecord302, reserved121) == 121 &&
+              offsetof(SetupRecord302, motionMaskFront) == 105 &&
+              offsetof(SetupRecord302, reserved121) == 121 &&
               offsetof(SetupRecord302, protectedFilesCode) == 129 &&
               offsetof(SetupRecord302, cutoffLevelCodes) == 133 &&
               offsetof(SetupRecord302, motionRectFrontX0) == 159 &&
-              offsetof(SetupRecord302, reserved121Code) == 170 && offsetof(SetupRecord302, lcdEventLive) == 178);
+              offsetof(SetupRecord302, reserved121Code) == 170 &&
+              offsetof(SetupRecord302, lcdEventLive) == 178);
 
 // Bytes of a 302 file: the first part of the memory record.
 inline constexpr int kSetupFileSize302 = 129;

@@ -71,5 +71,5 @@ struct SetupRecord305 {
 };
 static_assert(sizeof(SetupRecord305) == 88);
 static_assert(offsetof(SetupRecord305, cutoffCommon) == 22 && offsetof(SetupRecord305, voiceGuidance) == 29 &&
-              offsetof(SetupRecord305, cutoffLevels) == 44 && offsetof(SetupRecord305, motionRectFrontX0) == 69 &&
-              offsetof(SetupRecord305, ldwsOn) == 80);
+              offsetof(SetupRecord305, cutoffLevels) == 44 &&
+              offsetof(SetupRecord305, motionRectFrontX0) == 69 && offsetof(SetupRecord305, ldwsOn) == 80);

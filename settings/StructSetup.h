@@ -63,7 +63,7 @@ public:
     SetupRecord101 m_Default102, m_Current102;          // country 82
     SetupRecord101 m_Default102Intl, m_Current102Intl;  // every other country
     SetupRecord301 m_Default301, m_Current301;
-    SetupRecord301 m_Default301B;  // the 24 fps firmware, byte 0 = 2
+    SetupRecord301 m_Default301B;               // the 24 fps firmware, byte 0 = 2
     SetupRecord302 m_Default302, m_Current302;  // m_Current302 is also the current record of 304
     SetupRecord303 m_Default303, m_Current303;
     SetupRecord302 m_Default304;  // memory form; also the template for reading a 304 file

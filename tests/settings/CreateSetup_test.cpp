@@ -30,16 +30,16 @@ TEST(CreateSetup, EveryModelButton)
         int bytes;
         const char* type;
     } const cases[] = {
-        {158, 101, "DVR_setup.bin", 48, "VGA"},    {160, 101, "DVR_setup.bin", 48, "VGA"},
-        {161, 101, "DVR_setup.bin", 48, "VGA"},    {162, 101, "DVR_setup.bin", 48, "VGA"},
-        {163, 102, "DVR_setup.bin", 48, "18G"},    {150, 201, "setup.bin", 30, "110HD"},
-        {151, 202, "setup.bin", 37, "110SP"},      {152, 203, "setup.bin", 155, "110SPW"},
-        {154, 204, "setup.bin", 38, "210HD"},      {155, 205, "setup.bin", 40, "210L"},
-        {156, 206, "setup.bin", 146, "260HD"},     {149, 207, "setup.bin", 42, "1300HD"},
-        {159, 301, "setup.bin", 44, "510HD"},      {1000, 301, "setup.bin", 44, "510HD"},
-        {153, 302, "setup.bin", 129, "2300HD"},    {157, 303, "setup.bin", 48, "3300HD"},
-        {1021, 304, "setup.bin", 89, "7100FHD"},   {1191, 305, "setup.bin", 88, "5100FHD"},
-        {1190, 306, "setup.bin", 88, "6100FHD"},   {1187, 306, "setup.bin", 88, "6100FHD"},
+        {158, 101, "DVR_setup.bin", 48, "VGA"},  {160, 101, "DVR_setup.bin", 48, "VGA"},
+        {161, 101, "DVR_setup.bin", 48, "VGA"},  {162, 101, "DVR_setup.bin", 48, "VGA"},
+        {163, 102, "DVR_setup.bin", 48, "18G"},  {150, 201, "setup.bin", 30, "110HD"},
+        {151, 202, "setup.bin", 37, "110SP"},    {152, 203, "setup.bin", 155, "110SPW"},
+        {154, 204, "setup.bin", 38, "210HD"},    {155, 205, "setup.bin", 40, "210L"},
+        {156, 206, "setup.bin", 146, "260HD"},   {149, 207, "setup.bin", 42, "1300HD"},
+        {159, 301, "setup.bin", 44, "510HD"},    {1000, 301, "setup.bin", 44, "510HD"},
+        {153, 302, "setup.bin", 129, "2300HD"},  {157, 303, "setup.bin", 48, "3300HD"},
+        {1021, 304, "setup.bin", 89, "7100FHD"}, {1191, 305, "setup.bin", 88, "5100FHD"},
+        {1190, 306, "setup.bin", 88, "6100FHD"}, {1187, 306, "setup.bin", 88, "6100FHD"},
         {1188, 305, "setup.bin", 88, "5100FHD"},
     };
     const CStructSetup store;

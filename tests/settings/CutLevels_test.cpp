@@ -14,8 +14,8 @@ TEST(CutLevels, CodeSearchCoversOnlyTheTypesOwnCodes)
         BatteryType type;
         int code;
         int row;
-    } const cases[] = {{BT_12V, 110, 0}, {BT_12V, 124, 4}, {BT_12V, 130, 7}, {BT_12V, 230, -1},
-                       {BT_12V, 0, -1},  {BT_24V, 230, 0}, {BT_24V, 248, 4}, {BT_24V, 270, 5},
+    } const cases[] = {{BT_12V, 110, 0},  {BT_12V, 124, 4}, {BT_12V, 130, 7}, {BT_12V, 230, -1},
+                       {BT_12V, 0, -1},   {BT_24V, 230, 0}, {BT_24V, 248, 4}, {BT_24V, 270, 5},
                        {BT_24V, 124, -1}, {BT_24V, 255, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(FindCutCodeRow(c.type, c.code), c.row) << c.type << " " << c.code;

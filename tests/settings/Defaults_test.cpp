@@ -13,14 +13,18 @@
 
 namespace {
 
+// clang-format off
 #define MASK_CELLS_0_43 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0
 #define MASK_302 0x03, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0
 // 12.4, 12.4, 12.2, then 12.0 eight times, then 12.2 as IEEE singles.
-#define VOLTS_12V 0x66, 0x66, 0x46, 0x41, 0x66, 0x66, 0x46, 0x41, 0x33, 0x33, 0x43, 0x41, \
-    0, 0, 0x40, 0x41, 0, 0, 0x40, 0x41, 0, 0, 0x40, 0x41, 0, 0, 0x40, 0x41, \
-    0, 0, 0x40, 0x41, 0, 0, 0x40, 0x41, 0, 0, 0x40, 0x41, 0, 0, 0x40, 0x41, 0x33, 0x33, 0x43, 0x41
+#define VOLTS_12V \
+    0x66, 0x66, 0x46, 0x41,  0x66, 0x66, 0x46, 0x41,  0x33, 0x33, 0x43, 0x41, \
+    0, 0, 0x40, 0x41,  0, 0, 0x40, 0x41,  0, 0, 0x40, 0x41,  0, 0, 0x40, 0x41, \
+    0, 0, 0x40, 0x41,  0, 0, 0x40, 0x41,  0, 0, 0x40, 0x41,  0, 0, 0x40, 0x41, \
+    0x33, 0x33, 0x43, 0x41
 // 124, 124, 122, then 120 eight times, then 122 as 16-bit codes.
 #define CODES_12V 124, 0, 124, 0, 122, 0, 120, 0, 120, 0, 120, 0, 120, 0, 120, 0, 120, 0, 120, 0, 120, 0, 122, 0
+// clang-format on
 
 template <typename Record>
 QByteArray bytesOf(const Record& r)
@@ -30,19 +34,21 @@ QByteArray bytesOf(const Record& r)
 
 QByteArray vgaDefault(int fwMajorPlus10, int fwMinor, int recordingMode)
 {
-    return expectedBytes(48, {{0, {3, 1, 1, 1, 2, 3, 1, 1, 2, 2, fwMajorPlus10, fwMinor, 79}},
-                              {16, {0, 0, 0x80, 0x3F}},
-                              {24, {1, 1, 2, 1, 1, 0, 0xDB, 0x07, 1, 1, 0, 0, 4, recordingMode, 0, 0,
-                                    3, 0, 1, 2, 2, 2, 1, 0}}});
+    return expectedBytes(
+        48,
+        {{0, {3, 1, 1, 1, 2, 3, 1, 1, 2, 2, fwMajorPlus10, fwMinor, 79}},
+         {16, {0, 0, 0x80, 0x3F}},
+         {24, {1, 1, 2, 1, 1, 0, 0xDB, 0x07, 1, 1, 0, 0, 4, recordingMode, 0, 0, 3, 0, 1, 2, 2, 2, 1, 0}}});
 }
 
 QByteArray default203()
 {
-    QByteArray b = expectedBytes(155, {{0, {1, 2, 0, 76, 1, 2, 2, 0, 2, 0, 0, 3, 0, 1, 30, 40, 30, 1}},
-                                       {18, {12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0}},
-                                       {40, {MASK_CELLS_0_43}},
-                                       {48, {1, 0}},
-                                       {119, {0, 1}}});
+    QByteArray b =
+        expectedBytes(155, {{0, {1, 2, 0, 76, 1, 2, 2, 0, 2, 0, 0, 3, 0, 1, 30, 40, 30, 1}},
+                            {18, {12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 1, 0, 0, 0}},
+                            {40, {MASK_CELLS_0_43}},
+                            {48, {1, 0}},
+                            {119, {0, 1}}});
     putText(b, 85, "KCV-110_000000");
     putText(b, 102, "7391048265");
     putText(b, 121, "KCV110SPW");
@@ -73,8 +79,8 @@ QByteArray default301(int fwMajor, int fwMinor)
 
 QByteArray default302()
 {
-    return expectedBytes(179, {{0, {2, 0, 0, 0, 2, 2, 2, 0, 2, 0, 0, 2, 0, 1, 30, 40, 30, 1, 0, 200,
-                                    0, 0xDD, 0x07, 1, 1, 1, 1, 0, 0, 1, 0, 0, 2, 3, 1, 0, 90, 2, 1, 0, 1}},
+    return expectedBytes(179, {{0, {2,    0,    0, 0, 2, 2, 2, 0, 2, 0, 0, 2, 0, 1, 30, 40, 30, 1, 0, 200, 0,
+                                    0xDD, 0x07, 1, 1, 1, 1, 0, 0, 1, 0, 0, 2, 3, 1, 0,  90, 2,  1, 0, 1}},
                                {41, {9, 0, 0, 0}},
                                {53, {1, 0, 0, 0}},
                                {57, {VOLTS_12V}},
@@ -85,8 +91,8 @@ QByteArray default302()
 
 QByteArray default304Memory()
 {
-    return expectedBytes(179, {{0, {1, 0, 0, 9, 2, 2, 2, 0, 2, 0, 0, 1, 0, 1, 40, 30, 30, 1, 0, 77,
-                                    0, 0xDD, 0x07, 1, 1, 1, 1, 0, 0, 2, 0, 0, 2, 3, 3, 0, 90, 1, 3, 1, 1}},
+    return expectedBytes(179, {{0, {1,    0,    0, 9, 2, 2, 2, 0, 2, 0, 0, 1, 0, 1, 40, 30, 30, 1, 0, 77, 0,
+                                    0xDD, 0x07, 1, 1, 1, 1, 0, 0, 2, 0, 0, 2, 3, 3, 0,  90, 1,  3, 1, 1}},
                                {41, {9, 0, 0, 0}},
                                {49, {10, 0, 0, 0}},
                                {53, {1, 0, 0, 0}},
@@ -100,25 +106,27 @@ QByteArray default304Memory()
 
 QByteArray default304File()
 {
-    return expectedBytes(89, {{0, {1, 0, 0, 9, 2, 2, 2, 0, 2, 0, 0, 1, 0, 1, 40, 30, 30, 1, 0, 77,
-                                   0, 0xDD, 0x07, 1, 1, 1, 1, 0, 0, 2, 0, 0, 2}},
+    return expectedBytes(89, {{0, {1, 0, 0,  9, 2,    2,    2, 0, 2, 0, 0, 1, 0, 1, 40, 30, 30,
+                                   1, 0, 77, 0, 0xDD, 0x07, 1, 1, 1, 1, 0, 0, 2, 0, 0,  2}},
                               {33, {3, 0, 1, 3, 1, 1, 1, 1, 0, 0, CODES_12V}},
                               {67, {0, 0, 0, 6, 0, 0, 6, 6, 7, 7, 1, 1, 0, 1, 0, 2, 2, 0, 2, 2, 0, 0}}});
 }
 
 QByteArray default303()
 {
-    return expectedBytes(48, {{0, {1, 0, 1, 21, 90, 1, 0, 0, 1, 0, 0, 1, 0, 0, 30, 40, 30, 0, 7, 210,
-                                   0xDE, 0x07, 10, 30, 11, 15, 0, 1, 30, 120, 24, 0, 2, 0, 0, 3, 0, 0, 0, 0,
-                                   'Q', '7', 'B', 'B'}},
-                              {44, {int(kDefault303Reserved44 & 0xFF), int((kDefault303Reserved44 >> 8) & 0xFF),
-                                    int((kDefault303Reserved44 >> 16) & 0xFF), int(kDefault303Reserved44 >> 24)}}});
+    return expectedBytes(
+        48, {{0, {1,  0,  1,  21, 90, 1, 0,  0,   1,  0, 0, 1, 0, 0, 30, 40, 30, 0, 7,   210, 0xDE, 0x07,
+                  10, 30, 11, 15, 0,  1, 30, 120, 24, 0, 2, 0, 0, 3, 0,  0,  0,  0, 'Q', '7', 'B',  'B'}},
+             {44,
+              {int(kDefault303Reserved44 & 0xFF), int((kDefault303Reserved44 >> 8) & 0xFF),
+               int((kDefault303Reserved44 >> 16) & 0xFF), int(kDefault303Reserved44 >> 24)}}});
 }
 
 QByteArray default305Family(int byte7, int modelId, int fwPatch, int protectedFiles)
 {
-    return expectedBytes(88, {{0, {1, 0, 0, 9, 2, 2, 2, byte7, 2, 0, 0, 1, 0, 1, 40, 30, 30, 1, 0, modelId,
-                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 2, fwPatch, 0, 0, 3, 0, 1, 3, 1, protectedFiles}},
+    return expectedBytes(88, {{0, {1, 0,  0,  9,  2,       2, 2,       byte7, 2, 0, 0, 1, 0,
+                                   1, 40, 30, 30, 1,       0, modelId, 0,     0, 0, 0, 0, 0,
+                                   0, 0,  0,  2,  fwPatch, 0, 0,       3,     0, 1, 3, 1, protectedFiles}},
                               {44, {CODES_12V}},
                               {68, {0, 0, 6, 0, 0, 6, 6, 7, 7, 1, 1, 0, 0, 2, 2, 0, 2, 0, 0, 0}}});
 }
@@ -151,8 +159,8 @@ TEST(SettingsDefaults, EveryDefaultAndCurrentRecordMatchesItsLayout)
                             {18, {20, 0, 0xDC, 0x07, 1, 1, 0, 0, 1, 0, 0, 0}},
                             {30, {MASK_CELLS_0_43}}})},
         {"205", bytesOf(s.m_Default205),
-         expectedBytes(40, {{0, {1, 3, 0, 9, 1, 2, 2, 0, 2, 0, 2, 1, 1, 30, 40, 30, 2, 0, 21, 0,
-                                 0xDE, 0x07, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0}},
+         expectedBytes(40, {{0, {1, 3, 0,  9, 1,    2,    2, 0, 2, 0, 2, 1, 1, 30, 40, 30,
+                                 2, 0, 21, 0, 0xDE, 0x07, 0, 0, 1, 1, 0, 0, 1, 0,  0,  0}},
                             {32, {MASK_CELLS_0_43}}})},
         {"206", bytesOf(s.m_Default206), default206()},
         {"207", bytesOf(s.m_Default207),

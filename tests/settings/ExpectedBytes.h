@@ -45,8 +45,8 @@ inline testing::AssertionResult sameBytes(const QByteArray& actual, const QByteA
     std::string diff = "sizes " + std::to_string(actual.size()) + " / " + std::to_string(expected.size());
     for (int i = 0; i < qMin(actual.size(), expected.size()); ++i) {
         if (actual[i] != expected[i])
-            diff += "; byte " + std::to_string(i) + " is " + std::to_string((unsigned char)(actual[i])) + ", expected " +
-                    std::to_string((unsigned char)(expected[i]));
+            diff += "; byte " + std::to_string(i) + " is " + std::to_string((unsigned char)(actual[i])) +
+                    ", expected " + std::to_string((unsigned char)(expected[i]));
     }
     return testing::AssertionFailure() << diff;
 }

@@ -2,8 +2,8 @@
 // Makes every write past a few bytes of any regular file fail (EFBIG) while in scope: a write failure
 // that permission bits cannot give when the tests run as root.
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 class FileSizeLimit {
 public:

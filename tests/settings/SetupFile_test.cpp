@@ -30,10 +30,10 @@ TEST(SetupFile, SizesNamesAndPaths)
         int size;
         const char* name;
     } const cases[] = {{101, 48, "DVR_setup.bin"}, {102, 48, "DVR_setup.bin"}, {201, 30, "setup.bin"},
-                       {202, 37, "setup.bin"},     {203, 155, "setup.bin"},     {204, 38, "setup.bin"},
-                       {205, 40, "setup.bin"},     {206, 146, "setup.bin"},     {207, 42, "setup.bin"},
-                       {301, 44, "setup.bin"},     {302, 129, "setup.bin"},     {303, 48, "setup.bin"},
-                       {304, 89, "setup.bin"},     {305, 88, "setup.bin"},      {306, 88, "setup.bin"}};
+                       {202, 37, "setup.bin"},     {203, 155, "setup.bin"},    {204, 38, "setup.bin"},
+                       {205, 40, "setup.bin"},     {206, 146, "setup.bin"},    {207, 42, "setup.bin"},
+                       {301, 44, "setup.bin"},     {302, 129, "setup.bin"},    {303, 48, "setup.bin"},
+                       {304, 89, "setup.bin"},     {305, 88, "setup.bin"},     {306, 88, "setup.bin"}};
     for (const Case& c : cases) {
         EXPECT_EQ(SetupFileSize(c.code), c.size) << c.code;
         EXPECT_EQ(SetupFileName(c.code), c.name) << c.code;
@@ -261,6 +261,12 @@ TEST(SetupFile, Code102UsesTheSlotOfTheCountry)
         EXPECT_EQ(rawBytes(&read, 48), pattern(48)) << country;
         EXPECT_EQ(rawBytes(&other, 48), rawBytes(&store.m_Default102, 48)) << country;
         EXPECT_EQ(CurrentRecordOf(store, 102), recordBytes(read));
+
+        SetupRecord101& edited = country == 82 ? store.m_Current102 : store.m_Current102Intl;
+        edited.audioOn = BYTE(country);
+        ASSERT_TRUE(SaveSetupRecord(store, 102, path).ok);
+        EXPECT_EQ(kcvtest::readAll(path)[47], char(country)) << country;
+        card.write("Setup/DVR_setup.bin", pattern(48));
     }
 }
 
