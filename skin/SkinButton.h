@@ -1,0 +1,87 @@
+#pragma once
+// The skinned push button: a flat face with a white frame, a caption found by its control id (or,
+// in the message box, by the box's type), media glyphs on the player's transport buttons, hover and
+// press tracked by itself. A click (left button released over it) posts WM_USER / SN_BUTTON_CLICK
+// with the control id to the parent.
+
+#include "platform/Wnd.h"
+#include "skin/SkinCodes.h"
+#include "skin/TGraphics.h"
+
+#include <QtCore/QStringList>
+
+#include <vector>
+
+class OffscreenImage;
+
+// Where a button's caption comes from: a string id, an entry of the button's own texts, or nothing.
+struct SkinCaptionSource {
+    int stringId = 0;    // > 0: the string-table text of that id
+    int textIndex = -1;  // >= 0: that entry of m_texts
+    friend bool operator==(const SkinCaptionSource&, const SkinCaptionSource&) = default;
+};
+
+// The caption source of a button by control id and caption mode, read with the current program
+// flags (g_IsPlaying, g_MotionEditMode, g_LedModifyMode, g_ListMapToggle).
+SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode);
+
+struct SkinFontSpec {
+    int height = 15;
+    int weight = 400;
+    friend bool operator==(const SkinFontSpec&, const SkinFontSpec&) = default;
+};
+SkinFontSpec SkinButtonFont(int id);
+
+// Face fill and caption colour of a button in a state.
+struct SkinButtonColors {
+    COLORREF fill = 0;
+    COLORREF text = 0;
+};
+SkinButtonColors SkinButtonFaceColors(int id, int state);
+
+// The media glyph shapes of a transport button in client rectangle rc.
+struct SkinGlyphBar {
+    RECT fill;     // GDI rectangle: right and bottom excluded
+    RECT outline;  // CTGraphics outline: both corners included
+};
+struct SkinGlyphs {
+    std::vector<std::vector<POINT>> triangles;
+    std::vector<SkinGlyphBar> bars;
+};
+SkinGlyphs SkinButtonGlyphs(int id, const RECT& rc, bool playing);
+// The right-pointing triangle of the splitter knob (control 165).
+std::vector<POINT> SkinKnobTriangle(const RECT& rc);
+
+class CSkinButton : public CWnd {
+public:
+    explicit CSkinButton(QWidget* parent = nullptr, int id = 0);
+
+    // Replaces entry index (0..99) of m_texts and repaints; any other index is ignored.
+    void SetText(int index, const QString& text);
+    // The caption the button shows now.
+    QString CaptionText() const;
+
+    int m_nState = SBS_NORMAL;
+    CTGraphics m_graphics;
+    RECT m_rcClient{};
+    int m_nCaptionMode = -1;
+    QStringList m_texts;
+
+    static constexpr int kTextCount = 100;
+
+    // The face as it is painted now, client size.
+    QImage Render();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseMoveEvent(QMouseEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+    void moveEvent(QMoveEvent*) override;
+
+private:
+    void setState(int state);
+    void drawFace(OffscreenImage& dc);
+};
