@@ -163,20 +163,30 @@ HttpTestServer::HttpTestServer() : shared_(std::make_shared<Shared>())
         },
         Qt::BlockingQueuedConnection);
     if (port_ == 0) {
-        QMetaObject::invokeMethod(host, &QObject::deleteLater);
-        thread_->quit();
-        thread_->wait();
-        delete thread_;
+        shutDown();
         throw std::runtime_error("HttpTestServer: cannot listen on 127.0.0.1");
     }
 }
 
 HttpTestServer::~HttpTestServer()
 {
-    // Sockets and server belong to the host; a stalled connection is closed with them.
-    QMetaObject::invokeMethod(host_, &QObject::deleteLater);
+    shutDown();
+}
+
+void HttpTestServer::shutDown()
+{
+    // Server and sockets belong to the host and go on its thread; a stalled connection closes with them.
+    QObject* host = host_;
+    QMetaObject::invokeMethod(
+        host,
+        [host] {
+            const QObjectList children = host->children();
+            qDeleteAll(children);
+        },
+        Qt::BlockingQueuedConnection);
     thread_->quit();
     thread_->wait();
+    delete host_;
     delete thread_;
 }
 

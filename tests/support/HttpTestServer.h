@@ -62,6 +62,8 @@ public:
     struct Shared;
 
 private:
+    void shutDown();
+
     std::shared_ptr<Shared> shared_;
     QThread* thread_ = nullptr;
     QObject* host_ = nullptr;
