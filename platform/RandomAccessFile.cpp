@@ -1,0 +1,131 @@
+#include "platform/RandomAccessFile.h"
+
+#include <QtCore/QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+RandomAccessFile::~RandomAccessFile() { close(); }
+
+bool RandomAccessFile::open(const QString& path, OpenMode mode)
+{
+    close();
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case ReadOnly:
+        flags |= O_RDONLY;
+        break;
+    case ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case CreateNew:
+        flags |= O_RDWR | O_CREAT | O_EXCL;
+        break;
+    }
+    const QByteArray name = QFile::encodeName(path);
+    do {
+        m_fd = ::open(name.constData(), flags, 0666);
+    } while (m_fd < 0 && errno == EINTR);
+    m_errno = m_fd < 0 ? errno : 0;
+    return m_fd >= 0;
+}
+
+bool RandomAccessFile::close()
+{
+    if (m_fd < 0)
+        return true;
+    const int rc = ::close(m_fd);
+    m_fd = -1;
+    if (rc != 0 && errno != EINTR) {
+        m_errno = errno;
+        return false;
+    }
+    return true;
+}
+
+std::int64_t RandomAccessFile::length() const
+{
+    struct stat st;
+    if (m_fd < 0 || ::fstat(m_fd, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+bool RandomAccessFile::isRegularFile() const
+{
+    struct stat st;
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool RandomAccessFile::isSameFile(const RandomAccessFile& other) const
+{
+    struct stat a, b;
+    if (m_fd < 0 || other.m_fd < 0 || ::fstat(m_fd, &a) != 0 || ::fstat(other.m_fd, &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::int64_t RandomAccessFile::readAt(std::int64_t pos, void* data, std::int64_t size)
+{
+    if (m_fd < 0 || pos < 0 || size < 0)
+        return -1;
+    auto* out = static_cast<char*>(data);
+    std::int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(m_fd, out + done, size_t(size - done), off_t(pos + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_errno = errno;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+bool RandomAccessFile::writeAt(std::int64_t pos, const void* data, std::int64_t size)
+{
+    if (m_fd < 0 || pos < 0 || size < 0)
+        return false;
+    const auto* in = static_cast<const char*>(data);
+    std::int64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(m_fd, in + done, size_t(size - done), off_t(pos + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_errno = errno;
+            return false;
+        }
+        if (n == 0) {
+            m_errno = ENOSPC;
+            return false;
+        }
+        done += n;
+    }
+    return true;
+}
+
+bool RandomAccessFile::truncate(std::int64_t size)
+{
+    if (m_fd < 0)
+        return false;
+    int rc;
+    do {
+        rc = ::ftruncate(m_fd, off_t(size));
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0)
+        m_errno = errno;
+    return rc == 0;
+}
+
+void RandomAccessFile::adviseSequential()
+{
+    if (m_fd >= 0)
+        ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}

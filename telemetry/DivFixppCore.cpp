@@ -1,0 +1,676 @@
+#include "telemetry/DivFixppCore.h"
+
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "platform/RandomAccessFile.h"
+#include "telemetry/SourceWindow.h"
+#include "telemetry/TargetWriter.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The SVQ3 key-frame test carries its state from one chunk to the next for the whole run.
+int s_svq3State = 0;
+BYTE s_svq3Accumulated = 0;
+StateReset svq3Reset([] {
+    s_svq3State = 0;
+    s_svq3Accumulated = 0;
+});
+
+constexpr std::int64_t kResyncStep = CDivFixppCore::kBufferSize - 16;
+constexpr int kMaxListDepth = 32;
+constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+
+std::int32_t le32(const char* p)
+{
+    return std::int32_t(qFromLittleEndian<quint32>(p));
+}
+
+void putLe32(char* p, DWORD v)
+{
+    qToLittleEndian<quint32>(v, p);
+}
+
+bool tagIs(const char* p, const char* tag)
+{
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isChunkId(const char* p)
+{
+    return isDigit(p[0]) && isDigit(p[1]) &&
+           ((p[2] == 'd' && (p[3] == 'c' || p[3] == 'b')) || (p[2] == 'w' && p[3] == 'b'));
+}
+
+// Anything a movi list may hold at a chunk boundary.
+bool isChunkHeader(const char* p)
+{
+    return isChunkId(p) || tagIs(p, "LIST") || tagIs(p, "idx1") || tagIs(p, "JUNK") ||
+           (p[0] == 'i' && p[1] == 'x');
+}
+
+int streamOf(const char* p)
+{
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+bool codecIs(const char* codec, const char* name)
+{
+    return std::memcmp(codec, name, 4) == 0;
+}
+
+}  // namespace
+
+CDivFixppCore::CDivFixppCore()
+    : m_pSource(std::make_unique<RandomAccessFile>()),
+      m_pTarget(std::make_unique<RandomAccessFile>()),
+      m_pBuffer(new char[kBufferSize]),
+      m_pIndex(static_cast<char*>(std::calloc(kIndexSize, 1))),
+      m_pump([](std::int64_t, std::int64_t) { PumpMessages(); })
+{
+    std::memset(m_pBuffer.get(), 0, kBufferSize);
+    if (!m_pIndex)
+        throw std::bad_alloc();
+}
+
+CDivFixppCore::~CDivFixppCore() = default;
+
+void CDivFixppCore::FreeDeleter::operator()(char* p) const
+{
+    std::free(p);
+}
+
+void CDivFixppCore::pump(bool now)
+{
+    const auto t = std::chrono::steady_clock::now();
+    if (!now && t - m_lastPump < kPumpInterval)
+        return;
+    m_lastPump = t;
+    if (m_pump)
+        m_pump(m_inPos, m_sourceLength);
+}
+
+int CDivFixppCore::DetectContainer(const QString& path)
+{
+    RandomAccessFile file;
+    if (!file.open(path, RandomAccessFile::ReadOnly))
+        return 0;
+    std::memset(m_pBuffer.get(), 0, 16);
+    if (file.readAt(0, m_pBuffer.get(), 16) < 0)
+        return 0;
+    if (std::memcmp(m_pBuffer.get() + 8, "AVI LIST", 8) == 0)
+        return 1;
+    if (qFromLittleEndian<quint32>(m_pBuffer.get()) == 0xA3DF451Au)
+        return 2;
+    return 0;
+}
+
+bool CDivFixppCore::IsKeyFrame(const char* chunk)
+{
+    const auto* d = reinterpret_cast<const BYTE*>(chunk + 8);
+    const quint32 v = qFromLittleEndian<quint32>(d);
+    const char* c = m_codec;
+
+    if (codecIs(c, "MJPG"))
+        return true;
+    if (codecIs(c, "DIV3") || codecIs(c, "MP43") || codecIs(c, "MP42"))
+        return (d[0] & 0xC1) == 0x01 && (d[1] & 0xF0) == 0x70;
+    if (codecIs(c, "DIVX") || codecIs(c, "DX50") || codecIs(c, "XVID"))
+        return (d[3] & 0x06) == 0;
+    if (codecIs(c, "SVQ1"))
+        return (d[3] & 0x01) == 0;
+    if (codecIs(c, "SVQ3")) {
+        const DWORD n = isDigit(chunk[0]) && isDigit(chunk[1]) ? m_chunkCount[streamOf(chunk)] : 0;
+        constexpr quint32 bit27 = 1u << 27, bit28 = 1u << 28;
+        if (n == 1) {
+            s_svq3Accumulated = 0;
+            s_svq3State = 0;
+            if (v & bit28)
+                s_svq3State = 2;
+            if (v & bit27)
+                s_svq3State = 1;
+            return true;
+        }
+        if ((d[4] & 0x41) == 0x41 && (d[0] & 0x41) == 0x41) {
+            if (d[0] != 0x61)
+                return s_svq3State == 2 ? !(v & bit27) : !(v & bit28);
+            if (s_svq3State == 0)
+                s_svq3State = (v & bit28) ? 2 : (v & bit27) ? 1 : 0;
+            return true;
+        }
+        s_svq3Accumulated |= d[4];
+        if (n == 16)
+            s_svq3State = (s_svq3Accumulated & 0xF8) ? 1 : 2;
+        return false;
+    }
+    static const char* const vp[] = {"VP30", "VP31", "VP32", "VP40", "VP50", "VP60", "VP61", "VP62"};
+    for (const char* name : vp)
+        if (codecIs(c, name))
+            return (d[0] & 0x80) == 0;
+    if (codecIs(c, "H264") || codecIs(c, "AVC1")) {
+        if (d[3] & 0x01)
+            return (d[4] & 0x1F) == 7;
+        if (d[2] & 0x01)
+            return (d[3] & 0x1F) == 7;
+        return false;
+    }
+    if (codecIs(c, "WMV1"))
+        return (d[0] & 0x40) == 0;
+    if (codecIs(c, "WMV2"))
+        return (d[0] & 0x80) == 0;
+    if (codecIs(c, "WMV3"))
+        return (d[0] & 0x20) == 0;
+    return (d[3] & 0x06) == 0;
+}
+
+bool CDivFixppCore::IsChunkIdAt(const char* p, bool keyframeOnly)
+{
+    if (!isDigit(p[0]) || !isDigit(p[1]))
+        return false;
+    if (keyframeOnly)
+        return (p[2] == 'd' && p[3] == 'c' && IsKeyFrame(p)) || (p[2] == 'd' && p[3] == 'b');
+    return isChunkId(p);
+}
+
+std::int64_t CDivFixppCore::FindChunk(const char* window, std::int64_t length, bool keyframeOnly)
+{
+    for (std::int64_t k = 0; k < length - 16; k += 4) {
+        int back;
+        switch (window[k]) {
+        case '0':
+            if (IsChunkIdAt(window + k, keyframeOnly))
+                return k;
+            back = 1;
+            break;
+        case '1':
+            back = 1;
+            break;
+        case 'd':
+        case 'w':
+            back = 2;
+            break;
+        case 'b':
+        case 'c':
+            back = 3;
+            break;
+        default:
+            continue;
+        }
+        if (k > 0 && IsChunkIdAt(window + k - back, keyframeOnly))
+            return k - back;
+    }
+    return -1;
+}
+
+BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BOOL separateTarget,
+                        BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync)
+{
+    m_inPos = 0;
+    m_sourceLength = 0;
+    pump(true);
+    if (!separateTarget || !cutDamaged || checkOnly || !keyframeResync)
+        return FALSE;
+
+    m_targetPath = targetPath;
+    m_separateTarget = separateTarget;
+    // Every entry is written whole before it is used, so the index needs no clearing.
+    m_indexEntries = 0;
+    std::fill(std::begin(m_chunkCount), std::end(m_chunkCount), 0);
+    std::fill(std::begin(m_chunkBytes), std::end(m_chunkBytes), 0);
+    m_avihPos = m_strhPos[0] = m_strhPos[1] = m_dmlhPos = -1;
+    m_strhCount = 0;
+    m_dmlhSize = 0;
+    m_indexLikeCount = 0;
+    m_indexFull = m_ioFailed = m_headerWalkFailed = false;
+
+    if (DetectContainer(sourcePath) != 1)
+        return FALSE;
+    pump();
+    if (!m_pSource->open(sourcePath, RandomAccessFile::ReadOnly))
+        return FALSE;
+    if (!openTarget(targetPath)) {
+        m_pSource->close();
+        return FALSE;
+    }
+
+    m_window = std::make_unique<SourceWindow>(kBufferSize + 64);
+    m_writer = std::make_unique<TargetWriter>();
+    bool ok = repair();
+    m_window.reset();
+    m_writer.reset();
+    m_pSource->close();
+    ok = m_pTarget->close() && ok;
+    if (!ok)
+        QFile::remove(targetPath);
+    pump(true);
+    return ok ? TRUE : FALSE;
+}
+
+bool CDivFixppCore::openTarget(const QString& targetPath)
+{
+    if (m_pTarget->open(targetPath, RandomAccessFile::CreateNew))
+        return true;
+    if (m_pTarget->lastError() != EEXIST || !m_pTarget->open(targetPath, RandomAccessFile::ReadWrite))
+        return false;
+    // Only a plain file other than the recording itself may be replaced by the repair.
+    if (!m_pTarget->isRegularFile() || m_pTarget->isSameFile(*m_pSource) || !m_pTarget->truncate(0)) {
+        m_pTarget->close();
+        return false;
+    }
+    return true;
+}
+
+bool CDivFixppCore::repair()
+{
+    m_sourceLength = m_pSource->length();
+    if (m_sourceLength < 0)
+        return false;
+    m_pSource->adviseSequential();
+    m_window->attach(m_pSource.get(), m_sourceLength);
+    m_writer->attach(m_pTarget.get());
+
+    const char* p = m_window->view(188, 4);
+    if (!p)
+        return false;
+    for (int i = 0; i < 4; ++i)
+        m_codec[i] = (p[i] >= 'a' && p[i] <= 'z') ? char(p[i] - 'a' + 'A') : p[i];
+
+    // Walk the top-level elements from size field to size field until the movi list.
+    std::int64_t pos = 16;
+    std::int64_t size = 0;
+    char tag[4];
+    std::memcpy(tag, m_pBuffer.get(), 4);
+    while (!tagIs(tag, "movi")) {
+        pos += size;
+        if (pos >= m_sourceLength)
+            return false;
+        p = m_window->view(pos, 8);
+        if (!p)
+            return false;
+        size = le32(p);
+        std::memcpy(tag, p + 4, 4);
+        if (size < 0)
+            return false;
+        pos += 8;
+        pump();
+    }
+
+    m_inPos = m_outPos = pos;
+    m_moviStart = pos - 4;
+    if (!copyHeader(pos))
+        return false;
+    pump();
+
+    while (m_inPos < m_sourceLength) {
+        if (m_inPos & 1) {
+            ++m_inPos;
+            ++m_outPos;
+        }
+        if (!ReadChunk() && !m_ioFailed && m_indexLikeCount == 0 && !m_indexFull)
+            resynchronise();
+        if (m_ioFailed)
+            return false;
+        if (m_indexLikeCount > 0 || m_indexFull)
+            break;
+        pump();
+    }
+
+    if (m_outPos & 1)
+        ++m_outPos;
+    const std::int64_t moviSize = m_outPos - m_moviStart;
+    const std::int64_t indexBytes = m_indexEntries * 16;
+    char head[8];
+    std::memcpy(head, "idx1", 4);
+    putLe32(head + 4, DWORD(indexBytes));
+    if (!m_writer->write(m_outPos, head, 8) || !m_writer->write(m_outPos + 8, m_pIndex.get(), indexBytes) ||
+        !m_writer->flush())
+        return false;
+    m_outPos += 8 + indexBytes;
+    if (!writePatch(m_moviStart - 4, DWORD(moviSize)) || !writePatch(4, DWORD(m_outPos - 8)))
+        return false;
+    pump();
+
+    UpdateHeaders();
+    if (m_ioFailed)
+        return false;
+
+    const std::int64_t length = m_outPos;
+    const int rest = int(length % 2048);
+    if (rest != 0) {
+        int pad = 2040 - rest;
+        if (pad < 0)
+            pad += 2048;
+        std::vector<char> junk(size_t(8 + pad), 0);
+        std::memcpy(junk.data(), "JUNK", 4);
+        putLe32(junk.data() + 4, DWORD(pad));
+        if (!m_pTarget->writeAt(length, junk.data(), std::int64_t(junk.size())))
+            return false;
+    }
+    return true;
+}
+
+bool CDivFixppCore::copyHeader(std::int64_t length)
+{
+    for (std::int64_t at = 0; at < length;) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, length - at);
+        const char* p = m_window->view(at, n);
+        if (!p || !m_writer->write(at, p, n))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+bool CDivFixppCore::writePatch(std::int64_t pos, DWORD value)
+{
+    char bytes[4];
+    putLe32(bytes, value);
+    if (!m_pTarget->writeAt(pos, bytes, 4)) {
+        m_ioFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void CDivFixppCore::resynchronise()
+{
+    while (m_inPos < m_sourceLength) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_sourceLength - m_inPos);
+        const char* window = m_window->view(m_inPos, n);
+        if (!window) {
+            m_ioFailed = true;
+            return;
+        }
+        const std::int64_t k = FindChunk(window, n, true);
+        if (k >= 0) {
+            m_inPos += k;
+            return;
+        }
+        m_inPos += kResyncStep;
+        pump();
+    }
+}
+
+bool CDivFixppCore::ReadChunk()
+{
+    std::int64_t available = 0;
+    const char* p = m_window->view(m_inPos, 16, &available);
+    if (!p) {
+        m_ioFailed = true;
+        return false;
+    }
+    if (available <= 0)
+        return false;
+    const std::int64_t start = m_inPos;
+
+    if (isChunkId(p)) {
+        const std::int64_t size = le32(p + 4);
+        m_inPos += 8;
+        if (size < 0)
+            return false;
+        if (size == 0 || size == 16) {
+            // An entry of an old index reads as a chunk whose size is the entry's flags; a real
+            // chunk of that size is followed directly by the next chunk's header.
+            p = m_window->view(start, 28);
+            if (!p) {
+                m_ioFailed = true;
+                return false;
+            }
+            if (isChunkId(p + 16) && !isChunkHeader(p + 8 + size)) {
+                ++m_indexLikeCount;
+                return false;
+            }
+        }
+        if (size + 8 > kBufferSize)
+            return false;
+        // A chunk cut short by the end of the source is left out.
+        if (start + 8 + size > m_sourceLength)
+            return false;
+        if (m_indexEntries >= kIndexEntryLimit) {
+            m_indexFull = true;
+            m_inPos = start;
+            return false;
+        }
+        p = m_window->view(start, std::max<std::int64_t>(16, 8 + size));
+        if (!p) {
+            m_ioFailed = true;
+            return false;
+        }
+        m_inPos = start + 8 + size;
+        if (m_outPos & 1)
+            ++m_outPos;
+        if (!m_writer->write(m_outPos, p, 8 + size)) {
+            m_ioFailed = true;
+            return false;
+        }
+
+        const int stream = streamOf(p);
+        ++m_chunkCount[stream];
+        m_chunkBytes[stream] += std::uint64_t(size);
+        DWORD flags = 0;
+        if (p[3] == 'b') {
+            flags = kKeyFrame;
+        } else if (IsKeyFrame(p)) {
+            flags = kKeyFrame;
+        } else if (codecIs(m_codec, "H264") || codecIs(m_codec, "AVC1")) {
+            const auto* d = reinterpret_cast<const BYTE*>(p + 8);
+            if (m_chunkCount[stream] == 1)
+                flags = kKeyFrame;
+            else if (((d[3] & 1) && d[4] < 16) || ((d[2] & 1) && d[3] < 16))
+                flags = kH264NonRef;
+        }
+        char* entry = m_pIndex.get() + m_indexEntries * 16;
+        std::memcpy(entry, p, 4);
+        putLe32(entry + 4, flags);
+        putLe32(entry + 8, DWORD(m_outPos - m_moviStart));
+        putLe32(entry + 12, DWORD(size));
+        ++m_indexEntries;
+        m_outPos += size + 8;
+        return true;
+    }
+
+    if (tagIs(p, "LIST")) {
+        const std::int64_t size = le32(p + 4);
+        m_inPos += 8;
+        if (size < 0 || size > kBufferSize)
+            return false;
+        const char* list = m_window->view(m_inPos, size);
+        if (!list) {
+            m_ioFailed = true;
+            return false;
+        }
+        const std::int64_t k = FindChunk(list, size, false);
+        if (k < 0)
+            return false;
+        m_inPos += k;
+        return true;
+    }
+
+    if (tagIs(p, "rec ")) {
+        m_inPos += 4;
+        return true;
+    }
+
+    if (tagIs(p, "idx1")) {
+        const std::int64_t size = le32(p + 4);
+        if (size < 0 || start + 8 + size > m_sourceLength)
+            return false;
+        m_inPos = start + 8 + size;
+        const char* next = m_window->view(m_inPos, 24);
+        if (!next) {
+            m_ioFailed = true;
+            return false;
+        }
+        // An OpenDML file goes on with a RIFF AVIX whose movi is appended to the one being built.
+        if (tagIs(next, "RIFF") && tagIs(next + 8, "AVIX") && tagIs(next + 12, "LIST") && tagIs(next + 20, "movi"))
+            m_inPos += 24;
+        return true;
+    }
+
+    if (p[0] == 'i' && p[1] == 'x') {
+        const std::int64_t size = le32(p + 4);
+        if (size < 0 || start + 8 + size > m_sourceLength)
+            return false;
+        m_inPos = start + 8 + size;
+        return true;
+    }
+
+    return false;
+}
+
+BOOL CDivFixppCore::UpdateHeaders()
+{
+    char* buf = m_pBuffer.get();
+    std::memset(buf, 0, 12);
+    if (m_pTarget->readAt(16, buf, 4) < 0)
+        return FALSE;
+    const std::int64_t listSize = le32(buf);
+    if (listSize < 0 || listSize > kBufferSize)
+        return FALSE;
+    std::memset(buf, 0, size_t(listSize));
+    if (m_pTarget->readAt(20, buf, listSize) < 0)
+        return FALSE;
+    ParseHeaderList(buf, listSize, 20);
+    if (m_headerWalkFailed)
+        return FALSE;
+
+    // Only a header followed by the movi list (JUNK between) is trusted enough to be corrected.
+    for (std::int64_t pos = 20 + listSize;;) {
+        std::memset(buf, 0, 12);
+        if (m_pTarget->readAt(pos, buf, 12) < 0)
+            return FALSE;
+        if (tagIs(buf, "LIST"))
+            break;
+        const std::int64_t junk = le32(buf + 4);
+        if (!tagIs(buf, "JUNK") || junk < 0)
+            return FALSE;
+        pos += 8 + junk;
+    }
+
+    const auto streamLength = [this](int slot) -> DWORD {
+        const BYTE* strh = m_strh[slot];
+        const DWORD sampleSize = qFromLittleEndian<quint32>(strh + 44);
+        if (std::memcmp(strh, "auds", 4) == 0 && sampleSize != 0)
+            return DWORD(m_chunkBytes[slot] / sampleSize);
+        return m_chunkCount[slot];
+    };
+    if (m_avihPos >= 0 && !writePatch(m_avihPos + 16, m_chunkCount[0]))
+        return FALSE;
+    for (int slot = 0; slot < m_strhCount; ++slot)
+        if (!writePatch(m_strhPos[slot] + 32, streamLength(slot)))
+            return FALSE;
+    if (m_dmlhPos >= 0 && m_dmlhSize >= 4 && !writePatch(m_dmlhPos, m_chunkCount[0]))
+        return FALSE;
+    return TRUE;
+}
+
+void CDivFixppCore::ParseHeaderList(const char* list, std::int64_t length, std::int64_t position, int depth)
+{
+    if (depth > kMaxListDepth || m_headerWalkFailed)
+        return;
+    const auto at = [&](std::int64_t off, const char* tag) {
+        return off >= 0 && off + 4 <= length && tagIs(list + off, tag);
+    };
+    // A size that would take the walk backwards or out of the list ends the whole header fix.
+    const auto sizeAt = [&](std::int64_t off) -> std::int64_t {
+        const std::int64_t size = off + 4 <= length ? le32(list + off) : -1;
+        if (size < 0)
+            m_headerWalkFailed = true;
+        return size;
+    };
+    const auto even = [](std::int64_t v) { return (v + 1) & ~std::int64_t(1); };
+
+    std::int64_t b = 0;
+    if (at(0, "hdrl")) {
+        if (!at(4, "avih") || length < 68 || BYTE(list[8]) != 56)
+            return;
+        std::memcpy(m_avih, list + 12, 56);
+        m_avihPos = position + 12;
+        b = 68;
+    }
+    while (length - b > 1 && !m_headerWalkFailed) {
+        const std::int64_t from = b;
+        if (at(b, "LIST")) {
+            const std::int64_t size = sizeAt(b + 4);
+            if (size < 0 || b + 8 + size > length) {
+                m_headerWalkFailed = true;
+                return;
+            }
+            ParseHeaderList(list + b + 8, size, position + b + 8, depth + 1);
+            b = even(b + 8 + size);
+        }
+        if (at(b, "strl")) {
+            if (!at(b + 4, "strh") || b + 68 > length || BYTE(list[b + 8]) != 56 || m_strhCount >= 2)
+                return;
+            std::memcpy(m_strh[m_strhCount], list + b + 12, 56);
+            m_strhPos[m_strhCount] = position + b + 12;
+            ++m_strhCount;
+            b += 68;
+            for (const char* tag : {"strf", "JUNK"}) {
+                if (at(b, tag)) {
+                    const std::int64_t size = sizeAt(b + 4);
+                    if (size < 0)
+                        return;
+                    b = even(b + 8 + size);
+                }
+            }
+            if (length - b > 1)
+                return;
+        }
+        if (at(b, "odml")) {
+            if (at(b + 4, "dmlh")) {
+                const std::int64_t size = sizeAt(b + 8);
+                if (size < 0 || b + 12 + size > length) {
+                    m_headerWalkFailed = true;
+                    return;
+                }
+                m_dmlhSize = size;
+                m_dmlhPos = position + b + 12;
+                b += 12 + size;
+            } else {
+                b += 4;
+            }
+        }
+        for (const char* tag : {"vedt", "segm"}) {
+            if (at(b, tag)) {
+                const std::int64_t size = sizeAt(b + 4);
+                if (size < 0)
+                    return;
+                b = even(b + 8 + size);
+            }
+        }
+        if (at(b, "rec "))
+            b += 4;
+        if (at(b, "INFO")) {
+            const std::int64_t size = sizeAt(b + 8);
+            if (size < 0)
+                return;
+            b = even(b + 12 + size);
+        }
+        for (const char* tag : {"INFO", "JUNK"}) {
+            if (at(b, tag)) {
+                const std::int64_t size = sizeAt(b + 4);
+                if (size < 0)
+                    return;
+                b = even(b + 8 + size);
+            }
+        }
+        // An element the walk does not know stops it rather than keeping it in place.
+        if (b == from)
+            return;
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Rebuilds a damaged AVI recording into a new file: the header is copied as it stands, every
+// readable stream chunk of the movi list is copied, unreadable stretches are stepped over up to the
+// next chunk that starts a key frame, and a new idx1 index and corrected headers are written.
+
+#include "platform/WinTypes.h"
+
+#include <QtCore/QString>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class RandomAccessFile;
+class SourceWindow;
+class TargetWriter;
+
+class CDivFixppCore {
+public:
+    // Called every few milliseconds while a repair runs, with the read position and the source's
+    // length; the player serves its windows here.
+    using PumpHook = std::function<void(std::int64_t position, std::int64_t length)>;
+
+    static constexpr int kBufferSize = 1048576;
+    static constexpr int kIndexSize = 20971520;
+    static constexpr int kIndexEntryLimit = 1310719;
+    static constexpr DWORD kKeyFrame = 0x10;
+    static constexpr DWORD kH264NonRef = 0x4000;
+
+    CDivFixppCore();
+    virtual ~CDivFixppCore();
+    CDivFixppCore(const CDivFixppCore&) = delete;
+    CDivFixppCore& operator=(const CDivFixppCore&) = delete;
+
+    void setPumpHook(PumpHook hook) { m_pump = std::move(hook); }
+
+    // Only a new target, damaged stretches cut, a real run and key-frame resynchronisation
+    // (1, 1, 0, 1) are carried out; other option sets return FALSE.
+    BOOL Fix(const QString& sourcePath, const QString& targetPath, BOOL separateTarget, BOOL cutDamaged,
+             BOOL checkOnly, BOOL keyframeResync);
+    // 1 for a RIFF AVI, 2 for Matroska, 0 for anything else or a file that cannot be read.
+    int DetectContainer(const QString& path);
+    // The key-frame test of one video chunk in memory (8-byte header, then at least 5 data bytes).
+    bool IsKeyFrame(const char* chunk);
+
+protected:
+    bool ReadChunk();
+    // Offset of the first chunk id in the window, or -1.
+    std::int64_t FindChunk(const char* window, std::int64_t length, bool keyframeOnly);
+    bool IsChunkIdAt(const char* p, bool keyframeOnly);
+    BOOL UpdateHeaders();
+    void ParseHeaderList(const char* list, std::int64_t length, std::int64_t position, int depth = 0);
+
+    std::unique_ptr<RandomAccessFile> m_pSource;
+    std::unique_ptr<RandomAccessFile> m_pTarget;
+
+    BYTE m_avih[56] = {};
+    std::int64_t m_avihPos = -1;
+    BYTE m_strh[2][56] = {};
+    std::int64_t m_strhPos[2] = {-1, -1};
+    int m_strhCount = 0;
+    std::int64_t m_dmlhPos = -1;
+    std::int64_t m_dmlhSize = 0;
+
+    std::unique_ptr<char[]> m_pBuffer;
+    struct FreeDeleter {
+        void operator()(char* p) const;
+    };
+    std::unique_ptr<char, FreeDeleter> m_pIndex;
+    std::int64_t m_indexEntries = 0;
+
+    std::int64_t m_inPos = 0;
+    std::int64_t m_outPos = 0;
+    std::int64_t m_moviStart = 0;
+    int m_indexLikeCount = 0;
+    // Chunks and data bytes copied per stream number 00-99.
+    DWORD m_chunkCount[100] = {};
+    std::uint64_t m_chunkBytes[100] = {};
+    char m_codec[4] = {};
+
+    QString m_targetPath;
+    BOOL m_separateTarget = FALSE;
+
+private:
+    bool openTarget(const QString& targetPath);
+    bool repair();
+    void resynchronise();
+    bool copyHeader(std::int64_t length);
+    bool writePatch(std::int64_t pos, DWORD value);
+    void pump(bool now = false);
+
+    std::unique_ptr<SourceWindow> m_window;
+    std::unique_ptr<TargetWriter> m_writer;
+    std::int64_t m_sourceLength = 0;
+    bool m_indexFull = false;
+    bool m_ioFailed = false;
+    bool m_headerWalkFailed = false;
+    PumpHook m_pump;
+    std::chrono::steady_clock::time_point m_lastPump;
+};

@@ -1,0 +1,36 @@
+#pragma once
+// A read-ahead window over a file that is walked front to back: the file is read in large blocks
+// and callers look at any stretch of up to maxView() bytes in memory. Bytes past the end of the
+// file read as zero, so a cut-off file never shows stale data.
+
+#include <cstdint>
+#include <memory>
+
+class RandomAccessFile;
+
+class SourceWindow {
+public:
+    explicit SourceWindow(std::int64_t maxView, std::int64_t blockSize = 8 << 20);
+    ~SourceWindow();
+
+    // The file is taken to end at length, whatever it grows to meanwhile.
+    void attach(RandomAccessFile* file, std::int64_t length);
+    std::int64_t maxView() const { return m_maxView; }
+
+    // Bytes [pos, pos + size) of the file; *available tells how many of them lie inside the file.
+    // The pointer stays valid until the next call. Null on a read error or a size above maxView().
+    const char* view(std::int64_t pos, std::int64_t size, std::int64_t* available = nullptr);
+    bool readFailed() const { return m_readFailed; }
+
+private:
+    bool fill(std::int64_t pos, std::int64_t size);
+
+    RandomAccessFile* m_file = nullptr;
+    std::int64_t m_length = 0;
+    std::int64_t m_maxView;
+    std::int64_t m_capacity;
+    std::unique_ptr<char[]> m_data;
+    std::int64_t m_start = 0;  // file position of m_data[0]
+    std::int64_t m_valid = 0;  // bytes of m_data read from the file
+    bool m_readFailed = false;
+};
