@@ -3,6 +3,7 @@
 
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
+#include "support/UiScript.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,7 @@ int main(int argc, char** argv)
     QApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
+    kcvtest::installStrictUiHooks();
     testing::UnitTest::GetInstance()->listeners().Append(new ResetStateListener);
     const int rc = RUN_ALL_TESTS();
     kcvtest::removeSessionRoot();

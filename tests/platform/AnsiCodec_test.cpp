@@ -1,0 +1,40 @@
+#include "platform/AnsiCodec.h"
+
+#include <gtest/gtest.h>
+
+TEST(AnsiCodec, CodePageFollowsTheCountry)
+{
+    EXPECT_EQ(ansiCodePageFor(82), AnsiCodePage::Cp949);
+    EXPECT_EQ(ansiCodePageFor(1), AnsiCodePage::Cp1252);
+    EXPECT_EQ(ansiCodePageFor(0), AnsiCodePage::Cp1252);
+}
+
+TEST(AnsiCodec, EncodesAndDecodesWithQuestionMarksForTheRest)
+{
+    struct Case {
+        int country;
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {82, QString::fromUtf8("한글 A1"), QByteArray("\xC7\xD1\xB1\xDB A1")},
+        {1, QString::fromUtf8("Café €5"), QByteArray("Caf\xE9 \x80" "5")},
+        {1, QString::fromUtf8("한A"), QByteArray("?A")},
+        {82, QString::fromUtf8("A😀B"), QByteArray("A?B")},
+        {82, QString(), QByteArray()},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toAnsi(c.text, c.country), c.bytes) << c.text.toStdString();
+        if (!c.bytes.contains('?'))
+            EXPECT_EQ(fromAnsi(c.bytes, c.country), c.text) << c.text.toStdString();
+    }
+}
+
+TEST(AnsiCodec, DecodingStopsAtNulAndMarksBadBytes)
+{
+    EXPECT_EQ(fromAnsi(QByteArray("AB\0CD", 5), 1), "AB");
+    EXPECT_EQ(fromAnsi("\xC7\xD1\0\0\0", 5, 82), QString::fromUtf8("한"));
+    // 0x81 has no character in Windows-1252; a lone lead byte ends a CP949 text short.
+    EXPECT_EQ(fromAnsi(QByteArray("A\x81" "B"), 1), "A?B");
+    EXPECT_EQ(fromAnsi(QByteArray("A\xC7"), 82), "A?");
+}

@@ -1,0 +1,117 @@
+#include "platform/StringTable.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QSet>
+
+namespace {
+
+QByteArray resourceBytes(const char* path)
+{
+    QFile file(QString::fromLatin1(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+    return file.readAll();
+}
+
+}  // namespace
+
+TEST(StringTable, TablesAreCompiledInAndWellFormed)
+{
+    for (const char* path : {kStringTablePath, kUpdaterStringTablePath}) {
+        const QByteArray data = resourceBytes(path);
+        ASSERT_FALSE(data.isEmpty()) << path;
+        EXPECT_FALSE(data.contains('\r')) << path;
+        EXPECT_TRUE(data.endsWith('\n')) << path;
+        QStringList errors;
+        const QList<StringRow> rows = parseStringTable(data, &errors);
+        EXPECT_TRUE(errors.isEmpty()) << path << ": " << errors.join("; ").toStdString();
+        QSet<QString> keys;
+        for (const StringRow& row : rows) {
+            EXPECT_FALSE(keys.contains(row.key)) << path << ": duplicate id " << row.key.toStdString();
+            keys.insert(row.key);
+            bool numeric = false;
+            row.key.toUInt(&numeric);
+            EXPECT_TRUE(numeric || row.key.front().isLetter()) << row.key.toStdString();
+            EXPECT_FALSE(row.en.isEmpty() && row.ko.isEmpty() && row.ja.isEmpty()) << row.key.toStdString();
+        }
+    }
+}
+
+TEST(StringTable, LookupFollowsTheUiLanguageThenEnglishThenAnyLanguage)
+{
+    struct Case {
+        UINT id;
+        UiLanguage language;
+        QString expected;
+    };
+    const Case cases[] = {
+        {110, UiLanguage::English, "1.0.0"},
+        {110, UiLanguage::Korean, "1.4.2"},
+        {110, UiLanguage::Japanese, "1.0.0"},
+        {242, UiLanguage::English, "OK"},
+        {1056, UiLanguage::Korean, QString::fromUtf8("예")},
+        // Korean only: every language falls through to it.
+        {150, UiLanguage::English, QString::fromUtf8("지도보기")},
+        {150, UiLanguage::Japanese, QString::fromUtf8("지도보기")},
+        // A blank is a text of its own and is not replaced by another language's page.
+        {600, UiLanguage::English, " "},
+        {600, UiLanguage::Korean, "/_mapapi/map_daum.html"},
+        {4242, UiLanguage::English, ""},
+    };
+    for (const Case& c : cases) {
+        setUiLanguage(c.language);
+        EXPECT_EQ(loadString(c.id), c.expected) << c.id;
+        EXPECT_EQ(loadString(QString::number(c.id), c.language), c.expected) << c.id;
+    }
+}
+
+TEST(StringTable, TextsKeepTheirBlanksEscapesAndSpelling)
+{
+    EXPECT_EQ(loadString(652), "Unbale to use this feature while setting the motoin detection area.  ");
+    EXPECT_EQ(loadString(106), "OK ");
+    EXPECT_EQ(loadString(914), "Video Playback for Rear  camera is complete.");
+    EXPECT_EQ(loadString(650), "Model: %s\n\nFirmware Version: %d.%d\n\nViewer Version: %s");
+    EXPECT_EQ(loadString(619), "Selete SD Card");
+}
+
+TEST(StringTable, UpdaterTableIsSeparate)
+{
+    setUiLanguage(UiLanguage::English);
+    EXPECT_EQ(loadUpdaterString(2008), QString::fromUtf8("확인"));
+    EXPECT_EQ(loadUpdaterString(2009), QString::fromUtf8("취소"));
+    EXPECT_EQ(loadUpdaterString(101), QString::fromUtf8("KCV Updater 정보(&A)..."));
+    EXPECT_EQ(loadString(101), "Kestrova Carvault PC Player Information(&A)...");
+    EXPECT_FALSE(hasString("2008"));
+}
+
+TEST(StringTable, UiLanguageFromLocaleName)
+{
+    const std::pair<const char*, UiLanguage> cases[] = {
+        {"ko_KR", UiLanguage::Korean}, {"ko", UiLanguage::Korean},     {"ja-JP", UiLanguage::Japanese},
+        {"ja_US", UiLanguage::Japanese}, {"en_US", UiLanguage::English}, {"de_DE", UiLanguage::English},
+        {"C", UiLanguage::English},      {"kok_IN", UiLanguage::English}, {"", UiLanguage::English},
+    };
+    for (const auto& [name, language] : cases)
+        EXPECT_EQ(uiLanguageFromName(QString::fromLatin1(name)), language) << name;
+}
+
+TEST(StringTable, ParserReportsMalformedLines)
+{
+    const QByteArray data = "id\ten\tko\tja\n"
+                            "1\ta\\tb\\\\c\\n\tk\tj \n"
+                            "2\tonly three\tfields\n"
+                            "3\tbad \\x escape\tk\tj\n"
+                            "\tno id\tk\tj\n";
+    QStringList errors;
+    const QList<StringRow> rows = parseStringTable(data, &errors);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].en, "a\tb\\c\n");
+    EXPECT_EQ(rows[0].ja, "j ");
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors[0].startsWith("line 3"));
+
+    QStringList headerErrors;
+    parseStringTable("id\ten\tja\tko\n", &headerErrors);
+    EXPECT_EQ(headerErrors.size(), 1);
+}
