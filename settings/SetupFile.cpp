@@ -78,7 +78,7 @@ QString SetupFileName(int code)
 QString SetupFilePath(const QString& root, const QString& fileName)
 {
     QString path = root;
-    if (!path.endsWith('/'))
+    if (!path.isEmpty() && !path.endsWith('/'))
         path += '/';
     return resolveCardPath(path + QStringLiteral("Setup/") + fileName);
 }

@@ -43,6 +43,7 @@ TEST(SetupFile, SizesNamesAndPaths)
 
     kcvtest::TempDir card;
     EXPECT_EQ(SetupFilePath(card.path(), "setup.bin"), card.path() + "/Setup/setup.bin");
+    EXPECT_EQ(SetupFilePath(QString(), "setup.bin"), "Setup/setup.bin");
     card.write("SETUP/SETUP.BIN", "x");
     EXPECT_EQ(SetupFilePath(card.path() + "/", "setup.bin"), card.path() + "/SETUP/SETUP.BIN");
     EXPECT_EQ(SetupFilePath(card.path(), "DVR_setup.bin"), card.path() + "/SETUP/DVR_setup.bin");
