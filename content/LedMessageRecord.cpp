@@ -1,6 +1,8 @@
 #include "content/LedMessageRecord.h"
 
+#include "common/ProgramState.h"
 #include "content/LedGlyphSet.h"
+#include "platform/AnsiCodec.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +29,8 @@ QByteArray LedMessageRecord::NameBytes() const
     const auto* zero = static_cast<const char*>(std::memchr(begin, 0, NameSize));
     return QByteArray(begin, zero ? zero - begin : NameSize);
 }
+
+QString LedMessageRecord::Name() const { return fromAnsi(NameBytes(), g_CountryCode); }
 
 void LedMessageRecord::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
 

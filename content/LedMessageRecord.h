@@ -5,6 +5,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
+#include <QtCore/QString>
 
 class LedGlyphSet;
 
@@ -32,6 +33,8 @@ struct LedMessageRecord {
 
     // The name's bytes before the first zero, at most the 20 of the field.
     QByteArray NameBytes() const;
+    // Those bytes read in the device files' code page of this system (g_CountryCode).
+    QString Name() const;
 
     void Clear();
 

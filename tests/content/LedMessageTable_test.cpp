@@ -117,6 +117,8 @@ TEST(LedMessageTable, DefaultRecordsByTheFillRule)
     const LedMessageRecord& security = table.records[0];
     EXPECT_EQ(security.isDefault, 1);
     EXPECT_EQ(security.NameBytes(), QByteArray("Security LED \xBC\xB3\xC1\xA4"));
+    g_CountryCode = 82;
+    EXPECT_EQ(security.Name(), QStringLiteral("Security LED 설정"));
     ASSERT_EQ(security.GlyphCount(), 16);
     EXPECT_EQ(security.glyphCodes[0], 28);
     EXPECT_EQ(security.glyphCodes[15], 36);
