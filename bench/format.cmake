@@ -1,0 +1,1 @@
+kcv_bench(format LIBS sdcard platform common)
