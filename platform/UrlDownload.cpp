@@ -186,11 +186,11 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
         file.cancelWriting();
         return result;
     }
-    notify.progress(toDword(received), toDword(received), BINDSTATUS_ENDDOWNLOADDATA, shown);
     if (!file.commit()) {
         qCDebug(lcDownload) << "cannot write" << job.localPath << file.errorString();
         return E_FAIL;
     }
+    notify.progress(toDword(received), toDword(received), BINDSTATUS_ENDDOWNLOADDATA, shown);
     return S_OK;
 }
 

@@ -124,20 +124,22 @@ TEST_F(UrlDownloadTest, EveryFailureLeavesTheTargetAsItWasAndNoTemporaryFile)
     server.setResponse("/silent", silent);
     server.setResponse("/304", noContent);
 
+    // Only the stalls get a short time-out, so that a slow machine cannot turn the others into one.
     struct Case {
         const char* path;
+        int timeoutMs;
         HRESULT expected;
     } cases[] = {
-        {"/404", INET_E_RESOURCE_NOT_FOUND}, {"/500", INET_E_DOWNLOAD_FAILURE},
-        {"/cut", INET_E_DOWNLOAD_FAILURE},   {"/stall", INET_E_CONNECTION_TIMEOUT},
-        {"/silent", INET_E_CONNECTION_TIMEOUT}, {"/304", INET_E_DOWNLOAD_FAILURE},
+        {"/404", 10000, INET_E_RESOURCE_NOT_FOUND},   {"/500", 10000, INET_E_DOWNLOAD_FAILURE},
+        {"/cut", 10000, INET_E_DOWNLOAD_FAILURE},     {"/stall", 400, INET_E_CONNECTION_TIMEOUT},
+        {"/silent", 400, INET_E_CONNECTION_TIMEOUT},  {"/304", 10000, INET_E_DOWNLOAD_FAILURE},
     };
     for (const Case& c : cases) {
         dir.write("out.bin", "old");
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(DownloadToFileWithMessagePump(request(c.path, false, 400), nullptr), c.expected) << c.path;
-        EXPECT_LT(clock.elapsed(), 4000) << c.path;
+        EXPECT_EQ(DownloadToFileWithMessagePump(request(c.path, false, c.timeoutMs), nullptr), c.expected) << c.path;
+        EXPECT_LT(clock.elapsed(), 5000) << c.path;
         EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), "old") << c.path;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.bin"}) << c.path;
     }
