@@ -12,8 +12,14 @@ constexpr int kHeaderSize = 54;
 constexpr int kRowBytes = DisplayPictureWidth * 3;
 constexpr int kImageBytes = kRowBytes * DisplayPictureHeight;
 
-void put16(QByteArray& bytes, int offset, quint16 value) { qToLittleEndian(value, bytes.data() + offset); }
-void put32(QByteArray& bytes, int offset, quint32 value) { qToLittleEndian(value, bytes.data() + offset); }
+void put16(QByteArray& bytes, int offset, quint16 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+}
+void put32(QByteArray& bytes, int offset, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + offset);
+}
 
 }  // namespace
 
@@ -22,8 +28,10 @@ BOOL WritePictureBmp(const QString& path, const QImage& picture, QString* reason
     if (picture.width() != DisplayPictureWidth || picture.height() != DisplayPictureHeight) {
         if (reason)
             *reason = QStringLiteral("the picture is %1 x %2, %3 x %4 expected")
-                          .arg(picture.width()).arg(picture.height())
-                          .arg(DisplayPictureWidth).arg(DisplayPictureHeight);
+                          .arg(picture.width())
+                          .arg(picture.height())
+                          .arg(DisplayPictureWidth)
+                          .arg(DisplayPictureHeight);
         return FALSE;
     }
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);

@@ -7,9 +7,15 @@
 #include <algorithm>
 #include <cstring>
 
-int LedMessageRecord::GlyphCount() const { return std::min(StoredGlyphCount(), MaxGlyphCodes); }
+int LedMessageRecord::GlyphCount() const
+{
+    return std::min(StoredGlyphCount(), MaxGlyphCodes);
+}
 
-int LedMessageRecord::ColumnCount() const { return std::min(StoredColumnCount(), MaxColumns); }
+int LedMessageRecord::ColumnCount() const
+{
+    return std::min(StoredColumnCount(), MaxColumns);
+}
 
 void LedMessageRecord::SetGlyphCount(int count)
 {
@@ -30,9 +36,15 @@ QByteArray LedMessageRecord::NameBytes() const
     return QByteArray(begin, zero ? zero - begin : NameSize);
 }
 
-QString LedMessageRecord::Name() const { return fromAnsi(NameBytes(), g_CountryCode); }
+QString LedMessageRecord::Name() const
+{
+    return fromAnsi(NameBytes(), g_CountryCode);
+}
 
-void LedMessageRecord::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+void LedMessageRecord::Clear()
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
 
 void LedMessageRecord::Fill(BYTE isDefaultValue, const QByteArray& nameBytes, const QList<int>& codes,
                             const LedGlyphSet& glyphs)

@@ -24,11 +24,20 @@ constexpr int kMaxErrorText = 500;
 
 }  // namespace
 
-int LedMessageTable::Count() const { return std::min<int>(header[0], MaxMessages); }
+int LedMessageTable::Count() const
+{
+    return std::min<int>(header[0], MaxMessages);
+}
 
-void LedMessageTable::SetCount(int count) { header[0] = BYTE(std::clamp(count, 0, MaxMessages)); }
+void LedMessageTable::SetCount(int count)
+{
+    header[0] = BYTE(std::clamp(count, 0, MaxMessages));
+}
 
-void LedMessageTable::Clear() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+void LedMessageTable::Clear()
+{
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
 
 void LedMessageTable::CreateDefaults(const LedGlyphSet& glyphs)
 {

@@ -65,7 +65,8 @@ BOOL ScalePicture(const QString& source, QImage& result)
     const qint64 h = image.height();
     // Each target pixel takes the source pixel under its centre: no blending, so no new colours.
     for (int y = 0; y < PreviewHeight; ++y) {
-        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(int((2 * y + 1) * h / (2 * PreviewHeight))));
+        const auto* from =
+            reinterpret_cast<const QRgb*>(image.constScanLine(int((2 * y + 1) * h / (2 * PreviewHeight))));
         uchar* to = scaled.scanLine(y);
         for (int x = 0; x < PreviewWidth; ++x) {
             const QRgb pixel = from[(2 * x + 1) * w / (2 * PreviewWidth)];
@@ -80,8 +81,8 @@ BOOL ScalePicture(const QString& source, QImage& result)
 
 BOOL QuantizePicture(BYTE* palette, const QImage& picture, BYTE* indices)
 {
-    if (!palette || !indices || picture.format() != QImage::Format_RGB888 || picture.width() != PreviewWidth
-        || picture.height() != PreviewHeight)
+    if (!palette || !indices || picture.format() != QImage::Format_RGB888 ||
+        picture.width() != PreviewWidth || picture.height() != PreviewHeight)
         return FALSE;
     std::memset(palette, 0, 1024);
     {
@@ -122,7 +123,8 @@ int DrawIndexedImage(const BYTE* indices, const BYTE* palette, QImage* dc, int w
     for (int e = 0; e < 256; ++e)
         colors[e] = qRgb(palette[4 * e + 2], palette[4 * e + 1], palette[4 * e]);
     const QImage::Format format = dc->format();
-    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 && format != QImage::Format_ARGB32_Premultiplied)
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
         *dc = dc->convertToFormat(QImage::Format_RGB32);
     const int rows = std::min(height, dc->height());
     const int columns = std::min(width, dc->width());

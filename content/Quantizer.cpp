@@ -9,7 +9,10 @@ CQuantizer::CQuantizer(UINT maxColors, UINT colorBits)
 {
 }
 
-CQuantizer::~CQuantizer() { FreeTree(m_root); }
+CQuantizer::~CQuantizer()
+{
+    FreeTree(m_root);
+}
 
 void CQuantizer::FreeTree(OctreeNode* node)
 {
@@ -98,7 +101,8 @@ void CQuantizer::FillPalette(BYTE* palette, UINT paletteEntries) const
     CollectLeafColors(m_root, palette, paletteEntries, index);
 }
 
-void CQuantizer::CollectLeafColors(const OctreeNode* node, BYTE* palette, UINT paletteEntries, UINT& index) const
+void CQuantizer::CollectLeafColors(const OctreeNode* node, BYTE* palette, UINT paletteEntries,
+                                   UINT& index) const
 {
     if (!node)
         return;

@@ -18,7 +18,8 @@ constexpr int kFlagsOffset = 17;
 
 QString cardFile(const char* name)
 {
-    const QString wanted = joinCardPath(joinCardPath(g_CardRoot, QStringLiteral("Setup")), QLatin1String(name));
+    const QString wanted =
+        joinCardPath(joinCardPath(g_CardRoot, QStringLiteral("Setup")), QLatin1String(name));
     const QString existing = resolveExistingPath(wanted);
     return existing.isEmpty() ? resolveCardPath(wanted) : existing;
 }
@@ -51,9 +52,15 @@ BOOL refuse(QString* reason, const QString& path, const QString& why)
 
 }  // namespace
 
-QString UserImageFilePath() { return cardFile("kcv_userimage.bin"); }
+QString UserImageFilePath()
+{
+    return cardFile("kcv_userimage.bin");
+}
 
-QString UserImageFlagPath() { return cardFile("kcv_imageflag.bin"); }
+QString UserImageFlagPath()
+{
+    return cardFile("kcv_imageflag.bin");
+}
 
 BOOL ReadUserImages(UserImageSlots& images, int& count, const QString& path, QString* reason)
 {
@@ -71,12 +78,17 @@ BOOL ReadUserImages(UserImageSlots& images, int& count, const QString& path, QSt
         return refuse(reason, path, QStringLiteral("not a user-image file"));
     const int newCount = BYTE(header[16]);
     if (newCount > MaxUserImages)
-        return refuse(reason, path, QStringLiteral("holds %1 pictures, at most %2").arg(newCount).arg(MaxUserImages));
+        return refuse(reason, path,
+                      QStringLiteral("holds %1 pictures, at most %2").arg(newCount).arg(MaxUserImages));
     const int width = readU16(header, 5);
     const int height = readU16(header, 7);
     if (newCount > 0 && (width != UserImageSlot::Width || height != UserImageSlot::Height))
-        return refuse(reason, path, QStringLiteral("pictures of %1 x %2, %3 x %4 expected")
-                                        .arg(width).arg(height).arg(UserImageSlot::Width).arg(UserImageSlot::Height));
+        return refuse(reason, path,
+                      QStringLiteral("pictures of %1 x %2, %3 x %4 expected")
+                          .arg(width)
+                          .arg(height)
+                          .arg(UserImageSlot::Width)
+                          .arg(UserImageSlot::Height));
     const QByteArray body = file.read(qint64(newCount) * UserImageFileBodySize);
     if (body.size() < qsizetype(newCount) * UserImageFileBodySize)
         return refuse(reason, path, QStringLiteral("ends before its %1 pictures").arg(newCount));
@@ -95,7 +107,8 @@ BOOL ReadUserImages(UserImageSlots& images, int& count, const QString& path, QSt
         }
         slot.name = name;
         slot.flag = BYTE(header[kFlagsOffset + i]);
-        const auto* image = reinterpret_cast<const BYTE*>(body.constData()) + qsizetype(i) * UserImageFileBodySize;
+        const auto* image =
+            reinterpret_cast<const BYTE*>(body.constData()) + qsizetype(i) * UserImageFileBodySize;
         for (int e = 0; e < 256; ++e) {
             slot.palette[4 * e + 0] = image[3 * e + 2];
             slot.palette[4 * e + 1] = image[3 * e + 1];
@@ -119,7 +132,8 @@ BOOL ReadUserImages(UserImageSlots& images, int& count, const QString& path, QSt
 BOOL WriteUserImages(const UserImageSlots& images, int count, const QString& path, QString* reason)
 {
     if (count < 1 || count > MaxUserImages)
-        return refuse(reason, path, QStringLiteral("%1 pictures, 1 to %2 can be written").arg(count).arg(MaxUserImages));
+        return refuse(reason, path,
+                      QStringLiteral("%1 pictures, 1 to %2 can be written").arg(count).arg(MaxUserImages));
 
     QByteArray bytes(UserImageHeaderSize + qsizetype(count) * UserImageFileBodySize, '\0');
     std::memcpy(bytes.data(), "KSV", 3);
@@ -134,7 +148,8 @@ BOOL WriteUserImages(const UserImageSlots& images, int count, const QString& pat
         for (int u = 0; u < name.size(); ++u)
             putU16(bytes, kNamesOffset + i * kNameUnits * 2 + 2 * u, name[u].unicode());
 
-        auto* image = reinterpret_cast<BYTE*>(bytes.data()) + UserImageHeaderSize + qsizetype(i) * UserImageFileBodySize;
+        auto* image = reinterpret_cast<BYTE*>(bytes.data()) + UserImageHeaderSize +
+                      qsizetype(i) * UserImageFileBodySize;
         for (int e = 0; e < 256; ++e) {
             image[3 * e + 0] = images[i].palette[4 * e + 2];
             image[3 * e + 1] = images[i].palette[4 * e + 1];

@@ -97,8 +97,8 @@ int main(int argc, char** argv)
             Glyph glyph{path.substr(0, slash), path.substr(slash + 1), {}};
             if (!kExpectedCounts.count(glyph.folder))
                 return fail(table, lineNo, "unknown folder " + glyph.folder);
-            if (glyph.name.size() < 5 || lower(glyph.name.substr(glyph.name.size() - 4)) != ".idf"
-                || glyph.name.find("..") != std::string::npos)
+            if (glyph.name.size() < 5 || lower(glyph.name.substr(glyph.name.size() - 4)) != ".idf" ||
+                glyph.name.find("..") != std::string::npos)
                 return fail(table, lineNo, "glyph files are named *.idf");
             glyphs.push_back(glyph);
             glyphLine = lineNo;
@@ -112,11 +112,12 @@ int main(int argc, char** argv)
         return 1;
 
     for (const auto& [folder, expected] : kExpectedCounts) {
-        const size_t count = size_t(std::count_if(glyphs.begin(), glyphs.end(),
-                                                  [&](const Glyph& g) { return g.folder == folder; }));
+        const size_t count = size_t(
+            std::count_if(glyphs.begin(), glyphs.end(), [&](const Glyph& g) { return g.folder == folder; }));
         if (count != expected)
-            return fail(table, 0, folder + " has " + std::to_string(count) + " glyphs, "
-                                      + std::to_string(expected) + " expected");
+            return fail(table, 0,
+                        folder + " has " + std::to_string(count) + " glyphs, " + std::to_string(expected) +
+                            " expected");
     }
 
     std::error_code ec;

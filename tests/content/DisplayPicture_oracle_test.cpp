@@ -25,8 +25,8 @@ TEST(WritePictureBmp, WritesA24BitBmpThatOtherToolsRead)
     kcvtest::TempDir dir;
     QImage picture(DisplayPictureWidth, DisplayPictureHeight, QImage::Format_RGB32);
     picture.fill(qRgb(10, 20, 30));
-    picture.setPixel(0, 0, qRgb(200, 100, 50));      // top left
-    picture.setPixel(479, 319, qRgb(1, 2, 250));     // bottom right
+    picture.setPixel(0, 0, qRgb(200, 100, 50));   // top left
+    picture.setPixel(479, 319, qRgb(1, 2, 250));  // bottom right
     const QString path = dir.file("Setup/picture.bmp");
     dir.write("Setup/picture.bmp", "old");
 

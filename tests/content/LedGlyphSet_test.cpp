@@ -1,5 +1,5 @@
-#include "content/FileBlock.h"
 #include "content/LedGlyphSet.h"
+#include "content/FileBlock.h"
 #include "content/LedMessageTable.h"
 #include "support/TempDir.h"
 
@@ -59,7 +59,8 @@ TEST(LedGlyphSet, CompletenessOfTheFolders)
         {"39 symbols", {{"symbol", 39}}, nullptr, FALSE},
         {"8 brand files", {{"orviablack", 8}}, nullptr, FALSE},
         {"11 digits", {{"integer", 11}}, nullptr, FALSE},
-        {"foreign files are ignored", {},
+        {"foreign files are ignored",
+         {},
          [](const GlyphTree& t) {
              t.add("symbol", "readme.txt", "x");
              t.add("symbol", "old.idf.bak", "x");
@@ -67,18 +68,30 @@ TEST(LedGlyphSet, CompletenessOfTheFolders)
              QDir().mkpath(t.base() + "symbol/folder.idf");
          },
          TRUE},
-        {"upper-case extensions count", {{"integer", 9}},
-         [](const GlyphTree& t) { t.add("integer", "NINE.IDF", "\x1f"); }, TRUE},
-        {"brand name differing in case", {{"orviablack", 8}},
-         [](const GlyphTree& t) { t.add("orviablack", "Orvia_icon.idf", "\x01"); }, FALSE},
-        {"brand file with a foreign name", {{"orviablack", 8}},
-         [](const GlyphTree& t) { t.add("orviablack", "logo.idf", "\x01"); }, FALSE},
-        {"empty glyph file", {{"alphabet", 26}},
-         [](const GlyphTree& t) { t.add("alphabet", "zz.idf", ""); }, FALSE},
-        {"glyph wider than the display", {{"alphabet", 26}},
-         [](const GlyphTree& t) { t.add("alphabet", "zz.idf", QByteArray(65, '\x1f')); }, FALSE},
-        {"glyph exactly as wide as the display", {{"alphabet", 26}},
-         [](const GlyphTree& t) { t.add("alphabet", "zz.idf", QByteArray(64, '\x1f')); }, TRUE},
+        {"upper-case extensions count",
+         {{"integer", 9}},
+         [](const GlyphTree& t) { t.add("integer", "NINE.IDF", "\x1f"); },
+         TRUE},
+        {"brand name differing in case",
+         {{"orviablack", 8}},
+         [](const GlyphTree& t) { t.add("orviablack", "Orvia_icon.idf", "\x01"); },
+         FALSE},
+        {"brand file with a foreign name",
+         {{"orviablack", 8}},
+         [](const GlyphTree& t) { t.add("orviablack", "logo.idf", "\x01"); },
+         FALSE},
+        {"empty glyph file",
+         {{"alphabet", 26}},
+         [](const GlyphTree& t) { t.add("alphabet", "zz.idf", ""); },
+         FALSE},
+        {"glyph wider than the display",
+         {{"alphabet", 26}},
+         [](const GlyphTree& t) { t.add("alphabet", "zz.idf", QByteArray(65, '\x1f')); },
+         FALSE},
+        {"glyph exactly as wide as the display",
+         {{"alphabet", 26}},
+         [](const GlyphTree& t) { t.add("alphabet", "zz.idf", QByteArray(64, '\x1f')); },
+         TRUE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -118,10 +131,10 @@ TEST(LedGlyphSet, CodesFollowCaseInsensitiveOrderAndBrandNames)
 
     LedGlyphSet set;
     ASSERT_TRUE(set.LoadGlyphSet(tree.base())) << set.m_error.toStdString();
-    EXPECT_EQ(firstByte(set, 10), 102);  // A
-    EXPECT_EQ(firstByte(set, 11), 101);  // b
-    EXPECT_EQ(firstByte(set, 12), 103);  // c
-    EXPECT_EQ(firstByte(set, 13), 0);    // m00
+    EXPECT_EQ(firstByte(set, 10), 102);                       // A
+    EXPECT_EQ(firstByte(set, 11), 101);                       // b
+    EXPECT_EQ(firstByte(set, 12), 103);                       // c
+    EXPECT_EQ(firstByte(set, 13), 0);                         // m00
     EXPECT_EQ(firstByte(set, LedGlyphSet::SpacerCode), 100);  // ZZ
     EXPECT_EQ(firstByte(set, 0), 0);
     EXPECT_EQ(firstByte(set, 37), 128);
@@ -143,8 +156,10 @@ TEST(LedGlyphSet, GeneratedSetLoadsAndDefaultsFit)
         const FileBlock* glyph = set.Glyph(code);
         for (int i = 0; i < glyph->size; ++i)
             EXPECT_EQ(glyph->data[i] & 0xE0, 0) << "code " << code << " uses a row below the display";
-        const bool blank = std::none_of(glyph->data.get(), glyph->data.get() + glyph->size, [](auto b) { return b; });
-        EXPECT_EQ(blank, code == LedGlyphSet::SpacerCode || code == LedGlyphSet::SpaceCode) << "code " << code;
+        const bool blank =
+            std::none_of(glyph->data.get(), glyph->data.get() + glyph->size, [](auto b) { return b; });
+        EXPECT_EQ(blank, code == LedGlyphSet::SpacerCode || code == LedGlyphSet::SpaceCode)
+            << "code " << code;
     }
 
     // Both default messages fit the display whole: nothing is cut at the field.

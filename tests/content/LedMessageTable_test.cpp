@@ -1,8 +1,8 @@
+#include "content/LedMessageTable.h"
+#include "WriteFailure.h"
 #include "common/ProgramState.h"
 #include "content/LedGlyphSet.h"
-#include "content/LedMessageTable.h"
 #include "support/TempDir.h"
-#include "WriteFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,10 @@ QByteArray record(BYTE isDefault, const QByteArray& name, int glyphCount, int co
     return bytes;
 }
 
-QByteArray header(int count) { return QByteArray("\0\x41\0\0", 4).replace(0, 1, QByteArray(1, char(count))); }
+QByteArray header(int count)
+{
+    return QByteArray("\0\x41\0\0", 4).replace(0, 1, QByteArray(1, char(count)));
+}
 
 // A file as the device tools write it: the last record without its spare byte.
 QByteArray fileOf(const QList<QByteArray>& records)
@@ -87,7 +90,8 @@ TEST(LedMessageTable, StartUpAndWriteCases)
         LedMessageTable table;
         QString folder = card.setupFolder();
         QString error;
-        ASSERT_EQ(table.LoadMessageFile(folder, glyphs, &error), LedMessageTable::LoadOk) << error.toStdString();
+        ASSERT_EQ(table.LoadMessageFile(folder, glyphs, &error), LedMessageTable::LoadOk)
+            << error.toStdString();
         EXPECT_EQ(folder, card.ledPath());
         EXPECT_EQ(table.Count(), c.expectedCount);
         const QByteArray afterStart = kcvtest::readAll(card.ledPath());

@@ -1,5 +1,5 @@
-#include "content/BitmapStaticCtrl.h"
 #include "content/PictureReduction.h"
+#include "content/BitmapStaticCtrl.h"
 #include "content/Quantizer.h"
 #include "support/TempDir.h"
 
@@ -17,7 +17,10 @@ QRgb paletteColor(const BYTE* palette, int entry)
 }
 
 // The index of the pixel at (x, y), y counted from the top as QImage does.
-int indexAt(const BYTE* indices, int x, int y) { return indices[(PreviewHeight - 1 - y) * PreviewWidth + x]; }
+int indexAt(const BYTE* indices, int x, int y)
+{
+    return indices[(PreviewHeight - 1 - y) * PreviewWidth + x];
+}
 
 struct Reduced {
     BYTE palette[1024];
@@ -71,7 +74,8 @@ TEST(ColourReduction, FewColoursAreKeptInInterleavedBitOrder)
     expectFixedEntries(r.palette);
     for (int y = 0; y < PreviewHeight; ++y)
         for (int x = 0; x < PreviewWidth; ++x)
-            ASSERT_EQ(paletteColor(r.palette, indexAt(r.indices.data(), x, y)), picture.pixel(x, y)) << x << "," << y;
+            ASSERT_EQ(paletteColor(r.palette, indexAt(r.indices.data(), x, y)), picture.pixel(x, y))
+                << x << "," << y;
 }
 
 TEST(ColourReduction, OneColourTooManyMergesTheNewestDeepestNodes)
@@ -105,7 +109,8 @@ TEST(ColourReduction, FixedEntriesAreNeverUsedByPixels)
     QImage picture(PreviewWidth, PreviewHeight, QImage::Format_RGB32);
     for (int y = 0; y < PreviewHeight; ++y)
         for (int x = 0; x < PreviewWidth; ++x)
-            picture.setPixel(x, y, qRgb(int(random() % 16) * 17, int(random() % 12) * 23, int(random() % 10) * 28));
+            picture.setPixel(x, y,
+                             qRgb(int(random() % 16) * 17, int(random() % 12) * 23, int(random() % 10) * 28));
     // Blocks of the four fixed colours exactly.
     const QRgb fixed[] = {qRgb(143, 143, 144), qRgb(247, 255, 255), qRgb(6, 6, 6), qRgb(0, 16, 60)};
     for (int i = 0; i < 4; ++i)
@@ -122,7 +127,8 @@ TEST(ColourReduction, PortraitIsStretchedWholeToLandscape)
 {
     kcvtest::TempDir dir;
     QImage portrait(100, 200, QImage::Format_RGB32);
-    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
+    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 255, 0), blue = qRgb(0, 0, 255),
+               yellow = qRgb(255, 255, 0);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 100; ++x)
             portrait.setPixel(x, y, y < 100 ? (x < 50 ? red : green) : (x < 50 ? blue : yellow));
@@ -186,7 +192,8 @@ TEST(IsSupportedPicture, DecidesByContent)
         {"cut.png", png.left(40), FALSE},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IsSupportedPicture(dir.write("cases/" + c.name, c.bytes)), c.supported) << c.name.toStdString();
+        EXPECT_EQ(IsSupportedPicture(dir.write("cases/" + c.name, c.bytes)), c.supported)
+            << c.name.toStdString();
     EXPECT_FALSE(IsSupportedPicture(dir.file("missing.png")));
 }
 
@@ -208,8 +215,9 @@ TEST(BitmapStaticCtrl, ShowsEmptyColourWithoutPicture)
     EXPECT_EQ(paletteColor(ctrl.m_palette.get(), 0), qRgb(20, 40, 60));
     EXPECT_EQ(ctrl.grab().toImage().pixel(100, 100), qRgb(20, 40, 60));
 
-    const QString gif = dir.write("p.gif", QByteArray::fromHex(
-        "474946383961010001008000000000FFFFFF21F90401000000002C00000000010001000002024401003B"));
+    const QString gif = dir.write(
+        "p.gif", QByteArray::fromHex(
+                     "474946383961010001008000000000FFFFFF21F90401000000002C00000000010001000002024401003B"));
     EXPECT_FALSE(ctrl.LoadPreview(gif));
     EXPECT_FALSE(ctrl.HasBitmap());
     EXPECT_EQ(ctrl.grab().toImage().pixel(100, 100), emptyColor);

@@ -1,7 +1,7 @@
-#include "common/ProgramState.h"
 #include "content/UserImageFile.h"
-#include "support/TempDir.h"
 #include "WriteFailure.h"
+#include "common/ProgramState.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -92,10 +92,10 @@ TEST(UserImageFile, FileLayout)
     UserImageSlots images;
     images[0].name = QString(70, QChar(u'가'));
     images[0].flag = 3;
-    images[0].palette[0] = 1;  // blue
-    images[0].palette[1] = 2;  // green
-    images[0].palette[2] = 3;  // red
-    images[0].pixels[0] = 9;   // bottom row, left
+    images[0].palette[0] = 1;                             // blue
+    images[0].palette[1] = 2;                             // green
+    images[0].palette[2] = 3;                             // red
+    images[0].pixels[0] = 9;                              // bottom row, left
     images[0].pixels[UserImageSlot::PixelCount - 1] = 8;  // top row, right
     ASSERT_TRUE(WriteUserImages(images, 1, UserImageFilePath()));
 
@@ -131,11 +131,21 @@ TEST(UserImageFile, HeaderCountsAndTheFlagFile)
     twoInHeader[18] = 2;
     const std::vector<Case> cases = {
         {"byte 16 is the count", makeHeader(3, 1) + makeBody(1), {}, 1, {0, 0xEE, 0xEE, 0xEE}},
-        {"count 0 is accepted and the flag file read", makeHeader(0, 0), QByteArray("\x01\x02\x03\x04"), 0, {1, 2, 3, 4}},
-        {"flag file wins over the header, for all images", twoInHeader + makeBody(1) + makeBody(2),
-         QByteArray("\x09\x08\x07\x06\x05\x04"), 2, {9, 8, 7, 6}},
-        {"a flag file of 3 bytes is passed over", twoInHeader + makeBody(1) + makeBody(2), QByteArray("\x09\x08\x07"),
-         2, {1, 2, 0xEE, 0xEE}},
+        {"count 0 is accepted and the flag file read",
+         makeHeader(0, 0),
+         QByteArray("\x01\x02\x03\x04"),
+         0,
+         {1, 2, 3, 4}},
+        {"flag file wins over the header, for all images",
+         twoInHeader + makeBody(1) + makeBody(2),
+         QByteArray("\x09\x08\x07\x06\x05\x04"),
+         2,
+         {9, 8, 7, 6}},
+        {"a flag file of 3 bytes is passed over",
+         twoInHeader + makeBody(1) + makeBody(2),
+         QByteArray("\x09\x08\x07"),
+         2,
+         {1, 2, 0xEE, 0xEE}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +175,8 @@ TEST(UserImageFile, DamagedFilesAreRefusedWhole)
         {"header cut short", good.left(532)},
         {"one letter of the magic", makeHeader(1, 1, 480, 272, "KXX") + makeBody(1)},
         {"two letters of the magic", makeHeader(1, 1, 480, 272, "KSX") + makeBody(1)},
-        {"five pictures", makeHeader(5, 5) + makeBody(1) + makeBody(1) + makeBody(1) + makeBody(1) + makeBody(1)},
+        {"five pictures",
+         makeHeader(5, 5) + makeBody(1) + makeBody(1) + makeBody(1) + makeBody(1) + makeBody(1)},
         {"pictures of another size", makeHeader(1, 1, 481, 272) + makeBody(1) + QByteArray(272, '\0')},
         {"body shorter than its pictures", good.left(good.size() - 1)},
     };
@@ -210,7 +221,8 @@ TEST(UserImageFile, FailedWritesLeaveTheCardAsItWas)
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_EQ(kcvtest::readAll(card.imagePath()), old);
     EXPECT_FALSE(QFile::exists(card.flagPath()));
-    EXPECT_EQ(QDir(card.dir.path() + "/Setup").entryList(QDir::Files | QDir::Hidden), QStringList{"kcv_userimage.bin"});
+    EXPECT_EQ(QDir(card.dir.path() + "/Setup").entryList(QDir::Files | QDir::Hidden),
+              QStringList{"kcv_userimage.bin"});
 }
 
 TEST(UserImageFile, CardNamesMatchInAnyCase)

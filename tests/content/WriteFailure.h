@@ -3,8 +3,8 @@
 // that show a failed write leaving the old file whole. Tests run as root, so permission bits
 // cannot make a write fail.
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 class FileSizeLimit {
 public:
