@@ -80,8 +80,9 @@ int main(int argc, char** argv)
 
     timer.restart();
     QString mkfsOutput;
-    const int mkfs = run(QStringLiteral("/usr/sbin/mkfs.fat"), {QStringLiteral("-F"), QStringLiteral("32"),
-                                                                   QStringLiteral("-s"), QStringLiteral("128"), reference},
+    const int mkfs = run(
+        QStringLiteral("/usr/sbin/mkfs.fat"),
+        {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("128"), reference},
         &mkfsOutput);
     // mkfs.fat leaves its writes in the page cache; ours ends with fsync, so the reference gets one too.
     const int synced = run(QStringLiteral("sync"), {QStringLiteral("-f"), reference});
@@ -96,8 +97,8 @@ int main(int argc, char** argv)
 
     std::printf("format of a sparse %lld GiB image, 128 sectors per cluster, single-cluster root\n", gib);
     std::printf("%-10s %12s %18s %18s\n", "", "time (ms)", "bytes written", "bytes allocated");
-    std::printf("%-10s %12.2f %18llu %18lld\n", "ours", oursNs / 1e6, static_cast<unsigned long long>(written),
-        allocatedBytes(ours));
+    std::printf("%-10s %12.2f %18llu %18lld\n", "ours", oursNs / 1e6,
+                static_cast<unsigned long long>(written), allocatedBytes(ours));
     std::printf("%-10s %12.2f %18s %18lld\n", "mkfs.fat", mkfsNs / 1e6, "-", allocatedBytes(reference));
     std::printf("ratio ours / mkfs.fat: %.2f\n", mkfsNs > 0 ? double(oursNs) / double(mkfsNs) : 0.0);
     std::printf("fsck.fat -n on ours: %s\n", fsck == 0 ? "clean" : qPrintable(fsckOutput));

@@ -8,8 +8,8 @@ constexpr BYTE kGptProtective = 0xEE;
 
 quint32 le32(const QByteArray& b, int at)
 {
-    return quint32(BYTE(b[at])) | quint32(BYTE(b[at + 1])) << 8 | quint32(BYTE(b[at + 2])) << 16
-        | quint32(BYTE(b[at + 3])) << 24;
+    return quint32(BYTE(b[at])) | quint32(BYTE(b[at + 1])) << 8 | quint32(BYTE(b[at + 2])) << 16 |
+           quint32(BYTE(b[at + 3])) << 24;
 }
 
 bool isExtended(BYTE type)

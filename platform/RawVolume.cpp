@@ -136,16 +136,18 @@ RawVolume::OpenResult RawVolume::open(const VolumeRef& ref, const DeviceRoots& r
         if (err == EACCES || err == EPERM)
             fail(QStringLiteral("no write access to %1 (the user needs write permission on the device node)")
                      .arg(ref.path),
-                0);
+                 0);
         else
             fail(ref.path, err);
         return OpenFailed;
     }
     struct stat st {};
     quint64 bytes = 0;
-    const bool same = ::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode) && quint64(st.st_rdev) == ref.deviceNumber
-        && ::ioctl(fd, BLKGETSIZE64, &bytes) == 0 && bytes == ref.sizeSectors * 512;
-    why = same ? CheckPinnedVolume(ref, roots) : QStringLiteral("%1 is no longer the chosen volume").arg(ref.path);
+    const bool same = ::fstat(fd, &st) == 0 && S_ISBLK(st.st_mode) &&
+                      quint64(st.st_rdev) == ref.deviceNumber && ::ioctl(fd, BLKGETSIZE64, &bytes) == 0 &&
+                      bytes == ref.sizeSectors * 512;
+    why = same ? CheckPinnedVolume(ref, roots)
+               : QStringLiteral("%1 is no longer the chosen volume").arg(ref.path);
     if (!why.isEmpty()) {
         ::close(fd);
         fail(why, 0);
@@ -167,10 +169,10 @@ bool RawVolume::queryGeometry(Geometry* geometry)
     int sectorSize = 0;
     if (::ioctl(m_fd, BLKSSZGET, &sectorSize) != 0 || !isValidSectorSize(DWORD(sectorSize)))
         return fail(QStringLiteral("sector size of %1").arg(m_ref.path), errno);
-    hd_geometry geo {};
+    hd_geometry geo{};
     const bool hasGeo = ::ioctl(m_fd, HDIO_GETGEO, &geo) == 0 && geo.heads != 0 && geo.sectors != 0;
     *geometry = {DWORD(sectorSize), hasGeo ? DWORD(geo.sectors) : kFallbackSectorsPerTrack,
-        hasGeo ? DWORD(geo.heads) : kFallbackHeads};
+                 hasGeo ? DWORD(geo.heads) : kFallbackHeads};
     return true;
 }
 
@@ -243,17 +245,18 @@ int RawVolume::setPartitionType(BYTE type)
             fail(diskPath, errno);
         } else {
             switch (SetMbrPartitionType(&sector, m_ref.startSector / unit, m_ref.sizeSectors / unit, type)) {
-            case MbrTypeChange::Changed:
-                if (writeWhole(fd, 0, sector.constData(), std::size_t(sector.size()), &ignored) && ::fsync(fd) == 0)
-                    result = 1;
-                else
-                    fail(diskPath, errno);
-                m_bytesWritten += ignored;
-                break;
-            case MbrTypeChange::AlreadySet:
-            case MbrTypeChange::NotApplicable:
-                result = 0;
-                break;
+                case MbrTypeChange::Changed:
+                    if (writeWhole(fd, 0, sector.constData(), std::size_t(sector.size()), &ignored) &&
+                        ::fsync(fd) == 0)
+                        result = 1;
+                    else
+                        fail(diskPath, errno);
+                    m_bytesWritten += ignored;
+                    break;
+                case MbrTypeChange::AlreadySet:
+                case MbrTypeChange::NotApplicable:
+                    result = 0;
+                    break;
             }
         }
     }
@@ -269,8 +272,8 @@ bool RawVolume::flush()
         return fail(m_ref.path, errno);
     // Dropping the device's cached blocks needs CAP_SYS_ADMIN; after fsync the cache only holds
     // what is on the card, so a user without that right loses nothing.
-    if (m_ref.kind == VolumeRef::Kind::Device && ::ioctl(m_fd, BLKFLSBUF, 0) != 0 && errno != EACCES
-        && errno != EPERM)
+    if (m_ref.kind == VolumeRef::Kind::Device && ::ioctl(m_fd, BLKFLSBUF, 0) != 0 && errno != EACCES &&
+        errno != EPERM)
         return fail(m_ref.path, errno);
     return true;
 }

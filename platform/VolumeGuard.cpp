@@ -9,11 +9,13 @@
 
 namespace {
 
-const QStringList kSystemMounts = {QStringLiteral("/"), QStringLiteral("/boot"), QStringLiteral("/boot/efi"),
-    QStringLiteral("/usr"), QStringLiteral("/var"), QStringLiteral("/home")};
+const QStringList kSystemMounts = {QStringLiteral("/"),         QStringLiteral("/boot"),
+                                   QStringLiteral("/boot/efi"), QStringLiteral("/usr"),
+                                   QStringLiteral("/var"),      QStringLiteral("/home")};
 
-const QStringList kVirtualPrefixes = {QStringLiteral("loop"), QStringLiteral("dm-"), QStringLiteral("md"),
-    QStringLiteral("nbd"), QStringLiteral("zram"), QStringLiteral("sr"), QStringLiteral("ram")};
+const QStringList kVirtualPrefixes = {QStringLiteral("loop"), QStringLiteral("dm-"),  QStringLiteral("md"),
+                                      QStringLiteral("nbd"),  QStringLiteral("zram"), QStringLiteral("sr"),
+                                      QStringLiteral("ram")};
 
 QString readText(const QString& path)
 {
@@ -125,8 +127,8 @@ QString nameOfDevPath(const QString& devPath, const DeviceRoots& roots)
     if (rest.startsWith(QStringLiteral("mapper/"))) {
         const QString dmName = rest.mid(7);
         for (const QString& name : entriesOf(roots.sys + QStringLiteral("/class/block"))) {
-            if (name.startsWith(QStringLiteral("dm-"))
-                && readText(nodeOfName(name, roots) + QStringLiteral("/dm/name")) == dmName)
+            if (name.startsWith(QStringLiteral("dm-")) &&
+                readText(nodeOfName(name, roots) + QStringLiteral("/dm/name")) == dmName)
                 return name;
         }
         return QString();
@@ -167,8 +169,8 @@ QSet<QString> systemDisks(const DeviceRoots& roots)
             const MountEntry* best = nullptr;
             for (const MountEntry& m : mounts) {
                 const QString point = cleanMountPoint(m.mountPoint);
-                const bool under = point == QStringLiteral("/") || file == point
-                    || file.startsWith(point + QLatin1Char('/'));
+                const bool under = point == QStringLiteral("/") || file == point ||
+                                   file.startsWith(point + QLatin1Char('/'));
                 if (under && (!best || point.size() > cleanMountPoint(best->mountPoint).size()))
                     best = &m;
             }
@@ -197,8 +199,8 @@ quint64 parseDevNumber(const QString& text)
 QString diskIdentityOf(const QString& diskNode)
 {
     QStringList parts;
-    for (const char* file : {"device/cid", "device/serial", "device/wwid", "device/vendor", "device/model",
-             "diskseq", "size"})
+    for (const char* file :
+         {"device/cid", "device/serial", "device/wwid", "device/vendor", "device/model", "diskseq", "size"})
         parts << readText(diskNode + QLatin1Char('/') + QLatin1String(file));
     return parts.join(u'|');
 }
@@ -220,8 +222,8 @@ QString FormatRefusal(const QString& name, const DeviceRoots& roots)
         return QStringLiteral("%1 is a virtual device").arg(name);
     if (!isRemovableDisk(diskName, diskNode))
         return QStringLiteral("%1 is not on a removable disk").arg(name);
-    if (!entriesOf(node + QStringLiteral("/holders")).isEmpty()
-        || !entriesOf(diskNode + QStringLiteral("/holders")).isEmpty())
+    if (!entriesOf(node + QStringLiteral("/holders")).isEmpty() ||
+        !entriesOf(diskNode + QStringLiteral("/holders")).isEmpty())
         return QStringLiteral("%1 is in use by another block device").arg(name);
     if (node == diskNode) {
         for (const QString& child : entriesOf(diskNode)) {
@@ -273,9 +275,9 @@ QString CheckPinnedVolume(const VolumeRef& ref, const DeviceRoots& roots)
     QString why;
     if (!PinVolume(ref.name, &now, &why, roots))
         return why;
-    if (now.path != ref.path || now.diskName != ref.diskName || now.deviceNumber != ref.deviceNumber
-        || now.diskDeviceNumber != ref.diskDeviceNumber || now.diskIdentity != ref.diskIdentity
-        || now.startSector != ref.startSector || now.sizeSectors != ref.sizeSectors)
+    if (now.path != ref.path || now.diskName != ref.diskName || now.deviceNumber != ref.deviceNumber ||
+        now.diskDeviceNumber != ref.diskDeviceNumber || now.diskIdentity != ref.diskIdentity ||
+        now.startSector != ref.startSector || now.sizeSectors != ref.sizeSectors)
         return QStringLiteral("the card in %1 changed since it was chosen").arg(ref.name);
     return QString();
 }

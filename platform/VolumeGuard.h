@@ -25,7 +25,7 @@ inline bool IsFormattableVolume(const QString& name, const DeviceRoots& roots = 
 
 // Pins the identity of a volume the guard accepts. False (with the reason) when it refuses.
 bool PinVolume(const QString& name, VolumeRef* ref, QString* why = nullptr,
-    const DeviceRoots& roots = DeviceRoots());
+               const DeviceRoots& roots = DeviceRoots());
 
 // Empty when the pinned device is still accepted and still the same volume; else the reason.
 // Image references are always accepted here: they are checked when opened.

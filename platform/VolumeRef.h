@@ -10,13 +10,13 @@ struct VolumeRef {
     enum class Kind { None, Image, Device };
 
     Kind kind = Kind::None;
-    QString path;             // image file, or the device node ("/dev/sdb1")
+    QString path;  // image file, or the device node ("/dev/sdb1")
     DWORD imageSectorSize = 512;
 
     // Pinned identity of a block device, read from sysfs when the volume was chosen.
-    QString name;             // kernel name ("sdb1", "mmcblk0p1", or a whole disk "sdb")
-    QString diskName;         // the disk holding it ("sdb", "mmcblk0")
-    quint64 deviceNumber = 0; // dev_t of the volume
+    QString name;              // kernel name ("sdb1", "mmcblk0p1", or a whole disk "sdb")
+    QString diskName;          // the disk holding it ("sdb", "mmcblk0")
+    quint64 deviceNumber = 0;  // dev_t of the volume
     quint64 diskDeviceNumber = 0;
     QString diskIdentity;     // card and reader identity strings, media sequence number, disk size
     quint64 startSector = 0;  // partition start in 512-byte units (0: no partition table)

@@ -56,7 +56,8 @@ int failWith(int code)
 }
 
 void fillBootSector(std::vector<BYTE>& b, DWORD bytesPerSector, DWORD sectorsPerCluster,
-    const RawVolume::Geometry& geometry, DWORD hiddenSectors, DWORD totalSectors, DWORD fatSectors, DWORD serial)
+                    const RawVolume::Geometry& geometry, DWORD hiddenSectors, DWORD totalSectors,
+                    DWORD fatSectors, DWORD serial)
 {
     BYTE* p = b.data();
     p[0] = 0xEB;
@@ -127,9 +128,9 @@ bool readFatVolume(RawVolume& volume, FatVolume* fat, std::vector<BYTE>* bootSec
     const DWORD spc = fat->sectorsPerCluster;
     const ULONGLONG total = get32(&b[32]);
     const ULONGLONG metadata = ULONGLONG(fat->reservedSectors) + ULONGLONG(fat->fatCount) * fat->fatSectors;
-    if (fat->bytesPerSector != geometry.bytesPerSector || spc == 0 || (spc & (spc - 1)) != 0
-        || fat->reservedSectors == 0 || fat->fatCount == 0 || get16(&b[17]) != 0 || get16(&b[22]) != 0
-        || fat->fatSectors == 0 || total <= metadata || total * fat->bytesPerSector > volume.length())
+    if (fat->bytesPerSector != geometry.bytesPerSector || spc == 0 || (spc & (spc - 1)) != 0 ||
+        fat->reservedSectors == 0 || fat->fatCount == 0 || get16(&b[17]) != 0 || get16(&b[22]) != 0 ||
+        fat->fatSectors == 0 || total <= metadata || total * fat->bytesPerSector > volume.length())
         return false;
     fat->clusterCount = (total - metadata) / spc;
     return fat->rootCluster >= 2 && fat->rootCluster < fat->clusterCount + 2;
@@ -148,7 +149,8 @@ bool walkRootDirectory(RawVolume& volume, const FatVolume& fat, Visit visit)
         if (!visit(offset, cluster))
             return true;
         BYTE entry[4];
-        if (!volume.read(ULONGLONG(fat.reservedSectors) * fat.bytesPerSector + ULONGLONG(current) * 4, entry, 4))
+        if (!volume.read(ULONGLONG(fat.reservedSectors) * fat.bytesPerSector + ULONGLONG(current) * 4, entry,
+                         4))
             return false;
         const DWORD next = get32(entry) & 0x0FFFFFFF;
         if (next < 2 || next >= fat.clusterCount + 2)
@@ -160,15 +162,9 @@ bool walkRootDirectory(RawVolume& volume, const FatVolume& fat, Visit visit)
 
 }  // namespace
 
-CFat32Format::CFat32Format()
-    : m_clock([] { return QDateTime::currentDateTime(); })
-{
-}
+CFat32Format::CFat32Format() : m_clock([] { return QDateTime::currentDateTime(); }) {}
 
-CFat32Format::CFat32Format(Clock clock)
-    : m_clock(std::move(clock))
-{
-}
+CFat32Format::CFat32Format(Clock clock) : m_clock(std::move(clock)) {}
 
 DWORD CFat32Format::VolumeSerial(const QDateTime& localTime)
 {
@@ -196,17 +192,17 @@ BYTE CFat32Format::GetSectorsPerCluster(DWORD bytesPerSector, LONGLONG volumeByt
     return BYTE(std::max<DWORD>(1, clusterBytes / bytesPerSector));
 }
 
-int CFat32Format::FormatVolume(const VolumeRef& volumeRef, const int* sectorsPerCluster, BOOL rootFourClusters,
-    const DeviceRoots& roots)
+int CFat32Format::FormatVolume(const VolumeRef& volumeRef, const int* sectorsPerCluster,
+                               BOOL rootFourClusters, const DeviceRoots& roots)
 {
     RawVolume volume;
     switch (volume.open(volumeRef, roots)) {
-    case RawVolume::Opened:
-        break;
-    case RawVolume::VolumeBusy:
-        return failWith(-2);
-    case RawVolume::OpenFailed:
-        return failWith(-1);
+        case RawVolume::Opened:
+            break;
+        case RawVolume::VolumeBusy:
+            return failWith(-2);
+        case RawVolume::OpenFailed:
+            return failWith(-1);
     }
     if (FormatVolume(volume, sectorsPerCluster, rootFourClusters) != 0)
         return -1;
@@ -245,8 +241,9 @@ int CFat32Format::FormatVolume(RawVolume& volume, const int* sectorsPerCluster, 
     }
 
     const int requested = sectorsPerCluster ? *sectorsPerCluster : 0;
-    const ULONGLONG perCluster = requested != 0 ? ULONGLONG(DWORD(requested))
-                                                : GetSectorsPerCluster(bytes, LONGLONG(partition.lengthBytes));
+    const ULONGLONG perCluster = requested != 0
+                                     ? ULONGLONG(DWORD(requested))
+                                     : GetSectorsPerCluster(bytes, LONGLONG(partition.lengthBytes));
     ULONGLONG fatSectors = 4 * (total - 32) / (perCluster * bytes + 8) + 1;
     ULONGLONG clusters = 0;
     // The FAT must hold an entry for every cluster plus the two reserved entries; where the estimate
@@ -266,7 +263,7 @@ int CFat32Format::FormatVolume(RawVolume& volume, const int* sectorsPerCluster, 
 
     const DWORD rootClusters = rootFourClusters ? 4 : 1;
     fillBootSector(boot, bytes, DWORD(perCluster), geometry, partition.hiddenSectors, DWORD(total),
-        DWORD(fatSectors), serial);
+                   DWORD(fatSectors), serial);
 
     put32(&fsInfo[0], 0x41615252);
     put32(&fsInfo[484], 0x61417272);
@@ -295,8 +292,8 @@ int CFat32Format::FormatVolume(RawVolume& volume, const int* sectorsPerCluster, 
     if (WriteSector(volume, kBackupBootSector + 1, bytes, fsInfo.data()) != 0)
         return failWith(-13);
 
-    if (WriteSector(volume, kReservedSectors, bytes, firstFat.data()) != 0
-        || WriteSector(volume, DWORD(kReservedSectors + fatSectors), bytes, firstFat.data()) != 0)
+    if (WriteSector(volume, kReservedSectors, bytes, firstFat.data()) != 0 ||
+        WriteSector(volume, DWORD(kReservedSectors + fatSectors), bytes, firstFat.data()) != 0)
         return failWith(-14);
 
     // A volume without a partition table (no hidden sectors) has no type byte to set.
@@ -323,7 +320,8 @@ int CFat32Format::ZeroSectors(RawVolume& volume, DWORD count, DWORD bytesPerSect
     }
     for (DWORD done = 0; done < count;) {
         const DWORD chunk = std::min(count - done, kZeroChunkSectors);
-        if (!volume.write(ULONGLONG(done) * bytesPerSector, zeros.data(), std::size_t(chunk) * bytesPerSector))
+        if (!volume.write(ULONGLONG(done) * bytesPerSector, zeros.data(),
+                          std::size_t(chunk) * bytesPerSector))
             return -1;
         done += chunk;
     }
@@ -428,8 +426,9 @@ int CFat32Format::WriteVolumeLabel(RawVolume& volume, const QByteArray& label)
         const QByteArray bootLabel = removing ? QByteArray(kNoName, 11) : name;
         if (!volume.write(71, bootLabel.constData(), 11))
             return -1;
-        if (fat.backupBootSector != 0 && fat.backupBootSector < fat.reservedSectors
-            && !volume.write(ULONGLONG(fat.backupBootSector) * fat.bytesPerSector + 71, bootLabel.constData(), 11))
+        if (fat.backupBootSector != 0 && fat.backupBootSector < fat.reservedSectors &&
+            !volume.write(ULONGLONG(fat.backupBootSector) * fat.bytesPerSector + 71, bootLabel.constData(),
+                          11))
             return -1;
     }
     return volume.flush() ? 0 : -1;

@@ -22,7 +22,7 @@ public:
     // Opens the pinned volume exclusively, formats it and closes it. 0, or -1 with g_Fat32Error set.
     // sectorsPerCluster may point to 0 (or be null) for the cluster-size rule.
     int FormatVolume(const VolumeRef& volume, const int* sectorsPerCluster, BOOL rootFourClusters,
-        const DeviceRoots& roots = DeviceRoots());
+                     const DeviceRoots& roots = DeviceRoots());
     // The same on a volume the caller keeps open, so that more raw work can follow in one exclusive
     // session; everything written is flushed, closing is the caller's.
     int FormatVolume(RawVolume& volume, const int* sectorsPerCluster, BOOL rootFourClusters);

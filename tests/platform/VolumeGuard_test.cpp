@@ -51,9 +51,10 @@ public:
     }
 
     QString addPartition(const QString& disk, const QString& name, const QString& devno, quint64 start,
-        quint64 size)
+                         quint64 size)
     {
-        const QString node = QFileInfo(dir.path() + "/sys/class/block/" + disk).canonicalFilePath() + "/" + name;
+        const QString node =
+            QFileInfo(dir.path() + "/sys/class/block/" + disk).canonicalFilePath() + "/" + name;
         put(node + "/dev", devno);
         put(node + "/partition", "1");
         put(node + "/start", QString::number(start));
@@ -78,7 +79,8 @@ public:
 
     void holder(const QString& name, const QString& holderName)
     {
-        put(QFileInfo(dir.path() + "/sys/class/block/" + name).canonicalFilePath() + "/holders/" + holderName, "");
+        put(QFileInfo(dir.path() + "/sys/class/block/" + name).canonicalFilePath() + "/holders/" + holderName,
+            "");
     }
 
     void mountinfo(const QString& line) { append(dir.path() + "/proc/self/mountinfo", line); }
@@ -178,25 +180,20 @@ TEST(VolumeGuard, OffersRemovableCardsOnly)
         const char* name;
         bool offered;
     } cases[] = {
-        {"sdb1", true},
-        {"mmcblk0p1", true},
-        {"sdg", true},
-        {"sdb", false},        // whole disk of a partitioned card
-        {"sda1", false},       // fixed laptop disk
-        {"sda", false},
-        {"mmcblk1p1", false},  // eMMC
-        {"sdc2", false},       // its disk holds /home
-        {"sdd1", false},       // held
-        {"sde1", false},       // its disk holds swap
-        {"sdf1", false},       // its disk is under the root volume group
-        {"loop0", false},
-        {"dm-0", false},
-        {"nosuch", false},
-        {"../sdb1", false},
+        {"sdb1", true},    {"mmcblk0p1", true},
+        {"sdg", true},     {"sdb", false},        // whole disk of a partitioned card
+        {"sda1", false},                          // fixed laptop disk
+        {"sda", false},    {"mmcblk1p1", false},  // eMMC
+        {"sdc2", false},                          // its disk holds /home
+        {"sdd1", false},                          // held
+        {"sde1", false},                          // its disk holds swap
+        {"sdf1", false},                          // its disk is under the root volume group
+        {"loop0", false},  {"dm-0", false},
+        {"nosuch", false}, {"../sdb1", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IsFormattableVolume(c.name, m.roots), c.offered) << c.name << ": "
-                                                                  << FormatRefusal(c.name, m.roots).toStdString();
+        EXPECT_EQ(IsFormattableVolume(c.name, m.roots), c.offered)
+            << c.name << ": " << FormatRefusal(c.name, m.roots).toStdString();
 }
 
 TEST(VolumeGuard, PinRefusesAChangedCard)
@@ -208,12 +205,13 @@ TEST(VolumeGuard, PinRefusesAChangedCard)
         {"nothing", [](FakeMachine&, const QString&, const QString&) {}},
         {"size", [](FakeMachine& m, const QString&, const QString& p) { m.put(p + "/size", "62325761"); }},
         {"start", [](FakeMachine& m, const QString&, const QString& p) { m.put(p + "/start", "2048"); }},
-        {"serial", [](FakeMachine& m, const QString& d, const QString&) { m.put(d + "/device/serial", "OTHER"); }},
+        {"serial",
+         [](FakeMachine& m, const QString& d, const QString&) { m.put(d + "/device/serial", "OTHER"); }},
         {"media", [](FakeMachine& m, const QString& d, const QString&) { m.put(d + "/diskseq", "8"); }},
-        {"device number", [](FakeMachine& m, const QString&, const QString& p) { m.put(p + "/dev", "8:33"); }},
-        {"now mounted as /", [](FakeMachine& m, const QString&, const QString&) {
-             m.mountinfo("40 1 8:17 / / rw - vfat /dev/sdb1 rw");
-         }},
+        {"device number",
+         [](FakeMachine& m, const QString&, const QString& p) { m.put(p + "/dev", "8:33"); }},
+        {"now mounted as /", [](FakeMachine& m, const QString&,
+                                const QString&) { m.mountinfo("40 1 8:17 / / rw - vfat /dev/sdb1 rw"); }},
     };
     for (const auto& c : changes) {
         FakeMachine m;

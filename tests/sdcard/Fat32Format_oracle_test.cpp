@@ -21,7 +21,8 @@ const QDateTime kFixedTime(QDate(2024, 3, 15), QTime(13, 45, 30, 120));
 
 QString minfoField(const QString& output, const QString& name)
 {
-    const QRegularExpression re(QStringLiteral("^%1[=:] ?\"?([^\"\\n]*)\"?$").arg(QRegularExpression::escape(name)),
+    const QRegularExpression re(
+        QStringLiteral("^%1[=:] ?\"?([^\"\\n]*)\"?$").arg(QRegularExpression::escape(name)),
         QRegularExpression::MultilineOption);
     return re.match(output).captured(1).trimmed();
 }
@@ -55,9 +56,10 @@ TEST(Fat32FormatOracle, CheckersAcceptEveryLayout)
         kcvtest::TempDir dir;
         const QString path = makeSparse(dir, "card.img", c.bytes);
         int perCluster = c.perCluster;
-        ASSERT_EQ(CFat32Format([] { return kFixedTime; })
-                      .FormatVolume(VolumeRef::image(path, c.sector), &perCluster, c.four),
-            0)
+        ASSERT_EQ(CFat32Format([] {
+                      return kFixedTime;
+                  }).FormatVolume(VolumeRef::image(path, c.sector), &perCluster, c.four),
+                  0)
             << g_Fat32Error;
 
         const ToolResult fsck = runTool(kFsck, {QStringLiteral("-n"), path});
@@ -71,7 +73,8 @@ TEST(Fat32FormatOracle, CheckersAcceptEveryLayout)
         const std::uint64_t clusters = (total - 32 - 2 * fat) / spc;
         EXPECT_GE(fat * c.sector / 4, clusters + 2);
 
-        const ToolResult minfo = runTool(QStringLiteral("minfo"), {QStringLiteral("-i"), path, QStringLiteral("::")});
+        const ToolResult minfo =
+            runTool(QStringLiteral("minfo"), {QStringLiteral("-i"), path, QStringLiteral("::")});
         ASSERT_EQ(minfo.exitCode, 0) << minfo.output.toStdString();
         const QString& m = minfo.output;
         EXPECT_EQ(minfoField(m, "sector size"), QStringLiteral("%1 bytes").arg(c.sector));
@@ -88,8 +91,8 @@ TEST(Fat32FormatOracle, CheckersAcceptEveryLayout)
         EXPECT_EQ(minfoField(m, "disk type"), QStringLiteral("FAT32"));
         EXPECT_EQ(minfoField(m, "free clusters"), QString::number(clusters - (c.four ? 4 : 1)));
 
-        const ToolResult mdir = runTool(QStringLiteral("mdir"), {QStringLiteral("-a"), QStringLiteral("-i"), path,
-                                                                      QStringLiteral("::")});
+        const ToolResult mdir = runTool(
+            QStringLiteral("mdir"), {QStringLiteral("-a"), QStringLiteral("-i"), path, QStringLiteral("::")});
         EXPECT_EQ(mdir.exitCode, 0) << mdir.output.toStdString();
         EXPECT_TRUE(mdir.output.contains(QStringLiteral("No files"))) << mdir.output.toStdString();
         EXPECT_TRUE(mdir.output.contains(QStringLiteral("1515-211B"))) << mdir.output.toStdString();
@@ -109,8 +112,8 @@ TEST(Fat32FormatOracle, LabelsAgreeWithMtoolsAndDosfstools)
         ASSERT_EQ(volume.open(VolumeRef::image(path)), RawVolume::Opened);
         ASSERT_EQ(fat.WriteVolumeLabel(volume, "DASHCAM 01"), 0);
     }
-    const ToolResult mlabel = runTool(QStringLiteral("mlabel"), {QStringLiteral("-s"), QStringLiteral("-i"), path,
-                                                                     QStringLiteral("::")});
+    const ToolResult mlabel = runTool(
+        QStringLiteral("mlabel"), {QStringLiteral("-s"), QStringLiteral("-i"), path, QStringLiteral("::")});
     EXPECT_EQ(mlabel.exitCode, 0);
     EXPECT_EQ(mlabel.output.trimmed(), QStringLiteral("Volume label is DASHCAM 01"));
     const ToolResult fatlabel = runTool(kFatLabel, {path});
@@ -119,7 +122,9 @@ TEST(Fat32FormatOracle, LabelsAgreeWithMtoolsAndDosfstools)
     EXPECT_EQ(fsck.exitCode, 0) << fsck.output.toStdString();
 
     // And the other way round: a label the tools wrote is the one we read.
-    ASSERT_EQ(runTool(QStringLiteral("mlabel"), {QStringLiteral("-i"), path, QStringLiteral("::ROADTRIP")}).exitCode, 0);
+    ASSERT_EQ(runTool(QStringLiteral("mlabel"), {QStringLiteral("-i"), path, QStringLiteral("::ROADTRIP")})
+                  .exitCode,
+              0);
     RawVolume volume;
     ASSERT_EQ(volume.open(VolumeRef::image(path)), RawVolume::Opened);
     QByteArray label;

@@ -37,7 +37,7 @@ TEST(Fat32Format, SerialComesFromTheLocalTime)
     // low: 15 + 3*256 + 120/10 + 30*256; high: 45 + 13*256 + 2024
     EXPECT_EQ(CFat32Format::VolumeSerial(kFixedTime), (5397u << 16) | 8475u);
     EXPECT_EQ(CFat32Format::VolumeSerial(QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59, 999))),
-        ((59u + 23 * 256 + 2099) << 16) | (31u + 12 * 256 + 99 + 59 * 256));
+              ((59u + 23 * 256 + 2099) << 16) | (31u + 12 * 256 + 99 + 59 * 256));
 }
 
 TEST(Fat32Format, ClusterSizeRule)
@@ -48,16 +48,9 @@ TEST(Fat32Format, ClusterSizeRule)
         LONGLONG bytes;
         BYTE expected;
     } cases[] = {
-        {512, 512 * MiB, 1},
-        {512, 513 * MiB - 1, 1},
-        {512, 513 * MiB, 8},
-        {512, 8192 * MiB, 8},
-        {512, 8193 * MiB, 16},
-        {512, 16385 * MiB, 32},
-        {512, 32769 * MiB, 64},
-        {512, 64 * 1024 * MiB, 64},
-        {4096, 600 * MiB, 1},
-        {4096, 40000 * MiB, 8},
+        {512, 512 * MiB, 1},   {512, 513 * MiB - 1, 1}, {512, 513 * MiB, 8},    {512, 8192 * MiB, 8},
+        {512, 8193 * MiB, 16}, {512, 16385 * MiB, 32},  {512, 32769 * MiB, 64}, {512, 64 * 1024 * MiB, 64},
+        {4096, 600 * MiB, 1},  {4096, 40000 * MiB, 8},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CFat32Format::GetSectorsPerCluster(c.sector, c.bytes), c.expected) << c.bytes;
@@ -73,8 +66,8 @@ TEST(Fat32Format, WritesTheLayoutByteForByte)
         BOOL four;
     } cases[] = {{3 * GiB, 64, FALSE}, {3 * GiB, 64, TRUE}, {5 * GiB, 128, FALSE}, {5 * GiB, 128, TRUE}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.bytes << " bytes, " << c.perCluster << " per cluster, four "
-                                        << c.four);
+        SCOPED_TRACE(testing::Message()
+                     << c.bytes << " bytes, " << c.perCluster << " per cluster, four " << c.four);
         kcvtest::TempDir dir;
         const QString path = makeSparse(dir, "card.img", c.bytes);
         const std::uint64_t total = std::uint64_t(c.bytes) / 512;
@@ -131,13 +124,13 @@ TEST(Fat32Format, WritesTheLayoutByteForByte)
         }
         for (const std::uint64_t fat : {std::uint64_t(32), 32 + e.fatSectors}) {
             const QByteArray f = readAt(path, qint64(fat * 512), 512);
-            const std::uint32_t chain[] = {0x0FFFFFF8, 0x0FFFFFFF, c.four ? 3u : 0x0FFFFFFFu, c.four ? 4u : 0,
-                c.four ? 5u : 0, c.four ? 0x0FFFFFFFu : 0};
+            const std::uint32_t chain[] = {0x0FFFFFF8,      0x0FFFFFFF,      c.four ? 3u : 0x0FFFFFFFu,
+                                           c.four ? 4u : 0, c.four ? 5u : 0, c.four ? 0x0FFFFFFFu : 0};
             for (int i = 0; i < 6; ++i)
                 EXPECT_EQ(le32(f, i * 4), chain[i]) << "FAT at " << fat << " entry " << i;
             EXPECT_EQ(f.mid(24), QByteArray(512 - 24, '\0'));
             EXPECT_EQ(readAt(path, qint64(fat + 1) * 512, qint64(e.fatSectors - 1) * 512),
-                QByteArray(qsizetype((e.fatSectors - 1) * 512), '\0'));
+                      QByteArray(qsizetype((e.fatSectors - 1) * 512), '\0'));
         }
         for (const int at : {2, 3, 4, 5, 8, 31})
             EXPECT_EQ(readAt(path, at * 512, 512), QByteArray(512, '\0')) << "reserved sector " << at;
@@ -156,9 +149,9 @@ TEST(Fat32Format, RefusesVolumesOutsideTheLimitsWithoutWriting)
         int code;
     } cases[] = {
         {65535LL * 512, 0, -5},
-        {65536LL * 512, 0, -9},           // passes the size check, too few clusters for FAT32
-        {2000000000LL, 64, -9},           // a 2 GB card with 32 KiB clusters
-        {4000000000LL, 128, -9},          // about 4 GB with 64 KiB clusters
+        {65536LL * 512, 0, -9},   // passes the size check, too few clusters for FAT32
+        {2000000000LL, 64, -9},   // a 2 GB card with 32 KiB clusters
+        {4000000000LL, 128, -9},  // about 4 GB with 64 KiB clusters
         {0xFFFFFFFFLL * 512, 64, -6},
     };
     for (const auto& c : cases) {
@@ -183,7 +176,8 @@ TEST(Fat32Format, RefusesVolumesOutsideTheLimitsWithoutWriting)
 TEST(Fat32Format, GrowsAFatThatWouldLeaveTheLastClustersWithoutAnEntry)
 {
     for (const int perCluster : {64, 128}) {
-        const std::uint64_t total = firstShortFatSize(std::uint64_t(perCluster), 65536ull * std::uint64_t(perCluster), 40000000);
+        const std::uint64_t total =
+            firstShortFatSize(std::uint64_t(perCluster), 65536ull * std::uint64_t(perCluster), 40000000);
         const Estimate e = estimate(total, std::uint64_t(perCluster), 512);
         ASSERT_NE(total, 0u) << perCluster;
         kcvtest::TempDir dir;

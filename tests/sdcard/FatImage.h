@@ -62,7 +62,8 @@ inline std::uint64_t firstShortFatSize(std::uint64_t perCluster, std::uint64_t f
 {
     for (std::uint64_t t = from; t < to; ++t) {
         const Estimate e = estimate(t, perCluster, 512);
-        if (e.clusters >= 65536 && (4 * e.clusters + 511) / 512 <= e.fatSectors && e.fatSectors * 128 < e.clusters + 2)
+        if (e.clusters >= 65536 && (4 * e.clusters + 511) / 512 <= e.fatSectors &&
+            e.fatSectors * 128 < e.clusters + 2)
             return t;
     }
     return 0;
