@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace kcvtest {
 
@@ -19,11 +20,20 @@ void writeLe32(QByteArray& bytes, qint64 pos, quint32 value)
     qToLittleEndian(value, bytes.data() + pos);
 }
 
+namespace {
+
+bool sameId(const AviIndexEntry& e, const QByteArray& id)
+{
+    return id.size() == 4 && std::memcmp(e.id, id.constData(), 4) == 0;
+}
+
+}  // namespace
+
 qint64 AviReport::count(const QByteArray& id) const
 {
     qint64 n = 0;
     for (const auto& e : index)
-        n += e.id == id;
+        n += sameId(e, id);
     return n;
 }
 
@@ -31,7 +41,7 @@ qint64 AviReport::dataBytes(const QByteArray& id) const
 {
     qint64 n = 0;
     for (const auto& e : index)
-        if (e.id == id)
+        if (sameId(e, id))
             n += e.size;
     return n;
 }
@@ -40,23 +50,25 @@ QList<quint32> AviReport::flags(const QByteArray& id) const
 {
     QList<quint32> out;
     for (const auto& e : index)
-        if (e.id == id)
+        if (sameId(e, id))
             out.append(e.flags);
     return out;
 }
 
 namespace {
 
+bool isStreamChunkIdAt(const QByteArray& f, qint64 pos)
+{
+    if (pos < 0 || pos + 4 > f.size())
+        return false;
+    const char* p = f.constData() + pos;
+    return std::isdigit(uchar(p[0])) && std::isdigit(uchar(p[1])) &&
+           ((p[2] == 'd' && (p[3] == 'c' || p[3] == 'b')) || (p[2] == 'w' && p[3] == 'b'));
+}
+
 QByteArray tagAt(const QByteArray& b, qint64 pos)
 {
     return pos >= 0 && pos + 4 <= b.size() ? b.mid(pos, 4) : QByteArray();
-}
-
-bool isStreamChunkId(const QByteArray& id)
-{
-    static const QList<QByteArray> kinds = {"dc", "db", "wb"};
-    return id.size() == 4 && std::isdigit(uchar(id[0])) && std::isdigit(uchar(id[1])) &&
-           kinds.contains(id.mid(2));
 }
 
 void readHeaderList(const QByteArray& f, qint64 from, qint64 end, AviReport& r)
@@ -129,37 +141,42 @@ AviReport checkAvi(const QByteArray& f)
         r.errors << "idx1 size is not a multiple of 16";
 
     // Every element of movi must be a stream chunk, and the index must list exactly those chunks.
-    QList<AviChunkAt> chunks;
+    QList<qint64> chunks;
     for (qint64 p = movi + 4; p + 8 <= moviEnd;) {
-        const QByteArray id = tagAt(f, p);
         const qint64 size = readLe32(f, p + 4);
-        if (!isStreamChunkId(id)) {
-            r.errors << QString("element %1 at %2 in movi is not a stream chunk").arg(QString(id.toHex())).arg(p);
+        if (!isStreamChunkIdAt(f, p)) {
+            r.errors << QString("element %1 at %2 in movi is not a stream chunk").arg(QString(f.mid(p, 4).toHex())).arg(p);
             break;
         }
         if (p + 8 + size > moviEnd) {
             r.errors << QString("chunk at %1 runs past movi").arg(p);
             break;
         }
-        chunks.append({id, p, size});
+        chunks.append(p);
         p += 8 + size + (size & 1);
     }
+    r.index.reserve(idx1Size / 16);
     for (qint64 e = 0; e + 16 <= idx1Size; e += 16) {
         const qint64 at = idx1 + e;
-        r.index.append({tagAt(f, at), readLe32(f, at + 4), readLe32(f, at + 8), readLe32(f, at + 12)});
+        AviIndexEntry entry;
+        std::memcpy(entry.id, f.constData() + at, 4);
+        entry.flags = readLe32(f, at + 4);
+        entry.offset = readLe32(f, at + 8);
+        entry.size = readLe32(f, at + 12);
+        r.index.append(entry);
     }
     if (r.index.size() != chunks.size())
         r.errors << QString("%1 index entries for %2 chunks").arg(r.index.size()).arg(chunks.size());
     for (qint64 i = 0; i < std::min(r.index.size(), chunks.size()); ++i) {
         const AviIndexEntry& e = r.index[i];
-        const AviChunkAt& c = chunks[i];
-        if (movi + e.offset != c.pos || e.id != c.id || e.size != c.size) {
+        const qint64 c = chunks[i];
+        if (movi + e.offset != c || std::memcmp(e.id, f.constData() + c, 4) != 0 || e.size != readLe32(f, c + 4)) {
             r.errors << QString("index entry %1 (%2 at %3, %4 bytes) does not match the chunk at %5")
                             .arg(i)
-                            .arg(QString(e.id))
+                            .arg(QString(e.idBytes()))
                             .arg(e.offset)
                             .arg(e.size)
-                            .arg(c.pos);
+                            .arg(c);
             break;
         }
     }

@@ -10,7 +10,8 @@
 namespace kcvtest {
 
 struct AviIndexEntry {
-    QByteArray id;
+    char id[4] = {};
+    QByteArray idBytes() const { return QByteArray(id, 4); }
     quint32 flags = 0;
     quint32 offset = 0;
     quint32 size = 0;

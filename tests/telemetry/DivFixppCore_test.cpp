@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using kcvtest::AviBuilder;
 using kcvtest::readLe32;
@@ -230,15 +234,15 @@ QList<Piece> copiedPieces(const RepairOutcome& r, qint64 moviOffset)
 {
     QList<Piece> out;
     for (const auto& e : r.report.index)
-        out.append({e.id, r.output.mid(moviOffset + e.offset + 8, e.size)});
+        out.append({e.idBytes(), r.output.mid(moviOffset + e.offset + 8, e.size)});
     return out;
 }
 
-QStringList describe(const QList<Piece>& pieces)
+std::vector<std::string> describe(const QList<Piece>& pieces)
 {
-    QStringList s;
+    std::vector<std::string> s;
     for (const Piece& p : pieces)
-        s << QString("%1:%2:%3").arg(QString(p.id)).arg(p.data.size()).arg(sha(p.data));
+        s.push_back(QString("%1:%2:%3").arg(QString(p.id)).arg(p.data.size()).arg(sha(p.data)).toStdString());
     return s;
 }
 
@@ -293,7 +297,7 @@ TEST(DivFixppCore, RepairsDamagedMovi)
         SCOPED_TRACE(c.name);
         const RepairOutcome r = runRepair(c.source);
         ASSERT_TRUE(r.result);
-        EXPECT_EQ(r.report.errors, QStringList());
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
         QList<Piece> expected;
         for (int i : c.kept)
             expected.append(pieces[i]);
@@ -301,4 +305,273 @@ TEST(DivFixppCore, RepairsDamagedMovi)
         for (quint32 f : r.report.flags("00dc"))
             EXPECT_EQ(f, 0x10u);
     }
+}
+
+TEST(DivFixppCore, H264FlagsFollowTheNalHeaders)
+{
+    const QByteArray tail(32, '\x11');
+    struct Case {
+        QByteArray data;
+        quint32 flags;
+    };
+    const Case cases[] = {
+        {bytes({0, 0, 0, 1, 0x41}) + tail, 0x10},  // the stream's first chunk, whatever it holds
+        {bytes({0, 0, 0, 1, 0x67}) + tail, 0x10},
+        {bytes({0, 0, 0, 1, 0x01}) + tail, 0x4000},
+        {bytes({0, 0, 0, 1, 0x41}) + tail, 0},
+        {bytes({0, 0, 1, 0x65, 0x22}) + tail, 0},
+        {bytes({0, 0, 1, 0x09, 0x22}) + tail, 0x4000},
+    };
+    AviBuilder b;
+    b.video("h264").audio().withIndex(false);
+    QList<quint32> expected;
+    for (const Case& c : cases) {
+        b.chunk("00dc", c.data).chunk("01wb", QByteArray(32, '\0'));
+        expected << c.flags;
+    }
+    const RepairOutcome r = runRepair(b.build());
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+    EXPECT_EQ(r.report.flags("00dc"), expected);
+    EXPECT_EQ(r.report.flags("01wb"), QList<quint32>(std::size(cases), 0x10));
+}
+
+TEST(DivFixppCore, OldIndexEndsTheCopyButEmptyChunksDoNot)
+{
+    // Writers store dropped frames as empty chunks, also several in a row.
+    QList<Piece> pieces = mjpgPieces(3);
+    pieces.insert(2, {"00dc", {}});
+    pieces.insert(3, {"00dc", {}});
+    pieces.insert(4, {"01wb", QByteArray(16, 'a')});
+    pieces.insert(5, {"00dc", {}});
+    const AviBuilder builder = builderOf(pieces);
+    QByteArray withEmpty = builder.build();
+    writeLe32(withEmpty, 4, 0);
+    const QByteArray indexless = AviBuilder(builder).withIndex(false).build();
+
+    QByteArray damagedTag = builder.build();
+    const qint64 idx1 = damagedTag.lastIndexOf("idx1");
+    damagedTag.replace(idx1, 4, "ix\x01\x02");  // neither idx1 nor a valid ix## size
+    writeLe32(damagedTag, idx1 + 4, 0x7FFFFFF0);
+
+    for (const auto& [name, source] : {std::pair{"with index", withEmpty}, std::pair{"no index", indexless},
+                                       std::pair{"damaged idx1 tag", damagedTag}}) {
+        SCOPED_TRACE(name);
+        const RepairOutcome r = runRepair(source);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        EXPECT_EQ(describe(copiedPieces(r, builder.moviOffset())), describe(pieces));
+    }
+}
+
+TEST(DivFixppCore, OpenDmlPartAndRecListsJoinOneMovi)
+{
+    QList<Piece> first = mjpgPieces(4);
+    AviBuilder b = builderOf(first);
+    // A rec list groups one frame with its audio; its header is not copied.
+    const QByteArray recFrame = frame(50, 90);
+    b.raw(AviBuilder::listBytes("rec ", AviBuilder::chunkBytes("00dc", recFrame) +
+                                            AviBuilder::chunkBytes("01wb", QByteArray(20, 'r'))));
+    b.raw(AviBuilder::chunkBytes("ix00", QByteArray(40, '\0')));
+    QByteArray file = b.build();
+
+    QList<Piece> second;
+    QByteArray movi2 = "movi";
+    for (int i = 0; i < 3; ++i) {
+        second.append({"00dc", frame(60 + i, 120)});
+        second.append({"01wb", QByteArray(30, 'x')});
+        movi2 += AviBuilder::chunkBytes(second[second.size() - 2].id, second[second.size() - 2].data);
+        movi2 += AviBuilder::chunkBytes("01wb", QByteArray(30, 'x'));
+    }
+    movi2 += AviBuilder::chunkBytes("ix00", QByteArray(24, '\0'));
+    const QByteArray avix = "AVIX" + AviBuilder::listBytes("movi", movi2.mid(4));
+    file += "RIFF" + AviBuilder::le32(quint32(avix.size())) + avix;
+
+    const RepairOutcome r = runRepair(file);
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+    QList<Piece> expected = first;
+    expected.append({"00dc", recFrame});
+    expected.append({"01wb", QByteArray(20, 'r')});
+    expected += second;
+    EXPECT_EQ(describe(copiedPieces(r, b.moviOffset())), describe(expected));
+}
+
+TEST(DivFixppCore, SizesFromTheFileNeverMisleadTheWalks)
+{
+    const QList<Piece> pieces = mjpgPieces(6);
+    const AviBuilder builder = builderOf(pieces);
+    const QByteArray good = builder.build();
+    const QList<qint64> at = builder.chunkOffsets();
+    const qint64 movi = builder.moviOffset();
+
+    // Elements inside movi with negative sizes: the copy resynchronises after them.
+    struct Inside {
+        const char* name;
+        QByteArray element;
+    };
+    const Inside inside[] = {
+        {"LIST", "LIST" + AviBuilder::le32(quint32(-12)) + "rec "},
+        {"huge LIST", "LIST" + AviBuilder::le32(0x7FFFFFFF) + "rec "},
+        {"idx1", "idx1" + AviBuilder::le32(quint32(-16))},
+        {"ix00", "ix00" + AviBuilder::le32(quint32(-8))},
+        {"huge ix00", "ix00" + AviBuilder::le32(0x7FFFFFF0)},
+    };
+    for (const Inside& c : inside) {
+        SCOPED_TRACE(c.name);
+        QByteArray file = good;
+        file.insert(at[5], c.element);
+        const RepairOutcome r = runRepair(file);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        QList<Piece> expected = pieces;
+        expected.remove(5, 1);  // the audio chunk after the element is no place to resynchronise
+        EXPECT_EQ(describe(copiedPieces(r, movi)), describe(expected));
+    }
+
+    // Header sizes: a negative one before movi refuses the file; one inside the stream list only
+    // leaves the header counts as they were.
+    QByteArray badHdrl = good;
+    writeLe32(badHdrl, 16, quint32(-100));
+    const RepairOutcome refused = runRepair(badHdrl);
+    EXPECT_FALSE(refused.result);
+    EXPECT_FALSE(refused.targetExists);
+
+    QByteArray badStrf = good.left(at[6]);
+    const qint64 strf = badStrf.indexOf("strf");
+    writeLe32(badStrf, strf + 4, quint32(-2));
+    const RepairOutcome unfixed = runRepair(badStrf);
+    ASSERT_TRUE(unfixed.result);
+    EXPECT_EQ(unfixed.report.avihFrames, 6u);  // left as the source had it
+    EXPECT_EQ(unfixed.report.count("00dc"), 3);
+
+    // Streams above 01 are copied and indexed.
+    AviBuilder many = builderOf(pieces);
+    many.chunk("02wb", QByteArray(10, 'c')).chunk("37dc", frame(7)).chunk("99db", QByteArray(8, 'd'));
+    const RepairOutcome r = runRepair(AviBuilder(many).withIndex(false).build());
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(r.report.count("02wb") + r.report.count("37dc") + r.report.count("99db"), 3);
+}
+
+TEST(DivFixppCore, EndOfTheSourceAndPadding)
+{
+    const QList<Piece> pieces = mjpgPieces(3);
+    AviBuilder odd = builderOf(pieces).withIndex(false);
+    odd.chunk("00dc", frame(9, 77));  // odd size: its pad byte ends the file
+    const QByteArray oddFile = odd.build();
+    ASSERT_EQ(oddFile.size() % 2, 0);
+
+    const QByteArray cutShort = odd.build().chopped(10);
+
+    // Without padding the target would end 2044 bytes past a multiple of 2048.
+    AviBuilder tight = builderOf({}).withIndex(false);
+    const qint64 fixedPart = tight.moviOffset() + 4 + 8 + 8 + 16;
+    tight.chunk("00dc", frame(1, int((2044 - fixedPart % 2048 + 2048) % 2048)));
+
+    struct Case {
+        const char* name;
+        QByteArray source;
+        int copied;
+    };
+    const Case cases[] = {
+        {"odd last chunk and its pad byte", oddFile, 7},
+        {"last chunk cut short", cutShort, 6},
+        {"length 2044 past a multiple of 2048", tight.build(), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RepairOutcome r = runRepair(c.source);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        EXPECT_EQ(r.report.index.size(), c.copied);
+        EXPECT_LE(r.output.size(), c.source.size() + 8 + 16 * c.copied + 4096);
+    }
+}
+
+TEST(DivFixppCore, RefusesWhatItMustNotTouch)
+{
+    kcvtest::TempDir dir;
+    const QByteArray avi = mjpgWithAudio(3).build();
+    const QString src = dir.write("rec.avi", avi);
+    QFile::link(src, dir.file("link.avi"));
+    ASSERT_EQ(::link(QFile::encodeName(src).constData(), QFile::encodeName(dir.file("hard.avi")).constData()), 0);
+    QDir(dir.path()).mkdir("folder");
+
+    struct Case {
+        const char* name;
+        QString source;
+        QString target;
+        bool targetStays;  // the target path existed before and must still be there
+    };
+    const Case cases[] = {
+        {"not an AVI", dir.write("a.wav", "RIFF\x24\0\0\0WAVEfmt " + QByteArray(40, '\0')), dir.file("t1"), false},
+        {"Matroska", dir.write("a.mkv", bytes({0x1A, 0x45, 0xDF, 0xA3}) + QByteArray(60, '\0')), dir.file("t2"),
+         false},
+        {"no movi list", dir.write("nomovi.avi", avi.left(AviBuilder().video("MJPG").moviOffset() - 8)),
+         dir.file("t3"), false},
+        {"missing source", dir.file("gone.avi"), dir.file("t4"), false},
+        {"target is the source", src, src, true},
+        {"target links to the source", src, dir.file("link.avi"), true},
+        {"target is a hard link of the source", src, dir.file("hard.avi"), true},
+        {"target is a folder", src, dir.file("folder"), true},
+        {"target folder missing", src, dir.file("none/out.avi"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RepairOutcome r = runRepair(c.source, c.target);
+        EXPECT_FALSE(r.result);
+        EXPECT_EQ(r.targetExists, c.targetStays);
+    }
+    EXPECT_EQ(kcvtest::readAll(src), avi);
+
+    // Option sets the player never passes are refused before anything is opened.
+    CDivFixppCore core;
+    core.setPumpHook([](std::int64_t, std::int64_t) {});
+    const BOOL options[][4] = {{0, 1, 0, 1}, {1, 0, 0, 1}, {1, 1, 1, 1}, {1, 1, 0, 0}};
+    for (const auto& o : options)
+        EXPECT_FALSE(core.Fix(src, dir.file("opt.avi"), o[0], o[1], o[2], o[3]));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("opt.avi")));
+}
+
+TEST(DivFixppCore, FailedWriteReturnsFalseAndRemovesTheTarget)
+{
+    kcvtest::TempDir dir;
+    AviBuilder b = mjpgWithAudio(200);
+    const QString src = dir.write("big.avi", b.build());
+    const QString existing = dir.write("old_fix.avi", QByteArray(10, 'o'));
+
+    // A file-size limit makes writes fail the way a full card does.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit low = saved;
+    low.rlim_cur = 16384;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    const RepairOutcome fresh = runRepair(src, dir.file("new_fix.avi"));
+    const RepairOutcome replaced = runRepair(src, existing);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(fresh.result);
+    EXPECT_FALSE(fresh.targetExists);
+    EXPECT_FALSE(replaced.result);
+    EXPECT_FALSE(replaced.targetExists);
+}
+
+TEST(DivFixppCore, FullIndexEndsTheCopyCleanly)
+{
+    // Empty chunks are the smallest a writer emits; one more than the index can hold.
+    const int limit = CDivFixppCore::kIndexEntryLimit;
+    QByteArray many;
+    many.reserve(qsizetype(limit + 1) * 8);
+    const QByteArray empty = "00dc" + AviBuilder::le32(0);
+    for (int i = 0; i <= limit; ++i)
+        many += empty;
+    AviBuilder b;
+    b.video("MJPG").withIndex(false).raw(many);
+    const RepairOutcome r = runRepair(b.build());
+    ASSERT_TRUE(r.result);
+    EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+    EXPECT_EQ(r.report.index.size(), limit);
+    EXPECT_LT(r.pumpCalls, 1000);  // paced by time, not once per chunk
 }

@@ -8,6 +8,9 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <string>
+#include <vector>
+
 struct RepairOutcome {
     BOOL result = FALSE;
     bool targetExists = false;
@@ -15,6 +18,9 @@ struct RepairOutcome {
     kcvtest::AviReport report;
     int pumpCalls = 0;
 };
+
+// The structural checker's findings on the target, printable by the test framework.
+std::vector<std::string> errorsOf(const RepairOutcome& outcome);
 
 // Repairs sourcePath into targetPath (options 1, 1, 0, 1).
 RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath);

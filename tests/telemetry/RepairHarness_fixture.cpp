@@ -28,6 +28,14 @@ QStringList entries(const QString& dir)
 
 }  // namespace
 
+std::vector<std::string> errorsOf(const RepairOutcome& outcome)
+{
+    std::vector<std::string> out;
+    for (const QString& e : outcome.report.errors)
+        out.push_back(e.toStdString());
+    return out;
+}
+
 RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath)
 {
     const QString dir = QFileInfo(targetPath).absolutePath();
