@@ -6,19 +6,20 @@ BOOL WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* r
 {
     QSaveFile file(path);
     QString why;
+    bool written = false;
     if (!file.open(QIODevice::WriteOnly)) {
         why = file.errorString();
     } else if (file.write(bytes) != bytes.size() || !file.flush()) {
-        // A write cut short (a full card, a file-size limit) sets no error of its own, and commit
-        // would still rename the short file over the old one.
-        why = file.error() != QFileDevice::NoError && file.errorString() != QLatin1String("Unknown error")
-                  ? file.errorString()
-                  : QStringLiteral("the file could not be written completely");
+        // A write cut short (a full card, a file-size limit) may set no error text of its own, and
+        // commit would still rename the short file over the old one.
+        why = QStringLiteral("not every byte could be written (%1)").arg(file.errorString());
         file.cancelWriting();
     } else if (!file.commit()) {
         why = file.errorString();
+    } else {
+        written = true;
     }
-    if (why.isEmpty())
+    if (written)
         return TRUE;
     if (reason)
         *reason = QStringLiteral("%1 could not be written: %2").arg(path, why);
