@@ -1,5 +1,7 @@
 #include "platform/VolumeGuard.h"
 
+#include "platform/RemovableVolumes.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -33,26 +35,6 @@ struct MountEntry {
     QString source;
 };
 
-// mountinfo escapes blanks, tabs, newlines and backslashes as three octal digits.
-QString unescapeMountField(const QString& field)
-{
-    QString out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == u'\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int code = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out += QChar(code);
-                i += 3;
-                continue;
-            }
-        }
-        out += field[i];
-    }
-    return out;
-}
-
 QList<MountEntry> readMounts(const DeviceRoots& roots)
 {
     QList<MountEntry> mounts;
@@ -60,12 +42,13 @@ QList<MountEntry> readMounts(const DeviceRoots& roots)
     if (!f.open(QIODevice::ReadOnly))
         return mounts;
     const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& raw : lines) {
-        const QStringList fields = QString::fromUtf8(raw).split(u' ', Qt::SkipEmptyParts);
-        const qsizetype dash = fields.indexOf(QStringLiteral("-"));
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf(QByteArray("-"));
         if (fields.size() < 5 || dash < 6 || dash + 2 >= fields.size())
             continue;
-        mounts.append({fields[2], unescapeMountField(fields[4]), unescapeMountField(fields[dash + 2])});
+        mounts.append({QString::fromLatin1(fields[2]), decodeMountInfoField(fields[4]),
+                       decodeMountInfoField(fields[dash + 2])});
     }
     return mounts;
 }
@@ -160,7 +143,7 @@ QSet<QString> systemDisks(const DeviceRoots& roots)
             const QStringList fields = QString::fromUtf8(lines[i]).split(u' ', Qt::SkipEmptyParts);
             if (fields.isEmpty())
                 continue;
-            const QString file = unescapeMountField(fields[0]);
+            const QString file = decodeMountInfoField(fields[0].toUtf8());
             if (file.startsWith(QStringLiteral("/dev/"))) {
                 collectBaseDisks(nodeOfName(nameOfDevPath(file, roots), roots), roots, &disks);
                 continue;
