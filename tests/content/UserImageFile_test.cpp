@@ -1,5 +1,5 @@
 #include "content/UserImageFile.h"
-#include "WriteFailure.h"
+#include "FileSizeLimit.h"
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
 
