@@ -232,10 +232,16 @@ TEST(Fat32Format, AVolumeInUseIsRefusedAndLeftUntouched)
 TEST(Fat32Format, OnlyImageFilesAndPinnedDevicesAreOpened)
 {
     kcvtest::TempDir dir;
+    const QString image = makeSparse(dir, "card.img", 3 * GiB);
+    VolumeRef unpinned;
+    unpinned.kind = VolumeRef::Kind::Device;
+    unpinned.path = QStringLiteral("/dev/null");
     const struct {
         VolumeRef ref;
         const char* what;
     } cases[] = {
+        {VolumeRef::image(image, 1000), "odd sector size"},
+        {unpinned, "device that was never pinned"},
         {VolumeRef::image(dir.file("missing.img")), "missing image"},
         {VolumeRef::image(QStringLiteral("/dev/null")), "device node passed as an image"},
         {VolumeRef::image(dir.path()), "folder"},
@@ -246,6 +252,7 @@ TEST(Fat32Format, OnlyImageFilesAndPinnedDevicesAreOpened)
         EXPECT_EQ(CFat32Format().FormatVolume(c.ref, nullptr, FALSE), -1) << c.what;
         EXPECT_EQ(g_Fat32Error, -1) << c.what;
     }
+    EXPECT_EQ(readAt(image, 0, 4096), QByteArray(4096, '\0'));
 }
 
 TEST(Fat32Format, SectorRoutinesUse64BitPositionsAndStayInsideTheVolume)
