@@ -241,7 +241,7 @@ TEST(UserImageFile, CardNamesMatchInAnyCase)
     EXPECT_EQ(QDir(card.dir.path() + "/SETUP").entryList(QDir::Files),
               (QStringList{"KCV_IMAGEFLAG.BIN", "KCV_USERIMAGE.BIN"}));
 
-    // A card without the files gets them under the spec names, in the Setup folder found there.
+    // A card without the files gets them under their usual names, in the Setup folder found there.
     Card fresh;
     QDir().mkpath(fresh.dir.path() + "/setup");
     EXPECT_EQ(UserImageFilePath(), fresh.dir.path() + "/setup/kcv_userimage.bin");
