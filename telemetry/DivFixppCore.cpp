@@ -247,8 +247,10 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
         return FALSE;
     }
 
-    m_window = std::make_unique<SourceWindow>(kBufferSize + 64);
-    m_writer = std::make_unique<TargetWriter>();
+    // Blocks of 8 MiB keep the system calls few; a small recording needs no more than its size.
+    const std::int64_t block = std::clamp<std::int64_t>(m_pSource->length(), 64 << 10, 8 << 20);
+    m_window = std::make_unique<SourceWindow>(kBufferSize + 64, block);
+    m_writer = std::make_unique<TargetWriter>(block);
     bool ok = repair();
     m_window.reset();
     m_writer.reset();

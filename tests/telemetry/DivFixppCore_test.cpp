@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <random>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -574,4 +575,56 @@ TEST(DivFixppCore, FullIndexEndsTheCopyCleanly)
     EXPECT_EQ(errorsOf(r), std::vector<std::string>());
     EXPECT_EQ(r.report.index.size(), limit);
     EXPECT_LT(r.pumpCalls, 1000);  // paced by time, not once per chunk
+}
+
+TEST(DivFixppCore, SurvivesMutatedFiles)
+{
+    AviBuilder b = mjpgWithAudio(10);
+    b.raw(AviBuilder::listBytes("rec ", AviBuilder::chunkBytes("00dc", frame(3)))).chunk("02wb", "xy");
+    const QByteArray base = b.build();
+    const QList<qint64> at = b.chunkOffsets();
+    const qint64 idx1 = base.lastIndexOf("idx1");
+    // Places where a damaged byte changes the walks most: size fields and tags.
+    QList<qint64> hot = {4, 16, 28, 92, 104, 168, idx1, idx1 + 4, b.moviOffset() - 4};
+    for (qint64 a : at)
+        hot << a << a + 4;
+
+    kcvtest::TempDir dir;
+    const QString src = dir.file("m.avi");
+    const QString dst = dir.file("m_fix.avi");
+    CDivFixppCore core;
+    core.setPumpHook([](std::int64_t, std::int64_t) {});
+    std::mt19937 random(20241212);
+    const auto pick = [&](qint64 n) { return qint64(random() % quint64(std::max<qint64>(n, 1))); };
+    for (int round = 0; round < 300; ++round) {
+        QByteArray file = base;
+        const int kind = round % 4;
+        if (kind == 0) {
+            for (int i = 1 + pick(8); i > 0; --i)
+                file[pick(file.size())] = char(random());
+        } else if (kind == 1) {
+            const qint64 pos = hot[pick(hot.size())];
+            const quint32 sizes[] = {0, 1, 16, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF8, 2000000,
+                                     quint32(random())};
+            writeLe32(file, std::min<qint64>(pos, file.size() - 4), sizes[pick(std::size(sizes))]);
+        } else if (kind == 2) {
+            file.truncate(pick(file.size()));
+        } else {
+            const qint64 from = pick(file.size());
+            file.replace(from, pick(4000), QByteArray(int(pick(4000)), char(pick(2) ? 0 : 0x30)));
+        }
+        SCOPED_TRACE(round);
+        QFile::remove(dst);
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(file);
+        f.close();
+
+        const BOOL ok = core.Fix(src, dst, TRUE, TRUE, FALSE, TRUE);
+        ASSERT_EQ(kcvtest::readAll(src), file);
+        const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        ASSERT_EQ(names, ok ? QStringList({"m.avi", "m_fix.avi"}) : QStringList({"m.avi"}));
+        if (ok)
+            EXPECT_EQ(QFileInfo(dst).size() % 2048, 0);
+    }
 }
