@@ -118,8 +118,9 @@ bool isRemovableBlockDevice(const QString& deviceName)
     if (QFileInfo::exists(path + QStringLiteral("/partition")))
         path = QFileInfo(path).path();
     const QString disk = path.mid(path.lastIndexOf('/') + 1);
+    // An SD slot, but not soldered-on eMMC storage, which the same driver names alike.
     if (disk.startsWith(QLatin1String("mmcblk")))
-        return true;
+        return readFirstLine(path + QStringLiteral("/device/type")) != QLatin1String("MMC");
     if (readFirstLine(path + QStringLiteral("/removable")) == QLatin1String("1"))
         return true;
     return path.contains(QLatin1String("/usb"));

@@ -31,7 +31,7 @@ QList<MountedVolume> removableVolumes();
 bool volumeOfPath(const QString& path, MountedVolume* volume);
 
 // The one rule for "this block device is removable": its disk has removable=1 in sysfs, is an
-// mmcblk device or sits on a USB bus. Takes "sdb1", "sdb" or "/dev/sdb1".
+// mmcblk device other than built-in eMMC, or sits on a USB bus. Takes "sdb1", "sdb" or "/dev/sdb1".
 bool isRemovableBlockDevice(const QString& deviceName);
 
 // The label of a device from the by-label links ("\x20" decoded), or an empty text.

@@ -50,3 +50,12 @@ TEST(CountryStartup, TerritoryTable)
     EXPECT_EQ(countryCodeForTerritory(QLocale::Japan), 0);
     EXPECT_EQ(countryCodeForTerritory(QLocale::AnyTerritory), 0);
 }
+
+TEST(CountryStartup, ResetBringsBackTheStartValues)
+{
+    applySystemCountry(QLocale("ko_KR"));
+    g_CountryCode = 1;
+    ResetProgramState();
+    EXPECT_EQ(g_CountryCode, 82);
+    EXPECT_EQ(uiLanguage(), UiLanguage::English);
+}

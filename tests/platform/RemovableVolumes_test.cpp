@@ -12,6 +12,9 @@ void describeMachine(kcvtest::FakeVolumes& fake)
     fake.addDisk("devices/pci0000:00/usb1/1-1/host6/block", "sdb", false, {"sdb1"});
     fake.addDisk("devices/platform/mmc0/mmc0:0001/block", "mmcblk0", false, {"mmcblk0p1"});
     fake.addDisk("devices/pci0000:00/ata2/host1/block", "sdc", true, {"sdc1"});
+    fake.addDisk("devices/platform/mmc1/mmc1:0001/block", "mmcblk1", false, {"mmcblk1p1"});
+    fake.write("sys/devices/platform/mmc1/mmc1:0001/block/mmcblk1/device/type", "MMC\n");
+    fake.write("sys/devices/platform/mmc0/mmc0:0001/block/mmcblk0/device/type", "SD\n");
     fake.addLabel("MY\\x20CARD", "sdb1");
     fake.addLabel("SD", "mmcblk0p1");
     fake.addLabel("ROOT", "sda2");
@@ -58,7 +61,7 @@ TEST(RemovableVolumes, RemovableRule)
     const std::pair<const char*, bool> cases[] = {
         {"sdb1", true},      {"/dev/sdb1", true}, {"sdb", true},       {"mmcblk0p1", true},
         {"mmcblk7", true},   {"sdc1", true},      {"sda2", false},     {"/dev/sda", false},
-        {"nvme0n1p1", false}, {"", false},
+        {"nvme0n1p1", false}, {"mmcblk1p1", false}, {"", false},
     };
     for (const auto& [device, removable] : cases)
         EXPECT_EQ(isRemovableBlockDevice(QString::fromLatin1(device)), removable) << device;

@@ -38,6 +38,8 @@ public:
         QFile::link("../../" + device, roots_.byLabel + "/" + encodedName);
     }
 
+    void write(const QString& name, const QByteArray& bytes) { dir_.write(name, bytes); }
+
     void setMountInfo(const QByteArray& text) { dir_.write("proc/self/mountinfo", text); }
 
     void install() const { setVolumeRoots(roots_); }
