@@ -95,6 +95,8 @@ void CDrawFrame::SetClientSize(int width, int height)
         resize(width + 2 * kFrameBorder, height + kFrameCaptionHeight + kFrameBorder);
     else
         resize(width, height);
+    // A hidden window gets its resize event only when shown; the layout is needed before.
+    refreshRects();
 }
 
 void CDrawFrame::refreshRects()

@@ -1,0 +1,131 @@
+#include "skin/DialogLayout.h"
+#include "skin/GdiDraw.h"
+#include "skin/OffscreenImage.h"
+
+#include "platform/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <QtGui/QFontMetricsF>
+
+namespace {
+
+// Which pixels differ from the background, as rows of '#' and '.'.
+QStringList ink(const QImage& img, QRgb background)
+{
+    QStringList rows;
+    for (int y = 0; y < img.height(); ++y) {
+        QString row;
+        for (int x = 0; x < img.width(); ++x)
+            row += img.pixel(x, y) == background ? '.' : '#';
+        rows << row;
+    }
+    return rows;
+}
+
+QRect inkBounds(const QImage& img, QRgb background)
+{
+    QRect r;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != background)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+}  // namespace
+
+TEST(GdiDraw, ShapesLeaveRightAndBottomOut)
+{
+    const RECT rc{1, 1, 5, 4};
+    const QStringList box = {"......", ".####.", ".####.", ".####.", "......"};
+    {
+        OffscreenImage dc(6, 5);
+        FillSolidRect(dc.painter(), rc, RGB(255, 0, 0));
+        EXPECT_EQ(ink(dc.pixels(), qRgb(0, 0, 0)), box);
+    }
+    {
+        OffscreenImage dc(6, 5);
+        GdiRectangle(dc.painter(), rc, RGB(255, 255, 255), RGB(0, 0, 255));
+        const QImage& img = dc.pixels();
+        EXPECT_EQ(ink(img, qRgb(0, 0, 0)), box);
+        EXPECT_EQ(img.pixel(1, 1), qRgb(255, 255, 255));  // outline on the edge pixels
+        EXPECT_EQ(img.pixel(4, 3), qRgb(255, 255, 255));
+        EXPECT_EQ(img.pixel(2, 2), qRgb(0, 0, 255));  // brush inside
+    }
+    {
+        OffscreenImage dc(12, 12);
+        GdiEllipse(dc.painter(), RECT{1, 1, 11, 11}, RGB(255, 255, 255), RGB(255, 255, 255));
+        EXPECT_EQ(inkBounds(dc.pixels(), qRgb(0, 0, 0)), QRect(1, 1, 10, 10));
+    }
+    {
+        OffscreenImage dc(8, 8);
+        const POINT tri[] = {{1, 1}, {6, 1}, {1, 6}};
+        GdiPolygon(dc.painter(), tri, 3, RGB(255, 255, 255), RGB(255, 255, 255));
+        EXPECT_EQ(inkBounds(dc.pixels(), qRgb(0, 0, 0)), QRect(1, 1, 6, 6));  // through the points
+    }
+}
+
+TEST(GdiDraw, TextFlagsPlaceTheText)
+{
+    const QFont font = CreateSkinFont(15, 400, "DejaVu Sans");
+    const auto draw = [&](UINT flags) {
+        OffscreenImage dc(120, 40);
+        dc.painter().setFont(font);
+        dc.painter().setPen(Qt::white);
+        RECT rc{0, 0, 120, 40};
+        DrawText(dc.painter(), "Wim", rc, flags);
+        return inkBounds(dc.pixels(), qRgb(0, 0, 0));
+    };
+    const QRect left = draw(DT_LEFT | DT_SINGLELINE);
+    const QRect right = draw(DT_RIGHT | DT_SINGLELINE);
+    const QRect centred = draw(DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const QRect vcentreMultiline = draw(DT_CENTER | DT_VCENTER);
+    EXPECT_LT(left.left(), 3);
+    EXPECT_GT(right.right(), 115);
+    EXPECT_NEAR(centred.center().x(), 60, 3);
+    EXPECT_NEAR(centred.center().y(), 20, 3);
+    EXPECT_LT(vcentreMultiline.top(), left.top() + 1);  // DT_VCENTER needs DT_SINGLELINE
+
+    OffscreenImage dc(10, 10);
+    dc.painter().setFont(font);
+    RECT calc{5, 5, 6, 6};
+    const int h = DrawText(dc.painter(), "Wim", calc, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(calc.left, 5);
+    EXPECT_GT(calc.Width(), 15);
+    EXPECT_EQ(calc.Height(), h);
+    RECT wrapped{0, 0, 60, 0};
+    const int hw = DrawText(dc.painter(), "one two three four five", wrapped, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_LE(wrapped.Width(), 60);
+    EXPECT_GT(hw, 2 * h);
+}
+
+TEST(GdiDraw, FontHeightsFollowTheLogfontRules)
+{
+    for (int height : {15, 18, 25}) {
+        const QFontMetricsF fm(CreateSkinFont(height, 400, "DejaVu Sans"));
+        EXPECT_NEAR(fm.ascent() + fm.descent(), height, 1.0) << height;
+    }
+    EXPECT_EQ(CreateSkinFont(-12, 0, "DejaVu Sans").pixelSize(), 12);
+    EXPECT_EQ(CreateSkinFont(15, 0, "DejaVu Sans").weight(), QFont::Normal);
+    EXPECT_EQ(CreateSkinFont(20, 600, "DejaVu Sans").weight(), QFont::DemiBold);
+    EXPECT_EQ(CreateSkinFont(25, 100, "DejaVu Sans").weight(), QFont::Thin);
+}
+
+TEST(DialogLayout, UnitsToPixelsAndControlLookup)
+{
+    EXPECT_EQ(MapDialogRect(RECT{0, 0, 224, 125}), (RECT{0, 0, 336, 203}));
+    EXPECT_EQ(DialogControlRect(7, 106, 68, 15), (RECT{11, 172, 113, 197}));
+    EXPECT_EQ(MulDiv(5, 6, 4), 8);  // halves round away from zero
+    EXPECT_EQ(MulDiv(-5, 6, 4), -8);
+    EXPECT_EQ(MulDiv(1, 1, 0), -1);
+
+    QWidget top;
+    auto* panel = new CWnd(&top);
+    auto* control = new CWnd(panel);
+    control->SetDlgCtrlID(181);
+    EXPECT_EQ(GetDlgItem(&top, 181), control);
+    EXPECT_EQ(ControlIdOf(control), 181);
+    EXPECT_EQ(GetDlgItem(&top, 180), nullptr);
+    EXPECT_EQ(GetDlgItem(nullptr, 181), nullptr);
+}
