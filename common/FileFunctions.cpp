@@ -105,18 +105,21 @@ BOOL DeleteFileOf(const QString& path)
 
 void CreateFolderTree(const QString& path)
 {
+    // Folders that exist in another case are used, as they would be on the card's own file system.
     if (!path.isEmpty())
-        QDir().mkpath(path);
+        QDir().mkpath(resolveCardPath(path));
 }
 
 BOOL CopyFileMakeFolder(const QString& source, const QString& target)
 {
     if (source.isEmpty() || target.isEmpty())
         return FALSE;
+    // An existing file or folder whose name differs only in case is the one meant.
+    const QString to = resolveCardPath(target);
     // The folder is the target's parent; a bare name or a name directly under "/" needs none.
-    const qsizetype slash = target.lastIndexOf('/');
+    const qsizetype slash = to.lastIndexOf('/');
     if (slash > 0) {
-        const QString folder = target.left(slash);
+        const QString folder = to.left(slash);
         if (!FolderExists(folder))
             CreateFolderTree(folder);
     }
@@ -126,7 +129,7 @@ BOOL CopyFileMakeFolder(const QString& source, const QString& target)
     if (from.isEmpty() || QFileInfo(from).isDir() || !in.open(QIODevice::ReadOnly))
         return FALSE;
     // Written beside the target and renamed over it, so a failed copy leaves an existing target whole.
-    QSaveFile out(target);
+    QSaveFile out(to);
     if (!out.open(QIODevice::WriteOnly))
         return FALSE;
     QByteArray buffer(4 << 20, Qt::Uninitialized);
@@ -146,7 +149,7 @@ BOOL CopyFileMakeFolder(const QString& source, const QString& target)
     if (!out.commit())
         return FALSE;
     // A copy keeps the source's modification time, as recordings are told apart by it.
-    QFile done(target);
+    QFile done(to);
     if (done.open(QIODevice::ReadWrite))
         done.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
     return TRUE;
@@ -294,7 +297,7 @@ BOOL IsAviFile(const QString& path)
         return FALSE;
     head.append(QByteArray(512 - head.size(), '\0'));
     const bool riff = head.startsWith("RIFF");
-    const bool sized = le16(head, 4) != 0 || le16(head, 6) != 0;
+    const bool sized = le16(head, 4) != 0 || le16(head, 6) != 0;  // the u32 RIFF size
     const bool avi = head.mid(8, 4) == "AVI ";
     return riff && sized && avi ? TRUE : FALSE;
 }

@@ -236,6 +236,20 @@ TEST(FileFunctions, CopyFileMakeFolder)
     EXPECT_FALSE(CopyFileMakeFolder(source, dir.file("blocked/x.avi")));
 }
 
+TEST(FileFunctions, CopyAndFolderCreationUseNamesThatDifferInCase)
+{
+    TempDir dir;
+    const QString old = dir.write("card/SETUP/SETUP.BIN", "old");
+    const QString source = dir.write("src.bin", "new");
+    ASSERT_TRUE(CopyFileMakeFolder(source, dir.file("card/Setup/setup.bin")));
+    EXPECT_EQ(kcvtest::readAll(old), "new");
+    ASSERT_TRUE(CopyFileMakeFolder(source, dir.file("card/setup/led.ksv")));
+    EXPECT_TRUE(QFileInfo(dir.file("card/SETUP/led.ksv")).isFile());
+    CreateFolderTree(dir.file("card/setup/Sub"));
+    EXPECT_EQ(QDir(dir.file("card")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"SETUP"}));
+    EXPECT_TRUE(QFileInfo(dir.file("card/SETUP/Sub")).isDir());
+}
+
 TEST(FileFunctions, CopyToABareNameMakesNoFolder)
 {
     TempDir dir;
