@@ -1,0 +1,1 @@
+kcv_bench(avi_repair LIBS telemetry common platform)
