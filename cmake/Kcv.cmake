@@ -79,8 +79,10 @@ function(kcv_tests folder)
             add_test(NAME ${exe} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-e2e $<TARGET_FILE:${exe}>)
             set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600)
         else()
+            # The label list crosses one more list expansion inside gtest_discover_tests.
+            string(REPLACE ";" "\\;" escaped "${labels}")
             gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                PROPERTIES LABELS "${labels}" TIMEOUT 300)
+                PROPERTIES LABELS "${escaped}" TIMEOUT 300)
         endif()
     endforeach()
 endfunction()
