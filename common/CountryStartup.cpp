@@ -6,38 +6,38 @@
 int countryCodeForTerritory(QLocale::Territory territory)
 {
     switch (territory) {
-    case QLocale::SouthKorea:
-        return 82;
-    // The territories of the +1 numbering plan.
-    case QLocale::UnitedStates:
-    case QLocale::Canada:
-    case QLocale::UnitedStatesOutlyingIslands:
-    case QLocale::PuertoRico:
-    case QLocale::Guam:
-    case QLocale::NorthernMarianaIslands:
-    case QLocale::AmericanSamoa:
-    case QLocale::UnitedStatesVirginIslands:
-    case QLocale::BritishVirginIslands:
-    case QLocale::Anguilla:
-    case QLocale::AntiguaAndBarbuda:
-    case QLocale::Bahamas:
-    case QLocale::Barbados:
-    case QLocale::Bermuda:
-    case QLocale::CaymanIslands:
-    case QLocale::Dominica:
-    case QLocale::DominicanRepublic:
-    case QLocale::Grenada:
-    case QLocale::Jamaica:
-    case QLocale::Montserrat:
-    case QLocale::SaintKittsAndNevis:
-    case QLocale::SaintLucia:
-    case QLocale::SaintVincentAndGrenadines:
-    case QLocale::SintMaarten:
-    case QLocale::TrinidadAndTobago:
-    case QLocale::TurksAndCaicosIslands:
-        return 1;
-    default:
-        return 0;
+        case QLocale::SouthKorea:
+            return 82;
+        // The territories of the +1 numbering plan.
+        case QLocale::UnitedStates:
+        case QLocale::Canada:
+        case QLocale::UnitedStatesOutlyingIslands:
+        case QLocale::PuertoRico:
+        case QLocale::Guam:
+        case QLocale::NorthernMarianaIslands:
+        case QLocale::AmericanSamoa:
+        case QLocale::UnitedStatesVirginIslands:
+        case QLocale::BritishVirginIslands:
+        case QLocale::Anguilla:
+        case QLocale::AntiguaAndBarbuda:
+        case QLocale::Bahamas:
+        case QLocale::Barbados:
+        case QLocale::Bermuda:
+        case QLocale::CaymanIslands:
+        case QLocale::Dominica:
+        case QLocale::DominicanRepublic:
+        case QLocale::Grenada:
+        case QLocale::Jamaica:
+        case QLocale::Montserrat:
+        case QLocale::SaintKittsAndNevis:
+        case QLocale::SaintLucia:
+        case QLocale::SaintVincentAndGrenadines:
+        case QLocale::SintMaarten:
+        case QLocale::TrinidadAndTobago:
+        case QLocale::TurksAndCaicosIslands:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -53,4 +53,3 @@ bool applySystemCountry(const QLocale& systemLocale)
     setUiLanguage(UiLanguage::English);
     return true;
 }
-

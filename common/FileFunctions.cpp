@@ -158,8 +158,8 @@ BOOL CopyFileMakeFolder(const QString& source, const QString& target)
 void ListFilesRecursive(const QString& folder, QStringList& files)
 {
     QDir dir(folder);
-    QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
+    QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
         const int c = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a.fileName() < b.fileName();
@@ -330,17 +330,19 @@ LONGLONG Int32ToInt64(const BYTE* p)
 
 BOOL IsAlphaNumeric(const QString& text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-               const char16_t u = c.unicode();
-               return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
-           })
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) {
+                           const char16_t u = c.unicode();
+                           return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+                       })
                ? TRUE
                : FALSE;
 }
 
 BOOL IsDigitsOnly(const QString& text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; })
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; })
                ? TRUE
                : FALSE;
 }

@@ -1,8 +1,8 @@
 #include "platform/AnsiCodec.h"
 
+#include <iconv.h>
 #include <algorithm>
 #include <cerrno>
-#include <iconv.h>
 
 namespace {
 

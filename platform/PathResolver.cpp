@@ -14,9 +14,9 @@ QString matchEntry(const QString& folder, const QString& name)
     const QString exact = folder.endsWith('/') ? folder + name : folder + '/' + name;
     if (QFileInfo::exists(exact) || QFileInfo(exact).isSymLink())
         return name;
-    QStringList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
-                              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                         QDir::NoSort);
+    QStringList entries =
+        QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
     std::sort(entries.begin(), entries.end());
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)

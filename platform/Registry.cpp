@@ -18,7 +18,9 @@ QString settingsKey(const QString& subKey, const QString& valueName)
     group.replace('\\', '/');
     // A value name may hold characters that QSettings reads as group separators.
     QString name = valueName;
-    name.replace('%', QLatin1String("%25")).replace('/', QLatin1String("%2F")).replace('\\', QLatin1String("%5C"));
+    name.replace('%', QLatin1String("%25"))
+        .replace('/', QLatin1String("%2F"))
+        .replace('\\', QLatin1String("%5C"));
     return group + '/' + name;
 }
 

@@ -72,9 +72,8 @@ QString decodeMountInfoField(const QByteArray& field)
         const char c = field[i];
         if (c == '\\' && i + 3 < field.size()) {
             const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = digits.size() == 3 && std::all_of(digits.begin(), digits.end(), [](char d) {
-                return d >= '0' && d <= '7';
-            });
+            bool ok = digits.size() == 3 &&
+                      std::all_of(digits.begin(), digits.end(), [](char d) { return d >= '0' && d <= '7'; });
             if (ok) {
                 out.append(char(digits.toInt(nullptr, 8)));
                 i += 3;
@@ -132,7 +131,8 @@ QString volumeLabelOfDevice(const QString& device)
     if (name.isEmpty())
         return {};
     const QDir dir(volumeRoots().byLabel);
-    const QFileInfoList links = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    const QFileInfoList links =
+        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
     for (const QFileInfo& link : links) {
         const QString target = link.symLinkTarget();
         if (!target.isEmpty() && target.mid(target.lastIndexOf('/') + 1) == name)

@@ -17,7 +17,7 @@ struct MountedVolume {
     QString device;     // as mountinfo names it, e.g. "/dev/sdb1"
     QString mountRoot;  // ends in '/'
     QString fsType;
-    QString label;      // empty when the volume has none
+    QString label;  // empty when the volume has none
     bool removable = false;
 };
 

@@ -22,8 +22,8 @@ QString desktopFolder()
 QString appDataFolder()
 {
     // One fixed folder, whichever of the programs asks.
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kestrova Carvault");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                           QStringLiteral("/Kestrova Carvault");
     QDir().mkpath(folder);
     return folder;
 }

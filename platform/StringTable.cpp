@@ -23,10 +23,17 @@ bool unescape(const QByteArray& field, QString& text)
         if (++i >= field.size())
             return false;
         switch (field[i]) {
-        case 'n': out.append('\n'); break;
-        case 't': out.append('\t'); break;
-        case '\\': out.append('\\'); break;
-        default: return false;
+            case 'n':
+                out.append('\n');
+                break;
+            case 't':
+                out.append('\t');
+                break;
+            case '\\':
+                out.append('\\');
+                break;
+            default:
+                return false;
         }
     }
     text = QString::fromUtf8(out);
@@ -60,9 +67,12 @@ const Table& updaterTable()
 QString textOf(const StringRow& row, UiLanguage language)
 {
     switch (language) {
-    case UiLanguage::Korean: return row.ko;
-    case UiLanguage::Japanese: return row.ja;
-    case UiLanguage::English: break;
+        case UiLanguage::Korean:
+            return row.ko;
+        case UiLanguage::Japanese:
+            return row.ja;
+        case UiLanguage::English:
+            break;
     }
     return row.en;
 }

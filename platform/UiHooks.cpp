@@ -6,8 +6,14 @@ namespace {
 UiHookHandler* g_handler = nullptr;
 }
 
-void setUiHookHandler(UiHookHandler* handler) { g_handler = handler; }
-UiHookHandler* uiHookHandler() { return g_handler; }
+void setUiHookHandler(UiHookHandler* handler)
+{
+    g_handler = handler;
+}
+UiHookHandler* uiHookHandler()
+{
+    return g_handler;
+}
 
 std::optional<int> scriptedMessageBoxAnswer(const QString& text, const QString& caption, UINT type)
 {
@@ -16,14 +22,16 @@ std::optional<int> scriptedMessageBoxAnswer(const QString& text, const QString& 
     return g_handler->answer(UiPrompt{UiPromptKind::MessageBox, text, caption, type, {}, {}}).result;
 }
 
-QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& directory, const QString& filter)
+QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& directory,
+                       const QString& filter)
 {
     if (g_handler)
         return g_handler->answer(UiPrompt{UiPromptKind::OpenFile, {}, caption, 0, directory, filter}).path;
     return QFileDialog::getOpenFileName(parent, caption, directory, filter);
 }
 
-QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& directory, const QString& filter)
+QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& directory,
+                       const QString& filter)
 {
     if (g_handler)
         return g_handler->answer(UiPrompt{UiPromptKind::SaveFile, {}, caption, 0, directory, filter}).path;

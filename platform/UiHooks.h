@@ -14,11 +14,11 @@ enum class UiPromptKind { MessageBox, OpenFile, SaveFile, Folder };
 
 struct UiPrompt {
     UiPromptKind kind = UiPromptKind::MessageBox;
-    QString text;      // message text
-    QString caption;   // window title of the box or chooser
-    UINT type = 0;     // message box style bits
-    QString directory; // chooser start folder or file
-    QString filter;    // chooser name filter
+    QString text;       // message text
+    QString caption;    // window title of the box or chooser
+    UINT type = 0;      // message box style bits
+    QString directory;  // chooser start folder or file
+    QString filter;     // chooser name filter
 };
 
 struct UiAnswer {

@@ -6,7 +6,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QDialog>
 
-CKestrovaCarvaultPCPlayerApp::CKestrovaCarvaultPCPlayerApp() : CKestrovaCarvaultPCPlayerApp(QLocale::system()) {}
+CKestrovaCarvaultPCPlayerApp::CKestrovaCarvaultPCPlayerApp() : CKestrovaCarvaultPCPlayerApp(QLocale::system())
+{
+}
 
 CKestrovaCarvaultPCPlayerApp::CKestrovaCarvaultPCPlayerApp(const QLocale& systemLocale)
 {

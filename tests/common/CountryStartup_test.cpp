@@ -14,14 +14,10 @@ TEST(CountryStartup, TerritoryGivesCountryCodeAndUiLanguage)
         bool forced;
     };
     const Case cases[] = {
-        {"ko_KR", 82, UiLanguage::Korean, false},
-        {"en_US", 1, UiLanguage::English, false},
-        {"fr_CA", 1, UiLanguage::English, false},
-        {"en_PR", 1, UiLanguage::English, false},
-        {"es_US", 1, UiLanguage::English, false},
-        {"ja_JP", 1, UiLanguage::English, true},
-        {"de_DE", 1, UiLanguage::English, true},
-        {"en_GB", 1, UiLanguage::English, true},
+        {"ko_KR", 82, UiLanguage::Korean, false}, {"en_US", 1, UiLanguage::English, false},
+        {"fr_CA", 1, UiLanguage::English, false}, {"en_PR", 1, UiLanguage::English, false},
+        {"es_US", 1, UiLanguage::English, false}, {"ja_JP", 1, UiLanguage::English, true},
+        {"de_DE", 1, UiLanguage::English, true},  {"en_GB", 1, UiLanguage::English, true},
         {"C", 1, UiLanguage::English, true},
     };
     for (const Case& c : cases) {

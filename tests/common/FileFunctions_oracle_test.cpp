@@ -15,7 +15,8 @@ TEST(FileFunctionsOracle, DiskSpaceMatchesStat)
         stat.start("stat", {"-f", "-c", "%S %b %f", path});
         ASSERT_TRUE(stat.waitForFinished(10000));
         ASSERT_EQ(stat.exitCode(), 0);
-        const QStringList f = QString::fromLatin1(stat.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+        const QStringList f =
+            QString::fromLatin1(stat.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
         ASSERT_EQ(f.size(), 3);
         const ULONGLONG block = f[0].toULongLong();
         const ULONGLONG total = block * f[1].toULongLong();

@@ -7,14 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDateTime>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 
 using kcvtest::TempDir;
 
@@ -35,8 +35,12 @@ const QByteArray kAviHead = QByteArray("RIFF\x10\0\0\0AVI LIST", 16);
 TEST(FileFunctions, AppendBackslash)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/data/x", "/data/x/"}, {"/data/x/", "/data/x/"}, {"/data/x//", "/data/x/"},
-        {"", ""},                {"/", "/"},               {"E", "E/"},
+        {"/data/x", "/data/x/"},
+        {"/data/x/", "/data/x/"},
+        {"/data/x//", "/data/x/"},
+        {"", ""},
+        {"/", "/"},
+        {"E", "E/"},
         {"rel/dir", "rel/dir/"},
     };
     for (const auto& [in, out] : cases) {
@@ -117,9 +121,14 @@ TEST(FileFunctions, SizesIgnoreACommaLocale)
 TEST(FileFunctions, TextChecks)
 {
     const std::tuple<QString, BOOL, BOOL> cases[] = {
-        {"abc12", TRUE, FALSE}, {"ABC", TRUE, FALSE},       {"abc!", FALSE, FALSE},
-        {"a b", FALSE, FALSE},  {"0123456789", TRUE, TRUE}, {"12a", TRUE, FALSE},
-        {"", TRUE, TRUE},       {QString::fromUtf8("é1"), FALSE, FALSE},
+        {"abc12", TRUE, FALSE},
+        {"ABC", TRUE, FALSE},
+        {"abc!", FALSE, FALSE},
+        {"a b", FALSE, FALSE},
+        {"0123456789", TRUE, TRUE},
+        {"12a", TRUE, FALSE},
+        {"", TRUE, TRUE},
+        {QString::fromUtf8("é1"), FALSE, FALSE},
         {QString::fromUtf8("１２"), FALSE, FALSE},
     };
     for (const auto& [text, alnum, digits] : cases) {
@@ -154,7 +163,12 @@ TEST(FileFunctions, RecordingProbes)
         {"size0.avi", QByteArray("RIFF\0\0\0\0AVI ", 12), FALSE},
         {"short.avi", QByteArray("RIFF"), FALSE},
         {"wave.wav", QByteArray("RIFF\x10\0\0\0WAVE", 12), FALSE},
-        {"clip.mp4", QByteArray("\0\0\0\x20" "ftypisom", 12) + QByteArray(300, '\0'), FALSE},
+        {"clip.mp4",
+         QByteArray("\0\0\0\x20"
+                    "ftypisom",
+                    12) +
+             QByteArray(300, '\0'),
+         FALSE},
         {"empty.avi", QByteArray(), FALSE},
     };
     for (const Case& c : cases)
@@ -162,7 +176,9 @@ TEST(FileFunctions, RecordingProbes)
     EXPECT_FALSE(IsAviFile(dir.file("missing.avi")));
 
     int w = 7, h = 7;
-    GetAviFrameSize(dir.write("a70", bytesAt(70, {{64, QByteArray("\x80\x02", 2)}, {68, QByteArray("\xE0\x01", 2)}})), w, h);
+    GetAviFrameSize(
+        dir.write("a70", bytesAt(70, {{64, QByteArray("\x80\x02", 2)}, {68, QByteArray("\xE0\x01", 2)}})), w,
+        h);
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(640, 480));
     w = h = 7;
     GetAviFrameSize(dir.write("a69", QByteArray(69, '\x01')), w, h);
@@ -172,7 +188,9 @@ TEST(FileFunctions, RecordingProbes)
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(0, 0));
 
     w = h = 7;
-    GetMp4FrameSize(dir.write("m238", bytesAt(238, {{232, QByteArray("\x07\x80", 2)}, {236, QByteArray("\x04\x38", 2)}})), w, h);
+    GetMp4FrameSize(
+        dir.write("m238", bytesAt(238, {{232, QByteArray("\x07\x80", 2)}, {236, QByteArray("\x04\x38", 2)}})),
+        w, h);
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(1920, 1080));
     w = h = 7;
     GetMp4FrameSize(dir.write("m237", QByteArray(237, '\x01')), w, h);
@@ -246,7 +264,8 @@ TEST(FileFunctions, CopyAndFolderCreationUseNamesThatDifferInCase)
     ASSERT_TRUE(CopyFileMakeFolder(source, dir.file("card/setup/led.ksv")));
     EXPECT_TRUE(QFileInfo(dir.file("card/SETUP/led.ksv")).isFile());
     CreateFolderTree(dir.file("card/setup/Sub"));
-    EXPECT_EQ(QDir(dir.file("card")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"SETUP"}));
+    EXPECT_EQ(QDir(dir.file("card")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"SETUP"}));
     EXPECT_TRUE(QFileInfo(dir.file("card/SETUP/Sub")).isDir());
 }
 
@@ -355,8 +374,12 @@ TEST(FileFunctions, DrivesAreRemovableMountRoots)
     escapedStick.chop(1);
     escapedStick.replace(" ", "\\040");
     fake.setMountInfo(("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
-                       "2 1 179:1 / " + card.chopped(1) + " rw - vfat /dev/mmcblk0p1 rw\n"
-                       "3 1 8:17 / " + escapedStick + " rw - vfat /dev/sdb1 rw\n").toUtf8());
+                       "2 1 179:1 / " +
+                       card.chopped(1) +
+                       " rw - vfat /dev/mmcblk0p1 rw\n"
+                       "3 1 8:17 / " +
+                       escapedStick + " rw - vfat /dev/sdb1 rw\n")
+                          .toUtf8());
     fake.install();
 
     QStringList roots = {"existing"};

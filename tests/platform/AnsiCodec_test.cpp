@@ -18,7 +18,9 @@ TEST(AnsiCodec, EncodesAndDecodesWithQuestionMarksForTheRest)
     };
     const Case cases[] = {
         {82, QString::fromUtf8("한글 A1"), QByteArray("\xC7\xD1\xB1\xDB A1")},
-        {1, QString::fromUtf8("Café €5"), QByteArray("Caf\xE9 \x80" "5")},
+        {1, QString::fromUtf8("Café €5"),
+         QByteArray("Caf\xE9 \x80"
+                    "5")},
         {1, QString::fromUtf8("한A"), QByteArray("?A")},
         {82, QString::fromUtf8("A😀B"), QByteArray("A?B")},
         {82, QString(), QByteArray()},
@@ -35,6 +37,9 @@ TEST(AnsiCodec, DecodingStopsAtNulAndMarksBadBytes)
     EXPECT_EQ(fromAnsi(QByteArray("AB\0CD", 5), 1), "AB");
     EXPECT_EQ(fromAnsi("\xC7\xD1\0\0\0", 5, 82), QString::fromUtf8("한"));
     // 0x81 has no character in Windows-1252; a lone lead byte ends a CP949 text short.
-    EXPECT_EQ(fromAnsi(QByteArray("A\x81" "B"), 1), "A?B");
+    EXPECT_EQ(fromAnsi(QByteArray("A\x81"
+                                  "B"),
+                       1),
+              "A?B");
     EXPECT_EQ(fromAnsi(QByteArray("A\xC7"), 82), "A?");
 }

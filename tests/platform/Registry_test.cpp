@@ -64,7 +64,8 @@ TEST(Registry, FailuresLeaveTheCallersValue)
 
 TEST(Registry, DwordsRoundTripUnderAnyKey)
 {
-    const QString key = "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+    const QString key =
+        "Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
     for (DWORD v : {0u, 1u, 11000u, 0xFFFFFFFFu}) {
         ASSERT_TRUE(RegSetDword(key, "Kestrova Carvault PC Player.exe", v));
         DWORD read = 5;

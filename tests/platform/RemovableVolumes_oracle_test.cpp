@@ -15,7 +15,8 @@ TEST(RemovableVolumesOracle, MountsMatchFindmnt)
     findmnt.start("findmnt", {"-J", "-l", "-o", "TARGET,SOURCE,FSTYPE,FSROOT"});
     ASSERT_TRUE(findmnt.waitForFinished(10000));
     ASSERT_EQ(findmnt.exitCode(), 0) << findmnt.readAllStandardError().toStdString();
-    const QJsonArray filesystems = QJsonDocument::fromJson(findmnt.readAllStandardOutput())["filesystems"].toArray();
+    const QJsonArray filesystems =
+        QJsonDocument::fromJson(findmnt.readAllStandardOutput())["filesystems"].toArray();
     ASSERT_FALSE(filesystems.isEmpty());
 
     QStringList expected;

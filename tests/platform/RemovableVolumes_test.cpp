@@ -18,14 +18,15 @@ void describeMachine(kcvtest::FakeVolumes& fake)
     fake.addLabel("MY\\x20CARD", "sdb1");
     fake.addLabel("SD", "mmcblk0p1");
     fake.addLabel("ROOT", "sda2");
-    fake.setMountInfo("22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
-                      "30 22 8:17 / /media/me/MY\\040CARD rw,nosuid shared:2 - vfat /dev/sdb1 rw\n"
-                      "31 22 179:1 / /media/me/SD rw - exfat /dev/mmcblk0p1 rw\n"
-                      "32 22 8:33 / /mnt/reader rw - vfat /dev/sdc1 rw\n"
-                      "33 22 8:17 / /srv/again rw - vfat /dev/sdb1 rw\n"
-                      "34 22 8:17 /DCIM /srv/dcim rw - vfat /dev/sdb1 rw\n"
-                      "35 22 0:40 / /tmp rw,nosuid - tmpfs tmpfs rw\n"
-                      "garbage line\n");
+    fake.setMountInfo(
+        "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+        "30 22 8:17 / /media/me/MY\\040CARD rw,nosuid shared:2 - vfat /dev/sdb1 rw\n"
+        "31 22 179:1 / /media/me/SD rw - exfat /dev/mmcblk0p1 rw\n"
+        "32 22 8:33 / /mnt/reader rw - vfat /dev/sdc1 rw\n"
+        "33 22 8:17 / /srv/again rw - vfat /dev/sdb1 rw\n"
+        "34 22 8:17 /DCIM /srv/dcim rw - vfat /dev/sdb1 rw\n"
+        "35 22 0:40 / /tmp rw,nosuid - tmpfs tmpfs rw\n"
+        "garbage line\n");
     fake.install();
 }
 
@@ -59,8 +60,8 @@ TEST(RemovableVolumes, RemovableRule)
     kcvtest::FakeVolumes fake;
     describeMachine(fake);
     const std::pair<const char*, bool> cases[] = {
-        {"sdb1", true},      {"/dev/sdb1", true}, {"sdb", true},       {"mmcblk0p1", true},
-        {"mmcblk7", true},   {"sdc1", true},      {"sda2", false},     {"/dev/sda", false},
+        {"sdb1", true},       {"/dev/sdb1", true},  {"sdb", true},   {"mmcblk0p1", true},
+        {"mmcblk7", true},    {"sdc1", true},       {"sda2", false}, {"/dev/sda", false},
         {"nvme0n1p1", false}, {"mmcblk1p1", false}, {"", false},
     };
     for (const auto& [device, removable] : cases)

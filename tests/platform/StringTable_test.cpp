@@ -88,8 +88,8 @@ TEST(StringTable, UpdaterTableIsSeparate)
 TEST(StringTable, UiLanguageFromLocaleName)
 {
     const std::pair<const char*, UiLanguage> cases[] = {
-        {"ko_KR", UiLanguage::Korean}, {"ko", UiLanguage::Korean},     {"ja-JP", UiLanguage::Japanese},
-        {"ja_US", UiLanguage::Japanese}, {"en_US", UiLanguage::English}, {"de_DE", UiLanguage::English},
+        {"ko_KR", UiLanguage::Korean},   {"ko", UiLanguage::Korean},      {"ja-JP", UiLanguage::Japanese},
+        {"ja_US", UiLanguage::Japanese}, {"en_US", UiLanguage::English},  {"de_DE", UiLanguage::English},
         {"C", UiLanguage::English},      {"kok_IN", UiLanguage::English}, {"", UiLanguage::English},
     };
     for (const auto& [name, language] : cases)
@@ -98,11 +98,12 @@ TEST(StringTable, UiLanguageFromLocaleName)
 
 TEST(StringTable, ParserReportsMalformedLines)
 {
-    const QByteArray data = "id\ten\tko\tja\n"
-                            "1\ta\\tb\\\\c\\n\tk\tj \n"
-                            "2\tonly three\tfields\n"
-                            "3\tbad \\x escape\tk\tj\n"
-                            "\tno id\tk\tj\n";
+    const QByteArray data =
+        "id\ten\tko\tja\n"
+        "1\ta\\tb\\\\c\\n\tk\tj \n"
+        "2\tonly three\tfields\n"
+        "3\tbad \\x escape\tk\tj\n"
+        "\tno id\tk\tj\n";
     QStringList errors;
     const QList<StringRow> rows = parseStringTable(data, &errors);
     ASSERT_EQ(rows.size(), 1);

@@ -19,9 +19,10 @@ TEST(UiHooks, ScriptAnswersInOrder)
 
 TEST(UiHooks, UnscriptedOrMismatchedPromptsFailAtOnce)
 {
-    EXPECT_NONFATAL_FAILURE(
-        EXPECT_EQ(scriptedMessageBoxAnswer("Unexpected", "Player", 0), IDCANCEL), "unscripted message box");
-    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(chooseFolder(nullptr, "Folder", "/home"), ""), "unscripted folder chooser");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(scriptedMessageBoxAnswer("Unexpected", "Player", 0), IDCANCEL),
+                            "unscripted message box");
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(chooseFolder(nullptr, "Folder", "/home"), ""),
+                            "unscripted folder chooser");
     EXPECT_NONFATAL_FAILURE(
         {
             kcvtest::UiScript ui;
@@ -29,5 +30,10 @@ TEST(UiHooks, UnscriptedOrMismatchedPromptsFailAtOnce)
             EXPECT_EQ(scriptedMessageBoxAnswer("Question", "Player", 4), IDCANCEL);
         },
         "does not fit");
-    EXPECT_NONFATAL_FAILURE({ kcvtest::UiScript ui; ui.answerMessageBox(IDOK); }, "never used");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            kcvtest::UiScript ui;
+            ui.answerMessageBox(IDOK);
+        },
+        "never used");
 }

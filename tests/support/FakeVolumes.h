@@ -22,7 +22,8 @@ public:
     }
 
     // A disk under the given sysfs device path ("devices/pci0/usb1/1-1/block"), with partitions.
-    void addDisk(const QString& parent, const QString& disk, bool removableFlag, const QStringList& partitions)
+    void addDisk(const QString& parent, const QString& disk, bool removableFlag,
+                 const QStringList& partitions)
     {
         const QString diskDir = "sys/" + parent + "/" + disk;
         dir_.write(diskDir + "/removable", removableFlag ? "1\n" : "0\n");

@@ -9,10 +9,14 @@ namespace {
 const char* kindName(UiPromptKind kind)
 {
     switch (kind) {
-    case UiPromptKind::MessageBox: return "message box";
-    case UiPromptKind::OpenFile: return "open-file chooser";
-    case UiPromptKind::SaveFile: return "save-file chooser";
-    case UiPromptKind::Folder: return "folder chooser";
+        case UiPromptKind::MessageBox:
+            return "message box";
+        case UiPromptKind::OpenFile:
+            return "open-file chooser";
+        case UiPromptKind::SaveFile:
+            return "save-file chooser";
+        case UiPromptKind::Folder:
+            return "folder chooser";
     }
     return "prompt";
 }
@@ -21,8 +25,8 @@ class StrictHandler : public UiHookHandler {
 public:
     UiAnswer answer(const UiPrompt& prompt) override
     {
-        ADD_FAILURE() << "unscripted " << kindName(prompt.kind) << ": \"" << prompt.text.toStdString() << "\" ("
-                      << prompt.caption.toStdString() << ")";
+        ADD_FAILURE() << "unscripted " << kindName(prompt.kind) << ": \"" << prompt.text.toStdString()
+                      << "\" (" << prompt.caption.toStdString() << ")";
         return UiAnswer{IDCANCEL, {}};
     }
 };
@@ -83,9 +87,9 @@ UiAnswer UiScript::answer(const UiPrompt& prompt)
     const bool isBox = prompt.kind == UiPromptKind::MessageBox;
     const bool fits = step.kind == Step::MessageBox ? isBox
                       : step.kind == Step::Folder   ? prompt.kind == UiPromptKind::Folder
-                      : step.kind == Step::File     ? prompt.kind == UiPromptKind::OpenFile ||
-                                                      prompt.kind == UiPromptKind::SaveFile
-                                                    : !isBox;
+                      : step.kind == Step::File
+                          ? prompt.kind == UiPromptKind::OpenFile || prompt.kind == UiPromptKind::SaveFile
+                          : !isBox;
     if (!fits) {
         ADD_FAILURE() << "scripted answer does not fit the " << kindName(prompt.kind) << ": \""
                       << prompt.text.toStdString() << "\"";
