@@ -36,6 +36,25 @@ public:
     int ReadSectors(RawVolume& volume, int firstSector, int count, void* buffer);
     int WriteSectors(RawVolume& volume, int firstSector, int count, const void* buffer);
 
+    // The recording-file sizes in bytes for the open device (element 0 the single or front file,
+    // element 1 the rear file), from the program-wide model state and its settings file; what the
+    // model's rule does not cover is left as it was.
+    static void GetRecordFileSizes(DWORD sizes[2]);
+
+    // Fill a freshly formatted volume, kept open by the caller, with hidden contiguous recording files
+    // by writing only their FAT chains and directory entries. Sizes in bytes. The two VIDEO variants
+    // leave their failing step in g_Fat32Error; every variant writes the true free count to FSInfo.
+    BOOL PreallocateRootFiles(RawVolume& volume, const DWORD* fileSize);
+    BOOL PreallocateVideoFiles(RawVolume& volume, const DWORD* fileSize, BOOL tmpNames);
+    // Front files, then (unless sizes[1] is 0) the rear files after all front files.
+    BOOL PreallocateVideoFiles2Ch(const DWORD sizes[2], RawVolume& volume);
+
+    // Creates the root folder "Info" on an unmounted FAT32 volume; an existing one is no error.
+    BOOL CreateInfoFolder(RawVolume& volume);
+
+    // The data area of the volume's FAT32 file system (clusters x cluster size), 0 when it has none.
+    static ULONGLONG FileSystemBytes(RawVolume& volume);
+
     // The label of an unmounted FAT32 volume, as its root directory's label entry holds it (up to 11
     // bytes in the card's code page, trailing blanks dropped; empty when there is none). 0 or -1.
     int ReadVolumeLabel(RawVolume& volume, QByteArray* label);

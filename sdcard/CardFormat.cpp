@@ -1,0 +1,73 @@
+#include "sdcard/CardFormat.h"
+
+#include "common/ProgramState.h"
+#include "platform/RawVolume.h"
+#include "sdcard/Fat32Format.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr ULONGLONG kLargeCardBytes = 5000000000ULL;
+
+BOOL fail(int code)
+{
+    g_Fat32Error = code;
+    return FALSE;
+}
+
+}  // namespace
+
+BOOL FormatCardVolume(const VolumeRef& ref, const DWORD recordFileSizes[2], ULONGLONG cardTotalBytes,
+                      const DeviceRoots& roots)
+{
+    g_Fat32Error = 0;
+    RawVolume volume;
+    switch (volume.open(ref, roots)) {
+        case RawVolume::Opened:
+            break;
+        case RawVolume::VolumeBusy:
+            return fail(-2);
+        case RawVolume::OpenFailed:
+            return fail(-1);
+    }
+    RawVolume::Geometry geometry;
+    if (!volume.queryGeometry(&geometry) || geometry.bytesPerSector == 0)
+        return fail(-3);
+
+    const bool firstModels = g_ModelCode == 101 || g_ModelCode == 102;
+    ULONGLONG total = cardTotalBytes;
+    // A card without a readable file system (after a zero-fill) is sized by what is on it now.
+    if (total == 0)
+        total = CFat32Format::FileSystemBytes(volume);
+    if (total == 0)
+        total = volume.length();
+    const bool large = !firstModels && total > kLargeCardBytes;
+    // 64 or 32 KiB clusters whatever the sector size, so that larger-sector cards get no oversized clusters.
+    const DWORD clusterBytes = large ? 65536 : 32768;
+    int perCluster = int(std::max<DWORD>(1, clusterBytes / geometry.bytesPerSector));
+
+    CFat32Format format;
+    if (format.FormatVolume(volume, &perCluster, large ? FALSE : TRUE) != 0)
+        return FALSE;
+
+    if (!firstModels) {
+        const bool timeLapseOrInfo = g_TimeLapseMode || g_InfoFolderFound;
+        BOOL ok = TRUE;
+        if (g_ModelCode == 302 && g_FirmwareNumber >= 209)
+            ok = format.PreallocateRootFiles(volume, &recordFileSizes[0]);
+        else if ((g_ModelCode == 304 || timeLapseOrInfo) && g_FirmwareNumber >= 200)
+            ok = format.PreallocateVideoFiles(volume, &recordFileSizes[0], timeLapseOrInfo ? FALSE : TRUE);
+        else if (g_ModelCode == 305 || (g_ModelCode == 306 && g_IsQhdModel))
+            ok = format.PreallocateVideoFiles2Ch(recordFileSizes, volume);
+        else if (g_ModelCode == 306)
+            ok = format.PreallocateVideoFiles(volume, &recordFileSizes[0], TRUE);
+        if (!ok)
+            return FALSE;
+        if (timeLapseOrInfo && g_FirmwareNumber >= 200 && !format.CreateInfoFolder(volume))
+            return FALSE;
+    }
+    if (!volume.close())
+        return fail(-17);
+    return TRUE;
+}
