@@ -1,0 +1,100 @@
+#include "telemetry/SensGpsBlocks.h"
+
+#include "platform/PathResolver.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::int64_t kHeaderRead = 512;
+
+bool beginsWith(const uchar* p, const char* tag)
+{
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+bool openResolved(const QString& path, BinaryFile& file)
+{
+    const QString found = resolveExistingPath(path);
+    return !found.isEmpty() && file.open(found);
+}
+
+// Reads count records of recordBytes each at pos; false when they are not all there.
+bool readRecords(BinaryFile& file, std::int64_t pos, std::int64_t count, int recordBytes,
+                 std::vector<uchar>& bytes)
+{
+    const std::int64_t size = count * recordBytes;
+    bytes.resize(size_t(size));
+    return size == 0 || file.readAt(pos, bytes.data(), size) == size;
+}
+
+}  // namespace
+
+bool openSensGpsSource(const QString& path, int extCode, BinaryFile& file, std::int64_t& start)
+{
+    uchar head[kHeaderRead];
+    if (!openResolved(path, file) || file.readAt(0, head, kHeaderRead) < 0)
+        return false;
+    start = std::int64_t(readLeI32(head + 4)) + 8;
+    if (file.readAt(start, head, kHeaderRead) >= 4 && beginsWith(head, "SENS"))
+        return true;
+    file.close();
+
+    QString companion = path;
+    if (extCode == 0)
+        companion.replace(QLatin1String(".avi"), QLatin1String(".dat"), Qt::CaseSensitive);
+    else if (extCode == 1)
+        companion.replace(QLatin1String(".mp4"), QLatin1String(".dat"), Qt::CaseSensitive);
+    else
+        return false;
+    if (!openResolved(companion, file) || file.readAt(0, head, kHeaderRead) < 4 ||
+        !beginsWith(head, "SENS")) {
+        file.close();
+        return false;
+    }
+    start = 0;
+    return true;
+}
+
+bool readSensGpsBlocks(BinaryFile& file, std::int64_t start, int gpsRecordSize, SensGpsBlocks& out)
+{
+    out = SensGpsBlocks();
+    uchar head[8];
+    if (start < 0 || file.readAt(start, head, 8) != 8)
+        return false;
+    const std::int64_t l1 = readLeI32(head + 4);
+    if (l1 < 0 || l1 > file.size() - (start + 8))
+        return false;
+    const std::int64_t sensorCount = l1 / kSensorSampleBytes;
+    std::vector<uchar> bytes;
+    if (!readRecords(file, start + 8, sensorCount, kSensorSampleBytes, bytes))
+        return false;
+    out.sensors.reserve(size_t(sensorCount));
+    for (std::int64_t k = 0; k < sensorCount; ++k)
+        out.sensors.push_back(decodeSensorSample(bytes.data() + k * kSensorSampleBytes));
+
+    const std::int64_t gpsHead = start + 8 + l1;
+    const std::int64_t got = file.readAt(gpsHead, head, 8);
+    if (got < 0)
+        return false;
+    if (got < 8)
+        return true;
+    out.gpsBlockPresent = true;
+    out.gpsTagFound = beginsWith(head, "GPSI");
+    const std::int64_t l2 = readLeI32(head + 4);
+    if (l2 < 0 || l2 > file.size() - (gpsHead + 8))
+        return false;
+    const std::int64_t gpsCount = l2 / gpsRecordSize;
+    if (!readRecords(file, gpsHead + 8, gpsCount, gpsRecordSize, bytes))
+        return false;
+    if (gpsRecordSize == kGpsSampleExtBytes) {
+        out.gpsExt.reserve(size_t(gpsCount));
+        for (std::int64_t k = 0; k < gpsCount; ++k)
+            out.gpsExt.push_back(decodeGpsSampleExt(bytes.data() + k * gpsRecordSize));
+    } else {
+        out.gps.reserve(size_t(gpsCount));
+        for (std::int64_t k = 0; k < gpsCount; ++k)
+            out.gps.push_back(decodeGpsSample(bytes.data() + k * gpsRecordSize));
+    }
+    return true;
+}

@@ -1,0 +1,169 @@
+#include "telemetry/TelemetryModel.h"
+
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "platform/BinaryFile.h"
+#include "platform/PathResolver.h"
+#include "telemetry/Mp4Finf.h"
+#include "telemetry/Mp4Udta.h"
+#include "telemetry/SensGpsBlocks.h"
+
+namespace {
+
+template <typename T>
+void release(std::vector<T>& buffer)
+{
+    std::vector<T>().swap(buffer);
+}
+
+// The series plus the zeroed spare record behind the last.
+template <typename T>
+std::vector<T> withSpare(std::vector<T>&& records)
+{
+    records.emplace_back();
+    return std::move(records);
+}
+
+bool openCardFile(const QString& path, BinaryFile& file)
+{
+    const QString found = resolveExistingPath(path);
+    return !found.isEmpty() && file.open(found);
+}
+
+}  // namespace
+
+CTelemetryModel::CTelemetryModel()
+{
+    g_SensorSampleCount = 0;
+}
+
+CTelemetryModel::~CTelemetryModel() = default;
+
+void CTelemetryModel::SetGpsSourcePath(const QString& path)
+{
+    m_gpsSourcePath = path;
+}
+
+BOOL CTelemetryModel::LoadTelemetry(const QString& path, int modelCode, int extCode, const QString& baseName)
+{
+    m_baseName = baseName;
+    g_ModelCode = modelCode;
+    m_seriesModelCode = modelCode;
+    m_totalMs = 0;
+    m_positionMs = 0;
+    g_SensorSampleCount = 0;
+    m_loaded = 0;
+    m_timeLapseMode = 0;
+    g_DataTrackVideoWidth = 0;
+    g_DataTrackVideoHeight = 0;
+    release(m_gpsSamplesExt);
+    release(m_gpsSamples);
+    release(m_normSamples);
+    release(m_sensorSamples);
+    // The count of freed records must not outlive them.
+    m_gpsCount = 0;
+
+    if (!FileExists(path))
+        return FALSE;
+    const TelemetryLayout layout = TelemetryLayoutOf(modelCode);
+    if (layout == TelemetryLayout::DataTrack)
+        return LoadDataTrack(path, baseName);
+
+    BinaryFile file;
+    std::int64_t start = 0;
+    SensGpsBlocks blocks;
+    const int gpsRecordSize = layout == TelemetryLayout::AviExt ? kGpsSampleExtBytes : kGpsSampleBytes;
+    if (!openSensGpsSource(path, extCode, file, start) ||
+        !readSensGpsBlocks(file, start, gpsRecordSize, blocks))
+        return FALSE;
+    file.close();
+
+    g_SensorSampleCount = int(blocks.sensors.size());
+    if (layout == TelemetryLayout::AviNorm) {
+        std::vector<SensorSampleNorm> norm;
+        norm.reserve(blocks.sensors.size() + 1);
+        for (const SensorSample& s : blocks.sensors)
+            norm.push_back(withNorm(s));
+        m_normSamples = withSpare(std::move(norm));
+    } else {
+        m_sensorSamples = withSpare(std::move(blocks.sensors));
+    }
+    m_graphMax = 2048;
+    m_graphMin = -2048;
+    if (layout == TelemetryLayout::AviExt) {
+        m_gpsCount = int(blocks.gpsExt.size());
+        m_gpsSamplesExt = withSpare(std::move(blocks.gpsExt));
+    } else {
+        m_gpsCount = int(blocks.gps.size());
+        m_gpsSamples = withSpare(std::move(blocks.gps));
+    }
+    m_loaded = 1;
+    Invalidate();
+    return TRUE;
+}
+
+BOOL CTelemetryModel::LoadDataTrack(const QString& path, const QString& baseName)
+{
+    // The data-track reader is not part of this build yet: such recordings play without telemetry.
+    return FALSE;
+}
+
+BOOL CTelemetryModel::LoadMp4Udta(const QString& path, int modelCode)
+{
+    g_ModelCode = modelCode;
+    m_seriesModelCode = modelCode;
+    m_totalMs = 0;
+    m_positionMs = 0;
+    g_SensorSampleCount = 0;
+    release(m_floatSamples);
+    release(m_gpsSamples);
+    m_gpsCount = 0;
+    m_loaded = 0;
+
+    BinaryFile file;
+    Mp4UdtaTelemetry telemetry;
+    if (!openCardFile(path, file) || !readMp4Udta(file, telemetry))
+        return FALSE;
+    file.close();
+
+    g_SensorSampleCount = int(telemetry.sensors.size());
+    m_gpsCount = int(telemetry.gps.size());
+    m_floatSamples = withSpare(std::move(telemetry.sensors));
+    m_gpsSamples = withSpare(std::move(telemetry.gps));
+    m_graphMaxF = 2048.0f;
+    m_graphMinF = -2048.0f;
+    Invalidate();
+    m_loaded = 1;
+    if (m_gpsCount > 0)
+        g_GpsPresent = 1;
+    return TRUE;
+}
+
+BOOL CTelemetryModel::LoadMp4Finf(const QString& path, int modelCode)
+{
+    g_ModelCode = modelCode;
+    m_seriesModelCode = modelCode;
+    m_totalMs = 0;
+    m_positionMs = 0;
+    g_SensorSampleCount = 0;
+    m_gpsCount = 0;
+    m_loaded = 0;
+    release(m_finfSamples);
+    release(m_finfGpsSamples);
+
+    BinaryFile file;
+    Mp4FinfTelemetry telemetry;
+    if (!openCardFile(path, file) || !readMp4Finf(file, telemetry))
+        return FALSE;
+    file.close();
+
+    g_SensorSampleCount = int(telemetry.sensors.size());
+    m_gpsCount = int(telemetry.gps.size());
+    m_finfSamples = withSpare(std::move(telemetry.sensors));
+    m_finfGpsSamples = withSpare(std::move(telemetry.gps));
+    m_graphMaxF = 2048.0f;
+    m_graphMinF = -2048.0f;
+    Invalidate();
+    m_loaded = 1;
+    return TRUE;
+}

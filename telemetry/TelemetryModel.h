@@ -1,0 +1,69 @@
+#pragma once
+// The telemetry of the recording that plays: its sensor and GPS series, the play position and the
+// graph geometry, without any widget. The graph control derives from this class and supplies the
+// repaint; the main window reads and writes the public members directly.
+//
+// Each series buffer holds count + 1 records (the last a zeroed spare) and belongs to one layout. A
+// loader replaces only the buffers of its own layout; the others keep their contents but are not
+// read, because every reader picks its buffer by the model code the series were loaded under.
+
+#include "platform/WinTypes.h"
+#include "telemetry/TelemetryLayout.h"
+#include "telemetry/TelemetryRecords.h"
+
+#include <QtCore/QString>
+
+#include <vector>
+
+class CTelemetryModel {
+public:
+    CTelemetryModel();
+    virtual ~CTelemetryModel();
+    CTelemetryModel(const CTelemetryModel&) = delete;
+    CTelemetryModel& operator=(const CTelemetryModel&) = delete;
+
+    BOOL LoadMp4Udta(const QString& path, int modelCode);
+    // extCode is the recording's RecordingExt; it names the ".dat" companion.
+    BOOL LoadTelemetry(const QString& path, int modelCode, int extCode, const QString& baseName);
+    BOOL LoadMp4Finf(const QString& path, int modelCode);
+    void SetGpsSourcePath(const QString& path);
+
+    // The model code of the last load and the layout it selects.
+    int seriesModelCode() const { return m_seriesModelCode; }
+    TelemetryLayout seriesLayout() const { return TelemetryLayoutOf(m_seriesModelCode); }
+
+    int m_enabled = 0;
+    RECT m_clientRect{};
+    std::vector<FloatSensorSample> m_floatSamples;
+    std::vector<SensorSample> m_sensorSamples;
+    std::vector<FinfSensorSample> m_finfSamples;
+    std::vector<SensorSampleNorm> m_normSamples;
+    std::vector<GpsSample> m_gpsSamples;
+    std::vector<GpsSampleExt> m_gpsSamplesExt;
+    std::vector<FinfGpsSample> m_finfGpsSamples;
+    int m_loaded = 0;
+    int m_gpsCount = 0;
+    int m_graphMax = 0;
+    int m_graphMin = 0;
+    float m_graphMaxF = 0;
+    float m_graphMinF = 0;
+    int m_totalMs = 0;
+    int m_positionMs = 0;
+    QString m_kmlLastPoint;
+    QString m_baseName;
+    QString m_gpsSourcePath;
+    int m_dragging = 0;
+    int m_cursorX = 0;
+    RECT m_cursorRect{};
+    QString m_valueTexts[15];
+    int m_timeLapseMode = 0;
+
+protected:
+    // Asks the graph to repaint; a model without a widget has nothing to repaint.
+    virtual void Invalidate() {}
+    // Recordings of codes 304-306 carry their telemetry in an MP4 data track.
+    BOOL LoadDataTrack(const QString& path, const QString& baseName);
+
+private:
+    int m_seriesModelCode = 0;
+};

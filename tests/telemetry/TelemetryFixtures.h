@@ -1,0 +1,84 @@
+#pragma once
+// Byte builders for telemetry fixtures: little- and big-endian fields, MP4 boxes and RIFF chunks, the
+// record forms of every telemetry layout, the "SENS"/"GPSI" blocks of AVI trailers and ".dat" files,
+// and MP4 files with udta or finf telemetry. Also an ffmpeg runner for real containers, cached in the
+// build tree, and the injectors that put telemetry into them.
+
+#include "telemetry/TelemetryRecords.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <optional>
+
+namespace kcvtest {
+
+QByteArray le16(quint16 v);
+QByteArray le32(quint32 v);
+QByteArray be32(quint32 v);
+QByteArray leFloat(float v);
+QByteArray leDouble(double v);
+
+// size (big-endian, header included) + type + payload.
+QByteArray box(const QByteArray& type, const QByteArray& payload);
+// id + size (little-endian) + payload, padded to an even length.
+QByteArray riffChunk(const QByteArray& id, const QByteArray& payload);
+
+// Record forms as the card stores them.
+QByteArray sensorRecord(const SensorSample& s);
+QByteArray gpsRecord(const GpsSample& g);
+QByteArray gpsExtRecord(const GpsSampleExt& g);
+QByteArray floatSensorRecord(const FloatSensorSample& s, quint32 dropped = 0);
+QByteArray finfSensorRecord(const FinfSensorSample& s);
+QByteArray finfGpsRecord(const FinfGpsSample& g);
+
+// Series of n distinct records, so a misplaced record shows.
+QList<SensorSample> sensorSeries(int n);
+QList<GpsSample> gpsSeries(int n);
+QList<GpsSampleExt> gpsExtSeries(int n);
+QList<FloatSensorSample> floatSensorSeries(int n);
+QList<FinfSensorSample> finfSensorSeries(int n);
+QList<FinfGpsSample> finfGpsSeries(int n);
+
+template <typename T, typename F>
+QByteArray records(const QList<T>& list, F encode)
+{
+    QByteArray out;
+    for (const T& item : list)
+        out += encode(item);
+    return out;
+}
+
+// tag + length (little-endian int32) + records; lengthField replaces the real length when given.
+QByteArray lengthBlock(const QByteArray& tag, const QByteArray& records, std::optional<qint32> lengthField = {});
+// A ".dat" companion or AVI trailer: "SENS" block then "GPSI" block.
+QByteArray sensGpsBlocks(const QByteArray& sensorRecords, const QByteArray& gpsRecords);
+// A small AVI whose RIFF chunk is followed by trailer (the RIFF size excludes it).
+QByteArray aviWithTrailer(const QByteArray& trailer);
+
+// ftyp, mdat, moov{mvhd, trak, trak}, then a top-level udta holding children.
+QByteArray udtaMp4(const QByteArray& udtaChildren);
+// The telemetry that follows a finf box: a "SENS" box and a "GPSI" box (tags replaceable).
+QByteArray finfTelemetry(const QByteArray& sensorRecords, const QByteArray& gpsRecords,
+                         const QByteArray& sensorTag = "SENS", const QByteArray& gpsTag = "GPSI");
+// ftyp, mdat, moov{moovChildren, udta{finf, telemetry}}, then n as the last 4 bytes.
+QByteArray finfMp4(const QByteArray& telemetry, quint32 n, const QByteArray& moovChildren = {});
+// mvhd, trak, trak, the children that finfMp4 puts before udta by default.
+QByteArray defaultMoovChildren();
+
+// Runs ffmpeg with args (output last, without the path) to make name in the build tree's fixture
+// cache unless it is there already; returns the path, or an empty text when ffmpeg failed.
+QString ffmpegFixture(const QString& name, const QStringList& args);
+// Streams and frame counts as ffprobe reads them ("video,10\naudio,44\n"), empty on failure.
+QString ffprobeStreams(const QString& path);
+
+// Appends blocks after the RIFF chunk of an AVI.
+QByteArray injectAviTrailer(const QByteArray& avi, const QByteArray& blocks);
+// ffmpeg's MP4 (ftyp, free, mdat, moov) with ftyp grown over free and a top-level udta appended.
+QByteArray injectUdta(const QByteArray& mp4, const QByteArray& udtaChildren);
+// ffmpeg's MP4 with moov's udta replaced by udta{finf, telemetry} and n appended.
+QByteArray injectFinf(const QByteArray& mp4, const QByteArray& telemetry, quint32 n);
+
+}  // namespace kcvtest

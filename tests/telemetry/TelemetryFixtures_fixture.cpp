@@ -1,0 +1,278 @@
+#include "TelemetryFixtures.h"
+
+#include "support/AviBuilder.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QtEndian>
+
+#include <cstring>
+
+namespace kcvtest {
+
+QByteArray le16(quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 2);
+}
+
+QByteArray le32(quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+QByteArray be32(quint32 v)
+{
+    char b[4];
+    qToBigEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+QByteArray leFloat(float v)
+{
+    quint32 bits;
+    std::memcpy(&bits, &v, 4);
+    return le32(bits);
+}
+
+QByteArray leDouble(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    return le32(quint32(bits)) + le32(quint32(bits >> 32));
+}
+
+QByteArray box(const QByteArray& type, const QByteArray& payload)
+{
+    return be32(quint32(8 + payload.size())) + type + payload;
+}
+
+QByteArray riffChunk(const QByteArray& id, const QByteArray& payload)
+{
+    QByteArray out = id + le32(quint32(payload.size())) + payload;
+    if (payload.size() % 2)
+        out += '\0';
+    return out;
+}
+
+QByteArray sensorRecord(const SensorSample& s)
+{
+    return le32(s.time) + le32(quint32(s.x)) + le32(quint32(s.y)) + le32(quint32(s.z)) + le32(quint32(s.event));
+}
+
+QByteArray gpsRecord(const GpsSample& g)
+{
+    return le32(quint32(g.reserved)) + le32(quint32(g.fix)) + le32(quint32(g.latitude)) +
+           le32(quint32(g.longitude)) + le32(g.speed);
+}
+
+QByteArray gpsExtRecord(const GpsSampleExt& g)
+{
+    return gpsRecord({g.reserved, g.fix, g.latitude, g.longitude, g.speed}) + le32(quint32(g.extra));
+}
+
+QByteArray floatSensorRecord(const FloatSensorSample& s, quint32 dropped)
+{
+    return leFloat(s.x) + leFloat(s.y) + leFloat(s.z) + leFloat(s.fourth) + le32(dropped);
+}
+
+QByteArray finfSensorRecord(const FinfSensorSample& s)
+{
+    return leDouble(s.x) + leDouble(s.y) + leDouble(s.z) + leDouble(s.fourth) + leDouble(s.fifth);
+}
+
+QByteArray finfGpsRecord(const FinfGpsSample& g)
+{
+    QByteArray out(88, '\x5a');  // unused bytes carry a pattern, so nothing may read them as data
+    out.replace(0, 8, leDouble(g.latitude));
+    out.replace(8, 8, leDouble(g.longitude));
+    out.replace(24, 8, leDouble(g.speed));
+    out[46] = g.status;
+    return out;
+}
+
+QList<SensorSample> sensorSeries(int n)
+{
+    QList<SensorSample> out;
+    for (int k = 0; k < n; ++k)
+        out.append({1420113600u + quint32(k), 3 * k - 100, -7 * k, 1000 + k, k % 5 == 0 ? 1 : 0});
+    return out;
+}
+
+QList<GpsSample> gpsSeries(int n)
+{
+    QList<GpsSample> out;
+    for (int k = 0; k < n; ++k)
+        out.append({k, k % 2, 37300000 + k, 127000000 + k, quint32(k)});
+    return out;
+}
+
+QList<GpsSampleExt> gpsExtSeries(int n)
+{
+    QList<GpsSampleExt> out;
+    for (int k = 0; k < n; ++k)
+        out.append({k, 1, 37300000 + k, 127000000 + k, quint32(k), -k});
+    return out;
+}
+
+QList<FloatSensorSample> floatSensorSeries(int n)
+{
+    QList<FloatSensorSample> out;
+    for (int k = 0; k < n; ++k)
+        out.append({0.01f * k, -0.02f * k, 1.0f + 0.001f * k, float(k)});
+    return out;
+}
+
+QList<FinfSensorSample> finfSensorSeries(int n)
+{
+    QList<FinfSensorSample> out;
+    for (int k = 0; k < n; ++k)
+        out.append({0.001 * k, -0.002 * k, 0.98 + 0.0001 * k, double(k), -double(k)});
+    return out;
+}
+
+QList<FinfGpsSample> finfGpsSeries(int n)
+{
+    QList<FinfGpsSample> out;
+    for (int k = 0; k < n; ++k)
+        out.append({3730.25 + 0.01 * k, 12700.5 + 0.01 * k, 40.0 + k, k % 3 ? 'A' : 'V'});
+    return out;
+}
+
+QByteArray lengthBlock(const QByteArray& tag, const QByteArray& records, std::optional<qint32> lengthField)
+{
+    return tag + le32(quint32(lengthField.value_or(qint32(records.size())))) + records;
+}
+
+QByteArray sensGpsBlocks(const QByteArray& sensorRecords, const QByteArray& gpsRecords)
+{
+    return lengthBlock("SENS", sensorRecords) + lengthBlock("GPSI", gpsRecords);
+}
+
+QByteArray aviWithTrailer(const QByteArray& trailer)
+{
+    return AviBuilder().video("MJPG").chunk("00dc", QByteArray(16, 'v')).build() + trailer;
+}
+
+QByteArray defaultMoovChildren()
+{
+    return box("mvhd", QByteArray(100, '\0')) + box("trak", box("tkhd", QByteArray(84, '\0'))) +
+           box("trak", box("tkhd", QByteArray(84, '\0')));
+}
+
+namespace {
+
+QByteArray ftypBox()
+{
+    return box("ftyp", QByteArray("isom") + be32(512) + "isomiso2avc1mp41");
+}
+
+}  // namespace
+
+QByteArray udtaMp4(const QByteArray& udtaChildren)
+{
+    return ftypBox() + box("mdat", QByteArray(64, 'm')) + box("moov", defaultMoovChildren()) +
+           box("udta", udtaChildren);
+}
+
+QByteArray finfTelemetry(const QByteArray& sensorRecords, const QByteArray& gpsRecords,
+                         const QByteArray& sensorTag, const QByteArray& gpsTag)
+{
+    const int sensorCount = int(sensorRecords.size() / kFinfSensorSampleBytes);
+    const int gpsCount = int(gpsRecords.size() / kFinfGpsSampleBytes);
+    return be32(quint32(12 + sensorRecords.size())) + sensorTag + le32(quint32(sensorCount)) + sensorRecords +
+           be32(quint32(12 + gpsRecords.size())) + gpsTag + le32(quint32(gpsCount)) + gpsRecords;
+}
+
+QByteArray finfMp4(const QByteArray& telemetry, quint32 n, const QByteArray& moovChildren)
+{
+    const QByteArray children = moovChildren.isEmpty() ? defaultMoovChildren() : moovChildren;
+    const QByteArray udta = box("udta", box("finf", QByteArray(8, '\0')) + telemetry);
+    return ftypBox() + box("mdat", QByteArray(64, 'm')) + box("moov", children + udta) + le32(n);
+}
+
+QString ffmpegFixture(const QString& name, const QStringList& args)
+{
+    const QString dir = QStringLiteral(KCV_BIN_DIR "/../fixture-cache/telemetry");
+    const QString path = dir + '/' + name;
+    if (QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(dir);
+    // Tests run in parallel processes: each writes its own file and the rename publishes it whole.
+    const QString temp = dir + QStringLiteral("/tmp-%1-").arg(QCoreApplication::applicationPid()) + name;
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-nostdin", "-y"} + args + QStringList{temp});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+        QFile::remove(temp);
+        return {};
+    }
+    if (!QFile::rename(temp, path)) {
+        QFile::remove(temp);
+        if (!QFileInfo::exists(path))
+            return {};
+    }
+    return path;
+}
+
+QString ffprobeStreams(const QString& path)
+{
+    QProcess ffprobe;
+    ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-show_entries",
+                                              "stream=codec_type,nb_read_frames", "-of", "csv=p=0", path});
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitStatus() != QProcess::NormalExit || ffprobe.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(ffprobe.readAllStandardOutput());
+}
+
+QByteArray injectAviTrailer(const QByteArray& avi, const QByteArray& blocks)
+{
+    const qsizetype riffEnd = qsizetype(qFromLittleEndian<quint32>(avi.constData() + 4)) + 8;
+    return avi.left(riffEnd) + blocks;
+}
+
+namespace {
+
+quint32 boxSize(const QByteArray& data, qsizetype at)
+{
+    return qFromBigEndian<quint32>(data.constData() + at);
+}
+
+// ffmpeg writes ftyp, free, mdat, moov: growing ftyp by 8 takes the free box in without moving a byte.
+QByteArray absorbFree(QByteArray mp4)
+{
+    const quint32 ftyp = boxSize(mp4, 0);
+    if (mp4.mid(ftyp + 4, 4) == "free" && boxSize(mp4, ftyp) == 8)
+        mp4.replace(0, 4, be32(ftyp + 8));
+    return mp4;
+}
+
+}  // namespace
+
+QByteArray injectUdta(const QByteArray& mp4, const QByteArray& udtaChildren)
+{
+    return absorbFree(mp4) + box("udta", udtaChildren);
+}
+
+QByteArray injectFinf(const QByteArray& mp4, const QByteArray& telemetry, quint32 n)
+{
+    QByteArray file = absorbFree(mp4);
+    qsizetype at = 0;
+    while (at + 8 <= file.size() && file.mid(at + 4, 4) != "moov")
+        at += boxSize(file, at);
+    const qsizetype moovEnd = at + boxSize(file, at);
+    QByteArray children;
+    for (qsizetype child = at + 8; child + 8 <= moovEnd; child += boxSize(file, child)) {
+        if (file.mid(child + 4, 4) != "udta")
+            children += file.mid(child, boxSize(file, child));
+    }
+    const QByteArray moov = box("moov", children + box("udta", box("finf", QByteArray(8, '\0')) + telemetry));
+    return file.left(at) + moov + file.mid(moovEnd) + le32(n);
+}
+
+}  // namespace kcvtest
