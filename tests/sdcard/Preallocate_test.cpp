@@ -1,0 +1,83 @@
+// Failure codes of the pre-allocation and the "Info" folder on a second run.
+
+#include "sdcard/CardFormat.h"
+#include "sdcard/Fat32Format.h"
+
+#include "FatImage.h"
+#include "FatReader.h"
+#include "common/ProgramState.h"
+#include "platform/RawVolume.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace fatimage;
+
+namespace {
+constexpr qint64 GiB = 1024LL * 1024 * 1024;
+constexpr DWORD MiB = 1048576;
+}  // namespace
+
+TEST(Preallocate, FailuresLeaveTheirStep)
+{
+    const DWORD sizes[2] = {64 * MiB, 36 * MiB};
+    CFat32Format format;
+
+    RawVolume closed;
+    g_Fat32Error = 0;
+    EXPECT_FALSE(format.PreallocateVideoFiles(closed, &sizes[0], TRUE));
+    EXPECT_EQ(g_Fat32Error, 1);
+
+    // No file system: the boot sector and FAT cannot be taken.
+    kcvtest::TempDir dir;
+    const QString blank = makeSparse(dir, QStringLiteral("blank.img"), 3 * GiB);
+    RawVolume volume;
+    ASSERT_EQ(volume.open(VolumeRef::image(blank)), RawVolume::Opened);
+    g_Fat32Error = 0;
+    EXPECT_FALSE(format.PreallocateVideoFiles2Ch(sizes, volume));
+    EXPECT_EQ(g_Fat32Error, 2);
+    g_Fat32Error = 0;
+    EXPECT_FALSE(format.PreallocateRootFiles(volume, &sizes[0]));
+    EXPECT_EQ(g_Fat32Error, 0);
+    EXPECT_FALSE(format.CreateInfoFolder(volume));
+
+    // A volume that is not freshly formatted (files already there) is refused, not overwritten.
+    int perCluster = 64;
+    ASSERT_EQ(format.FormatVolume(volume, &perCluster, TRUE), 0);
+    ASSERT_TRUE(format.PreallocateVideoFiles(volume, &sizes[0], TRUE));
+    const QByteArray before = readAt(blank, 0, 8 * 1024 * 1024);
+    g_Fat32Error = 0;
+    EXPECT_FALSE(format.PreallocateVideoFiles(volume, &sizes[0], TRUE));
+    EXPECT_EQ(g_Fat32Error, 2);
+    EXPECT_TRUE(readAt(blank, 0, 8 * 1024 * 1024) == before);
+    volume.close();
+
+    ResetProgramState();
+    g_ModelCode = 304;
+    g_FirmwareNumber = 200;
+    EXPECT_FALSE(FormatCardVolume(VolumeRef::image(dir.file(QStringLiteral("missing.img"))), sizes, 0));
+    EXPECT_EQ(g_Fat32Error, -1);
+}
+
+TEST(Preallocate, ExistingInfoFolderIsKept)
+{
+    kcvtest::TempDir dir;
+    const QString path = makeSparse(dir, QStringLiteral("card.img"), 3 * GiB);
+    RawVolume volume;
+    ASSERT_EQ(volume.open(VolumeRef::image(path)), RawVolume::Opened);
+    CFat32Format format;
+    int perCluster = 64;
+    ASSERT_EQ(format.FormatVolume(volume, &perCluster, TRUE), 0);
+    ASSERT_TRUE(format.CreateInfoFolder(volume));
+    ASSERT_TRUE(format.CreateInfoFolder(volume));
+    ASSERT_TRUE(volume.close());
+
+    fatreader::Volume v;
+    ASSERT_TRUE(fatreader::readVolume(path, &v));
+    const auto root = fatreader::listDirectory(v, v.rootCluster);
+    ASSERT_EQ(root.size(), 1u);
+    EXPECT_EQ(root[0].longName, QStringLiteral("Info"));
+    EXPECT_EQ(v.freeClusters(), v.clusters - 5);
+    EXPECT_EQ(v.fsInfoFree, v.freeClusters());
+    EXPECT_TRUE(v.fatsEqual);
+}
