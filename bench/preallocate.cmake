@@ -1,0 +1,1 @@
+kcv_bench(preallocate LIBS sdcard platform common)
