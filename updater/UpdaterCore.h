@@ -1,10 +1,11 @@
 #pragma once
-// The update program's work without its window: the version-list check and the downloads with
-// progress. The window (UpdaterView) shows what the core reports.
+// The update program's work without its window: the version-list check, the downloads with progress
+// and the installation. The window (UpdaterView) shows what the core reports.
 //
 // Downloads run on a worker thread; the core waits in an event loop, so the window keeps painting,
 // and every notification reaches the core on the UI thread, which alone touches the core's state.
 
+#include "platform/ProcessControl.h"
 #include "platform/UrlDownload.h"
 #include "platform/WinTypes.h"
 #include "updater/VozirOrivavaVersionInfo.h"
@@ -33,9 +34,18 @@ public:
     // FALSE without any effect when the server folder, name or path is empty.
     BOOL DownloadFile(const QString& name, const QString& localPath);
     // A download notification: moves the bar and sets the status line while m_bShowStatus is set.
-    HRESULT OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText);
+    HRESULT OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
+                               const QString& statusText);
     // Asks the window to repaint its status while m_bShowStatus is set; the text is not kept.
     void SetStatusText(const QString& text);
+
+    // Installs the selected items in order: stops the player and replaces its executable, verifies
+    // the firmware files and copies them to the card (or the fallback folder), reports the outcome,
+    // starts the player again where that is due, and always closes the window at the end.
+    void InstallUpdates();
+    // TRUE when the SHA-1 of the file equals m_strSha1 of m_versions[index] exactly; a mismatch has
+    // shown its message, a file that cannot be read gives FALSE without one.
+    BOOL VerifySha1(const QString& path, int index);
 
     // The status line's text for a notification code; "..." outside 1-25.
     static QString StatusCodeText(DWORD statusCode);
@@ -48,12 +58,29 @@ public:
     // Where "temp.tmp" and "temp.info.tmp" go: the program's own folder.
     QString m_strExeFolder;
     int m_nTimeoutMs = kDownloadTimeoutMs;
+    // The "(i / n)" counter and the description of the item being installed.
+    QString m_strCounter;
+    QString m_strDescription;
+    // How long the running player gets to end before it is killed.
+    int m_nStopWaitMs = kProcessStopWaitMs;
 
 private:
+    struct PendingCopy {
+        QString downloadedPath;
+        QString cardPath;
+        QString fileName;
+    };
+    void showMessage(const QString& text);
+    // TRUE when the verified new executable is in place; otherwise the old one is back.
+    bool replaceExecutable(const QString& newPath, const QString& localPath, const QString& backupPath);
+    void copyFirmware(const QList<PendingCopy>& copies, bool playerInstalled);
+    void restartPlayer(const QString& playerPath);
+
     class Callback : public IDownloadCallback {
     public:
         explicit Callback(UpdaterCore* owner) : owner_(owner) {}
-        HRESULT OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText) override;
+        HRESULT OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
+                           const QString& statusText) override;
         void OnContentLength(DWORD contentLength) override;
 
     private:

@@ -76,7 +76,8 @@ public:
     {
         // Every stand-in that wrote here was started by this test, directly or by the code under test.
         for (const qint64 pid : startedPids()) {
-            if (isRunning(pid) && QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).startsWith(sessionRoot()))
+            if (isRunning(pid) &&
+                QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)).startsWith(sessionRoot()))
                 ::kill(pid_t(pid), SIGKILL);
         }
         qunsetenv("KCV_FAKE_PLAYER_MARKERS");

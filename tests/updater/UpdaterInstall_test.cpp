@@ -1,0 +1,468 @@
+#include "updater/UpdaterCore.h"
+
+#include "FakePlayer.h"
+#include "QStringPrinter.h"
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "platform/Registry.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+#include "updater/CommandLine.h"
+#include "updater/FileSha1.h"
+#include "updater/UpdaterView.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtNetwork/QNetworkProxy>
+
+namespace {
+
+using kcvtest::HttpTestResponse;
+
+class RecordingView : public UpdaterView {
+public:
+    void SetProgressPos(int) override {}
+    void RepaintStatus() override {}
+    void SetCounterText(const QString& text) override { counters.append(text); }
+    void SetDescription(const QString&) override {}
+    void ShowMessage(const QString& text) override { shown.append(text); }
+    void CloseWindow() override { shown.append("<close>"); }
+
+    QStringList counters;
+    QStringList shown;
+};
+
+enum class Body { Good, WrongSha, LowerSha, Missing, Cut };
+
+struct Item {
+    QString model;
+    QString file;
+    Body body = Body::Good;
+};
+
+enum class Player { Old, New };
+
+struct InstallCase {
+    const char* name;
+    QString fields;  // "CARD/" stands for the card folder
+    QList<Item> items;
+    QStringList messages;  // "CARD/" stands for the card folder; "<close>" ends every run
+    Player player = Player::Old;
+    bool restarted = false;
+    QStringList onCard;
+    QStringList besideProgram;  // besides the player
+    QStringList inFallback;
+    bool playerRunning = true;
+    bool staleBackup = false;
+    bool cardMissing = false;  // the card folder is a path through a regular file
+    int country = 1;
+};
+
+void PrintTo(const InstallCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kInstalled = "The PC player update has been completed. \nRestart the PC player.";
+const QString kInstalledAndCard =
+    "The PC player has been completed and the firmware file is stored in the SD card(CARD/). \nTo complete "
+    "the "
+    "firmware update, must turn on the power of main unit after inserting the SD card into the main unit. "
+    "\nRestart the PC player.";
+const QString kOnCard =
+    "The firmware file is stored in the SD card(CARD/). \nTo complete the firmware update, must turn on the "
+    "power "
+    "of main unit after inserting the SD card into the main unit. \nRestart the PC player.";
+const QString kFallbackMade =
+    "The firmware update has been failed. \nPlease check that the SD card is properly recognized. \nThe "
+    "downloaded firmware file was stored in the folder that you selected on PC player.";
+const QString kRestart = "Restart the PC player.";
+const QString kPlayerHash = "Hash(SHA-1) value of PC player is wrong.";
+const QString kFirmwareHash = "Hash(SHA-1) value of firmware file is wrong.";
+const QString kViewerFailed = "Viewer The download has been failed.";
+
+const Item kPlayer{"Viewer", "Player_"};
+const QString kBoth = "Viewer/1.0/KCV-510HD/2.0/CARD/";
+const QString kFirmwareOnly = "//KCV-510HD/2.0/CARD/";
+const QString k5300 = "//KCV-5300HD/1.0/CARD/";
+
+const InstallCase kCases[] = {
+    {"PlayerNotRunning",
+     "Viewer/1.0///CARD/",
+     {kPlayer},
+     {kInstalled, "<close>"},
+     Player::New,
+     true,
+     {},
+     {},
+     {},
+     false},
+    {"PlayerStoppedReplacedRestarted",
+     "Viewer/1.0///CARD/",
+     {kPlayer},
+     {kInstalled, "<close>"},
+     Player::New,
+     true},
+    {"PlayerDownloadFails",
+     "Viewer/1.0///CARD/",
+     {{"Viewer", "Player_", Body::Missing}},
+     {kViewerFailed, kRestart, "<close>"},
+     Player::Old,
+     true},
+    {"PlayerDownloadCut",
+     "Viewer/1.0///CARD/",
+     {{"Viewer", "Player_", Body::Cut}},
+     {kViewerFailed, kRestart, "<close>"},
+     Player::Old,
+     true},
+    {"PlayerTampered",
+     "Viewer/1.0///CARD/",
+     {{"Viewer", "Player_", Body::WrongSha}},
+     {kPlayerHash, kRestart, "<close>"},
+     Player::Old,
+     true},
+    {"PlayerLowerCaseHash",
+     "Viewer/1.0///CARD/",
+     {{"Viewer", "Player_", Body::LowerSha}},
+     {kPlayerHash, kRestart, "<close>"},
+     Player::Old,
+     true},
+    {"StaleBackupReplacedAndDeleted",
+     "Viewer/1.0///CARD/",
+     {kPlayer},
+     {kInstalled, "<close>"},
+     Player::New,
+     true,
+     {},
+     {},
+     {},
+     true,
+     true},
+    {"StaleBackupKeptOnFailure",
+     "Viewer/1.0///CARD/",
+     {{"Viewer", "Player_", Body::WrongSha}},
+     {kPlayerHash, kRestart, "<close>"},
+     Player::Old,
+     true,
+     {},
+     {"Player__bak"},
+     {},
+     true,
+     true},
+    {"PlayerAndFirmware",
+     kBoth,
+     {kPlayer, {"KCV-510HD", "fw.bin"}},
+     {kInstalledAndCard, "<close>"},
+     Player::New,
+     true,
+     {"fw.bin"},
+     {"fw.bin"}},
+    {"PlayerAndFirmwareCardFails",
+     kBoth,
+     {kPlayer, {"KCV-510HD", "fw.bin"}},
+     {kFallbackMade, kInstalled, "<close>"},
+     Player::New,
+     true,
+     {},
+     {},
+     {"fw.bin"},
+     true,
+     false,
+     true},
+    {"PlayerFailsFirmwareStoredNoRestart",
+     kBoth,
+     {{"Viewer", "Player_", Body::WrongSha}, {"KCV-510HD", "fw.bin"}},
+     {kPlayerHash, kOnCard, "<close>"},
+     Player::Old,
+     false,
+     {"fw.bin"}},
+    {"FirmwareOnly",
+     kFirmwareOnly,
+     {{"KCV-510HD", "fw.bin"}},
+     {kOnCard, "<close>"},
+     Player::Old,
+     false,
+     {"fw.bin"}},
+    {"FirmwareCardFailsFallback",
+     kFirmwareOnly,
+     {{"KCV-510HD", "fw.bin"}},
+     {kFallbackMade, "<close>"},
+     Player::Old,
+     false,
+     {},
+     {},
+     {"fw.bin"},
+     true,
+     false,
+     true},
+    {"FirmwareLowerCaseHash",
+     kFirmwareOnly,
+     {{"KCV-510HD", "fw.bin", Body::LowerSha}},
+     {kFirmwareHash, "<close>"}},
+    {"OtherModelCopiesOnlyTheLastVerified",
+     kFirmwareOnly,
+     {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin"}},
+     {kOnCard, "<close>"},
+     Player::Old,
+     false,
+     {"fw2.bin"},
+     {"fw1.bin"}},
+    {"OtherModelMismatchKeepsEarlierFile",
+     kFirmwareOnly,
+     {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin", Body::WrongSha}},
+     {kFirmwareHash, kOnCard, "<close>"},
+     Player::Old,
+     false,
+     {"fw1.bin"}},
+    {"FailedDownloadClearsVerified",
+     kFirmwareOnly,
+     {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin", Body::Missing}},
+     {"KCV-510HD The download has been failed.", "<close>"},
+     Player::Old,
+     false,
+     {},
+     {"fw1.bin"}},
+    {"MultiFileModelCopiesAll",
+     k5300,
+     {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin"}, {"KCV-5300HD", "c.bin"}},
+     {kOnCard, "<close>"},
+     Player::Old,
+     false,
+     {"a.bin", "b.bin", "c.bin"}},
+    {"MultiFileModelMismatchStops",
+     k5300,
+     {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin", Body::WrongSha}, {"KCV-5300HD", "c.bin"}},
+     {kFirmwareHash, "<close>"},
+     Player::Old,
+     false,
+     {},
+     {"a.bin"}},
+    {"KoreanPlayerAndFirmware",
+     kBoth,
+     {kPlayer, {"KCV-510HD", "fw.bin"}},
+     {QString::fromUtf8(
+          "PC 플레이어 업데이트가 완료되었고, 펌웨어 파일은 SD카드(CARD/)에 저장되었습니다. \n펌웨어 "
+          "업데이트를 완료하기 위해선, 블랙박스에 SD카드를 삽입하고 블랙박스 전원을 켜야합니다. \nPC "
+          "플레이어를 재시작 합니다."),
+      "<close>"},
+     Player::New,
+     true,
+     {"fw.bin"},
+     {"fw.bin"},
+     {},
+     true,
+     false,
+     false,
+     82},
+    {"KoreanTampered",
+     "Viewer/1.0///CARD/",
+     {{"Viewer", "Player_", Body::WrongSha}},
+     {QString::fromUtf8("PC 플레이어의 Hash (SHA-1) 값이 틀립니다."),
+      QString::fromUtf8("PC 플레이어를 재시작합니다."), "<close>"},
+     Player::Old,
+     true,
+     {},
+     {},
+     {},
+     true,
+     false,
+     false,
+     82},
+};
+
+const QByteArray kNewPlayerTail = "\nversion 2 of the stand-in\n";
+
+QByteArray firmwareBody(const QString& file)
+{
+    return "firmware " + file.toUtf8() + QByteArray(3000, 'f');
+}
+
+QString sha1Upper(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+class InstallFixture {
+protected:
+    void setUp()
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        g_CountryCode = 1;
+        core.m_strBaseUrl = QString::fromLatin1(server.baseUrl()) + "/VozirOrivava_en/";
+        core.m_strExeFolder = exeDir.path();
+        core.m_nTimeoutMs = 3000;
+        core.m_nStopWaitMs = 3000;
+        playerPath = kcvtest::writeFakePlayer(exeDir.file("Player"));
+        RegSetString(kPlayerRegistryKey, "SaveFilePathHD", "");
+        GetDesktopFolder(fallback);
+        fallback += "/VU-VOVEREVO/";
+        QDir(fallback).removeRecursively();
+    }
+
+    void addItem(const Item& item)
+    {
+        const bool isPlayer = item.model == "Viewer";
+        const QByteArray body =
+            isPlayer ? kcvtest::fakePlayerBytes() + kNewPlayerTail : firmwareBody(item.file);
+        QString sha = sha1Upper(body);
+        if (item.body == Body::WrongSha)
+            sha = sha1Upper(body + "x");
+        else if (item.body == Body::LowerSha)
+            sha = sha.toLower();
+        const QByteArray path = "/VozirOrivava_en/" + item.file.toUtf8();
+        if (item.body == Body::Cut) {
+            HttpTestResponse cut = HttpTestResponse::ok(body);
+            cut.cutAfter = body.size() / 2;
+            server.setResponse(path, cut);
+        } else if (item.body != Body::Missing) {
+            server.setBody(path, body);
+        }
+        core.m_versions.append({item.model, item.file, "", "9.9", sha, "about " + item.file});
+    }
+
+    kcvtest::FakePlayerMarkers markers;
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    kcvtest::TempDir otherDir;
+    RecordingView view;
+    UpdaterCore core{&view};
+    QString playerPath;
+    QString fallback;
+};
+
+class UpdaterInstall : public InstallFixture, public testing::TestWithParam<InstallCase> {
+protected:
+    void SetUp() override { setUp(); }
+};
+
+TEST_P(UpdaterInstall, EndsInTheExpectedState)
+{
+    const InstallCase& c = GetParam();
+    g_CountryCode = c.country;
+    const QString cardRoot = c.cardMissing ? otherDir.write("plain", "x") + "/" : cardDir.path() + "/";
+    SplitCommandLineFields(QString(c.fields).replace("CARD/", cardRoot));
+    for (const Item& item : c.items)
+        addItem(item);
+    if (c.staleBackup)
+        QFile::copy(playerPath, exeDir.file("Player__bak"));
+
+    const qint64 running = c.playerRunning ? markers.start(playerPath) : 0;
+    ASSERT_EQ(c.playerRunning, running != 0);
+    const QList<qint64> before = markers.startedPids();
+
+    core.InstallUpdates();
+
+    QStringList expected = c.messages;
+    expected.replaceInStrings("CARD/", cardRoot);
+    EXPECT_EQ(view.shown, expected);
+    ASSERT_FALSE(view.counters.isEmpty());
+    for (qsizetype i = 0; i < view.counters.size(); ++i)
+        EXPECT_EQ(view.counters[i], QString("(%1 / %2)").arg(i + 1).arg(c.items.size()));
+    EXPECT_TRUE(core.m_bShowStatus);
+
+    const QByteArray oldBytes = kcvtest::fakePlayerBytes();
+    const QByteArray wanted = c.player == Player::New ? oldBytes + kNewPlayerTail : oldBytes;
+    EXPECT_EQ(kcvtest::readAll(playerPath), wanted);
+    EXPECT_TRUE(QFileInfo(playerPath).isExecutable());
+    QStringList beside = c.besideProgram;
+    beside << "Player";
+    beside.sort();
+    EXPECT_EQ(filesIn(exeDir.path()), beside);
+
+    const bool hasPlayerItem =
+        std::any_of(c.items.begin(), c.items.end(), [](const Item& i) { return i.model == "Viewer"; });
+    if (running) {
+        EXPECT_EQ(markers.terminated(running), hasPlayerItem);
+        EXPECT_EQ(kcvtest::isRunning(running), !hasPlayerItem);
+    }
+    if (c.restarted) {
+        const qint64 restarted = markers.waitForNewStart(before, 10000);
+        ASSERT_NE(restarted, 0);
+        EXPECT_EQ(markers.startedSize(restarted), wanted.size());
+    } else {
+        EXPECT_EQ(markers.waitForNewStart(before, 300), 0);
+    }
+
+    if (!c.cardMissing) {
+        EXPECT_EQ(filesIn(cardDir.path()), c.onCard);
+        for (const QString& file : c.onCard)
+            EXPECT_EQ(kcvtest::readAll(cardDir.file(file)), firmwareBody(file));
+    }
+    EXPECT_EQ(filesIn(fallback), c.inFallback);
+    for (const QString& file : c.inFallback)
+        EXPECT_EQ(kcvtest::readAll(fallback + file), firmwareBody(file));
+    QString stored;
+    RegGetString(kPlayerRegistryKey, "SaveFilePathHD", stored);
+    EXPECT_EQ(stored, c.inFallback.isEmpty() ? QString() : fallback);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UpdaterInstall, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<InstallCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+class UpdaterInstallNames : public InstallFixture, public testing::Test {
+protected:
+    void SetUp() override { setUp(); }
+};
+
+// Names from the server list that are not one plain file name write nothing, stop nothing and are
+// reported like a failed download.
+TEST_F(UpdaterInstallNames, NamesThatAreNotOnePlainFileAreRefused)
+{
+    const qint64 running = markers.start(playerPath);
+    ASSERT_NE(running, 0);
+    SplitCommandLineFields(QString(kBoth).replace("CARD/", cardDir.path() + "/"));
+    const QStringList players = {"../Player_", "sub/Player_", "_",  "KCV Updater_",
+                                 "..\\x_",     "Play\ner_",   ".._"};
+    const QStringList firmware = {"../fw.bin",      "..", ".", "a/b.bin", "a\\b.bin", "fw\x01.bin",
+                                  QString(256, 'f')};
+    for (const QString& file : players)
+        addItem({"Viewer", file});
+    for (const QString& file : firmware)
+        addItem({"KCV-510HD", file});
+
+    core.InstallUpdates();
+
+    QStringList expected;
+    for (qsizetype i = 0; i < players.size(); ++i)
+        expected << kViewerFailed;
+    for (qsizetype i = 0; i < firmware.size(); ++i)
+        expected << "KCV-510HD The download has been failed.";
+    expected << "<close>";
+    EXPECT_EQ(view.shown, expected);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(kcvtest::isRunning(running));
+    EXPECT_FALSE(markers.terminated(running));
+    EXPECT_EQ(filesIn(exeDir.path()), QStringList{"Player"});
+    EXPECT_FALSE(QFile::exists(exeDir.path() + "/../Player"));
+    EXPECT_FALSE(QFile::exists(exeDir.path() + "/../fw.bin"));
+    EXPECT_EQ(filesIn(cardDir.path()), QStringList());
+}
+
+TEST(UpdaterSha1, ChunkedDigestMatchesTheWholeFileDigest)
+{
+    kcvtest::TempDir dir;
+    // Sizes around the chunk boundary, and an empty file.
+    for (const qint64 size : {qint64(0), qint64(1), kSha1ChunkBytes - 1, kSha1ChunkBytes, kSha1ChunkBytes + 1,
+                              2 * kSha1ChunkBytes + 7}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qint64 i = 0; i < size; ++i)
+            bytes[i] = char((i * 131 + 7) % 251);
+        const QString path = dir.write(QString("f%1").arg(size), bytes);
+        EXPECT_EQ(Sha1OfFile(path), sha1Upper(bytes)) << size;
+    }
+    EXPECT_EQ(Sha1OfFile(dir.write("abc", "abc")), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(Sha1OfFile(dir.file("missing")), QString());
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+#include "updater/FileSha1.h"
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
+
+QString Sha1OfFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        qCDebug(lcUpdater, "Error opening file %s\nError: %s", qUtf8Printable(path),
+                qUtf8Printable(file.errorString()));
+        return {};
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QByteArray buffer(kSha1ChunkBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            qCDebug(lcUpdater, "ReadFile failed: %s", qUtf8Printable(file.errorString()));
+            return {};
+        }
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), n));
+    }
+    return QString::fromLatin1(hash.result().toHex().toUpper());
+}

@@ -1,0 +1,329 @@
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "platform/Registry.h"
+#include "updater/CommandLine.h"
+#include "updater/FileSha1.h"
+#include "updater/UpdaterCore.h"
+#include "updater/UpdaterView.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QProcess>
+#include <QtCore/QSaveFile>
+
+#include <cstdio>
+
+Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
+
+namespace {
+
+enum class Message {
+    DownloadFailed,
+    PlayerHashWrong,
+    FirmwareHashWrong,
+    PlayerInstalled,
+    PlayerInstalledFirmwareOnCard,
+    FirmwareOnCard,
+    FirmwareFailed,
+    FirmwareFailedFallbackMade,
+    RestartOnly,
+};
+
+struct MessageText {
+    const char* english;
+    const char* korean;
+};
+
+// Indexed by Message; %1 is the card folder.
+const MessageText kMessages[] = {
+    {" The download has been failed.", " 다운로드를 실패하였습니다."},
+    {"Hash(SHA-1) value of PC player is wrong.", "PC 플레이어의 Hash (SHA-1) 값이 틀립니다."},
+    {"Hash(SHA-1) value of firmware file is wrong.", "펌웨어의 Hash (SHA-1) 값이 틀립니다."},
+    {"The PC player update has been completed. \nRestart the PC player.",
+     "PC 플레이어 업데이트가 완료되었습니다.\nPC 플레이어를 재시작합니다."},
+    {"The PC player has been completed and the firmware file is stored in the SD card(%1). \nTo complete the "
+     "firmware update, must turn on the power of main unit after inserting the SD card into the main unit. "
+     "\nRestart the PC player.",
+     "PC 플레이어 업데이트가 완료되었고, 펌웨어 파일은 SD카드(%1)에 저장되었습니다. \n펌웨어 업데이트를 "
+     "완료하기 위해선, 블랙박스에 SD카드를 삽입하고 블랙박스 전원을 켜야합니다. \nPC 플레이어를 재시작 "
+     "합니다."},
+    {"The firmware file is stored in the SD card(%1). \nTo complete the firmware update, must turn on the "
+     "power "
+     "of main unit after inserting the SD card into the main unit. \nRestart the PC player.",
+     "펌웨어 파일이 SD카드(%1)에 저장되었습니다. \n펌웨어 업데이트를 완료하기 위해선, 블랙박스에 SD카드를 "
+     "삽입하고 블랙박스 전원을 켜야합니다. \nPC 플레이어를 재시작 합니다."},
+    {"The firmware update has been failed. \nPlease check that the SD card is properly recognized.",
+     "펌웨어 업데이트를 실패하였습니다.\nSD 카드가 정상적으로 인식되었는 지 확인하시길 바랍니다."},
+    {"The firmware update has been failed. \nPlease check that the SD card is properly recognized. \nThe "
+     "downloaded firmware file was stored in the folder that you selected on PC player.",
+     "펌웨어 업데이트를 실패하였습니다.\nSD 카드가 정상적으로 인식되었는 지 확인하시길 바랍니다.\n다운받은 "
+     "펌웨어 업데이트 파일은 PC 플레이어에서 지정하신 폴더에 저장되었습니다."},
+    {"Restart the PC player.", "PC 플레이어를 재시작합니다."},
+};
+
+QString messageText(Message message)
+{
+    const MessageText& text = kMessages[int(message)];
+    return QString::fromUtf8(g_CountryCode == 82 ? text.korean : text.english);
+}
+
+// The model whose firmware comes in several files, all of which go to the card.
+const QString kMultiFileModel = QStringLiteral("KCV-5300HD");
+const char* const kFallbackValueName = "SaveFilePathHD";
+const char* const kFallbackFolderName = "VU-VOVEREVO";
+constexpr qint64 kCopyChunkBytes = 1 << 20;
+
+// Names from the server list become local paths, card paths and the program that is stopped and
+// started: each must be one plain file name.
+bool isSingleFileName(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+        name.toUtf8().size() > 255)
+        return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
+bool isPlayerFileName(const QString& file)
+{
+    if (!isSingleFileName(file))
+        return false;
+    const QString local = file.chopped(1);
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    return !local.isEmpty() && isSingleFileName(local) && local != QLatin1String(kUpdaterProgramName) &&
+           local != self;
+}
+
+// The target is replaced only once its copy is whole.
+bool copyThroughTemporaryFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray buffer(kCopyChunkBytes, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n)) {
+            out.cancelWriting();
+            return false;
+        }
+        if (n == 0)
+            break;
+    }
+    return out.commit();
+}
+
+bool renameReplacing(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The player's save folder for HD models, or the desktop default, which is then stored.
+QString fallbackFolder()
+{
+    QString folder;
+    if (!RegGetString(QString::fromLatin1(kPlayerRegistryKey), QString::fromLatin1(kFallbackValueName),
+                      folder) ||
+        folder.size() < 4) {
+        GetDesktopFolder(folder);
+        folder += QLatin1Char('/') + QLatin1String(kFallbackFolderName) + QLatin1Char('/');
+        RegSetString(QString::fromLatin1(kPlayerRegistryKey), QString::fromLatin1(kFallbackValueName),
+                     folder);
+    }
+    AppendBackslash(folder);
+    return folder;
+}
+
+}  // namespace
+
+void UpdaterCore::InstallUpdates()
+{
+    m_bShowStatus = TRUE;
+
+    QString playerPath;
+    bool playerInstalled = false;
+    bool restartNeeded = false;
+    bool firmwareVerified = false;
+    QList<PendingCopy> pendingCopies;
+
+    const int count = int(m_versions.size());
+    for (int i = 0; i < count; ++i) {
+        const CVozirOrivavaVersionInfo item = m_versions[i];
+        const bool isPlayer = item.m_strModel == g_CmdViewerItem;
+        const bool nameOk = isPlayer ? isPlayerFileName(item.m_strFile) : isSingleFileName(item.m_strFile);
+        const QString localPath =
+            m_strExeFolder + QLatin1Char('/') + (isPlayer ? item.m_strFile.chopped(1) : item.m_strFile);
+
+        if (isPlayer && nameOk)
+            KillProcessByName(localPath, m_nStopWaitMs);
+
+        m_strCounter = QStringLiteral("(%1 / %2)").arg(i + 1).arg(count);
+        m_strDescription = item.m_strDescription;
+        if (m_pView) {
+            m_pView->SetCounterText(m_strCounter);
+            m_pView->SetDescription(m_strDescription);
+        }
+        SetStatusText(QString());
+
+        if (isPlayer) {
+            if (nameOk)
+                playerPath = localPath;
+            // The new executable arrives beside the old one, which stays in place until the new one
+            // has passed its check.
+            const QString newPath = localPath + QStringLiteral(".download");
+            const QString backupPath =
+                m_strExeFolder + QLatin1Char('/') + item.m_strFile + QStringLiteral("_bak");
+            if (!nameOk || !DownloadFile(item.m_strFile, newPath)) {
+                playerInstalled = false;
+                // A rejected name stopped nothing, so only an earlier stop calls for a restart.
+                restartNeeded = restartNeeded || !playerPath.isEmpty();
+                showMessage(item.m_strModel + messageText(Message::DownloadFailed));
+                continue;
+            }
+            if (!VerifySha1(newPath, i)) {
+                QFile::remove(newPath);
+                playerInstalled = false;
+                restartNeeded = true;
+                continue;
+            }
+            if (!replaceExecutable(newPath, localPath, backupPath)) {
+                QFile::remove(newPath);
+                playerInstalled = false;
+                restartNeeded = true;
+                showMessage(item.m_strModel + messageText(Message::DownloadFailed));
+                continue;
+            }
+            playerInstalled = true;
+            continue;
+        }
+
+        if (!nameOk || !DownloadFile(item.m_strFile, localPath)) {
+            firmwareVerified = false;
+            showMessage(item.m_strModel + messageText(Message::DownloadFailed));
+            continue;
+        }
+        const bool multiFile = item.m_strModel == kMultiFileModel;
+        if (VerifySha1(localPath, i)) {
+            firmwareVerified = true;
+            const PendingCopy copy{localPath, g_CmdCardRoot + item.m_strFile, item.m_strFile};
+            if (!multiFile)
+                pendingCopies.clear();
+            pendingCopies.append(copy);
+            continue;
+        }
+        // A rejected file must not stay where it could be taken for the firmware.
+        QFile::remove(localPath);
+        if (multiFile) {
+            firmwareVerified = false;
+            break;
+        }
+    }
+
+    const bool firmwareReady = firmwareVerified && !g_CmdDeviceModel.isEmpty();
+    if (playerInstalled) {
+        if (firmwareReady)
+            copyFirmware(pendingCopies, true);
+        else
+            showMessage(messageText(Message::PlayerInstalled));
+        restartPlayer(playerPath);
+    } else if (firmwareReady) {
+        copyFirmware(pendingCopies, false);
+    } else if (restartNeeded) {
+        showMessage(messageText(Message::RestartOnly));
+        restartPlayer(playerPath);
+    }
+    if (m_pView)
+        m_pView->CloseWindow();
+}
+
+BOOL UpdaterCore::VerifySha1(const QString& path, int index)
+{
+    if (index < 0 || index >= m_versions.size())
+        return FALSE;
+    const CVozirOrivavaVersionInfo& item = m_versions[index];
+    qCDebug(lcUpdater, "SHA-1 Test Start");
+    const QString digest = Sha1OfFile(path);
+    qCDebug(lcUpdater, "SHA-1 of file %s is: %s", qUtf8Printable(path), qUtf8Printable(digest));
+    qCDebug(lcUpdater, "SHA-1 Test End");
+    if (digest.isEmpty())
+        return FALSE;
+    if (digest == item.m_strSha1)
+        return TRUE;
+    showMessage(messageText(item.m_strModel == g_CmdViewerItem ? Message::PlayerHashWrong
+                                                               : Message::FirmwareHashWrong));
+    return FALSE;
+}
+
+void UpdaterCore::showMessage(const QString& text)
+{
+    if (m_pView)
+        m_pView->ShowMessage(text);
+}
+
+bool UpdaterCore::replaceExecutable(const QString& newPath, const QString& localPath,
+                                    const QString& backupPath)
+{
+    if (!QFile::setPermissions(newPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                            QFile::ExeOther))
+        return false;
+    const bool hadOld = QFileInfo::exists(localPath);
+    // A backup left by an earlier run is overwritten here and deleted below.
+    if (hadOld && !renameReplacing(localPath, backupPath))
+        return false;
+    if (!renameReplacing(newPath, localPath)) {
+        if (hadOld)
+            renameReplacing(backupPath, localPath);
+        return false;
+    }
+    QFile::remove(backupPath);
+    return true;
+}
+
+void UpdaterCore::copyFirmware(const QList<PendingCopy>& copies, bool playerInstalled)
+{
+    for (int k = 0; k < copies.size(); ++k) {
+        const PendingCopy& copy = copies[k];
+        if (copyThroughTemporaryFile(copy.downloadedPath, copy.cardPath)) {
+            if (!playerInstalled)
+                QFile::remove(copy.downloadedPath);
+            if (k == copies.size() - 1)
+                showMessage(messageText(playerInstalled ? Message::PlayerInstalledFirmwareOnCard
+                                                        : Message::FirmwareOnCard)
+                                .arg(g_CmdCardRoot));
+            continue;
+        }
+        const QString folder = fallbackFolder();
+        CreateFolderTree(folder);
+        const bool saved = copyThroughTemporaryFile(copy.downloadedPath, folder + copy.fileName);
+        showMessage(messageText(saved ? Message::FirmwareFailedFallbackMade : Message::FirmwareFailed));
+        QFile::remove(copy.downloadedPath);
+        if (playerInstalled)
+            showMessage(messageText(Message::PlayerInstalled));
+        return;
+    }
+}
+
+void UpdaterCore::restartPlayer(const QString& playerPath)
+{
+    if (playerPath.isEmpty())
+        return;
+    // The player keeps files in its current folder, so it inherits ours.
+    QProcess player;
+    player.setProgram(playerPath);
+    player.setStandardInputFile(QProcess::nullDevice());
+    player.setStandardOutputFile(QProcess::nullDevice());
+    player.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    const bool started = player.startDetached(&pid);
+    qCDebug(lcUpdater, "Restart %s: %s (pid %lld)", qUtf8Printable(playerPath),
+            started ? "started" : "failed", pid);
+}
