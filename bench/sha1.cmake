@@ -1,0 +1,1 @@
+kcv_bench(sha1 LIBS updater common platform)
