@@ -34,8 +34,9 @@ qint64 allocatedBytes(const QString& path)
 qint64 freeDiskBytes(const QString& path)
 {
     struct statvfs st {};
-    return ::statvfs(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.f_bavail) * qint64(st.f_frsize)
-                                                                    : 0;
+    return ::statvfs(QFile::encodeName(path).constData(), &st) == 0
+               ? qint64(st.f_bavail) * qint64(st.f_frsize)
+               : 0;
 }
 
 // Bytes this process has handed to write calls so far.
@@ -108,8 +109,8 @@ int main(int argc, char** argv)
     }
 
     QString listing;
-    if (run(QStringLiteral("mdir"), {QStringLiteral("-a"), QStringLiteral("-i"), ours, QStringLiteral("::/VIDEO")},
-            &listing) != 0) {
+    if (run(QStringLiteral("mdir"),
+            {QStringLiteral("-a"), QStringLiteral("-i"), ours, QStringLiteral("::/VIDEO")}, &listing) != 0) {
         std::fprintf(stderr, "mdir cannot read our image:\n%s\n", qPrintable(listing));
         return 1;
     }
@@ -162,14 +163,14 @@ int main(int argc, char** argv)
     QString fsckOutput;
     const int fsck = run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
 
-    std::printf("format and pre-allocation of a sparse %lld GiB image for model 304: %lld files of 64 MiB\n", gib,
-                files);
+    std::printf("format and pre-allocation of a sparse %lld GiB image for model 304: %lld files of 64 MiB\n",
+                gib, files);
     std::printf("%-22s %14s %18s %18s\n", "", "time (ms)", "bytes written", "bytes allocated");
     std::printf("%-22s %14.2f %18lld %18lld\n", "ours", oursNs / 1e6, oursWritten, allocatedBytes(ours));
     std::printf("%-22s %14.2f %18s %18.0f\n", "mkfs.fat + mtools", referenceMs, "-", referenceAllocated);
     if (scaled)
-        std::printf("reference ran on %lld of the %lld files; its figures are scaled by %.2f\n", referenceFiles,
-                    files, factor);
+        std::printf("reference ran on %lld of the %lld files; its figures are scaled by %.2f\n",
+                    referenceFiles, files, factor);
     std::printf("ratio ours / reference: %.4f\n", referenceMs > 0 ? oursNs / 1e6 / referenceMs : 0.0);
     std::printf("fsck.fat -n on ours: %s\n", fsck == 0 ? "clean" : qPrintable(fsckOutput));
     return fsck == 0 ? 0 : 1;

@@ -755,10 +755,18 @@ void CFat32Format::GetRecordFileSizes(DWORD sizes[2])
         const BYTE interval = at(79);
         if (!timeLapseOrInfo) {
             switch (mode) {
-                case 1: sizes[0] = pick(32, 34); break;
-                case 2: sizes[0] = pick(40, 42); break;
-                case 3: sizes[0] = pick(20, 21); break;
-                default: sizes[0] = pick(64, 68); break;
+                case 1:
+                    sizes[0] = pick(32, 34);
+                    break;
+                case 2:
+                    sizes[0] = pick(40, 42);
+                    break;
+                case 3:
+                    sizes[0] = pick(20, 21);
+                    break;
+                default:
+                    sizes[0] = pick(64, 68);
+                    break;
             }
         } else if (mode <= 1) {
             sizes[0] = interval == 1 ? pick(62, 65) : interval == 2 ? pick(31, 33) : pick(124, 130);
@@ -811,8 +819,8 @@ BOOL CFat32Format::PreallocateRootFiles(RawVolume& volume, const DWORD* fileSize
 
 BOOL CFat32Format::PreallocateVideoFiles(RawVolume& volume, const DWORD* fileSize, BOOL tmpNames)
 {
-    const int code = fileSize ? preallocate(volume, {true, *fileSize, 0, tmpNames ? "tmp_" : "tml_", "TMP", ""})
-                              : 2;
+    const int code =
+        fileSize ? preallocate(volume, {true, *fileSize, 0, tmpNames ? "tmp_" : "tml_", "TMP", ""}) : 2;
     if (code != 0)
         g_Fat32Error = code;
     return code == 0 ? TRUE : FALSE;

@@ -87,7 +87,8 @@ void checkCard(const QString& path, const Expect& e, DWORD sectorBytes = 512)
         EXPECT_EQ(inside[0].cluster, info->cluster);
         EXPECT_EQ(inside[1].shortName, QByteArray("..         "));
         EXPECT_EQ(inside[1].cluster, 0u);
-        const ToolResult mdir = runTool(QStringLiteral("mdir"), {QStringLiteral("-i"), path, QStringLiteral("::")});
+        const ToolResult mdir =
+            runTool(QStringLiteral("mdir"), {QStringLiteral("-i"), path, QStringLiteral("::")});
         EXPECT_TRUE(mdir.output.contains(QStringLiteral("Info"))) << mdir.output.toStdString();
     }
 
@@ -165,7 +166,8 @@ void checkCard(const QString& path, const Expect& e, DWORD sectorBytes = 512)
 
     // mtools sees the first and last files with their sizes, hidden.
     const QString dirPath = inVideo ? QStringLiteral("::/VIDEO") : QStringLiteral("::");
-    const ToolResult mdir = runTool(QStringLiteral("mdir"), {QStringLiteral("-a"), QStringLiteral("-i"), path, dirPath});
+    const ToolResult mdir =
+        runTool(QStringLiteral("mdir"), {QStringLiteral("-a"), QStringLiteral("-i"), path, dirPath});
     ASSERT_EQ(mdir.exitCode, 0) << mdir.output.toStdString();
     for (const auto* list : {&front, &rear}) {
         if (list->empty())
@@ -177,7 +179,8 @@ void checkCard(const QString& path, const Expect& e, DWORD sectorBytes = 512)
             const QString file = dirPath + '/' + mtoolsName(f.shortName);
             const ToolResult attr = runTool(QStringLiteral("mattrib"), {QStringLiteral("-i"), path, file});
             EXPECT_EQ(attr.exitCode, 0) << attr.output.toStdString();
-            EXPECT_TRUE(attr.output.section(QStringLiteral("::"), 0, 0).contains('H')) << attr.output.toStdString();
+            EXPECT_TRUE(attr.output.section(QStringLiteral("::"), 0, 0).contains('H'))
+                << attr.output.toStdString();
         }
     }
 }
@@ -251,7 +254,10 @@ TEST(CardFormatOracle, ModelsOnEightAndThirtyTwoGiB)
     const CardRun runs[] = {
         {"302 at 209: root files", 8 * GiB, {302, 209}, {66 * MiB, 0}, rootFiles(66 * MiB)},
         {"304: VIDEO files", 32 * GiB, {304, 200}, {64 * MiB, 0}, video(64 * MiB)},
-        {"time-lapse: tml_ files and Info", 8 * GiB, {304, 200, true}, {124 * MiB, 0},
+        {"time-lapse: tml_ files and Info",
+         8 * GiB,
+         {304, 200, true},
+         {124 * MiB, 0},
          video(124 * MiB, "tml_", true)},
         {"305 with rear files", 32 * GiB, {305, 0}, {64 * MiB, 36 * MiB}, pairs(64 * MiB, 36 * MiB)},
         {"305 without rear files", 8 * GiB, {305, 0}, {32 * MiB, 0}, pairs(32 * MiB, 0)},
@@ -265,8 +271,15 @@ TEST(CardFormatOracle, ModelsOnEightAndThirtyTwoGiB)
 TEST(CardFormatOracle, SmallCardsWithTheFourClusterRoot)
 {
     const CardRun runs[] = {
-        {"VIDEO after the four-cluster root", 4 * GiB, {304, 200}, {64 * MiB, 0}, video(64 * MiB, "tmp_", false, 32768)},
-        {"root files and Info replace the four-cluster root", 4 * GiB, {302, 209, true}, {38 * MiB, 0},
+        {"VIDEO after the four-cluster root",
+         4 * GiB,
+         {304, 200},
+         {64 * MiB, 0},
+         video(64 * MiB, "tmp_", false, 32768)},
+        {"root files and Info replace the four-cluster root",
+         4 * GiB,
+         {302, 209, true},
+         {38 * MiB, 0},
          rootFiles(38 * MiB, true, 32768)},
         {"101: format only", 8 * GiB, {101, 0, true}, {50 * MiB, 0}, none(32768)},
         {"102: format only", 3 * GiB, {102, 0}, {50 * MiB, 0}, none(32768)},
@@ -282,9 +295,15 @@ TEST(CardFormatOracle, SmallCardsWithTheFourClusterRoot)
 TEST(CardFormatOracle, LargeCardsPassTheOldDirectoryAndNameLimits)
 {
     const CardRun runs[] = {
-        {"17 MiB time-lapse files stop at tml_9999", 200 * GiB, {304, 200, true}, {17 * MiB, 0},
+        {"17 MiB time-lapse files stop at tml_9999",
+         200 * GiB,
+         {304, 200, true},
+         {17 * MiB, 0},
          video(17 * MiB, "tml_", true)},
-        {"32 + 18 MiB pairs beyond 5,200 entries", 200 * GiB, {305, 0}, {32 * MiB, 18 * MiB},
+        {"32 + 18 MiB pairs beyond 5,200 entries",
+         200 * GiB,
+         {305, 0},
+         {32 * MiB, 18 * MiB},
          pairs(32 * MiB, 18 * MiB)},
     };
     for (const CardRun& r : runs)
@@ -294,7 +313,10 @@ TEST(CardFormatOracle, LargeCardsPassTheOldDirectoryAndNameLimits)
 TEST(CardFormatOracle, FourKiBSectorsKeepTheClusterSize)
 {
     runCase({"304 on 4,096-byte sectors", 8 * GiB, {304, 200}, {64 * MiB, 0}, video(64 * MiB)}, 4096);
-    runCase({"305 on 4,096-byte sectors, small card", 4 * GiB, {305, 0}, {32 * MiB, 18 * MiB},
+    runCase({"305 on 4,096-byte sectors, small card",
+             4 * GiB,
+             {305, 0},
+             {32 * MiB, 18 * MiB},
              [] {
                  Expect e = pairs(32 * MiB, 18 * MiB);
                  e.clusterBytes = 32768;

@@ -33,6 +33,7 @@ struct Case {
     DWORD rear;
 };
 
+// clang-format off
 const Case kCases[] = {
     {"302 normal 30 fps", 302, 209, false, false, false, File::Card, 129, {{7, 0}, {2, 1}}, 66, kUnset},
     {"302 event 15 fps", 302, 209, false, false, false, File::Card, 129, {{7, 1}, {2, 0}}, 38, kUnset},
@@ -102,6 +103,7 @@ const Case kCases[] = {
     {"303: nothing", 303, 300, false, false, false, File::Card, 88, {{7, 1}}, kUnset, kUnset},
     {"no device: nothing", 0, 0, false, false, false, File::None, 0, {}, kUnset, kUnset},
 };
+// clang-format on
 
 }  // namespace
 
