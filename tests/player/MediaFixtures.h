@@ -7,8 +7,8 @@
 namespace kcvtest {
 
 struct MediaFixtures {
-    QString frontMp4;  // 320 x 240, 3 s
-    QString rearAvi;   // 160 x 120, 3 s
+    QString frontMp4;  // 320 x 240, 8 s
+    QString rearAvi;   // 160 x 120, 8 s
     bool ok = false;
 };
 

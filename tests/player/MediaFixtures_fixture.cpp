@@ -25,15 +25,15 @@ MediaFixtures make()
     f.frontMp4 = dir + "/front.mp4";
     f.rearAvi = dir + "/rear.avi";
     const auto picture = [](int w, int h) {
-        return QString("color=c=blue:s=%1x%2:d=3:r=25,drawbox=x=0:y=0:w=%3:h=%2:color=red:t=fill")
+        return QString("color=c=blue:s=%1x%2:d=8:r=25,drawbox=x=0:y=0:w=%3:h=%2:color=red:t=fill")
             .arg(w)
             .arg(h)
             .arg(w / 4);
     };
-    const bool front = runFfmpeg({"-f", "lavfi", "-i", picture(320, 240), "-f", "lavfi", "-i", "sine=f=440:d=3",
+    const bool front = runFfmpeg({"-f", "lavfi", "-i", picture(320, 240), "-f", "lavfi", "-i", "sine=f=440:d=8",
                                   "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "5", "-c:a", "aac", "-shortest",
                                   f.frontMp4});
-    const bool rear = runFfmpeg({"-f", "lavfi", "-i", picture(160, 120), "-f", "lavfi", "-i", "sine=f=660:d=3",
+    const bool rear = runFfmpeg({"-f", "lavfi", "-i", picture(160, 120), "-f", "lavfi", "-i", "sine=f=660:d=8",
                                  "-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-shortest", f.rearAvi});
     f.ok = front && rear;
     return f;

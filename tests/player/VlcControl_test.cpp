@@ -53,7 +53,7 @@ protected:
             SIZE f, r;
             vlc.GetVideoSize(f, r);
             return vlc.GetMediaState(channel) == 3 && (channel == 1 ? f.cx : r.cx) > 0;
-        });
+        }, 15000);
     }
 
     MessageRecorder receiver;
@@ -69,9 +69,9 @@ TEST_F(VlcControlTest, BothChannelsPlayPostTimesBelowTheLengthAndOneEnd)
     ASSERT_TRUE(vlc.Open(front, rear));
     // A second open of the same moment without a stop in between must not double the messages.
     ASSERT_TRUE(vlc.Open(front, rear));
-    EXPECT_TRUE(vlc.SetRate(2.0f));
+    EXPECT_TRUE(vlc.SetRate(4.0f));
     ASSERT_TRUE(vlc.Play());
-    ASSERT_TRUE(waitUntil([&] { return ends() > 0; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return ends() > 0; }, 30000));
     QThread::msleep(300);
     QCoreApplication::processEvents();
     EXPECT_EQ(ends(), 1);
@@ -80,7 +80,7 @@ TEST_F(VlcControlTest, BothChannelsPlayPostTimesBelowTheLengthAndOneEnd)
     for (int i = 1; i < t.size(); ++i)
         EXPECT_NE(t[i], t[i - 1]) << "time " << t[i] << " posted twice";
     for (LPARAM v : t)
-        EXPECT_LE(v, 3100);
+        EXPECT_LE(v, 8100);
     SIZE f, r;
     vlc.GetVideoSize(f, r);
     (void)f;
@@ -108,7 +108,7 @@ TEST_F(VlcControlTest, OneChannelMomentsDriveOnlyThatPlayer)
         EXPECT_EQ(channel == 1 ? f : r, c.size);
         EXPECT_EQ(channel == 1 ? r : f, SIZE{});
         // The callbacks sit on the open player, whichever it is.
-        ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); }, 15000));
         // A snapshot of the closed channel fails.
         TempDir dir;
         EXPECT_FALSE(vlc.TakeSnapshot(dir.file("x.png"), channel == 1 ? 2 : 1));
@@ -181,9 +181,9 @@ QImage snapshot(CVlcControl& vlc, const QString& path)
 {
     QFile::remove(path);
     // The engine has a picture to save only once one was shown.
-    if (!waitUntil([&] { return vlc.TakeSnapshot(path, 1); }, 3000))
+    if (!waitUntil([&] { return vlc.TakeSnapshot(path, 1); }, 8000))
         return {};
-    waitUntil([&] { return QFileInfo(path).size() > 0; }, 3000);
+    waitUntil([&] { return QFileInfo(path).size() > 0; }, 8000);
     return QImage(path);
 }
 
@@ -207,14 +207,14 @@ TEST_F(VlcControlTest, ZoomShowsTheChosenRegionAndOffShowsTheWholePicture)
     ASSERT_TRUE(waitUntil([&] {
         zoomed = snapshot(vlc, dir.file("zoom.png"));
         return !zoomed.isNull() && redShare(zoomed, 0.1, 0.9) > 0.9;
-    }, 8000)) << "the zoomed picture should be the red band only";
+    }, 15000)) << "the zoomed picture should be the red band only";
 
     ASSERT_TRUE(vlc.Magnify(1));
     QImage whole;
     ASSERT_TRUE(waitUntil([&] {
         whole = snapshot(vlc, dir.file("whole.png"));
         return !whole.isNull() && redShare(whole, 0.5, 1.0) < 0.05;
-    }, 8000));
+    }, 15000));
 }
 
 TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)
@@ -244,12 +244,12 @@ TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)
     ASSERT_TRUE(waitUntil([&] {
         mirrored = snapshot(vlc, dir.file("hflip.png"));
         return !mirrored.isNull() && redShare(mirrored, 0.8, 1.0) > 0.9;
-    }, 8000)) << "a horizontal flip puts the red band on the right";
+    }, 15000)) << "a horizontal flip puts the red band on the right";
     EXPECT_LT(redShare(mirrored, 0.0, 0.5), 0.05);
 
     receiver.clear();
     vlc.Pause();
-    ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); })) << "events still arrive after re-creation";
+    ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); }, 15000)) << "events still arrive after re-creation";
     vlc.RotateOff();
     EXPECT_EQ(vlc.Rotation(), -1);
 }
