@@ -19,3 +19,12 @@ void CDialogEx::reject()
 {
     done(IDCANCEL);
 }
+
+void CDialogEx::showEvent(QShowEvent* event)
+{
+    if (!initDone_) {
+        initDone_ = true;
+        OnInitDialog();
+    }
+    WindowBase<QDialog>::showEvent(event);
+}

@@ -13,5 +13,15 @@ public:
     virtual int DoModal();
     void EndDialog(int result);
 
+    // Runs once, just before the dialog is first shown (modal or not); dialogs set up their
+    // controls here.
+    virtual BOOL OnInitDialog() { return TRUE; }
+
     void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool initDone_ = false;
 };

@@ -35,10 +35,16 @@ public:
         return CDrawFrame::WindowProc(message, wParam, lParam);
     }
     void OnFrameEnterSizeMove() override { ++drags; }
+    BOOL OnInitDialog() override
+    {
+        ++inits;
+        return CDrawFrame::OnInitDialog();
+    }
 
     QList<QPair<WPARAM, LPARAM>> notifications;
     int closes = 0;
     int drags = 0;
+    int inits = 0;
 };
 
 void showFrame(CDrawFrame& f)
@@ -235,4 +241,8 @@ TEST(DrawFrame, WindowCloseGoesThroughWmClose)
     QTimer::singleShot(5000, &f, [&] { f.EndDialog(-1); });
     EXPECT_EQ(f.DoModal(), IDCANCEL);
     EXPECT_EQ(f.closes, 1);
+    EXPECT_EQ(f.inits, 1);
+    EXPECT_TRUE(f.isHidden());
+    showFrame(f);
+    EXPECT_EQ(f.inits, 1);  // set up once, not at every show
 }
