@@ -410,14 +410,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdaterInstall, testing::ValuesIn(kCases),
                              return std::string(info.param.name);
                          });
 
-class UpdaterInstallNames : public InstallFixture, public testing::Test {
+class UpdaterInstallRun : public InstallFixture, public testing::Test {
 protected:
     void SetUp() override { setUp(); }
 };
 
 // Names from the server list that are not one plain file name write nothing, stop nothing and are
 // reported like a failed download.
-TEST_F(UpdaterInstallNames, NamesThatAreNotOnePlainFileAreRefused)
+TEST_F(UpdaterInstallRun, NamesThatAreNotOnePlainFileAreRefused)
 {
     const qint64 running = markers.start(playerPath);
     ASSERT_NE(running, 0);
@@ -447,6 +447,23 @@ TEST_F(UpdaterInstallNames, NamesThatAreNotOnePlainFileAreRefused)
     EXPECT_FALSE(QFile::exists(exeDir.path() + "/../Player"));
     EXPECT_FALSE(QFile::exists(exeDir.path() + "/../fw.bin"));
     EXPECT_EQ(filesIn(cardDir.path()), QStringList());
+}
+
+// The multi-file model's copies are not limited to a fixed number of files.
+TEST_F(UpdaterInstallRun, MultiFileModelCopiesMoreThanTwentyFiles)
+{
+    SplitCommandLineFields(QString(k5300).replace("CARD/", cardDir.path() + "/"));
+    QStringList names;
+    for (int i = 0; i < 23; ++i) {
+        names << QString("part%1.bin").arg(i, 2, 10, QChar('0'));
+        addItem({"KCV-5300HD", names.last()});
+    }
+
+    core.InstallUpdates();
+
+    EXPECT_EQ(view.shown, (QStringList{QString(kOnCard).replace("CARD/", cardDir.path() + "/"), "<close>"}));
+    EXPECT_EQ(filesIn(cardDir.path()), names);
+    EXPECT_EQ(filesIn(exeDir.path()), QStringList{"Player"});
 }
 
 TEST(UpdaterSha1, ChunkedDigestMatchesTheWholeFileDigest)
