@@ -417,22 +417,19 @@ void CVlcControl::applyAdjustments(libvlc_media_player_t* player)
 
 BOOL CVlcControl::SetContrast(double value)
 {
-    if (!m_bHasFront && !m_bHasRear)
-        return FALSE;
-    m_fContrast = float(value);
-    m_bAdjusted = true;
-    if (m_bHasFront)
-        applyAdjustments(m_pFrontPlayer);
-    if (m_bHasRear)
-        applyAdjustments(m_pRearPlayer);
-    return TRUE;
+    return setAdjustment(m_fContrast, value);
 }
 
 BOOL CVlcControl::SetBrightness(double value)
 {
+    return setAdjustment(m_fBrightness, value);
+}
+
+BOOL CVlcControl::setAdjustment(float& stored, double value)
+{
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
-    m_fBrightness = float(value);
+    stored = float(value);
     m_bAdjusted = true;
     if (m_bHasFront)
         applyAdjustments(m_pFrontPlayer);

@@ -75,6 +75,7 @@ private:
     void attachEvents();
     void detachEvents();
     void applyAdjustments(libvlc_media_player_t* player);
+    BOOL setAdjustment(float& stored, double value);
     void applyZoom(libvlc_media_player_t* player, int channel);
     libvlc_media_player_t* timePlayer() const;
     BOOL setMedia(libvlc_media_player_t* player, libvlc_media_t*& media, const QString& path);
