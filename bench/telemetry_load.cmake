@@ -1,0 +1,1 @@
+kcv_bench(telemetry_load LIBS telemetry common platform)
