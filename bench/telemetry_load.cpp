@@ -15,11 +15,11 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -95,7 +95,8 @@ QByteArray mp4WithMdat(qint64 size, const QByteArray& tail)
 
 QByteArray moovChildren()
 {
-    return box("mvhd", QByteArray(100, 0)) + box("trak", QByteArray(3000, 1)) + box("trak", QByteArray(2000, 2));
+    return box("mvhd", QByteArray(100, 0)) + box("trak", QByteArray(3000, 1)) +
+           box("trak", QByteArray(2000, 2));
 }
 
 struct Format {
@@ -157,7 +158,8 @@ int main(int argc, char** argv)
          [](const QString& folder, int i, QString& path, qint64& size) {
              const QByteArray gps = pattern(kSensorRecords * 20, i);
              const QByteArray sensors = pattern(kSensorRecords * 20, i + 1);
-             const QByteArray tail = box("moov", moovChildren()) + box("udta", box("GPSI", gps) + box("SENS", sensors));
+             const QByteArray tail =
+                 box("moov", moovChildren()) + box("udta", box("GPSI", gps) + box("SENS", sensors));
              size = kRecordingBytes;
              path = folder + QStringLiteral("/rec_%1.mp4").arg(i);
              return writeSparse(path, mp4WithMdat(size, tail), tail, size);
@@ -167,8 +169,9 @@ int main(int argc, char** argv)
          [](const QString& folder, int i, QString& path, qint64& size) {
              const QByteArray sensors = pattern(kSensorRecords * 40, i);
              const QByteArray gps = pattern(kSensorRecords * 88, i + 1);
-             const QByteArray telemetry = be32(12 + sensors.size()) + "SENS" + le32(kSensorRecords) + sensors +
-                                          be32(12 + gps.size()) + "GPSI" + le32(kSensorRecords) + gps;
+             const QByteArray telemetry = be32(12 + sensors.size()) + "SENS" + le32(kSensorRecords) +
+                                          sensors + be32(12 + gps.size()) + "GPSI" + le32(kSensorRecords) +
+                                          gps;
              const QByteArray tail =
                  box("moov", moovChildren() + box("udta", box("finf", QByteArray(8, 0)) + telemetry)) +
                  le32(kSensorRecords);

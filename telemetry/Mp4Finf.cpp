@@ -41,13 +41,14 @@ bool readMp4Finf(BinaryFile& file, Mp4FinfTelemetry& out)
                        {"finf", false}},
                       offset, size))
         return false;
-    if (sensorBytes == 0 || sensorBytes > kMaxFinfBlockBytes || gpsBytes == 0 || gpsBytes > kMaxFinfBlockBytes)
+    if (sensorBytes == 0 || sensorBytes > kMaxFinfBlockBytes || gpsBytes == 0 ||
+        gpsBytes > kMaxFinfBlockBytes)
         return false;
 
     std::vector<uchar> sensorBlock(kBlockHeader + sensorBytes), gpsBlock(kBlockHeader + gpsBytes);
     const std::int64_t gotSensors = file.readAt(offset, sensorBlock.data(), std::int64_t(sensorBlock.size()));
-    const std::int64_t gotGps =
-        file.readAt(offset + std::int64_t(sensorBlock.size()), gpsBlock.data(), std::int64_t(gpsBlock.size()));
+    const std::int64_t gotGps = file.readAt(offset + std::int64_t(sensorBlock.size()), gpsBlock.data(),
+                                            std::int64_t(gpsBlock.size()));
     if (gotSensors < 0 || gotGps < 0)
         return false;
     out.sensorTagFound = std::memcmp(sensorBlock.data() + 4, "SENS", 4) == 0;

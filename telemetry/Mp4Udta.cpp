@@ -20,8 +20,8 @@ bool readMp4Udta(BinaryFile& file, Mp4UdtaTelemetry& out)
     out = Mp4UdtaTelemetry();
     std::int64_t offset = 0;
     std::uint32_t size = 0;
-    if (!walkMp4Boxes(file, {{"ftyp", false}, {"mdat", false}, {"moov", false}, {"udta", true}},
-                      offset, size))
+    if (!walkMp4Boxes(file, {{"ftyp", false}, {"mdat", false}, {"moov", false}, {"udta", true}}, offset,
+                      size))
         return false;
     uchar head[8];
     if (file.readAt(offset, head, 8) < 0)

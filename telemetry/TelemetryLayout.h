@@ -13,20 +13,20 @@ enum class TelemetryLayout {
 inline TelemetryLayout TelemetryLayoutOf(int modelCode)
 {
     switch (modelCode) {
-    case 101:
-    case 102:
-        return TelemetryLayout::Mp4Udta;
-    case 303:
-        return TelemetryLayout::Mp4Finf;
-    case 304:
-    case 305:
-    case 306:
-        return TelemetryLayout::DataTrack;
-    case 205:
-        return TelemetryLayout::AviNorm;
-    case 302:
-        return TelemetryLayout::AviExt;
-    default:
-        return TelemetryLayout::Avi;
+        case 101:
+        case 102:
+            return TelemetryLayout::Mp4Udta;
+        case 303:
+            return TelemetryLayout::Mp4Finf;
+        case 304:
+        case 305:
+        case 306:
+            return TelemetryLayout::DataTrack;
+        case 205:
+            return TelemetryLayout::AviNorm;
+        case 302:
+            return TelemetryLayout::AviExt;
+        default:
+            return TelemetryLayout::Avi;
     }
 }

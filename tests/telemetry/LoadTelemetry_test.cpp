@@ -49,7 +49,8 @@ void expectEmpty(const CTelemetryModel& model)
 TEST(LoadTelemetry, TrailerIsReadAndCompanionIgnored)
 {
     TempDir dir;
-    const QString avi = dir.write("rec_20150101_120000.avi", aviWithTrailer(sensGpsBlocks(sensorBytes(5), gpsBytes(3))));
+    const QString avi =
+        dir.write("rec_20150101_120000.avi", aviWithTrailer(sensGpsBlocks(sensorBytes(5), gpsBytes(3))));
     dir.write("rec_20150101_120000.dat", sensGpsBlocks(sensorBytes(9), gpsBytes(9)));
 
     CTelemetryModel model;

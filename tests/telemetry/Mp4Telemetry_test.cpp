@@ -25,7 +25,8 @@ std::vector<T> asVector(const QList<T>& list)
 
 QByteArray floatBytes(int n)
 {
-    return records(floatSensorSeries(n), [](const FloatSensorSample& s) { return floatSensorRecord(s, 0xdeadbeef); });
+    return records(floatSensorSeries(n),
+                   [](const FloatSensorSample& s) { return floatSensorRecord(s, 0xdeadbeef); });
 }
 
 QByteArray gpsBytes(int n)
@@ -55,7 +56,8 @@ TEST(LoadMp4Udta, SensorOnlyAndSensorWithGps)
 {
     {
         TempDir dir;
-        const QString path = dir.write("a.mp4", udtaMp4(box("SENS", floatBytes(10)) + box("free", QByteArray(200, 0))));
+        const QString path =
+            dir.write("a.mp4", udtaMp4(box("SENS", floatBytes(10)) + box("free", QByteArray(200, 0))));
         ASSERT_EQ(box("SENS", floatBytes(10)).size(), 208);
         CTelemetryModel model;
         ASSERT_EQ(model.LoadMp4Udta(path, 101), TRUE);
@@ -67,7 +69,8 @@ TEST(LoadMp4Udta, SensorOnlyAndSensorWithGps)
     }
     {
         TempDir dir;
-        const QString path = dir.write("a.mp4", udtaMp4(box("GPSI", gpsBytes(100)) + box("SENS", floatBytes(100))));
+        const QString path =
+            dir.write("a.mp4", udtaMp4(box("GPSI", gpsBytes(100)) + box("SENS", floatBytes(100))));
         ASSERT_EQ(box("GPSI", gpsBytes(100)).size(), 2008);
         CTelemetryModel model;
         ASSERT_EQ(model.LoadMp4Udta(path, 102), TRUE);
@@ -155,7 +158,8 @@ TEST(LoadMp4Udta, CutFileKeepsOnlyWholeRecords)
 TEST(LoadMp4Finf, BothBlocksLoad)
 {
     TempDir dir;
-    const QString path = dir.write("a.mp4", finfMp4(finfTelemetry(finfSensorBytes(600), finfGpsBytes(600)), 600));
+    const QString path =
+        dir.write("a.mp4", finfMp4(finfTelemetry(finfSensorBytes(600), finfGpsBytes(600)), 600));
     CTelemetryModel model;
     ASSERT_EQ(model.LoadMp4Finf(path, 303), TRUE);
     EXPECT_EQ(g_ModelCode, 303);
@@ -184,8 +188,8 @@ TEST(LoadMp4Finf, OneDamagedTagKeepsTheOtherBlock)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.sensorTag) + c.gpsTag);
         TempDir dir;
-        const QString path =
-            dir.write("a.mp4", finfMp4(finfTelemetry(finfSensorBytes(5), finfGpsBytes(5), c.sensorTag, c.gpsTag), 5));
+        const QString path = dir.write(
+            "a.mp4", finfMp4(finfTelemetry(finfSensorBytes(5), finfGpsBytes(5), c.sensorTag, c.gpsTag), 5));
         CTelemetryModel model;
         EXPECT_EQ(model.LoadMp4Finf(path, 303), c.result);
         EXPECT_EQ(g_SensorSampleCount, c.sensors);

@@ -12,8 +12,9 @@ using namespace kcvtest;
 
 namespace {
 
-const QStringList kVideoInput = {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1",
-                                 "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-shortest"};
+const QStringList kVideoInput = {"-f",       "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1",
+                                 "-f",       "lavfi", "-i", "sine=frequency=440:duration=1",
+                                 "-shortest"};
 
 template <typename T>
 std::vector<T> firstOf(const std::vector<T>& buffer, int count)
@@ -28,7 +29,8 @@ std::vector<T> asVector(const QList<T>& list)
 }
 
 // Writes the injected file and checks that ffprobe sees the original's streams and frame counts.
-QString writeChecked(const TempDir& dir, const QString& name, const QString& original, const QByteArray& injected)
+QString writeChecked(const TempDir& dir, const QString& name, const QString& original,
+                     const QByteArray& injected)
 {
     const QString path = dir.write(name, injected);
     const QString before = ffprobeStreams(original);
@@ -54,10 +56,12 @@ TEST(TelemetryContainers, AviTrailers)
         SCOPED_TRACE(c.name);
         const QString original = ffmpegFixture(c.name, kVideoInput + c.codecs);
         ASSERT_FALSE(original.isEmpty());
-        const QByteArray gps = c.code == 302 ? records(gpsExtSeries(7), gpsExtRecord) : records(gpsSeries(7), gpsRecord);
+        const QByteArray gps =
+            c.code == 302 ? records(gpsExtSeries(7), gpsExtRecord) : records(gpsSeries(7), gpsRecord);
         const QByteArray blocks = sensGpsBlocks(records(sensorSeries(40), sensorRecord), gps);
         TempDir dir;
-        const QString path = writeChecked(dir, "rec_20150101_120000.avi", original, injectAviTrailer(readAll(original), blocks));
+        const QString path = writeChecked(dir, "rec_20150101_120000.avi", original,
+                                          injectAviTrailer(readAll(original), blocks));
 
         CTelemetryModel model;
         ASSERT_EQ(model.LoadTelemetry(path, c.code, 0, "20150101_120000"), TRUE);
@@ -72,25 +76,25 @@ TEST(TelemetryContainers, AviTrailers)
 
 TEST(TelemetryContainers, Mp4UdtaAndFinf)
 {
-    const QString original =
-        ffmpegFixture("h264-aac.mp4", kVideoInput + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
+    const QString original = ffmpegFixture(
+        "h264-aac.mp4", kVideoInput + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac"});
     ASSERT_FALSE(original.isEmpty());
     const QByteArray mp4 = readAll(original);
     TempDir dir;
 
-    const QByteArray sensors = records(floatSensorSeries(30), [](const FloatSensorSample& s) {
-        return floatSensorRecord(s);
-    });
+    const QByteArray sensors =
+        records(floatSensorSeries(30), [](const FloatSensorSample& s) { return floatSensorRecord(s); });
     const QString udta =
-        writeChecked(dir, "udta.mp4", original, injectUdta(mp4, box("GPSI", records(gpsSeries(30), gpsRecord)) + box("SENS", sensors)));
+        writeChecked(dir, "udta.mp4", original,
+                     injectUdta(mp4, box("GPSI", records(gpsSeries(30), gpsRecord)) + box("SENS", sensors)));
     CTelemetryModel model;
     ASSERT_EQ(model.LoadMp4Udta(udta, 102), TRUE);
     EXPECT_EQ(firstOf(model.m_floatSamples, g_SensorSampleCount), asVector(floatSensorSeries(30)));
     EXPECT_EQ(firstOf(model.m_gpsSamples, model.m_gpsCount), asVector(gpsSeries(30)));
     EXPECT_EQ(g_GpsPresent, 1);
 
-    const QByteArray telemetry =
-        finfTelemetry(records(finfSensorSeries(25), finfSensorRecord), records(finfGpsSeries(25), finfGpsRecord));
+    const QByteArray telemetry = finfTelemetry(records(finfSensorSeries(25), finfSensorRecord),
+                                               records(finfGpsSeries(25), finfGpsRecord));
     const QString finf = writeChecked(dir, "finf.mp4", original, injectFinf(mp4, telemetry, 25));
     ASSERT_EQ(model.LoadMp4Finf(finf, 303), TRUE);
     EXPECT_EQ(firstOf(model.m_finfSamples, g_SensorSampleCount), asVector(finfSensorSeries(25)));

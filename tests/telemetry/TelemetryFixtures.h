@@ -52,7 +52,8 @@ QByteArray records(const QList<T>& list, F encode)
 }
 
 // tag + length (little-endian int32) + records; lengthField replaces the real length when given.
-QByteArray lengthBlock(const QByteArray& tag, const QByteArray& records, std::optional<qint32> lengthField = {});
+QByteArray lengthBlock(const QByteArray& tag, const QByteArray& records,
+                       std::optional<qint32> lengthField = {});
 // A ".dat" companion or AVI trailer: "SENS" block then "GPSI" block.
 QByteArray sensGpsBlocks(const QByteArray& sensorRecords, const QByteArray& gpsRecords);
 // A small AVI whose RIFF chunk is followed by trailer (the RIFF size excludes it).

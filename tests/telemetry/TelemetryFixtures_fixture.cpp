@@ -63,7 +63,8 @@ QByteArray riffChunk(const QByteArray& id, const QByteArray& payload)
 
 QByteArray sensorRecord(const SensorSample& s)
 {
-    return le32(s.time) + le32(quint32(s.x)) + le32(quint32(s.y)) + le32(quint32(s.z)) + le32(quint32(s.event));
+    return le32(s.time) + le32(quint32(s.x)) + le32(quint32(s.y)) + le32(quint32(s.z)) +
+           le32(quint32(s.event));
 }
 
 QByteArray gpsRecord(const GpsSample& g)
@@ -207,8 +208,10 @@ QString ffmpegFixture(const QString& name, const QStringList& args)
     // Tests run in parallel processes: each writes its own file and the rename publishes it whole.
     const QString temp = dir + QStringLiteral("/tmp-%1-").arg(QCoreApplication::applicationPid()) + name;
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"), QStringList{"-v", "error", "-nostdin", "-y"} + args + QStringList{temp});
-    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-v", "error", "-nostdin", "-y"} + args + QStringList{temp});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
+        ffmpeg.exitCode() != 0) {
         QFile::remove(temp);
         return {};
     }
@@ -225,7 +228,8 @@ QString ffprobeStreams(const QString& path)
     QProcess ffprobe;
     ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-show_entries",
                                               "stream=codec_type,nb_read_frames", "-of", "csv=p=0", path});
-    if (!ffprobe.waitForFinished(60000) || ffprobe.exitStatus() != QProcess::NormalExit || ffprobe.exitCode() != 0)
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitStatus() != QProcess::NormalExit ||
+        ffprobe.exitCode() != 0)
         return {};
     return QString::fromUtf8(ffprobe.readAllStandardOutput());
 }

@@ -1,9 +1,9 @@
 // Loader order, buffer ownership per layout and the empty state after a failed load.
 
+#include "telemetry/TelemetryModel.h"
 #include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
-#include "telemetry/TelemetryModel.h"
 
 #include <gtest/gtest.h>
 
@@ -40,9 +40,8 @@ TEST(TelemetryModel, EachLoaderReplacesOnlyItsOwnBuffers)
     TempDir dir;
     dir.write("a.avi", aviWithTrailer(sensGpsBlocks(records(sensorSeries(4), sensorRecord),
                                                     records(gpsSeries(2), gpsRecord))));
-    const QByteArray sens = records(floatSensorSeries(10), [](const FloatSensorSample& s) {
-        return floatSensorRecord(s);
-    });
+    const QByteArray sens =
+        records(floatSensorSeries(10), [](const FloatSensorSample& s) { return floatSensorRecord(s); });
     dir.write("b.mp4", udtaMp4(box("SENS", sens) + box("xxxx", sens)));
     dir.write("c.mp4", finfMp4(finfTelemetry(records(finfSensorSeries(3), finfSensorRecord),
                                              records(finfGpsSeries(3), finfGpsRecord)),
