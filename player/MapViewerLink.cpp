@@ -1,0 +1,45 @@
+#include "player/MapViewerLink.h"
+
+#include "platform/Registry.h"
+#include "player/MapViewerCommand.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QProcess>
+
+QString MapViewerFolder()
+{
+    QString folder;
+    if (!RegGetString(kPlayerRegistryKey, kMapViewerFolderValueName, folder) || folder.trimmed().isEmpty())
+        return QString::fromLatin1(kDefaultMapViewerFolder);
+    return folder;
+}
+
+bool MapViewerLink::Search()
+{
+    m_pMapViewerWnd = CopyDataTarget::find(QString::fromLatin1(kMapViewerTitle));
+    return IsFound();
+}
+
+BOOL MapViewerLink::SendPosition(double latitude, double longitude)
+{
+    if (!m_pMapViewerWnd)
+        return FALSE;
+    return m_pMapViewerWnd->sendCopyData(MAPVIEWER_POSITION, MapViewerPositionText(latitude, longitude));
+}
+
+BOOL MapViewerLink::SendClose()
+{
+    if (!m_pMapViewerWnd)
+        return FALSE;
+    return m_pMapViewerWnd->sendCopyData(MAPVIEWER_CLOSE, QByteArray());
+}
+
+BOOL MapViewerLink::StartLauncher(qint64* pid)
+{
+    QProcess launcher;
+    launcher.setProgram(QDir(MapViewerFolder()).filePath(QString::fromLatin1(kMapViewerLauncherName)));
+    launcher.setStandardInputFile(QProcess::nullDevice());
+    launcher.setStandardOutputFile(QProcess::nullDevice());
+    launcher.setStandardErrorFile(QProcess::nullDevice());
+    return launcher.startDetached(pid) ? TRUE : FALSE;
+}

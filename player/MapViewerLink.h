@@ -1,0 +1,38 @@
+#pragma once
+// The player's side of the outside map viewer: finding its window, feeding it positions, closing it
+// and starting its launcher. The viewer's folder is the setting "MapViewerFolder" under the player's
+// key; the launcher "Geolaunch" is installed there beside the viewer.
+
+#include "platform/CopyDataTarget.h"
+#include "platform/WinTypes.h"
+
+#include <QtCore/QString>
+
+#include <memory>
+
+inline constexpr const char* kMapViewerFolderValueName = "MapViewerFolder";
+inline constexpr const char* kDefaultMapViewerFolder = "/opt/KSV_MapViewer/";
+inline constexpr const char* kMapViewerLauncherName = "Geolaunch";
+
+// The viewer's folder from the setting, else the default.
+QString MapViewerFolder();
+
+class MapViewerLink {
+public:
+    // Looks for the viewer's window now and keeps what was found (nothing when it is absent).
+    bool Search();
+    bool IsFound() const { return m_pMapViewerWnd != nullptr; }
+    // Forgets the window found last.
+    void Clear() { m_pMapViewerWnd.reset(); }
+
+    // Send to the window found last; FALSE when none was found or the message did not go out.
+    BOOL SendPosition(double latitude, double longitude);
+    BOOL SendClose();
+
+    // Starts "<viewer folder>/Geolaunch" detached, without arguments and with its standard streams on
+    // /dev/null; it does not wait for the viewer. FALSE when the launcher could not be started.
+    static BOOL StartLauncher(qint64* pid = nullptr);
+
+private:
+    std::unique_ptr<CopyDataTarget> m_pMapViewerWnd;
+};

@@ -1,0 +1,140 @@
+#include "player/MapViewerLink.h"
+
+#include "platform/Registry.h"
+#include "support/MessageRecorder.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QThread>
+
+#include <sys/types.h>
+#include <csignal>
+
+namespace {
+
+bool processRuns(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// An install folder in a temporary place: Geolaunch, and the stand-in viewer when asked.
+class ViewerFolder {
+public:
+    explicit ViewerFolder(bool withViewer)
+    {
+        EXPECT_TRUE(QFile::copy(QStringLiteral(KCV_GEOLAUNCH), launcher()));
+        if (withViewer) {
+            EXPECT_TRUE(QFile::copy(QStringLiteral(KCV_MAPVIEWER_STANDIN), dir_.file("KSV_MapViewer")));
+        }
+    }
+    ~ViewerFolder()
+    {
+        for (qint64 pid : viewerPids()) {
+            if (processRuns(pid))
+                ::kill(pid_t(pid), SIGTERM);
+        }
+    }
+    QString path() const { return dir_.path(); }
+    QString launcher() const { return dir_.file("Geolaunch"); }
+    QByteArray log() const { return kcvtest::readAll(dir_.file("KSV_MapViewer.log")); }
+    QList<qint64> viewerPids() const
+    {
+        QList<qint64> pids;
+        for (const QByteArray& line : log().split('\n')) {
+            if (line.startsWith("pid "))
+                pids.append(line.mid(4).toLongLong());
+        }
+        return pids;
+    }
+
+private:
+    kcvtest::TempDir dir_;
+};
+
+struct LauncherRun {
+    int exitCode = -1;
+    QByteArray output;
+    qint64 ms = 0;
+};
+
+LauncherRun runLauncher(const QString& program, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    QProcess launcher;
+    launcher.setProcessEnvironment(env);
+    launcher.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    launcher.start(program, args);
+    EXPECT_TRUE(launcher.waitForFinished(10000)) << launcher.errorString().toStdString();
+    LauncherRun run;
+    run.ms = clock.elapsed();
+    run.exitCode = launcher.exitStatus() == QProcess::NormalExit ? launcher.exitCode() : -1;
+    run.output = launcher.readAll();
+    return run;
+}
+
+}  // namespace
+
+TEST(Geolaunch, WithoutAViewerEndsAtOnceWithZeroAndNoOutputWhateverItIsGiven)
+{
+    ViewerFolder folder(false);
+    for (const QStringList& args :
+         {QStringList(), QStringList({"--help"}), QStringList({"-x", "", "a b", "KSV_MapViewer"})}) {
+        const LauncherRun run = runLauncher(folder.launcher(), args);
+        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(run.output, QByteArray()) << args.join(' ').toStdString();
+        EXPECT_LT(run.ms, 5000);
+    }
+}
+
+TEST(Geolaunch, StartsTheViewerBesideItselfWhichThePlayerFeedsAndCloses)
+{
+    ViewerFolder folder(true);
+    ASSERT_TRUE(RegSetString(kPlayerRegistryKey, kMapViewerFolderValueName, folder.path()));
+    ASSERT_EQ(MapViewerLink::StartLauncher(), TRUE);
+
+    MapViewerLink link;
+    EXPECT_TRUE(kcvtest::waitUntil([&] { return link.Search(); }, 10000)) << folder.log().constData();
+    ASSERT_TRUE(link.IsFound());
+    EXPECT_EQ(link.SendPosition(-10.5, 20.25), TRUE);
+    EXPECT_EQ(link.SendClose(), TRUE);
+
+    const QList<qint64> pids = folder.viewerPids();
+    ASSERT_EQ(pids.size(), 1);
+    EXPECT_TRUE(kcvtest::waitUntil([&] { return !processRuns(pids[0]); }, 10000));
+    EXPECT_TRUE(folder.log().endsWith("listening\n0x9999 24 '-10.500000','20.250000'\n0x9998 0 \n"))
+        << folder.log().constData();
+    link.Search();
+    EXPECT_FALSE(link.IsFound());
+}
+
+TEST(Geolaunch, TwoRunsStartTwoViewers)
+{
+    ViewerFolder folder(true);
+    for (const QStringList& args : {QStringList(), QStringList({"ignored"})}) {
+        const LauncherRun run = runLauncher(folder.launcher(), args);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, QByteArray());
+    }
+    EXPECT_TRUE(kcvtest::waitUntil([&] { return folder.viewerPids().size() == 2; }, 10000))
+        << folder.log().constData();
+}
+
+TEST(MapViewerLink, StartLauncherFailsWithoutALauncher)
+{
+    kcvtest::TempDir empty;
+    ASSERT_TRUE(RegSetString(kPlayerRegistryKey, kMapViewerFolderValueName, empty.path()));
+    EXPECT_EQ(MapViewerLink::StartLauncher(), FALSE);
+}
