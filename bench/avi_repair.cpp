@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -91,6 +92,29 @@ bool damageCopy(const QString& source, const QString& target)
         ok = ok && f.writeAt(qint64(length * where) & ~qint64(1), zeros.data(), 6 << 20);
     ok = ok && f.truncate(length - (3 << 20) - 12345);
     return f.close() && ok;
+}
+
+// Video chunks listed in the idx1 of a repaired file.
+qint64 indexedVideoChunks(const QString& path)
+{
+    RandomAccessFile f;
+    if (!f.open(path, RandomAccessFile::ReadOnly))
+        return -1;
+    char head[12];
+    for (qint64 pos = 12; f.readAt(pos, head, 12) == 12;) {
+        const qint64 size = qFromLittleEndian<quint32>(head + 4);
+        if (std::memcmp(head, "idx1", 4) == 0) {
+            std::vector<char> index(static_cast<size_t>(size));
+            if (f.readAt(pos + 8, index.data(), size) != size)
+                return -1;
+            qint64 n = 0;
+            for (qint64 e = 0; e + 16 <= size; e += 16)
+                n += std::memcmp(index.data() + e, "00dc", 4) == 0;
+            return n;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return -1;
 }
 
 void readThrough(const QString& path)
@@ -198,7 +222,8 @@ int main(int argc, char** argv)
     run("ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
                     "stream=nb_read_packets", "-of", "csv=p=0", outFix},
         &frames);
-    std::printf("ffprobe video frames in our output: %s\n", frames.trimmed().constData());
+    std::printf("video frames in our output: %s by ffprobe, %lld in its index\n", frames.trimmed().constData(),
+                indexedVideoChunks(outFix));
     removeOutputs();
     return results[2].seconds < 0 ? 1 : 0;
 }

@@ -247,10 +247,12 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
         return FALSE;
     }
 
-    // Blocks of 8 MiB keep the system calls few; a small recording needs no more than its size.
-    const std::int64_t block = std::clamp<std::int64_t>(m_pSource->length(), 64 << 10, 8 << 20);
-    m_window = std::make_unique<SourceWindow>(kBufferSize + 64, block);
-    m_writer = std::make_unique<TargetWriter>(block);
+    // Blocks of a few hundred KiB to 2 MiB stay in the processor's caches between the read and the
+    // write and copy several times faster than larger ones; a small recording needs no more than
+    // its own size.
+    const std::int64_t length = std::max<std::int64_t>(m_pSource->length(), 64 << 10);
+    m_window = std::make_unique<SourceWindow>(kBufferSize + 64, std::min<std::int64_t>(length, 2 << 20));
+    m_writer = std::make_unique<TargetWriter>(std::min<std::int64_t>(length, 512 << 10));
     bool ok = repair();
     m_window.reset();
     m_writer.reset();

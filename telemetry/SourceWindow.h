@@ -10,7 +10,7 @@ class RandomAccessFile;
 
 class SourceWindow {
 public:
-    explicit SourceWindow(std::int64_t maxView, std::int64_t blockSize = 8 << 20);
+    explicit SourceWindow(std::int64_t maxView, std::int64_t blockSize = 2 << 20);
     ~SourceWindow();
 
     // The file is taken to end at length, whatever it grows to meanwhile.

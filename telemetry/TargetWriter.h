@@ -9,7 +9,7 @@ class RandomAccessFile;
 
 class TargetWriter {
 public:
-    explicit TargetWriter(std::int64_t blockSize = 8 << 20);
+    explicit TargetWriter(std::int64_t blockSize = 512 << 10);
     ~TargetWriter();
 
     void attach(RandomAccessFile* file);
