@@ -13,18 +13,18 @@
 std::optional<DropListBinding> DropListBindingFor(int buttonId)
 {
     switch (buttonId) {
-    case 102:
-        return DropListBinding{1125, DBN_SELECT_102};
-    case 103:
-        return DropListBinding{1128, DBN_SELECT_103};
-    case 104:
-        return DropListBinding{1129, DBN_SELECT_104};
-    default:
-        if (buttonId >= 110 && buttonId < 110 + kDropButtonRangeCount) {
-            const int k = buttonId - 110;
-            return DropListBinding{2024 + k, UINT(DBN_SELECT_110 + k)};
-        }
-        return std::nullopt;
+        case 102:
+            return DropListBinding{1125, DBN_SELECT_102};
+        case 103:
+            return DropListBinding{1128, DBN_SELECT_103};
+        case 104:
+            return DropListBinding{1129, DBN_SELECT_104};
+        default:
+            if (buttonId >= 110 && buttonId < 110 + kDropButtonRangeCount) {
+                const int k = buttonId - 110;
+                return DropListBinding{2024 + k, UINT(DBN_SELECT_110 + k)};
+            }
+            return std::nullopt;
     }
 }
 

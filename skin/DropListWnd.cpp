@@ -13,13 +13,13 @@
 int DropMenuLayoutRows(int id, int count)
 {
     switch (id) {
-    case 105:
-        return count;
-    case 106:
-    case 107:
-        return 2;
-    default:
-        return 0;
+        case 105:
+            return count;
+        case 106:
+        case 107:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -167,8 +167,7 @@ void CDropListWnd::mouseMoveEvent(QMouseEvent* e)
 {
     if (m_bPressed)
         return;
-    const int hover =
-        DropMenuHoverAt(int(e->position().y()), m_nHeight, m_nRowHeight, m_nCount, m_nHover);
+    const int hover = DropMenuHoverAt(int(e->position().y()), m_nHeight, m_nRowHeight, m_nCount, m_nHover);
     if (hover != m_nHover) {
         m_nPrevHover = m_nHover;
         m_nHover = hover;

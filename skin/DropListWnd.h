@@ -20,7 +20,10 @@ int DropMenuLayoutRows(int id, int count);
 // The height of one row in a client area of this height; 0 without rows.
 int DropMenuRowHeight(int clientHeight, int rows);
 // Top of row i (0-based); the row covers rowHeight pixels from there, then a one-pixel gap.
-inline int DropMenuRowTop(int i, int rowHeight) { return 1 + i * (rowHeight + 1); }
+inline int DropMenuRowTop(int i, int rowHeight)
+{
+    return 1 + i * (rowHeight + 1);
+}
 // The 1-based row hovered at y: 0 at y = 0, the last row at y = height, the row whose band holds y
 // otherwise, and the old row when y lies in a gap or outside every row.
 int DropMenuHoverAt(int y, int height, int rowHeight, int count, int oldHover);

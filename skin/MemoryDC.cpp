@@ -19,7 +19,8 @@ COLORREF MemoryDCBackground(const QWidget* window)
 CMemoryDC::CMemoryDC(QPainter& target, const QWidget* window, const RECT& rect)
     : m_target(target),
       m_rect(rect),
-      m_image(std::max(1, rect.right - rect.left), std::max(1, rect.bottom - rect.top), MemoryDCBackground(window)),
+      m_image(std::max(1, rect.right - rect.left), std::max(1, rect.bottom - rect.top),
+              MemoryDCBackground(window)),
       m_pPainter(&m_image.painter())
 {
     m_pPainter->translate(-rect.left, -rect.top);

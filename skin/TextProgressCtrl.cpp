@@ -34,7 +34,8 @@ bool isEmpty(const RECT& r)
 
 RECT intersect(const RECT& a, const RECT& b)
 {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
     if (isEmpty(r))
         return RECT{0, 0, 0, 0};
     return r;
@@ -67,101 +68,101 @@ void CTextProgressCtrl::redraw()
 LRESULT CTextProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case PBM_SETRANGE:
-    case PBM_SETRANGE32: {
-        const LRESULT old = MAKELPARAM(m_nMin, m_nMax);
-        if (message == PBM_SETRANGE) {
-            m_nMin = LOWORD(DWORD(lParam));
-            m_nMax = HIWORD(DWORD(lParam));
-        } else {
-            m_nMin = int(wParam);
-            m_nMax = int(lParam);
+        case PBM_SETRANGE:
+        case PBM_SETRANGE32: {
+            const LRESULT old = MAKELPARAM(m_nMin, m_nMax);
+            if (message == PBM_SETRANGE) {
+                m_nMin = LOWORD(DWORD(lParam));
+                m_nMax = HIWORD(DWORD(lParam));
+            } else {
+                m_nMin = int(wParam);
+                m_nMax = int(lParam);
+            }
+            return old;
         }
-        return old;
-    }
-    case PBM_GETRANGE:
-        if (lParam) {
-            auto* range = reinterpret_cast<PBRANGE*>(lParam);
-            range->iLow = m_nMin;
-            range->iHigh = m_nMax;
+        case PBM_GETRANGE:
+            if (lParam) {
+                auto* range = reinterpret_cast<PBRANGE*>(lParam);
+                range->iLow = m_nMin;
+                range->iHigh = m_nMax;
+            }
+            return wParam ? m_nMin : m_nMax;
+        case PBM_SETPOS: {
+            const int old = m_nPos;
+            m_nPos = std::clamp(int(wParam), m_nMin, std::max(m_nMin, upperLimit()));
+            redraw();
+            return old;
         }
-        return wParam ? m_nMin : m_nMax;
-    case PBM_SETPOS: {
-        const int old = m_nPos;
-        m_nPos = std::clamp(int(wParam), m_nMin, std::max(m_nMin, upperLimit()));
-        redraw();
-        return old;
-    }
-    case PBM_DELTAPOS:
-        return WindowProc(PBM_SETPOS, WPARAM(m_nPos + int(wParam)), 0);
-    case PBM_SETSTEP: {
-        const int old = m_nStep;
-        m_nStep = int(wParam);
-        return old;
-    }
-    case PBM_STEPIT: {
-        int n = m_nPos + m_nStep;
-        if (n < m_nMin)
-            n = m_nMax - (m_nMin - n);
-        else if (n > m_nMax)
-            n = m_nMin + (n - m_nMax);
-        return WindowProc(PBM_SETPOS, WPARAM(n), 0);
-    }
-    case PBM_GETPOS:
-        return m_nPos;
-    case PBM_SETBARCOLOR:
-    case CCM_SETBKCOLOR: {
-        COLORREF& target = message == PBM_SETBARCOLOR ? m_clrBar : m_clrBk;
-        const COLORREF old = target;
-        target = COLORREF(lParam);
-        redraw();
-        return old;
-    }
-    case PBM_SETMARQUEE:
-        m_bShowText = FALSE;
-        if (wParam) {
-            m_dwStyle |= PBS_MARQUEE;
-            SetTimer(kMarqueeTimer, UINT(std::max<LPARAM>(lParam, kMinTimerPeriod)));
-        } else {
-            KillTimer(kMarqueeTimer);
-            m_dwStyle &= ~PBS_MARQUEE;
+        case PBM_DELTAPOS:
+            return WindowProc(PBM_SETPOS, WPARAM(m_nPos + int(wParam)), 0);
+        case PBM_SETSTEP: {
+            const int old = m_nStep;
+            m_nStep = int(wParam);
+            return old;
         }
-        redraw();
-        return LRESULT(wParam);
-    case TPCM_GETBARCOLOR:
-        return resolve(m_clrBar, COLOR_HIGHLIGHT);
-    case TPCM_GETBKCOLOR:
-        return resolve(m_clrBk, COLOR_BTNFACE);
-    case TPCM_GETTEXTCOLOR:
-        return resolve(m_clrText, COLOR_WINDOWTEXT);
-    case TPCM_GETTEXTBKCOLOR:
-        return resolve(m_clrTextBk, COLOR_WINDOW);
-    case TPCM_SETTEXTCOLOR:
-    case TPCM_SETTEXTBKCOLOR: {
-        COLORREF& target = message == TPCM_SETTEXTCOLOR ? m_clrText : m_clrTextBk;
-        const COLORREF old = target;
-        target = COLORREF(lParam);
-        redraw();
-        return old;
-    }
-    case TPCM_SHOWTEXT: {
-        const BOOL old = m_bShowText;
-        m_bShowText = BOOL(wParam);
-        redraw();
-        return old;
-    }
-    case TPCM_SETTEXTPOS: {
-        const int old = m_nTextPos;
-        m_nTextPos = int(wParam);
-        redraw();
-        return old;
-    }
-    case TPCM_SETMARQUEELENGTH:
-        m_nMarqueeLength = int(wParam);
-        redraw();
-        return 0;
-    default:
-        return CWnd::WindowProc(message, wParam, lParam);
+        case PBM_STEPIT: {
+            int n = m_nPos + m_nStep;
+            if (n < m_nMin)
+                n = m_nMax - (m_nMin - n);
+            else if (n > m_nMax)
+                n = m_nMin + (n - m_nMax);
+            return WindowProc(PBM_SETPOS, WPARAM(n), 0);
+        }
+        case PBM_GETPOS:
+            return m_nPos;
+        case PBM_SETBARCOLOR:
+        case CCM_SETBKCOLOR: {
+            COLORREF& target = message == PBM_SETBARCOLOR ? m_clrBar : m_clrBk;
+            const COLORREF old = target;
+            target = COLORREF(lParam);
+            redraw();
+            return old;
+        }
+        case PBM_SETMARQUEE:
+            m_bShowText = FALSE;
+            if (wParam) {
+                m_dwStyle |= PBS_MARQUEE;
+                SetTimer(kMarqueeTimer, UINT(std::max<LPARAM>(lParam, kMinTimerPeriod)));
+            } else {
+                KillTimer(kMarqueeTimer);
+                m_dwStyle &= ~PBS_MARQUEE;
+            }
+            redraw();
+            return LRESULT(wParam);
+        case TPCM_GETBARCOLOR:
+            return resolve(m_clrBar, COLOR_HIGHLIGHT);
+        case TPCM_GETBKCOLOR:
+            return resolve(m_clrBk, COLOR_BTNFACE);
+        case TPCM_GETTEXTCOLOR:
+            return resolve(m_clrText, COLOR_WINDOWTEXT);
+        case TPCM_GETTEXTBKCOLOR:
+            return resolve(m_clrTextBk, COLOR_WINDOW);
+        case TPCM_SETTEXTCOLOR:
+        case TPCM_SETTEXTBKCOLOR: {
+            COLORREF& target = message == TPCM_SETTEXTCOLOR ? m_clrText : m_clrTextBk;
+            const COLORREF old = target;
+            target = COLORREF(lParam);
+            redraw();
+            return old;
+        }
+        case TPCM_SHOWTEXT: {
+            const BOOL old = m_bShowText;
+            m_bShowText = BOOL(wParam);
+            redraw();
+            return old;
+        }
+        case TPCM_SETTEXTPOS: {
+            const int old = m_nTextPos;
+            m_nTextPos = int(wParam);
+            redraw();
+            return old;
+        }
+        case TPCM_SETMARQUEELENGTH:
+            m_nMarqueeLength = int(wParam);
+            redraw();
+            return 0;
+        default:
+            return CWnd::WindowProc(message, wParam, lParam);
     }
 }
 

@@ -60,7 +60,10 @@ public:
     BOOL SetShowText(BOOL show) { return BOOL(SendMessage(TPCM_SHOWTEXT, WPARAM(show))); }
     int SetTextPos(int position) { return int(SendMessage(TPCM_SETTEXTPOS, WPARAM(position))); }
     void SetMarqueeLength(int percent) { SendMessage(TPCM_SETMARQUEELENGTH, WPARAM(percent)); }
-    BOOL SetMarquee(BOOL on, int periodMs) { return BOOL(SendMessage(PBM_SETMARQUEE, WPARAM(on), LPARAM(periodMs))); }
+    BOOL SetMarquee(BOOL on, int periodMs)
+    {
+        return BOOL(SendMessage(PBM_SETMARQUEE, WPARAM(on), LPARAM(periodMs)));
+    }
 
     DWORD GetStyle() const { return m_dwStyle; }
     // Changes the style bits (PBS_VERTICAL, PBS_MARQUEE) without starting or stopping the marquee.

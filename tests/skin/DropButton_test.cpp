@@ -65,10 +65,15 @@ TEST(DropButtonTable, ListIdsAndMessages)
         std::optional<DropListBinding> expected;
     };
     const Case cases[] = {
-        {102, DropListBinding{1125, WM_USER + 102}}, {103, DropListBinding{1128, WM_USER + 106}},
-        {104, DropListBinding{1129, WM_USER + 107}}, {110, DropListBinding{2024, WM_USER + 1100}},
-        {134, DropListBinding{2048, WM_USER + 1124}}, {101, std::nullopt},
-        {105, std::nullopt},  {109, std::nullopt},  {135, std::nullopt},
+        {102, DropListBinding{1125, WM_USER + 102}},
+        {103, DropListBinding{1128, WM_USER + 106}},
+        {104, DropListBinding{1129, WM_USER + 107}},
+        {110, DropListBinding{2024, WM_USER + 1100}},
+        {134, DropListBinding{2048, WM_USER + 1124}},
+        {101, std::nullopt},
+        {105, std::nullopt},
+        {109, std::nullopt},
+        {135, std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DropListBindingFor(c.button), c.expected) << c.button;

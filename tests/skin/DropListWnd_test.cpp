@@ -68,8 +68,8 @@ TEST(DropMenuGeometry, RowsHoverAndPlacement)
         int y, old, expected;
     };
     const Case cases[] = {
-        {0, 3, 0}, {100, 1, 5}, {1, 0, 1}, {19, 0, 1}, {20, 4, 4}, {21, 0, 2},
-        {99, 0, 5}, {101, 2, 2}, {-4, 3, 3}, {60, 1, 1},
+        {0, 3, 0},  {100, 1, 5}, {1, 0, 1},   {19, 0, 1}, {20, 4, 4},
+        {21, 0, 2}, {99, 0, 5},  {101, 2, 2}, {-4, 3, 3}, {60, 1, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DropMenuHoverAt(c.y, 100, 19, 5, c.old), c.expected) << c.y;
@@ -109,11 +109,11 @@ TEST(DropMenuPaint, CurrentValueRowIsRedAndHoverRowFilled)
 
     m.menu->m_nHover = 2;
     const QImage img = m.menu->Render();
-    EXPECT_EQ(img.pixel(0, 30), px(g_ColorFace));               // margin
-    EXPECT_EQ(img.pixel(1, 30), px(g_ColorText));               // row frame
-    EXPECT_EQ(img.pixel(3, 22), px(g_ColorHover));              // hovered fill
-    EXPECT_EQ(img.pixel(3, 3), px(g_ColorFace));                // plain fill
-    EXPECT_EQ(img.pixel(98, 22), px(g_ColorText));              // right frame at W - 3 (+1 margin)
+    EXPECT_EQ(img.pixel(0, 30), px(g_ColorFace));   // margin
+    EXPECT_EQ(img.pixel(1, 30), px(g_ColorText));   // row frame
+    EXPECT_EQ(img.pixel(3, 22), px(g_ColorHover));  // hovered fill
+    EXPECT_EQ(img.pixel(3, 3), px(g_ColorFace));    // plain fill
+    EXPECT_EQ(img.pixel(98, 22), px(g_ColorText));  // right frame at W - 3 (+1 margin)
     EXPECT_EQ(img.pixel(99, 22), px(g_ColorFace));
 }
 

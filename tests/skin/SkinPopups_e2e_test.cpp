@@ -18,8 +18,8 @@ TEST(SkinPopupsOnX, PressOnOpenButtonOnlyClosesTheList)
     kcvtest::MessageRecorder page;
     page.setGeometry(100, 100, 300, 300);
     auto* button = new CDropButton;
-    ASSERT_TRUE(button->Create("Off", &page, 102, g_ColorDropText, g_ColorDropTextOpen, nullptr, g_ColorDropFill,
-                               RECT{10, 10, 110, 30}, g_ColorDropFill, g_ColorDropFillOpen));
+    ASSERT_TRUE(button->Create("Off", &page, 102, g_ColorDropText, g_ColorDropTextOpen, nullptr,
+                               g_ColorDropFill, RECT{10, 10, 110, 30}, g_ColorDropFill, g_ColorDropFillOpen));
     button->m_pPopup->m_pList->AddItem("One");
     button->m_pPopup->m_pList->AddItem("Two");
     page.show();

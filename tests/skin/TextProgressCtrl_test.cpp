@@ -54,11 +54,8 @@ TEST(TextProgressMessages, RangePositionAndStep)
         int expectedPos;
     };
     const Case cases[] = {
-        {37, PBM_SETPOS, 150, 100},
-        {37, PBM_SETPOS, -5, 0},
-        {37, PBM_DELTAPOS, 10, 47},
-        {95, PBM_DELTAPOS, 10, 100},
-        {95, PBM_STEPIT, 0, 5},   // step 10 wraps past the maximum
+        {37, PBM_SETPOS, 150, 100},  {37, PBM_SETPOS, -5, 0}, {37, PBM_DELTAPOS, 10, 47},
+        {95, PBM_DELTAPOS, 10, 100}, {95, PBM_STEPIT, 0, 5},  // step 10 wraps past the maximum
         {100, PBM_STEPIT, 0, 10},
     };
     for (const Case& c : cases) {
