@@ -83,6 +83,11 @@ const Codec kCodecs[] = {
     {"xvid", {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "0", "-g", "12"}},
 };
 
+void PrintTo(const Codec& codec, std::ostream* os)
+{
+    *os << codec.name;
+}
+
 class AviRepairOracle : public testing::TestWithParam<Codec> {};
 
 QList<kcvtest::AviChunkAt> videoChunks(const QByteArray& file)
