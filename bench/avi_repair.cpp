@@ -1,5 +1,8 @@
 // Times the AVI repair against a plain copy (cp) and an ffmpeg remux of the same damaged recording.
 // Usage: bench_avi_repair [work folder, default ~/.cache/kcv-bench] [source size in MB, default 2000]
+// From a fresh checkout (about 6 GB free in the work folder, 2 GB of it kept for the source):
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKCV_BENCH=ON &&
+//   cmake --build build-bench --target bench_avi_repair && build-bench/bin/bench_avi_repair
 //
 // The undamaged source (MJPEG 1280x720 with PCM; ffmpeg writes an OpenDML file past 1 GB) is made
 // once and kept in the work folder; the damaged copy and every output are deleted at the end.
