@@ -1,0 +1,204 @@
+#include "skin/DlgMessage.h"
+
+#include "common/ProgramState.h"
+#include "platform/StringTable.h"
+#include "platform/UiHooks.h"
+#include "skin/DialogLayout.h"
+#include "skin/GdiDraw.h"
+#include "skin/SkinPalette.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kTextMargin = 10;
+constexpr UINT kTextFlags = DT_WORDBREAK | DT_EXPANDTABS;
+}  // namespace
+
+RECT CenteredTextRect(const RECT& area, int textWidth, int textHeight)
+{
+    const int dy = std::max(0, int((area.bottom - area.top) - textHeight) / 2);
+    const int dx = std::max(0, int((area.right - area.left) - textWidth) / 2);
+    return RECT{area.left + dx, area.top + dy, area.right - dx, area.bottom - dy};
+}
+
+CDlgMessage::CDlgMessage(QWidget* parent, const DlgMessageOptions& options)
+    : CDrawFrame(options.templateId, parent), m_clrText(g_ColorDialogText), m_options(options)
+{
+    m_nCaptionStyle = FCS_PLAIN;
+    int height = m_options.fontHeight;
+    if (m_options.takeOneShotFontHeight && g_MessageFontHeight != 0) {
+        height = g_MessageFontHeight;
+        g_MessageFontHeight = 0;
+    }
+    m_font = CreateSkinFont(height, 400, g_UiFaceName);
+
+    SetClientSize(DialogUnitsToPixelsX(m_options.templateSize.cx), DialogUnitsToPixelsY(m_options.templateSize.cy));
+    CSkinButton** buttons[3] = {&m_btnLeft, &m_btnMiddle, &m_btnRight};
+    for (int i = 0; i < 3; ++i) {
+        *buttons[i] = new CSkinButton(GetClientWidget(), m_options.buttonIds[i]);
+        (*buttons[i])->setGeometry(toQRect(MapDialogRect(m_options.buttonRects[i])));
+    }
+}
+
+void CDlgMessage::SetMessage(UINT type, const QString& text)
+{
+    m_nType = int(type);
+    m_strText = text;
+    for (CSkinButton* button : {m_btnLeft, m_btnMiddle, m_btnRight}) {
+        button->m_nCaptionMode = int(type);
+        button->update();
+    }
+    ShowButtons();
+    GetClientWidget()->update();
+}
+
+void CDlgMessage::SetMessageId(UINT type, UINT stringId)
+{
+    SetMessage(type, loadString(stringId));
+}
+
+void CDlgMessage::ShowButtons()
+{
+    const auto show = [this](bool left, bool middle, bool right) {
+        m_btnLeft->setVisible(left);
+        m_btnMiddle->setVisible(middle);
+        m_btnRight->setVisible(right);
+    };
+    switch (m_nType) {
+    case MBT_OK:
+        show(false, false, true);
+        m_nResultRight = IDOK;
+        break;
+    case MBT_YESNO:
+    case MBT_OKCANCEL:
+        show(false, true, true);
+        m_nResultMiddle = IDYES;
+        m_nResultRight = IDNO;
+        break;
+    case MBT_FORMAT:
+    case MBT_SDCHECK:
+        show(true, true, true);
+        m_nResultLeft = IDOK;
+        m_nResultMiddle = IDNO;
+        m_nResultRight = IDCANCEL;
+        break;
+    case MBT_NOBUTTONS:
+        show(false, false, false);
+        break;
+    default:
+        show(true, true, true);
+        break;
+    }
+}
+
+BOOL CDlgMessage::Create()
+{
+    show();
+    return TRUE;
+}
+
+int CDlgMessage::DoModal()
+{
+    const int result = CDrawFrame::DoModal();
+    // A dialog closed by Qt itself answers 0, which no caller tests for.
+    return result == 0 ? IDCANCEL : result;
+}
+
+BOOL CDlgMessage::OnInitDialog()
+{
+    CDrawFrame::OnInitDialog();
+    const int buttonHeight = m_btnRight->height();
+    m_rcText = RECT{m_rcClient.left + kTextMargin, m_rcClient.top + kTextMargin, m_rcClient.right - kTextMargin,
+                    m_rcClient.bottom - buttonHeight - 20};
+    ShowButtons();
+    if (m_options.bringToTop) {
+        raise();
+        activateWindow();
+    }
+    return TRUE;
+}
+
+void CDlgMessage::answer(int result)
+{
+    if (m_options.destroyOnAnswer) {
+        hide();
+        deleteLater();
+        return;
+    }
+    EndDialog(result);
+}
+
+BOOL CDlgMessage::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN) {
+        switch (pMsg->wParam) {
+        case VK_ESCAPE:
+            answer(IDCANCEL);
+            return TRUE;
+        case VK_RETURN:
+            answer(IDYES);
+            return TRUE;
+        case VK_SPACE:
+            answer(IDYES);
+            break;
+        default:
+            break;
+        }
+    }
+    return CDrawFrame::PreTranslateMessage(pMsg);
+}
+
+LRESULT CDlgMessage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_USER && wParam == SN_BUTTON_CLICK) {
+        const int id = int(lParam);
+        if (id == m_options.buttonIds[0])
+            answer(m_nResultLeft);
+        else if (id == m_options.buttonIds[1])
+            answer(m_nResultMiddle);
+        else
+            answer(m_nResultRight);
+    }
+    return CDrawFrame::WindowProc(message, wParam, lParam);
+}
+
+void CDlgMessage::paintClient(QPainter& dc)
+{
+    FillSolidRect(dc, m_rcClient, g_ColorBack);
+    dc.save();
+    dc.setFont(m_font);
+    dc.setPen(toQColor(m_clrText));
+    RECT measured = m_rcText;
+    DrawText(dc, m_strText, measured, kTextFlags | DT_CALCRECT);
+    RECT target = CenteredTextRect(m_rcText, measured.right - measured.left, measured.bottom - measured.top);
+    DrawText(dc, m_strText, target, kTextFlags);
+    dc.restore();
+}
+
+namespace {
+
+INT_PTR runBox(UINT type, const QString& text, const QString& caption)
+{
+    if (std::optional<int> scripted = scriptedMessageBoxAnswer(text, caption, type))
+        return *scripted;
+    CDlgMessage box(AfxGetMainWnd());
+    box.SetMessage(type, text);
+    return box.DoModal();
+}
+
+}  // namespace
+
+INT_PTR ShowMessage(UINT type, const QString& text)
+{
+    return runBox(type, text, QString());
+}
+
+INT_PTR ShowMessageId(UINT stringId, UINT type)
+{
+    return runBox(type, loadString(stringId), QString::number(stringId));
+}
+
+INT_PTR ShowMessageBoxById(UINT stringId)
+{
+    return ShowMessageId(stringId, MBT_OK);
+}
