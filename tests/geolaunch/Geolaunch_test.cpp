@@ -1,3 +1,4 @@
+#include "player/MapViewerCommand.h"
 #include "player/MapViewerLink.h"
 
 #include "platform/Registry.h"
@@ -10,12 +11,28 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QProcessEnvironment>
-#include <QtCore/QThread>
 
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <csignal>
+#include <cstring>
 
 namespace {
+
+// Leaves a socket file that nobody listens on, as a viewer that crashed would.
+bool makeStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return bound && QFile::exists(path);
+}
 
 bool processRuns(qint64 pid)
 {
@@ -102,10 +119,12 @@ TEST(Geolaunch, WithoutAViewerEndsAtOnceWithZeroAndNoOutputWhateverItIsGiven)
 TEST(Geolaunch, StartsTheViewerBesideItselfWhichThePlayerFeedsAndCloses)
 {
     ViewerFolder folder(true);
+    ASSERT_TRUE(makeStaleSocket(copyDataSocketPath(kMapViewerTitle)));
+    MapViewerLink link;
+    EXPECT_FALSE(link.Search());
     ASSERT_TRUE(RegSetString(kPlayerRegistryKey, kMapViewerFolderValueName, folder.path()));
     ASSERT_EQ(MapViewerLink::StartLauncher(), TRUE);
 
-    MapViewerLink link;
     EXPECT_TRUE(kcvtest::waitUntil([&] { return link.Search(); }, 10000)) << folder.log().constData();
     ASSERT_TRUE(link.IsFound());
     EXPECT_EQ(link.SendPosition(-10.5, 20.25), TRUE);
