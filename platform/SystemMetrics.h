@@ -9,12 +9,12 @@ inline constexpr int SM_CYFRAME = 33;
 constexpr int GetSystemMetrics(int index)
 {
     switch (index) {
-    case SM_CYCAPTION:
-        return 23;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-        return 4;
-    default:
-        return 0;
+        case SM_CYCAPTION:
+            return 23;
+        case SM_CXFRAME:
+        case SM_CYFRAME:
+            return 4;
+        default:
+            return 0;
     }
 }

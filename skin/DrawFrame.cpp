@@ -35,18 +35,18 @@ protected:
     bool event(QEvent* e) override
     {
         switch (e->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            if (frame_->clientEvent(e))
-                return true;
-            break;
-        default:
-            break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+                if (frame_->clientEvent(e))
+                    return true;
+                break;
+            default:
+                break;
         }
         return CWnd::event(e);
     }
@@ -189,16 +189,16 @@ BOOL CDrawFrame::PreTranslateMessage(MSG* pMsg)
 BOOL CDrawFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(DWORD(wParam))) {
-    case SC_SIZE:
-    case SC_MOVE:
-    case SC_MINIMIZE:
-    case SC_MAXIMIZE:
-    case SC_CLOSE:
-    case SC_RESTORE:
-        PostMessage(this, WM_SYSCOMMAND, wParam, lParam);
-        break;
-    default:
-        break;
+        case SC_SIZE:
+        case SC_MOVE:
+        case SC_MINIMIZE:
+        case SC_MAXIMIZE:
+        case SC_CLOSE:
+        case SC_RESTORE:
+            PostMessage(this, WM_SYSCOMMAND, wParam, lParam);
+            break;
+        default:
+            break;
     }
     return FALSE;
 }
@@ -216,65 +216,66 @@ bool CDrawFrame::handleCaptionMouse(UINT message)
     const bool inBox = inClose || inMax || inMin;
 
     switch (message) {
-    case WM_NCMOUSEMOVE:
-        if (inBox) {
-            m_nCloseState = inClose ? SBS_HOVER : SBS_NORMAL;
-            m_nMaxState = inMax ? SBS_HOVER : SBS_NORMAL;
-            m_nMinState = inMin ? SBS_HOVER : SBS_NORMAL;
-            DrawCaption();
-        } else if (m_nCloseState != SBS_NORMAL || m_nMaxState != SBS_NORMAL || m_nMinState != SBS_NORMAL) {
-            m_nCloseState = m_nMaxState = m_nMinState = SBS_NORMAL;
-            DrawCaption();
-        }
-        return false;
-    case WM_NCLBUTTONDOWN:
-        if (inBox) {
-            m_bCaptured = true;
-            if (inClose)
-                m_nCloseState = SBS_PRESSED;
-            else if (inMax)
-                m_nMaxState = SBS_PRESSED;
+        case WM_NCMOUSEMOVE:
+            if (inBox) {
+                m_nCloseState = inClose ? SBS_HOVER : SBS_NORMAL;
+                m_nMaxState = inMax ? SBS_HOVER : SBS_NORMAL;
+                m_nMinState = inMin ? SBS_HOVER : SBS_NORMAL;
+                DrawCaption();
+            } else if (m_nCloseState != SBS_NORMAL || m_nMaxState != SBS_NORMAL ||
+                       m_nMinState != SBS_NORMAL) {
+                m_nCloseState = m_nMaxState = m_nMinState = SBS_NORMAL;
+                DrawCaption();
+            }
+            return false;
+        case WM_NCLBUTTONDOWN:
+            if (inBox) {
+                m_bCaptured = true;
+                if (inClose)
+                    m_nCloseState = SBS_PRESSED;
+                else if (inMax)
+                    m_nMaxState = SBS_PRESSED;
+                else
+                    m_nMinState = SBS_PRESSED;
+                DrawCaption();
+                return true;
+            }
+            // A maximized window is neither moved nor sized through its frame.
+            if (sysBoxes && m_bMaximized)
+                return true;
+            if (sysBoxes)
+                m_nCloseState = m_nMaxState = m_nMinState = SBS_NORMAL;
             else
-                m_nMinState = SBS_PRESSED;
-            DrawCaption();
-            return true;
-        }
-        // A maximized window is neither moved nor sized through its frame.
-        if (sysBoxes && m_bMaximized)
-            return true;
-        if (sysBoxes)
-            m_nCloseState = m_nMaxState = m_nMinState = SBS_NORMAL;
-        else
-            m_nCloseState = SBS_NORMAL;
-        return false;
-    case WM_NCLBUTTONUP:
-    case WM_LBUTTONUP:
-        m_bCaptured = false;
-        if (m_nCloseState == SBS_PRESSED && inClose) {
-            m_nCloseState = SBS_NORMAL;
-            PostMessage(this, WM_CLOSE, 0, 0);
-            DrawCaption();
-        } else if (sysBoxes && m_nMaxState == SBS_PRESSED && inMax) {
-            m_nMaxState = SBS_NORMAL;
-            const BOOL wasMaximized = m_bMaximized;
-            m_bMaximized = !m_bMaximized;
-            if (wasMaximized)
-                showNormal();
-            else
-                showMaximized();
-            DrawCaption();
-        } else if (sysBoxes && m_nMinState == SBS_PRESSED && inMin) {
-            m_nMinState = SBS_NORMAL;
-            showMinimized();
-            DrawCaption();
-        }
-        return false;
-    case WM_NCLBUTTONDBLCLK:
-        if (sysBoxes && !inBox)
-            m_bMaximized = !m_bMaximized;
-        return false;
-    default:
-        return false;
+                m_nCloseState = SBS_NORMAL;
+            return false;
+        case WM_NCLBUTTONUP:
+        case WM_LBUTTONUP:
+            m_bCaptured = false;
+            if (m_nCloseState == SBS_PRESSED && inClose) {
+                m_nCloseState = SBS_NORMAL;
+                PostMessage(this, WM_CLOSE, 0, 0);
+                DrawCaption();
+            } else if (sysBoxes && m_nMaxState == SBS_PRESSED && inMax) {
+                m_nMaxState = SBS_NORMAL;
+                const BOOL wasMaximized = m_bMaximized;
+                m_bMaximized = !m_bMaximized;
+                if (wasMaximized)
+                    showNormal();
+                else
+                    showMaximized();
+                DrawCaption();
+            } else if (sysBoxes && m_nMinState == SBS_PRESSED && inMin) {
+                m_nMinState = SBS_NORMAL;
+                showMinimized();
+                DrawCaption();
+            }
+            return false;
+        case WM_NCLBUTTONDBLCLK:
+            if (sysBoxes && !inBox)
+                m_bMaximized = !m_bMaximized;
+            return false;
+        default:
+            return false;
     }
 }
 
@@ -287,21 +288,38 @@ void CDrawFrame::defaultNcHandling(UINT message, int hit)
             return;
         Qt::Edges edges;
         switch (hit) {
-        case HTCAPTION:
-            OnFrameEnterSizeMove();
-            m_bInSizeMove = true;
-            if (!window->startSystemMove())
-                leaveSizeMove();
-            return;
-        case HTLEFT: edges = Qt::LeftEdge; break;
-        case HTRIGHT: edges = Qt::RightEdge; break;
-        case HTTOP: edges = Qt::TopEdge; break;
-        case HTBOTTOM: edges = Qt::BottomEdge; break;
-        case HTTOPLEFT: edges = Qt::TopEdge | Qt::LeftEdge; break;
-        case HTTOPRIGHT: edges = Qt::TopEdge | Qt::RightEdge; break;
-        case HTBOTTOMLEFT: edges = Qt::BottomEdge | Qt::LeftEdge; break;
-        case HTBOTTOMRIGHT: edges = Qt::BottomEdge | Qt::RightEdge; break;
-        default: return;
+            case HTCAPTION:
+                OnFrameEnterSizeMove();
+                m_bInSizeMove = true;
+                if (!window->startSystemMove())
+                    leaveSizeMove();
+                return;
+            case HTLEFT:
+                edges = Qt::LeftEdge;
+                break;
+            case HTRIGHT:
+                edges = Qt::RightEdge;
+                break;
+            case HTTOP:
+                edges = Qt::TopEdge;
+                break;
+            case HTBOTTOM:
+                edges = Qt::BottomEdge;
+                break;
+            case HTTOPLEFT:
+                edges = Qt::TopEdge | Qt::LeftEdge;
+                break;
+            case HTTOPRIGHT:
+                edges = Qt::TopEdge | Qt::RightEdge;
+                break;
+            case HTBOTTOMLEFT:
+                edges = Qt::BottomEdge | Qt::LeftEdge;
+                break;
+            case HTBOTTOMRIGHT:
+                edges = Qt::BottomEdge | Qt::RightEdge;
+                break;
+            default:
+                return;
         }
         OnFrameEnterSizeMove();
         m_bInSizeMove = true;
@@ -326,49 +344,49 @@ void CDrawFrame::leaveSizeMove()
 LRESULT CDrawFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_NCMOUSEMOVE:
-    case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONUP:
-    case WM_NCLBUTTONDBLCLK:
-    case WM_LBUTTONUP:
-        if (m_bHasCaption && handleCaptionMouse(message))
-            return 1;
-        if (message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK)
-            defaultNcHandling(message, int(wParam));
-        break;
-    case WM_ENTERSIZEMOVE:
-        OnFrameEnterSizeMove();
-        return 0;
-    case WM_EXITSIZEMOVE:
-        OnFrameExitSizeMove();
-        return 0;
-    case WM_COMMAND:
-        OnCommand(wParam, lParam);
-        return 0;
-    case WM_SYSCOMMAND:
-        switch (UINT(wParam) & 0xFFF0) {
-        case SC_CLOSE:
-            SendMessage(this, WM_CLOSE, 0, 0);
+        case WM_NCMOUSEMOVE:
+        case WM_NCLBUTTONDOWN:
+        case WM_NCLBUTTONUP:
+        case WM_NCLBUTTONDBLCLK:
+        case WM_LBUTTONUP:
+            if (m_bHasCaption && handleCaptionMouse(message))
+                return 1;
+            if (message == WM_NCLBUTTONDOWN || message == WM_NCLBUTTONDBLCLK)
+                defaultNcHandling(message, int(wParam));
             break;
-        case SC_MINIMIZE:
-            showMinimized();
-            break;
-        case SC_MAXIMIZE:
-            showMaximized();
-            break;
-        case SC_RESTORE:
-            showNormal();
-            break;
+        case WM_ENTERSIZEMOVE:
+            OnFrameEnterSizeMove();
+            return 0;
+        case WM_EXITSIZEMOVE:
+            OnFrameExitSizeMove();
+            return 0;
+        case WM_COMMAND:
+            OnCommand(wParam, lParam);
+            return 0;
+        case WM_SYSCOMMAND:
+            switch (UINT(wParam) & 0xFFF0) {
+                case SC_CLOSE:
+                    SendMessage(this, WM_CLOSE, 0, 0);
+                    break;
+                case SC_MINIMIZE:
+                    showMinimized();
+                    break;
+                case SC_MAXIMIZE:
+                    showMaximized();
+                    break;
+                case SC_RESTORE:
+                    showNormal();
+                    break;
+                default:
+                    break;
+            }
+            return 0;
+        case WM_CLOSE:
+            // A dialog closed through its caption, its window or the system menu ends as cancelled.
+            reject();
+            return 0;
         default:
             break;
-        }
-        return 0;
-    case WM_CLOSE:
-        // A dialog closed through its caption, its window or the system menu ends as cancelled.
-        reject();
-        return 0;
-    default:
-        break;
     }
     return CDialogEx::WindowProc(message, wParam, lParam);
 }

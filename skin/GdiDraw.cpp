@@ -112,9 +112,8 @@ int DrawText(QPainter& p, const QString& text, RECT& rc, UINT format)
         // Without word breaking the box only gives the starting corner.
         if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE))
             box.setWidth(1 << 20);
-        const QRect needed = p.fontMetrics().boundingRect(box, flags & ~(Qt::AlignHCenter | Qt::AlignRight |
-                                                                          Qt::AlignVCenter | Qt::AlignBottom),
-                                                          text);
+        const QRect needed = p.fontMetrics().boundingRect(
+            box, flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom), text);
         rc.right = rc.left + needed.width();
         rc.bottom = rc.top + needed.height();
         return needed.height();

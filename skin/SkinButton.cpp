@@ -16,14 +16,14 @@ namespace {
 const std::unordered_map<int, int>& captionTable()
 {
     static const std::unordered_map<int, int> table = {
-        {173, 246},  {176, 250},  {141, 214},  {168, 240},  {132, 201},  {169, 241},  {177, 251},
-        {134, 205},  {183, 257},  {164, 236},  {137, 208},  {147, 219},  {178, 253},  {145, 217},
-        {136, 207},  {135, 206},  {139, 211},  {171, 243},  {186, 306},  {170, 242},  {133, 204},
-        {175, 249},  {146, 218},  {179, 254},  {148, 220},  {182, 256},  {138, 209},  {131, 200},
-        {143, 216},  {142, 215},  {174, 247},  {158, 230},  {160, 232},  {161, 233},  {162, 234},
-        {163, 235},  {150, 222},  {151, 223},  {152, 224},  {154, 226},  {155, 227},  {156, 228},
+        {173, 246},  {176, 250},  {141, 214},  {168, 240},  {132, 201},  {169, 241},   {177, 251},
+        {134, 205},  {183, 257},  {164, 236},  {137, 208},  {147, 219},  {178, 253},   {145, 217},
+        {136, 207},  {135, 206},  {139, 211},  {171, 243},  {186, 306},  {170, 242},   {133, 204},
+        {175, 249},  {146, 218},  {179, 254},  {148, 220},  {182, 256},  {138, 209},   {131, 200},
+        {143, 216},  {142, 215},  {174, 247},  {158, 230},  {160, 232},  {161, 233},   {162, 234},
+        {163, 235},  {150, 222},  {151, 223},  {152, 224},  {154, 226},  {155, 227},   {156, 228},
         {159, 231},  {1000, 259}, {149, 221},  {153, 225},  {157, 229},  {1021, 1016}, {1191, 166},
-        {1190, 133}, {1164, 216}, {1168, 105}, {1174, 106}, {1162, 204}, {1175, 256}, {1176, 209},
+        {1190, 133}, {1164, 216}, {1168, 105}, {1174, 106}, {1162, 204}, {1175, 256},  {1176, 209},
         {1177, 252}, {1178, 108}, {1179, 107}, {1180, 200}, {1188, 109}, {1187, 140},
     };
     return table;
@@ -40,50 +40,50 @@ SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode)
 {
     SkinCaptionSource source;
     switch (id) {
-    case 185:
-        source.textIndex = 0;
-        break;
-    case 184:
-        source.textIndex = 20;
-        break;
-    case 172:
-        source.stringId = g_IsPlaying ? 244 : 245;
-        break;
-    case 140:
-        source.stringId = g_MotionEditMode ? 258 : 212;
-        break;
-    case 166:
-        source.stringId = g_ListMapToggle != 0 ? 147 : 150;
-        break;
-    case 167:
-        source.stringId = g_LedModifyMode != 0 ? 252 : 239;
-        break;
-    default:
-        if (auto it = captionTable().find(id); it != captionTable().end())
-            source.stringId = it->second;
-        break;
+        case 185:
+            source.textIndex = 0;
+            break;
+        case 184:
+            source.textIndex = 20;
+            break;
+        case 172:
+            source.stringId = g_IsPlaying ? 244 : 245;
+            break;
+        case 140:
+            source.stringId = g_MotionEditMode ? 258 : 212;
+            break;
+        case 166:
+            source.stringId = g_ListMapToggle != 0 ? 147 : 150;
+            break;
+        case 167:
+            source.stringId = g_LedModifyMode != 0 ? 252 : 239;
+            break;
+        default:
+            if (auto it = captionTable().find(id); it != captionTable().end())
+                source.stringId = it->second;
+            break;
     }
     if (id != 144 && id != 180 && id != 181)
         return source;
     int byMode = -1;  // -1: the mode leaves the caption alone
     switch (captionMode) {
-    case MBT_OK:
-        byMode = id == 181 ? 242 : 0;
-        break;
-    case MBT_YESNO:
-        byMode = id == 144 ? 0 : id == 180 ? 1056 : 1057;
-        break;
-    case MBT_OKCANCEL:
-        byMode = id == 144 ? 0 : id == 180 ? 242 : 204;
-        break;
-    case MBT_FORMAT:
-        byMode = id == 144 ? 213 : id == 180 ? 248 : 204;
-        break;
-    case MBT_SDCHECK:
-        byMode = id == 144 ? 210 : id == 180 ? 255 : 204;
-        break;
-    default:
-        break;
+        case MBT_OK:
+            byMode = id == 181 ? 242 : 0;
+            break;
+        case MBT_YESNO:
+            byMode = id == 144 ? 0 : id == 180 ? 1056 : 1057;
+            break;
+        case MBT_OKCANCEL:
+            byMode = id == 144 ? 0 : id == 180 ? 242 : 204;
+            break;
+        case MBT_FORMAT:
+            byMode = id == 144 ? 213 : id == 180 ? 248 : 204;
+            break;
+        case MBT_SDCHECK:
+            byMode = id == 144 ? 210 : id == 180 ? 255 : 204;
+            break;
+        default:
+            break;
     }
     if (byMode >= 0)
         source = SkinCaptionSource{byMode, -1};
@@ -103,7 +103,9 @@ SkinButtonColors SkinButtonFaceColors(int id, int state)
 {
     if (isKnobOrUnit(id))
         return {g_ColorBack, state == SBS_NORMAL ? g_ColorAccent : g_ColorRed};
-    const COLORREF fill = state == SBS_HOVER ? g_ColorHover : state == SBS_PRESSED ? g_ColorPressed : g_ColorFace;
+    const COLORREF fill = state == SBS_HOVER     ? g_ColorHover
+                          : state == SBS_PRESSED ? g_ColorPressed
+                                                 : g_ColorFace;
     return {fill, g_ColorAccent};
 }
 
@@ -120,32 +122,32 @@ SkinGlyphs SkinButtonGlyphs(int id, const RECT& rc, bool playing)
     };
     SkinGlyphs g;
     switch (id) {
-    case 173:
-        g.bars.push_back(bar(L + 3, L + 6));
-        g.triangles.push_back({{L + 6 + S, gt}, {L + 6, Y}, {L + 6 + S, gb}});
-        break;
-    case 176:
-        g.triangles.push_back({{L + S + 3, gt}, {L + 3, Y}, {L + S + 3, gb}});
-        g.triangles.push_back({{L + 2 * S + 2, gt}, {L + S + 2, Y}, {L + 2 * S + 2, gb}});
-        break;
-    case 172:
-        if (playing) {
+        case 173:
             g.bars.push_back(bar(L + 3, L + 6));
-            g.bars.push_back(bar(L + 9, L + 12));
-        } else {
-            g.triangles.push_back({{L + 3, gt}, {L + 3 + S, Y}, {L + 3, gb}});
-        }
-        break;
-    case 141:
-        g.triangles.push_back({{R - S - 5, gt}, {R - 5, Y}, {R - S - 5, gb}});
-        g.triangles.push_back({{R - 2 * S - 4, gt}, {R - S - 4, Y}, {R - 2 * S - 4, gb}});
-        break;
-    case 168:
-        g.triangles.push_back({{R - S - 7, gt}, {R - 7, Y}, {R - S - 7, gb}});
-        g.bars.push_back(bar(R - S, R - S + 3));
-        break;
-    default:
-        break;
+            g.triangles.push_back({{L + 6 + S, gt}, {L + 6, Y}, {L + 6 + S, gb}});
+            break;
+        case 176:
+            g.triangles.push_back({{L + S + 3, gt}, {L + 3, Y}, {L + S + 3, gb}});
+            g.triangles.push_back({{L + 2 * S + 2, gt}, {L + S + 2, Y}, {L + 2 * S + 2, gb}});
+            break;
+        case 172:
+            if (playing) {
+                g.bars.push_back(bar(L + 3, L + 6));
+                g.bars.push_back(bar(L + 9, L + 12));
+            } else {
+                g.triangles.push_back({{L + 3, gt}, {L + 3 + S, Y}, {L + 3, gb}});
+            }
+            break;
+        case 141:
+            g.triangles.push_back({{R - S - 5, gt}, {R - 5, Y}, {R - S - 5, gb}});
+            g.triangles.push_back({{R - 2 * S - 4, gt}, {R - S - 4, Y}, {R - 2 * S - 4, gb}});
+            break;
+        case 168:
+            g.triangles.push_back({{R - S - 7, gt}, {R - 7, Y}, {R - S - 7, gb}});
+            g.bars.push_back(bar(R - S, R - S + 3));
+            break;
+        default:
+            break;
     }
     return g;
 }
@@ -225,8 +227,8 @@ void CSkinButton::mouseReleaseEvent(QMouseEvent* e)
     m_rcClient = GetClientRect();
     const QPoint p = e->position().toPoint();
     // The right and bottom edges count as inside.
-    const bool outside =
-        p.x() < m_rcClient.left || p.x() > m_rcClient.right || p.y() < m_rcClient.top || p.y() > m_rcClient.bottom;
+    const bool outside = p.x() < m_rcClient.left || p.x() > m_rcClient.right || p.y() < m_rcClient.top ||
+                         p.y() > m_rcClient.bottom;
     if (outside) {
         setState(SBS_NORMAL);
         return;
@@ -256,7 +258,9 @@ void CSkinButton::drawFace(OffscreenImage& dc)
     DrawText(p, CaptionText(), textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 
     if (id == 165) {
-        const COLORREF c = m_nState == SBS_HOVER ? g_ColorRed : m_nState == SBS_PRESSED ? g_ColorText : g_ColorAccent;
+        const COLORREF c = m_nState == SBS_HOVER     ? g_ColorRed
+                           : m_nState == SBS_PRESSED ? g_ColorText
+                                                     : g_ColorAccent;
         const std::vector<POINT> tri = SkinKnobTriangle(rc);
         GdiPolygon(dc.painter(), tri.data(), int(tri.size()), c, c);
         m_graphics.DrawPolygon(dc.pixels(), tri.data(), int(tri.size()), c);

@@ -39,24 +39,42 @@ bool SkinRadioShaded(int id, BOOL shadeOddRows, BOOL shadeLastRow, int modelCode
 int SkinRadioCaptionStringId(int id)
 {
     switch (id) {
-    case 255: return 511;
-    case 256: return 512;
-    case 257: return 513;
-    case 258: return 504;
-    case 259: return 505;
-    case 260: return 500;
-    case 261: return 501;
-    case 262: return 502;
-    case 263: return 503;
-    case 264: return 506;
-    case 265: return 507;
-    case 266: return 508;
-    case 267: return 509;
-    case 268: return 514;
-    case 269: return 515;
-    case 1189: return 301;
-    case 1190: return 302;
-    default: return 0;
+        case 255:
+            return 511;
+        case 256:
+            return 512;
+        case 257:
+            return 513;
+        case 258:
+            return 504;
+        case 259:
+            return 505;
+        case 260:
+            return 500;
+        case 261:
+            return 501;
+        case 262:
+            return 502;
+        case 263:
+            return 503;
+        case 264:
+            return 506;
+        case 265:
+            return 507;
+        case 266:
+            return 508;
+        case 267:
+            return 509;
+        case 268:
+            return 514;
+        case 269:
+            return 515;
+        case 1189:
+            return 301;
+        case 1190:
+            return 302;
+        default:
+            return 0;
     }
 }
 
@@ -113,8 +131,9 @@ void CSkinRadioButton::drawFace(OffscreenImage& dc)
     const int m = (rc.bottom - rc.top) / 2;
     QPainter& p = dc.painter();
 
-    FillSolidRect(p, rc, SkinRadioShaded(id, m_bShadeOddRows, m_bShadeLastRow, g_ModelCode) ? g_ColorPressed
-                                                                                             : g_ColorBack);
+    FillSolidRect(
+        p, rc,
+        SkinRadioShaded(id, m_bShadeOddRows, m_bShadeLastRow, g_ModelCode) ? g_ColorPressed : g_ColorBack);
     const RECT ring{rc.left, rc.top + m - 5, rc.left + 11, rc.bottom - m + 6};
     GdiEllipse(p, ring, g_ColorText, g_ColorText);
     m_graphics.DrawEllipse(dc.pixels(), ring.left, ring.top, ring.right, ring.bottom, g_ColorText);

@@ -57,8 +57,10 @@ TEST(DrawFrameOnScreen, FrameWithButtonsAsTheServerShowsIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     QTest::qWait(200);
 
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(panel.winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shot.size(), QSize(424, 152));
     if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
         shot.save(QString::fromLocal8Bit(dir) + "/skin-frame.png");
@@ -66,7 +68,7 @@ TEST(DrawFrameOnScreen, FrameWithButtonsAsTheServerShowsIt)
     EXPECT_EQ(shot.pixel(200, 3), px(g_ColorCaptionBack));
     EXPECT_EQ(shot.pixel(0, 100), px(g_ColorCaptionBack));
     EXPECT_EQ(shot.pixel(2 + 300, 30 + 100), px(g_ColorBack));
-    EXPECT_EQ(shot.pixel(2 + 10, 30 + 10), px(g_ColorText));       // frame of the first button
+    EXPECT_EQ(shot.pixel(2 + 10, 30 + 10), px(g_ColorText));             // frame of the first button
     EXPECT_EQ(shot.pixel(2 + 10 + 4, 30 + 10 + 12), px(g_ColorAccent));  // its bar
     EXPECT_EQ(shot.pixel(2 + 10 + 5, 30 + 50 + 10), px(g_ColorRed));     // checked radio's dot
 
@@ -74,7 +76,9 @@ TEST(DrawFrameOnScreen, FrameWithButtonsAsTheServerShowsIt)
     QTest::mouseMove(&panel, QPoint(424 - 33, 12));
     QTest::qWait(100);
     EXPECT_EQ(panel.m_nCloseState, SBS_HOVER);
-    const QImage hover =
-        QGuiApplication::primaryScreen()->grabWindow(panel.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage hover = QGuiApplication::primaryScreen()
+                             ->grabWindow(panel.winId())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(hover.pixel(424 - 33, 12), px(g_ColorHover));
 }

@@ -1,5 +1,5 @@
-#include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
+#include "skin/DialogLayout.h"
 #include "skin/OffscreenImage.h"
 
 #include "platform/Wnd.h"

@@ -151,8 +151,8 @@ TEST(SkinButtonMouse, ReleaseInsideOrOnTheEdgeClicksAndOutsideDoesNot)
         bool clicks;
     };
     // The button is 40 x 20: x 40 and y 20 are the right and bottom edges, counted as inside.
-    const Case cases[] = {{{5, 5}, true},   {{40, 20}, true},  {{40, 0}, true},  {{0, 20}, true},
-                          {{41, 5}, false}, {{5, 21}, false},  {{-1, 5}, false}, {{5, -1}, false}};
+    const Case cases[] = {{{5, 5}, true},   {{40, 20}, true}, {{40, 0}, true},  {{0, 20}, true},
+                          {{41, 5}, false}, {{5, 21}, false}, {{-1, 5}, false}, {{5, -1}, false}};
     for (const Case& c : cases) {
         ButtonFixture f(170);
         QTest::mousePress(f.button, Qt::LeftButton, {}, QPoint(5, 5));
@@ -192,7 +192,7 @@ TEST(SkinButtonFace, FillsAndFramePerState)
         bool framed;
     };
     const Case cases[] = {
-        {999, SBS_NORMAL, g_ColorFace, true},  {999, SBS_HOVER, g_ColorHover, true},
+        {999, SBS_NORMAL, g_ColorFace, true},     {999, SBS_HOVER, g_ColorHover, true},
         {999, SBS_PRESSED, g_ColorPressed, true}, {184, SBS_NORMAL, g_ColorBack, false},
         {184, SBS_PRESSED, g_ColorBack, false},
     };

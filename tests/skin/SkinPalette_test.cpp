@@ -15,14 +15,10 @@ TEST(SkinPalette, RolesKeepTheirValuesAndConvertChannelWise)
         int r, g, b;
     };
     const Case cases[] = {
-        {&g_ColorAccent, 0x1B7AF4, 244, 122, 27},
-        {&g_ColorGraphMarker, 0x1B9DFF, 255, 157, 27},
-        {&g_ColorRed, 0x0000FF, 255, 0, 0},
-        {&g_ColorBlue, 0xFF0000, 0, 0, 255},
-        {&g_ColorPurple, 0xFF17C0, 192, 23, 255},
-        {&g_ColorGreen, 0x28BE38, 56, 190, 40},
-        {&g_ColorBack, 0x282828, 40, 40, 40},
-        {&g_ColorPressed, 0x646464, 100, 100, 100},
+        {&g_ColorAccent, 0x1B7AF4, 244, 122, 27}, {&g_ColorGraphMarker, 0x1B9DFF, 255, 157, 27},
+        {&g_ColorRed, 0x0000FF, 255, 0, 0},       {&g_ColorBlue, 0xFF0000, 0, 0, 255},
+        {&g_ColorPurple, 0xFF17C0, 192, 23, 255}, {&g_ColorGreen, 0x28BE38, 56, 190, 40},
+        {&g_ColorBack, 0x282828, 40, 40, 40},     {&g_ColorPressed, 0x646464, 100, 100, 100},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(*c.color, c.value);

@@ -1,6 +1,6 @@
+#include "skin/SkinRadioButton.h"
 #include "skin/SkinCheckBox.h"
 #include "skin/SkinPalette.h"
-#include "skin/SkinRadioButton.h"
 
 #include "support/MessageRecorder.h"
 
@@ -27,12 +27,12 @@ TEST(SkinRadioButton, RowShadingByIdFlagsAndModel)
         bool shaded;
     };
     const Case cases[] = {
-        {207, FALSE, FALSE, 0, true},    {210, FALSE, FALSE, 0, true},    {211, FALSE, FALSE, 0, false},
-        {239, FALSE, FALSE, 306, true},  {243, FALSE, FALSE, 0, false},   {251, FALSE, FALSE, 0, false},
-        {206, FALSE, FALSE, 0, false},   {255, FALSE, FALSE, 0, false},   {211, TRUE, FALSE, 0, true},
-        {207, TRUE, FALSE, 0, false},    {243, TRUE, FALSE, 304, true},   {246, TRUE, FALSE, 306, false},
-        {235, TRUE, FALSE, 306, true},   {251, FALSE, TRUE, 0, true},     {254, FALSE, TRUE, 0, true},
-        {207, FALSE, TRUE, 0, false},    {251, TRUE, TRUE, 0, false},     {211, TRUE, TRUE, 0, true},
+        {207, FALSE, FALSE, 0, true},   {210, FALSE, FALSE, 0, true},  {211, FALSE, FALSE, 0, false},
+        {239, FALSE, FALSE, 306, true}, {243, FALSE, FALSE, 0, false}, {251, FALSE, FALSE, 0, false},
+        {206, FALSE, FALSE, 0, false},  {255, FALSE, FALSE, 0, false}, {211, TRUE, FALSE, 0, true},
+        {207, TRUE, FALSE, 0, false},   {243, TRUE, FALSE, 304, true}, {246, TRUE, FALSE, 306, false},
+        {235, TRUE, FALSE, 306, true},  {251, FALSE, TRUE, 0, true},   {254, FALSE, TRUE, 0, true},
+        {207, FALSE, TRUE, 0, false},   {251, TRUE, TRUE, 0, false},   {211, TRUE, TRUE, 0, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SkinRadioShaded(c.id, c.odd, c.last, c.model), c.shaded)
@@ -41,8 +41,8 @@ TEST(SkinRadioButton, RowShadingByIdFlagsAndModel)
 
 TEST(SkinRadioButton, CaptionsAndFontHeights)
 {
-    const std::pair<int, int> captions[] = {{255, 511}, {257, 513}, {258, 504}, {261, 501},
-                                            {264, 506}, {268, 514}, {269, 515}, {1189, 301},
+    const std::pair<int, int> captions[] = {{255, 511},  {257, 513}, {258, 504}, {261, 501},
+                                            {264, 506},  {268, 514}, {269, 515}, {1189, 301},
                                             {1190, 302}, {270, 0},   {207, 0}};
     for (const auto& [id, stringId] : captions)
         EXPECT_EQ(SkinRadioCaptionStringId(id), stringId) << id;
@@ -95,7 +95,8 @@ TEST(SkinRadioButton, BackgroundRingAndDotPixels)
         BOOL odd;
         COLORREF dot, back;
     };
-    const Case cases[] = {{TRUE, FALSE, g_ColorRed, g_ColorBack}, {FALSE, FALSE, g_ColorFace, g_ColorBack},
+    const Case cases[] = {{TRUE, FALSE, g_ColorRed, g_ColorBack},
+                          {FALSE, FALSE, g_ColorFace, g_ColorBack},
                           {TRUE, TRUE, g_ColorRed, g_ColorPressed}};
     for (const Case& c : cases) {
         CSkinRadioButton radio(nullptr, 213);
