@@ -3,6 +3,7 @@
 #include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
+#include "telemetry/SensGpsBlocks.h"
 #include "telemetry/TelemetryModel.h"
 
 #include <gtest/gtest.h>
@@ -250,4 +251,23 @@ TEST(LoadTelemetry, TinyAndEmptyRecordingsFailCleanly)
         EXPECT_EQ(model.LoadTelemetry(path, 201, 0, kBase), FALSE);
         expectEmpty(model);
     }
+}
+
+TEST(LoadTelemetry, GpsTagIsReportedButNotRequired)
+{
+    TempDir dir;
+    const QByteArray blocks = lengthBlock("SENS", sensorBytes(2)) + lengthBlock("XXXX", gpsBytes(3));
+    const QString path = dir.write("a.avi", aviWithTrailer(blocks));
+    CTelemetryModel model;
+    ASSERT_EQ(model.LoadTelemetry(path, 201, 0, kBase), TRUE);
+    EXPECT_EQ(model.m_gpsCount, 3);
+
+    BinaryFile file;
+    std::int64_t start = -1;
+    SensGpsBlocks read;
+    ASSERT_TRUE(openSensGpsSource(path, 0, file, start));
+    ASSERT_TRUE(readSensGpsBlocks(file, start, 20, read));
+    EXPECT_TRUE(read.gpsBlockPresent);
+    EXPECT_FALSE(read.gpsTagFound);
+    EXPECT_EQ(read.gps.size(), 3u);
 }
