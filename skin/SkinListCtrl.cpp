@@ -1,0 +1,360 @@
+#include "skin/SkinListCtrl.h"
+
+#include "common/ProgramState.h"
+#include "common/RecordingNames.h"
+#include "platform/PathResolver.h"
+#include "skin/GdiDraw.h"
+#include "skin/SkinCodes.h"
+#include "skin/SkinPalette.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QStyledItemDelegate>
+
+#include <set>
+
+ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected)
+{
+    const bool longCodes = modelCode == 305 || modelCode == 306;
+    struct Code {
+        const char* stored;
+        COLORREF color;
+        const char* shown;
+    };
+    const Code codes[] = {
+        {"N", g_ColorBlue, "N"},
+        {"N_", g_ColorGrey, "N"},
+        {"E", g_ColorRed, "E"},
+        {"E_", g_ColorGrey, "E"},
+        {"PM", modelCode == 305 ? g_ColorGreen : g_ColorPurple, longCodes ? "PM" : "P"},
+        {"PV", g_ColorRed, "P"},
+        {"PE", modelCode == 305 ? g_ColorRed : g_ColorGreen, longCodes ? "PE" : "P"},
+        {"P", g_ColorGreen, "P"},
+        {"P_", g_ColorGrey, "P"},
+        {"U", g_ColorGraph2, "U"},
+    };
+    for (const Code& code : codes) {
+        if (text == QLatin1String(code.stored))
+            return {code.color, QString::fromLatin1(code.shown), true};
+    }
+    return {selected ? g_ColorAccentText : g_ColorAccent, text, false};
+}
+
+void NdfListCache::refresh()
+{
+    QString root = g_CardRoot;
+    if (!root.isEmpty() && !root.endsWith('/'))
+        root += '/';
+    const QString path = root.isEmpty() ? QString() : resolveExistingPath(root + "Setup/NDFList.info");
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile()) {
+        m_path.clear();
+        m_lines.clear();
+        return;
+    }
+    if (path == m_path && info.size() == m_size && info.lastModified() == m_modified)
+        return;
+    m_path = path;
+    m_size = info.size();
+    m_modified = info.lastModified();
+    m_lines.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    ++m_nReads;
+    const QByteArray data = file.read(kMaxBytes);
+    for (QByteArray line : data.split('\n')) {
+        line.replace('\r', QByteArray());
+        m_lines << line;
+    }
+}
+
+bool NdfListCache::isListed(const QString& stamp)
+{
+    if (!m_bChecked) {
+        refresh();
+        m_bChecked = true;
+    }
+    // A row without a date names no recording; an empty stamp would match every line.
+    if (stamp.isEmpty())
+        return false;
+    const QByteArray needle = stamp.toLatin1();
+    for (const QByteArray& line : m_lines) {
+        if (line.contains(needle))
+            return true;
+    }
+    return false;
+}
+
+namespace {
+
+class CellDelegate : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(CSkinListCtrl* list) : QStyledItemDelegate(list), list_(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        list_->paintCell(*painter, option.rect, index.row(), index.column());
+    }
+
+private:
+    CSkinListCtrl* list_;
+};
+
+}  // namespace
+
+CSkinListCtrl::CSkinListCtrl(QWidget* parent, int id) : WindowBase<QTableWidget>(parent)
+{
+    SetDlgCtrlID(id);
+    m_fontNormal = CreateSkinFont(15, 400, g_UiFaceName);
+    m_fontSmall = CreateSkinFont(12, 400, g_UiFaceName);
+    m_fontBold = CreateSkinFont(15, 700, g_UiFaceName);
+    m_fontBoldUnderline = m_fontBold;
+    m_fontBoldUnderline.setUnderline(true);
+
+    m_header = new CSkinListHeader(this);
+    m_header->m_textFont = font();
+    setHorizontalHeader(m_header);
+    verticalHeader()->hide();
+    setItemDelegate(new CellDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setShowGrid(false);
+    setWordWrap(false);
+    setFocusPolicy(Qt::StrongFocus);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, toQColor(g_ColorListBack));
+    setPalette(pal);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CSkinListCtrl::onSelectionChanged);
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (column == 0)
+            post(SN_LIST_COLUMN_CLICK, GetDlgCtrlID());
+    });
+}
+
+void CSkinListCtrl::post(int code, LPARAM value)
+{
+    PostMessage(parentWidget(), WM_USER, WPARAM(code), value);
+}
+
+int CSkinListCtrl::InsertColumn(int column, const QString& heading, int format, int width)
+{
+    column = std::clamp(column, 0, columnCount());
+    insertColumn(column);
+    auto* item = new QTableWidgetItem(heading);
+    item->setTextAlignment(format & LVCFMT_RIGHT ? Qt::AlignRight : format & LVCFMT_CENTER ? Qt::AlignHCenter
+                                                                                          : Qt::AlignLeft);
+    setHorizontalHeaderItem(column, item);
+    if (width >= 0)
+        setColumnWidth(column, width);
+    return column;
+}
+
+int CSkinListCtrl::InsertItem(int item, const QString& text)
+{
+    item = std::clamp(item, 0, rowCount());
+    insertRow(item);
+    for (int c = 0; c < columnCount(); ++c)
+        setItem(item, c, new QTableWidgetItem(c == 0 ? text : QString()));
+    return item;
+}
+
+BOOL CSkinListCtrl::SetItemText(int item, int subItem, const QString& text)
+{
+    if (item < 0 || item >= rowCount() || subItem < 0 || subItem >= columnCount())
+        return FALSE;
+    if (QTableWidgetItem* cell = this->item(item, subItem))
+        cell->setText(text);
+    else
+        setItem(item, subItem, new QTableWidgetItem(text));
+    return TRUE;
+}
+
+QString CSkinListCtrl::GetItemText(int item, int subItem) const
+{
+    const QTableWidgetItem* cell = this->item(item, subItem);
+    return cell ? cell->text() : QString();
+}
+
+BOOL CSkinListCtrl::DeleteItem(int item)
+{
+    if (item < 0 || item >= rowCount())
+        return FALSE;
+    removeRow(item);
+    return TRUE;
+}
+
+BOOL CSkinListCtrl::DeleteAllItems()
+{
+    clearSelection();
+    setRowCount(0);
+    return TRUE;
+}
+
+BOOL CSkinListCtrl::SetItemState(int item, UINT state, UINT mask)
+{
+    if (item < 0 || item >= rowCount())
+        return FALSE;
+    if (mask & LVIS_SELECTED) {
+        const auto command = (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
+        selectionModel()->select(model()->index(item, 0), command | QItemSelectionModel::Rows);
+    }
+    if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
+        selectionModel()->setCurrentIndex(model()->index(item, 0), QItemSelectionModel::NoUpdate);
+    return TRUE;
+}
+
+UINT CSkinListCtrl::GetItemState(int item, UINT mask) const
+{
+    if (item < 0 || item >= rowCount())
+        return 0;
+    UINT state = 0;
+    if (selectionModel()->isRowSelected(item, QModelIndex()))
+        state |= LVIS_SELECTED;
+    if (currentIndex().isValid() && currentIndex().row() == item)
+        state |= LVIS_FOCUSED;
+    return state & mask;
+}
+
+UINT CSkinListCtrl::GetSelectedCount() const
+{
+    return UINT(selectionModel()->selectedRows().size());
+}
+
+void CSkinListCtrl::SetRowHeight(int height)
+{
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(height);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void CSkinListCtrl::SetGridLines(bool on)
+{
+    setShowGrid(on);
+}
+
+int CSkinListCtrl::GetFirstSelected() const
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (selectionModel()->isRowSelected(row, QModelIndex()))
+            return row;
+    }
+    return -1;
+}
+
+void CSkinListCtrl::GetSelectedText(QString& out) const
+{
+    const int row = GetFirstSelected();
+    out = row < 0 ? QString() : GetItemText(row, 0);
+}
+
+int CSkinListCtrl::GetSelectedItems(QStringList& indexes, QStringList& texts, int column) const
+{
+    indexes.clear();
+    texts.clear();
+    for (int row = 0; row < rowCount(); ++row) {
+        if (!selectionModel()->isRowSelected(row, QModelIndex()))
+            continue;
+        indexes << QString::number(row);
+        texts << GetItemText(row, column);
+    }
+    return int(GetSelectedCount());
+}
+
+void CSkinListCtrl::onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // Losses first, so that the remembered item ends on the newly selected row.
+    for (const QItemSelection* part : {&deselected, &selected}) {
+        std::set<int> rows;
+        for (const QModelIndex& index : part->indexes())
+            rows.insert(index.row());
+        for (int row : rows) {
+            m_nLastItem = row;
+            post(SN_LIST_ITEM_CHANGED, row);
+        }
+    }
+}
+
+void CSkinListCtrl::reselectLast()
+{
+    if (m_nLastItem < 0 || m_nLastItem >= rowCount())
+        return;
+    selectionModel()->select(model()->index(m_nLastItem, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void CSkinListCtrl::mouseReleaseEvent(QMouseEvent* e)
+{
+    WindowBase<QTableWidget>::mouseReleaseEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    const int row = rowAt(e->position().toPoint().y());
+    // The release that ends a double click is no click of its own.
+    if (m_bDoubleClicked) {
+        m_bDoubleClicked = false;
+        if (row < 0)
+            reselectLast();
+        return;
+    }
+    if (row >= 0) {
+        post(SN_LIST_CLICK, row);
+    } else {
+        reselectLast();
+        post(SN_LIST_CLICK_EMPTY, -1);
+    }
+}
+
+void CSkinListCtrl::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    WindowBase<QTableWidget>::mouseDoubleClickEvent(e);
+    if (e->button() != Qt::LeftButton)
+        return;
+    m_bDoubleClicked = true;
+    const int row = rowAt(e->position().toPoint().y());
+    if (row >= 0) {
+        m_nLastItem = row;
+        post(SN_LIST_DBLCLK, row);
+    }
+}
+
+void CSkinListCtrl::paintEvent(QPaintEvent* e)
+{
+    m_ndfList.newPass();
+    WindowBase<QTableWidget>::paintEvent(e);
+}
+
+QImage CSkinListCtrl::Render()
+{
+    return grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void CSkinListCtrl::paintCell(QPainter& p, QRect rc, int row, int column)
+{
+    if (column == 0 && m_nColumn0Width > 0)
+        rc.setWidth(m_nColumn0Width);
+    const QString text = GetItemText(row, column);
+    const bool selected = selectionModel()->isRowSelected(row, QModelIndex());
+    const ListCellStyle style = ListCellStyleFor(text, g_ModelCode, selected);
+
+    bool listed = false;
+    if (g_ModelCode == 305 || g_ModelCode == 306) {
+        QString stamp = GetItemText(row, 3);
+        NormalizeStampText(stamp);
+        listed = m_ndfList.isListed(stamp);
+    }
+    const bool underline = listed && style.typeCode;
+
+    p.save();
+    if (column == 0)
+        p.setFont(underline ? m_fontBoldUnderline : m_fontBold);
+    else
+        p.setFont(text.contains('~') ? m_fontSmall : m_fontNormal);
+    const RECT cell = fromQRect(rc);
+    FillSolidRect(p, cell, selected ? g_ColorAccent : listed ? RGB(0xC6, 0xC6, 0xC6) : g_ColorListBack);
+    p.setPen(toQColor(style.color));
+    RECT textRect = cell;
+    DrawText(p, style.text, textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    p.restore();
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The report list of the skin: every cell painted by the list itself (type codes in their colours,
+// the selected row in the accent colour, rows named in the card's NDFList.info greyed for the
+// models that keep one), multi-selection, and the clicks, double clicks, selection changes and
+// column-0 header clicks posted to the parent as WM_USER / SkinNotify.
+
+#include "platform/WindowBase.h"
+#include "skin/SkinListHeader.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QStringList>
+#include <QtGui/QFont>
+#include <QtWidgets/QTableWidget>
+
+inline constexpr UINT LVIS_FOCUSED = 0x0001;
+inline constexpr UINT LVIS_SELECTED = 0x0002;
+inline constexpr int LVCFMT_LEFT = 0x0000;
+inline constexpr int LVCFMT_RIGHT = 0x0001;
+inline constexpr int LVCFMT_CENTER = 0x0002;
+
+// Colour and shown text of a cell by the type-code table.
+struct ListCellStyle {
+    COLORREF color = 0;
+    QString text;
+    bool typeCode = false;  // the text is one of the ten type codes
+};
+ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected);
+
+// The lines of the card's NDFList.info, read once per paint pass and again only when the file
+// changes. A file past kMaxBytes is read up to that size.
+class NdfListCache {
+public:
+    static constexpr qint64 kMaxBytes = 1 << 20;
+
+    // Whether a line holds the stamp; re-checks the file when a new pass began.
+    bool isListed(const QString& stamp);
+    // The next question re-checks the file.
+    void newPass() { m_bChecked = false; }
+    int lineCount() const { return int(m_lines.size()); }
+    int readCount() const { return m_nReads; }
+
+private:
+    void refresh();
+
+    bool m_bChecked = false;
+    QString m_path;
+    qint64 m_size = -1;
+    QDateTime m_modified;
+    QList<QByteArray> m_lines;
+    int m_nReads = 0;
+};
+
+class CSkinListCtrl : public WindowBase<QTableWidget> {
+public:
+    explicit CSkinListCtrl(QWidget* parent = nullptr, int id = 0);
+
+    int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
+    int InsertItem(int item, const QString& text);
+    BOOL SetItemText(int item, int subItem, const QString& text);
+    QString GetItemText(int item, int subItem) const;
+    int GetItemCount() const { return rowCount(); }
+    BOOL DeleteItem(int item);
+    BOOL DeleteAllItems();
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    UINT GetItemState(int item, UINT mask) const;
+    UINT GetSelectedCount() const;
+    void SetRowHeight(int height);
+    void SetGridLines(bool on);
+
+    int GetFirstSelected() const;
+    void GetSelectedText(QString& out) const;
+    int GetSelectedItems(QStringList& indexes, QStringList& texts, int column) const;
+
+    CSkinListHeader* m_header;
+    int m_nLastItem = -1;
+    // Drawing width of column 0; 0 draws over the column's own width.
+    int m_nColumn0Width = 0;
+    int& m_nFirstColumnWidth = m_nColumn0Width;
+    QFont m_fontNormal;
+    QFont m_fontSmall;
+    QFont m_fontBold;
+    QFont m_fontBoldUnderline;
+    NdfListCache m_ndfList;
+
+    // The list as it is painted now (header and cells).
+    QImage Render();
+    // Paints one cell into rc (the delegate's hook).
+    void paintCell(QPainter& p, QRect rc, int row, int column);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    void post(int code, LPARAM value);
+    void reselectLast();
+    void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
+    bool m_bDoubleClicked = false;
+};
