@@ -90,7 +90,7 @@ SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode)
     return source;
 }
 
-SkinFontSpec SkinButtonFont(int id)
+SkinFontChoice SkinButtonFont(int id)
 {
     if (id == 184)
         return {25, 100};
@@ -248,11 +248,11 @@ void CSkinButton::drawFace(OffscreenImage& dc)
     m_rcClient = GetClientRect();
     const RECT rc = m_rcClient;
     const SkinButtonColors colors = SkinButtonFaceColors(id, m_nState);
-    const SkinFontSpec fontSpec = SkinButtonFont(id);
+    const SkinFontChoice fontChoice = SkinButtonFont(id);
 
     QPainter& p = dc.painter();
     FillSolidRect(p, rc, colors.fill);
-    p.setFont(CreateSkinFont(fontSpec.height, fontSpec.weight, g_UiFaceName));
+    p.setFont(CreateSkinFont(fontChoice.height, fontChoice.weight, g_UiFaceName));
     p.setPen(toQColor(colors.text));
     RECT textRect = rc;
     DrawText(p, CaptionText(), textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

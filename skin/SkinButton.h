@@ -25,12 +25,12 @@ struct SkinCaptionSource {
 // flags (g_IsPlaying, g_MotionEditMode, g_LedModifyMode, g_ListMapToggle).
 SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode);
 
-struct SkinFontSpec {
+struct SkinFontChoice {
     int height = 15;
     int weight = 400;
-    friend bool operator==(const SkinFontSpec&, const SkinFontSpec&) = default;
+    friend bool operator==(const SkinFontChoice&, const SkinFontChoice&) = default;
 };
-SkinFontSpec SkinButtonFont(int id);
+SkinFontChoice SkinButtonFont(int id);
 
 // Face fill and caption colour of a button in a state.
 struct SkinButtonColors {

@@ -103,10 +103,10 @@ TEST(SkinButtonCaption, OwnTextsAreSetWithinTheTableOnly)
 
 TEST(SkinButtonFace, FontsAndColoursByIdAndState)
 {
-    EXPECT_EQ(SkinButtonFont(184), (SkinFontSpec{25, 100}));
-    EXPECT_EQ(SkinButtonFont(1174), (SkinFontSpec{24, 400}));
-    EXPECT_EQ(SkinButtonFont(1162), (SkinFontSpec{24, 400}));
-    EXPECT_EQ(SkinButtonFont(170), (SkinFontSpec{15, 400}));
+    EXPECT_EQ(SkinButtonFont(184), (SkinFontChoice{25, 100}));
+    EXPECT_EQ(SkinButtonFont(1174), (SkinFontChoice{24, 400}));
+    EXPECT_EQ(SkinButtonFont(1162), (SkinFontChoice{24, 400}));
+    EXPECT_EQ(SkinButtonFont(170), (SkinFontChoice{15, 400}));
     EXPECT_EQ(SkinButtonFaceColors(184, SBS_HOVER).text, g_ColorRed);
     EXPECT_EQ(SkinButtonFaceColors(165, SBS_NORMAL).text, g_ColorAccent);
     EXPECT_EQ(SkinButtonFaceColors(170, SBS_PRESSED).text, g_ColorAccent);
