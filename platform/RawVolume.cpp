@@ -264,6 +264,18 @@ int RawVolume::setPartitionType(BYTE type)
     return result;
 }
 
+bool RawVolume::setUncached()
+{
+    if (m_fd < 0)
+        return fail(QStringLiteral("volume not open"), 0);
+    if (m_ref.kind != VolumeRef::Kind::Device)
+        return true;
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags | O_DIRECT) != 0)
+        return fail(m_ref.path, errno);
+    return true;
+}
+
 bool RawVolume::flush()
 {
     if (m_fd < 0)

@@ -46,6 +46,11 @@ public:
     // 1 changed, 0 nothing to change (image, no table, GPT, logical partition), -1 failed.
     int setPartitionType(BYTE type);
 
+    // From now on a block device's transfers bypass the page cache, so progress follows the card
+    // instead of stalling at the next flush; buffers, positions and sizes must then be aligned to
+    // the sector size. An image stays cached. False when the device refuses.
+    bool setUncached();
+
     bool flush();
     bool close();
 
