@@ -1,0 +1,23 @@
+#pragma once
+// The date-and-time picker of the settings pages: a fixed display format by country, a calendar
+// popup, and WM_USER / SN_DATE_CHANGED (lParam = its id) to the parent for every change the user
+// makes. Setting the time from code posts nothing.
+
+#include "platform/WindowBase.h"
+
+#include <QtCore/QDateTime>
+#include <QtWidgets/QDateTimeEdit>
+
+// The display format for a country code (82: the Korean one with its unit letters).
+QString DateCtrlFormat(int countryCode);
+
+class CDateCtrl : public WindowBase<QDateTimeEdit> {
+public:
+    explicit CDateCtrl(QWidget* parent = nullptr);
+
+    static constexpr int kControlId = 100;
+
+    BOOL Create(const RECT& rect, QWidget* parent, const QDateTime& time);
+    BOOL GetTime(QDateTime& time) const;
+    BOOL SetTime(const QDateTime& time);
+};

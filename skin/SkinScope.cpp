@@ -1,0 +1,95 @@
+#include "skin/SkinScope.h"
+
+#include "common/ProgramState.h"
+#include "skin/GdiDraw.h"
+#include "skin/OffscreenImage.h"
+#include "skin/SkinPalette.h"
+
+#include <QtGui/QPainter>
+
+#include <cmath>
+
+std::vector<ScopeRow> ScopeRowsFor(int modelCode, int height)
+{
+    const COLORREF graph[4] = {g_ColorGraph1, g_ColorGraph2, g_ColorGraph3, g_ColorGraph4};
+    std::vector<ScopeRow> rows;
+    if (modelCode == 101 || modelCode == 102 || modelCode == 303) {
+        const int a = int(std::trunc(height / 3.0));
+        for (int r = 1; r <= 3; ++r)
+            rows.push_back({r, (r - 1) * a, graph[r - 1]});
+        return rows;
+    }
+    const int count = modelCode == 205 ? 5 : 4;
+    const int a = int(std::trunc(height / double(count)));
+    rows.push_back({0, 0, g_ColorText});
+    for (int r = 1; r < count; ++r)
+        rows.push_back({r, r * a, graph[r - 1]});
+    return rows;
+}
+
+int ScopeFontHeight(int modelCode)
+{
+    switch (modelCode) {
+    case 101:
+    case 102:
+    case 303:
+        return 15;
+    case 205:
+        return 13;
+    default:
+        return 14;
+    }
+}
+
+CSkinScope::CSkinScope(QWidget* parent, int id) : CWnd(parent)
+{
+    SetDlgCtrlID(id);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CSkinScope::SetTexts(const QString (&texts)[15])
+{
+    for (int i = 0; i < 15; ++i)
+        m_texts[i] = texts[i];
+    update();
+}
+
+void CSkinScope::resizeEvent(QResizeEvent*)
+{
+    m_rcClient = GetClientRect();
+}
+
+QImage CSkinScope::Render()
+{
+    return grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void CSkinScope::paintEvent(QPaintEvent*)
+{
+    m_rcClient = GetClientRect();
+    const int w = m_rcClient.right - m_rcClient.left;
+    const int h = m_rcClient.bottom - m_rcClient.top;
+    if (w <= 0 || h <= 0)
+        return;
+    OffscreenImage dc(w, h, g_ColorAccentText);
+    QPainter& p = dc.painter();
+    const int l = m_rcClient.left, t = m_rcClient.top, r = m_rcClient.right - 1, b = m_rcClient.bottom - 1;
+    GdiLine(p, l, t, l, b, g_ColorText);
+    GdiLine(p, l, b, r, b, g_ColorText);
+    GdiLine(p, r, b, r, t, g_ColorText);
+    GdiLine(p, r, t, l, t, g_ColorText);
+    const int third = w / 3;
+    for (int k = 1; k <= 3; ++k)
+        GdiLine(p, k * third, t, k * third, b, g_ColorText);
+
+    p.setFont(CreateSkinFont(ScopeFontHeight(g_ModelCode), 400, QStringLiteral("Arial")));
+    for (const ScopeRow& row : ScopeRowsFor(g_ModelCode, h)) {
+        p.setPen(toQColor(row.color));
+        for (int k = 0; k < 3; ++k) {
+            RECT rc{k * third + 3, row.top, (k + 1) * third, h};
+            DrawText(p, m_texts[k * 5 + row.row], rc, DT_VCENTER);
+        }
+    }
+    QPainter target(this);
+    dc.copyTo(target, 0, 0);
+}
