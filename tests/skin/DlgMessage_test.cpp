@@ -91,22 +91,32 @@ TEST(DlgMessage, EnterAndSpaceAnswerYesEscCancelsWhateverTheType)
 TEST(DlgMessage, ModalRunAnswersWithTheButtonOrKey)
 {
     // The real window only shows when no handler answers for it.
-    setUiHookHandler(nullptr);
+    struct RealBoxes {
+        RealBoxes() { setUiHookHandler(nullptr); }
+        ~RealBoxes() { kcvtest::installStrictUiHooks(); }
+    } realBoxes;
+    // Should an action miss its box, the run still ends instead of waiting.
+    QTimer guard;
+    guard.setInterval(3000);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the box was still open";
+            modal->close();
+        }
+    });
+    guard.start();
     const auto pressLater = [](std::function<void(CDlgMessage*)> act) {
         QTimer::singleShot(0, [act] {
-            auto* box = dynamic_cast<CDlgMessage*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            act(box);
+            if (auto* box = dynamic_cast<CDlgMessage*>(QApplication::activeModalWidget()))
+                act(box);
         });
     };
     pressLater([](CDlgMessage* box) { QTest::keyClick(box, Qt::Key_Return); });
     EXPECT_EQ(ShowMessageId(242, MBT_OK), IDYES);
-    pressLater(
-        [](CDlgMessage* box) { QTest::mouseClick(box->m_btnRight, Qt::LeftButton, {}, QPoint(5, 5)); });
+    pressLater([](CDlgMessage* box) { QTest::mouseClick(box->m_btnRight, Qt::LeftButton, {}, QPoint(5, 5)); });
     EXPECT_EQ(ShowMessageId(242, MBT_OK), IDOK);
     pressLater([](CDlgMessage* box) { box->close(); });
     EXPECT_EQ(ShowMessage(MBT_OKCANCEL, "Closed by the window manager"), IDCANCEL);
-    kcvtest::installStrictUiHooks();
 }
 
 TEST(DlgMessage, HookAnswersInsteadOfTheWindow)
