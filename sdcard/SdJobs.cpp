@@ -355,7 +355,8 @@ void RunCardCheck(const VolumeRef& volume, SdJobState* state, const SdJobHooks& 
         if (!CheckPinnedVolume(volume, hooks.roots).isEmpty())
             return finishChkdsk(state, CHKDSK_RESULT_FAILED);
         // An exclusive open fails while the volume is mounted or held by anything else.
-        const Descriptor probe(::open(QFile::encodeName(volume.path).constData(), O_RDONLY | O_EXCL | O_CLOEXEC));
+        const Descriptor probe(
+            ::open(QFile::encodeName(volume.path).constData(), O_RDONLY | O_EXCL | O_CLOEXEC));
         struct stat st {};
         if (probe.get() < 0 || ::fstat(probe.get(), &st) != 0 || !S_ISBLK(st.st_mode) ||
             quint64(st.st_rdev) != volume.deviceNumber)

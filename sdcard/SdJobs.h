@@ -48,9 +48,9 @@ inline constexpr DWORD kZeroFillBlockBytes = 131072;
 inline constexpr int kCardCheckTimeLimitMs = 10 * 60 * 1000;
 
 struct SdJobHooks {
-    std::function<void()> pump;             // after every block; PumpMessages when empty
-    std::function<qint64()> clockMs;        // read timing in whole ms; a steady clock when empty
-    QString checkerProgram;                 // empty: the setting, else fsck.fat in /usr/sbin or /sbin
+    std::function<void()> pump;       // after every block; PumpMessages when empty
+    std::function<qint64()> clockMs;  // read timing in whole ms; a steady clock when empty
+    QString checkerProgram;           // empty: the setting, else fsck.fat in /usr/sbin or /sbin
     int checkTimeLimitMs = kCardCheckTimeLimitMs;
     DeviceRoots roots;
 };

@@ -43,7 +43,8 @@ BOOL CSdProcess::OnInitDialog()
     CDrawFrame::OnInitDialog();
     const RECT client = m_rcClient;
     const int progressHeight = m_pProgress->height();
-    m_rcText = RECT{client.left + 10, client.top + 10, client.right - 10, client.bottom - (progressHeight + 20)};
+    m_rcText =
+        RECT{client.left + 10, client.top + 10, client.right - 10, client.bottom - (progressHeight + 20)};
     m_pProgress->SetTextPos(1);
     m_pProgress->SetShowText(TRUE);
     m_pProgress->SetBarColor(g_ColorAccent);

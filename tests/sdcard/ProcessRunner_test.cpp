@@ -58,7 +58,8 @@ TEST(RunProcess, WithoutWaitReturnsAtOnceWithEmptyOutput)
     QElapsedTimer clock;
     clock.start();
     // A detached child that writes far more than a pipe holds must still run to its end.
-    EXPECT_EQ(RunProcess(output, kHelper, {"sleep", "2000", "print", "1000000", "marker", marker}, FALSE), TRUE);
+    EXPECT_EQ(RunProcess(output, kHelper, {"sleep", "2000", "print", "1000000", "marker", marker}, FALSE),
+              TRUE);
     EXPECT_LT(clock.elapsed(), 1500);
     EXPECT_TRUE(output.isEmpty());
     EXPECT_TRUE(waitForFile(marker, 20000));
@@ -67,7 +68,8 @@ TEST(RunProcess, WithoutWaitReturnsAtOnceWithEmptyOutput)
 TEST(RunProcess, NoProgramGivesFalse)
 {
     kcvtest::TempDir dir;
-    for (const QString& program : {dir.file("missing"), QStringLiteral("sh"), QStringLiteral("./kcv_proc_helper")}) {
+    for (const QString& program :
+         {dir.file("missing"), QStringLiteral("sh"), QStringLiteral("./kcv_proc_helper")}) {
         for (BOOL wait : {TRUE, FALSE}) {
             QString output = QStringLiteral("left over");
             EXPECT_EQ(RunProcess(output, program, {"-c", "true"}, wait), FALSE) << program.toStdString();
@@ -80,7 +82,8 @@ TEST(RunProcess, ArgumentsArriveVerbatim)
 {
     kcvtest::TempDir dir;
     const QString trap = dir.file("trap");
-    const QStringList args = {"two words", "$(touch " + trap + ")", "; touch " + trap, "*", "'\"", "a\\b", ""};
+    const QStringList args = {"two words", "$(touch " + trap + ")", "; touch " + trap, "*", "'\"", "a\\b",
+                              ""};
     QString output;
     ASSERT_EQ(RunProcess(output, kHelper, QStringList{"echo"} + args, TRUE), TRUE);
     EXPECT_EQ(output, args.join('\n') + '\n');
@@ -90,8 +93,8 @@ TEST(RunProcess, ArgumentsArriveVerbatim)
 TEST(RunProcessWhilePumping, ReturnsExitStatusAndOutputWhileTheLoopRuns)
 {
     int pumps = 0;
-    const ProcessOutcome outcome =
-        RunProcessWhilePumping(kHelper, {"print", "20", "sleep", "200", "exit", "3"}, 10000, [&] { ++pumps; });
+    const ProcessOutcome outcome = RunProcessWhilePumping(
+        kHelper, {"print", "20", "sleep", "200", "exit", "3"}, 10000, [&] { ++pumps; });
     EXPECT_TRUE(outcome.started);
     EXPECT_FALSE(outcome.timedOut);
     EXPECT_FALSE(outcome.crashed);

@@ -188,7 +188,8 @@ TEST(SdReadTest, SlowPercentRoundsUpInHundredths)
         int total;
         double percent;
     };
-    const Case cases[] = {{2, 10001, 0.02}, {0, 7, 0.0}, {1, 3, 33.34}, {1, 100, 1.0}, {3, 3, 100.0}, {0, 0, 0.0}};
+    const Case cases[] = {{2, 10001, 0.02}, {0, 7, 0.0},   {1, 3, 33.34},
+                          {1, 100, 1.0},    {3, 3, 100.0}, {0, 0, 0.0}};
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(SlowReadPercent(c.slow, c.total), c.percent) << c.slow << "/" << c.total;
 }
@@ -261,7 +262,8 @@ TEST(SdCardCheck, ExitStatusGivesTheEndCode)
 TEST(SdCardCheck, SettingNamesTheChecker)
 {
     kcvtest::TempDir dir;
-    ASSERT_TRUE(RegSetString(QString::fromLatin1(kPlayerRegistryKey), "FsckProgram", dir.file("nothing-here")));
+    ASSERT_TRUE(
+        RegSetString(QString::fromLatin1(kPlayerRegistryKey), "FsckProgram", dir.file("nothing-here")));
     EXPECT_EQ(FindCardChecker(), dir.file("nothing-here"));
     SdJobState state;
     RunCardCheck(VolumeRef::image(fatimage::makeSparse(dir, "card.img", kMiB)), &state, {.pump = [] {}});

@@ -47,21 +47,24 @@ TEST(SdProcess, LinesAndBarPerJob)
     const DialogRun zero = runDialog(SD_JOB_ZERO_FILL, VolumeRef::image(fill));
     EXPECT_EQ(zero.end, 1);
     EXPECT_EQ(zero.barPos, 100);
-    EXPECT_EQ(zero.lines, QStringList({"Formatting: 100% is under progressing.", "Progress: 13.000 / 13.000 (MByte)",
-                                       "Please do not remove SD Card until formatting is completed."}));
+    EXPECT_EQ(zero.lines,
+              QStringList({"Formatting: 100% is under progressing.", "Progress: 13.000 / 13.000 (MByte)",
+                           "Please do not remove SD Card until formatting is completed."}));
 
     const DialogRun test = runDialog(SD_JOB_READ_TEST, VolumeRef::image(read));
     EXPECT_EQ(test.end, 1);
     EXPECT_EQ(test.barPos, 100);
-    EXPECT_EQ(test.lines, QStringList({"Testing : 100% is under progressing.", "Progress: 201 / 150 (Number of clusters)",
-                                       "Please do not remove SD Card until testing is completed."}));
+    EXPECT_EQ(test.lines,
+              QStringList({"Testing : 100% is under progressing.", "Progress: 201 / 150 (Number of clusters)",
+                           "Please do not remove SD Card until testing is completed."}));
 
     const DialogRun check = runDialog(SD_JOB_CHKDSK, VolumeRef::image(read),
-                                [](CSdProcess& d) { d.m_hooks.checkerProgram = KCV_PROC_HELPER; });
+                                      [](CSdProcess& d) { d.m_hooks.checkerProgram = KCV_PROC_HELPER; });
     EXPECT_EQ(check.end, 1);
     EXPECT_EQ(check.barPos, 0);
-    EXPECT_EQ(check.lines, QStringList({"Testing : 0% is under progressing.", "Progress: 0 / 0 (Number of clusters)",
-                                        "Please do not remove SD Card until testing is completed."}));
+    EXPECT_EQ(check.lines,
+              QStringList({"Testing : 0% is under progressing.", "Progress: 0 / 0 (Number of clusters)",
+                           "Please do not remove SD Card until testing is completed."}));
     qunsetenv("KCV_PROC_HELPER_STEPS");
 }
 
