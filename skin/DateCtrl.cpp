@@ -15,9 +15,8 @@ QString DateCtrlFormat(int countryCode)
 
 CDateCtrl::CDateCtrl(QWidget* parent) : WindowBase<QDateTimeEdit>(parent)
 {
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        PostMessage(parentWidget(), WM_USER, SN_DATE_CHANGED, GetDlgCtrlID());
-    });
+    connect(this, &QDateTimeEdit::dateTimeChanged, this,
+            [this] { PostMessage(parentWidget(), WM_USER, SN_DATE_CHANGED, GetDlgCtrlID()); });
 }
 
 BOOL CDateCtrl::Create(const RECT& rect, QWidget* parent, const QDateTime& time)

@@ -32,7 +32,8 @@ CDlgMessage::CDlgMessage(QWidget* parent, const DlgMessageOptions& options)
     }
     m_font = CreateSkinFont(height, 400, g_UiFaceName);
 
-    SetClientSize(DialogUnitsToPixelsX(m_options.templateSize.cx), DialogUnitsToPixelsY(m_options.templateSize.cy));
+    SetClientSize(DialogUnitsToPixelsX(m_options.templateSize.cx),
+                  DialogUnitsToPixelsY(m_options.templateSize.cy));
     CSkinButton** buttons[3] = {&m_btnLeft, &m_btnMiddle, &m_btnRight};
     for (int i = 0; i < 3; ++i) {
         *buttons[i] = new CSkinButton(GetClientWidget(), m_options.buttonIds[i]);
@@ -65,29 +66,29 @@ void CDlgMessage::ShowButtons()
         m_btnRight->setVisible(right);
     };
     switch (m_nType) {
-    case MBT_OK:
-        show(false, false, true);
-        m_nResultRight = IDOK;
-        break;
-    case MBT_YESNO:
-    case MBT_OKCANCEL:
-        show(false, true, true);
-        m_nResultMiddle = IDYES;
-        m_nResultRight = IDNO;
-        break;
-    case MBT_FORMAT:
-    case MBT_SDCHECK:
-        show(true, true, true);
-        m_nResultLeft = IDOK;
-        m_nResultMiddle = IDNO;
-        m_nResultRight = IDCANCEL;
-        break;
-    case MBT_NOBUTTONS:
-        show(false, false, false);
-        break;
-    default:
-        show(true, true, true);
-        break;
+        case MBT_OK:
+            show(false, false, true);
+            m_nResultRight = IDOK;
+            break;
+        case MBT_YESNO:
+        case MBT_OKCANCEL:
+            show(false, true, true);
+            m_nResultMiddle = IDYES;
+            m_nResultRight = IDNO;
+            break;
+        case MBT_FORMAT:
+        case MBT_SDCHECK:
+            show(true, true, true);
+            m_nResultLeft = IDOK;
+            m_nResultMiddle = IDNO;
+            m_nResultRight = IDCANCEL;
+            break;
+        case MBT_NOBUTTONS:
+            show(false, false, false);
+            break;
+        default:
+            show(true, true, true);
+            break;
     }
 }
 
@@ -108,8 +109,8 @@ BOOL CDlgMessage::OnInitDialog()
 {
     CDrawFrame::OnInitDialog();
     const int buttonHeight = m_btnRight->height();
-    m_rcText = RECT{m_rcClient.left + kTextMargin, m_rcClient.top + kTextMargin, m_rcClient.right - kTextMargin,
-                    m_rcClient.bottom - buttonHeight - 20};
+    m_rcText = RECT{m_rcClient.left + kTextMargin, m_rcClient.top + kTextMargin,
+                    m_rcClient.right - kTextMargin, m_rcClient.bottom - buttonHeight - 20};
     ShowButtons();
     if (m_options.bringToTop) {
         raise();
@@ -132,17 +133,17 @@ BOOL CDlgMessage::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN) {
         switch (pMsg->wParam) {
-        case VK_ESCAPE:
-            answer(IDCANCEL);
-            return TRUE;
-        case VK_RETURN:
-            answer(IDYES);
-            return TRUE;
-        case VK_SPACE:
-            answer(IDYES);
-            break;
-        default:
-            break;
+            case VK_ESCAPE:
+                answer(IDCANCEL);
+                return TRUE;
+            case VK_RETURN:
+                answer(IDYES);
+                return TRUE;
+            case VK_SPACE:
+                answer(IDYES);
+                break;
+            default:
+                break;
         }
     }
     return CDrawFrame::PreTranslateMessage(pMsg);

@@ -128,7 +128,8 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent, int id) : WindowBase<QTableWidget>
     pal.setColor(QPalette::Base, toQColor(g_ColorListBack));
     setPalette(pal);
 
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &CSkinListCtrl::onSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &CSkinListCtrl::onSelectionChanged);
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         if (column == 0)
             post(SN_LIST_COLUMN_CLICK, GetDlgCtrlID());
@@ -145,8 +146,9 @@ int CSkinListCtrl::InsertColumn(int column, const QString& heading, int format, 
     column = std::clamp(column, 0, columnCount());
     insertColumn(column);
     auto* item = new QTableWidgetItem(heading);
-    item->setTextAlignment(format & LVCFMT_RIGHT ? Qt::AlignRight : format & LVCFMT_CENTER ? Qt::AlignHCenter
-                                                                                          : Qt::AlignLeft);
+    item->setTextAlignment(format & LVCFMT_RIGHT    ? Qt::AlignRight
+                           : format & LVCFMT_CENTER ? Qt::AlignHCenter
+                                                    : Qt::AlignLeft);
     setHorizontalHeaderItem(column, item);
     if (width >= 0)
         setColumnWidth(column, width);
@@ -199,7 +201,8 @@ BOOL CSkinListCtrl::SetItemState(int item, UINT state, UINT mask)
     if (item < 0 || item >= rowCount())
         return FALSE;
     if (mask & LVIS_SELECTED) {
-        const auto command = (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
+        const auto command =
+            (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         selectionModel()->select(model()->index(item, 0), command | QItemSelectionModel::Rows);
     }
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
@@ -282,7 +285,8 @@ void CSkinListCtrl::reselectLast()
 {
     if (m_nLastItem < 0 || m_nLastItem >= rowCount())
         return;
-    selectionModel()->select(model()->index(m_nLastItem, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selectionModel()->select(model()->index(m_nLastItem, 0),
+                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
 }
 
 void CSkinListCtrl::mouseReleaseEvent(QMouseEvent* e)

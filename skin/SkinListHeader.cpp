@@ -40,12 +40,15 @@ void CSkinListHeader::paintSection(QPainter* painter, const QRect& rect, int log
     FillSolidRect(*painter, rc, g_ColorHeaderBack);
     GdiLine(*painter, rc.left, rc.bottom - 1, rc.left, rc.top, g_ColorHeaderLine);
     GdiLine(*painter, rc.left, rc.top, rc.right, rc.top, g_ColorHeaderLine);
-    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString().left(255) : QString();
-    const int align = model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt() : 0;
+    const QString text =
+        model() ? model()->headerData(logicalIndex, orientation()).toString().left(255) : QString();
+    const int align =
+        model() ? model()->headerData(logicalIndex, orientation(), Qt::TextAlignmentRole).toInt() : 0;
     painter->setFont(m_textFont);
     painter->setPen(toQColor(g_ColorHeaderText));
     RECT textRect = rc;
-    DrawText(*painter, text, textRect, DT_SINGLELINE | DT_VCENTER | ((align & Qt::AlignRight) ? DT_RIGHT : DT_CENTER));
+    DrawText(*painter, text, textRect,
+             DT_SINGLELINE | DT_VCENTER | ((align & Qt::AlignRight) ? DT_RIGHT : DT_CENTER));
     painter->restore();
 }
 

@@ -30,14 +30,14 @@ std::vector<ScopeRow> ScopeRowsFor(int modelCode, int height)
 int ScopeFontHeight(int modelCode)
 {
     switch (modelCode) {
-    case 101:
-    case 102:
-    case 303:
-        return 15;
-    case 205:
-        return 13;
-    default:
-        return 14;
+        case 101:
+        case 102:
+        case 303:
+            return 15;
+        case 205:
+            return 13;
+        default:
+            return 14;
     }
 }
 

@@ -175,32 +175,32 @@ void CSkinSlider::mousePressEvent(QMouseEvent* e)
     m_fStep = double(m_rcClient.right - m_rcClient.left) / (m_nMax - m_nMin);
     const QPoint pt = e->position().toPoint();
     switch (m_nMode) {
-    case SKS_RANGE:
-        m_nActiveThumb = SliderRangeThumbAt(pt.x(), pt.y(), width(), height(), m_nFirst, m_nSecond);
-        break;
-    case SKS_CONTINUOUS:
-        if (InLabelBox(pt.x(), pt.y())) {
-            if (!m_bMuted) {
-                m_fSavedFraction = m_fFraction;
-                m_nSavedPos = m_nPos;
-                m_nPos = m_nMin;
-                m_fFraction = 0;
-                m_bMuted = TRUE;
-            } else {
-                m_fFraction = m_fSavedFraction;
-                m_nPos = m_nSavedPos;
-                m_fSavedFraction = 0;
-                m_nSavedPos = 0;
-                m_bMuted = FALSE;
+        case SKS_RANGE:
+            m_nActiveThumb = SliderRangeThumbAt(pt.x(), pt.y(), width(), height(), m_nFirst, m_nSecond);
+            break;
+        case SKS_CONTINUOUS:
+            if (InLabelBox(pt.x(), pt.y())) {
+                if (!m_bMuted) {
+                    m_fSavedFraction = m_fFraction;
+                    m_nSavedPos = m_nPos;
+                    m_nPos = m_nMin;
+                    m_fFraction = 0;
+                    m_bMuted = TRUE;
+                } else {
+                    m_fFraction = m_fSavedFraction;
+                    m_nPos = m_nSavedPos;
+                    m_fSavedFraction = 0;
+                    m_nSavedPos = 0;
+                    m_bMuted = FALSE;
+                }
+            } else if (!m_bMuted) {
+                setLevelFromX(pt.x());
             }
-        } else if (!m_bMuted) {
-            setLevelFromX(pt.x());
-        }
-        post(m_nPos);
-        break;
-    default:
-        applyStep(pt.x(), true);
-        break;
+            post(m_nPos);
+            break;
+        default:
+            applyStep(pt.x(), true);
+            break;
     }
     update();
 }
@@ -301,32 +301,32 @@ void CSkinSlider::paintSteps(OffscreenImage& dc)
     for (int i = m_nMin + 1; i <= m_nMax - 1; ++i)
         tick(i * u, g_ColorAccentText);
     switch (m_nMode) {
-    case SKS_STEPPED:
-        track(0, m_nPos * u, g_ColorRed);
-        if (range && m_nMin < m_nPos && m_nPos < m_nMax)
-            thumb(m_nPos * u, g_ColorRed);
-        break;
-    case SKS_INNER_STEPPED:
-        track(0, m_nFirst * u, g_ColorRed);
-        if (range && m_nMin < m_nFirst && m_nFirst < m_nMax)
-            thumb(m_nFirst * u, g_ColorRed);
-        break;
-    case SKS_RANGE: {
-        const int x1 = m_nFirst * u;
-        const int x2 = m_nSecond * u;
-        track(0, x1, g_ColorGraph1);
-        const bool firstThumb = range && m_nMin < m_nFirst && m_nFirst < m_nMax;
-        if (firstThumb)
-            thumb(x1, g_ColorGraph1);
-        track(firstThumb ? x1 + 4 : x1, x2, g_ColorAccentText);
-        const bool secondThumb = range && m_nFirst < m_nSecond && m_nSecond < m_nMax;
-        if (secondThumb)
-            thumb(x2, g_ColorAccentText);
-        track(secondThumb ? x2 + 4 : x2, w, g_ColorAccent);
-        break;
-    }
-    default:
-        break;
+        case SKS_STEPPED:
+            track(0, m_nPos * u, g_ColorRed);
+            if (range && m_nMin < m_nPos && m_nPos < m_nMax)
+                thumb(m_nPos * u, g_ColorRed);
+            break;
+        case SKS_INNER_STEPPED:
+            track(0, m_nFirst * u, g_ColorRed);
+            if (range && m_nMin < m_nFirst && m_nFirst < m_nMax)
+                thumb(m_nFirst * u, g_ColorRed);
+            break;
+        case SKS_RANGE: {
+            const int x1 = m_nFirst * u;
+            const int x2 = m_nSecond * u;
+            track(0, x1, g_ColorGraph1);
+            const bool firstThumb = range && m_nMin < m_nFirst && m_nFirst < m_nMax;
+            if (firstThumb)
+                thumb(x1, g_ColorGraph1);
+            track(firstThumb ? x1 + 4 : x1, x2, g_ColorAccentText);
+            const bool secondThumb = range && m_nFirst < m_nSecond && m_nSecond < m_nMax;
+            if (secondThumb)
+                thumb(x2, g_ColorAccentText);
+            track(secondThumb ? x2 + 4 : x2, w, g_ColorAccent);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -360,7 +360,8 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     p.setPen(toQColor(m_bLabelHover ? g_ColorRed : m_bMuted ? g_ColorText : g_ColorAccent));
     const bool korean = g_CountryCode == 82;
     RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top - 5, 35, 14};
-    DrawText(p, korean ? QString::fromUtf8("볼륨") : QStringLiteral("Volume"), label, DT_SINGLELINE | DT_NOCLIP);
+    DrawText(p, korean ? QString::fromUtf8("볼륨") : QStringLiteral("Volume"), label,
+             DT_SINGLELINE | DT_NOCLIP);
 
     p.setFont(CreateSkinFont(g_UiFaceName == "Verdana" ? 12 : 14, 700, g_UiFaceName));
     int percent = 0;
@@ -368,7 +369,8 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
         percent = m_nPos == -1 ? int(std::trunc(double(D) / w * 200)) : 2 * m_nPos;
     const QString text = QString::asprintf("%d%%", percent);
     const int textHeight = p.fontMetrics().height();
-    RECT box{rc.left, m + (rc.bottom - textHeight - m) / 2, rc.right - 3, m + (rc.bottom - textHeight - m) / 2 + textHeight};
+    RECT box{rc.left, m + (rc.bottom - textHeight - m) / 2, rc.right - 3,
+             m + (rc.bottom - textHeight - m) / 2 + textHeight};
     p.setClipRect(QRect(rc.left, rc.top, D - rc.left, h));
     p.setPen(toQColor(g_ColorAccentText));
     RECT left = box;

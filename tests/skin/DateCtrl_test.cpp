@@ -17,8 +17,8 @@ TEST(DateCtrl, DisplayFormatsByCountry)
         int country;
         QString text;
     };
-    for (const Case& c : {Case{1, "2015-03-07 08-05-09"},
-                          Case{82, QString::fromUtf8("2015년-03월-07일  08시-05분")}}) {
+    for (const Case& c :
+         {Case{1, "2015-03-07 08-05-09"}, Case{82, QString::fromUtf8("2015년-03월-07일  08시-05분")}}) {
         g_CountryCode = c.country;
         kcvtest::MessageRecorder parent;
         auto* picker = new CDateCtrl;

@@ -113,7 +113,8 @@ TEST(DlgMessage, ModalRunAnswersWithTheButtonOrKey)
     };
     pressLater([](CDlgMessage* box) { QTest::keyClick(box, Qt::Key_Return); });
     EXPECT_EQ(ShowMessageId(242, MBT_OK), IDYES);
-    pressLater([](CDlgMessage* box) { QTest::mouseClick(box->m_btnRight, Qt::LeftButton, {}, QPoint(5, 5)); });
+    pressLater(
+        [](CDlgMessage* box) { QTest::mouseClick(box->m_btnRight, Qt::LeftButton, {}, QPoint(5, 5)); });
     EXPECT_EQ(ShowMessageId(242, MBT_OK), IDOK);
     pressLater([](CDlgMessage* box) { box->close(); });
     EXPECT_EQ(ShowMessage(MBT_OKCANCEL, "Closed by the window manager"), IDCANCEL);

@@ -44,8 +44,7 @@ TEST(IpStaticLabel, OutlineCopiesToTheRight)
 {
     CIpStaticLabel label;
     label.resize(200, 40);
-    label.SetTextStyle(14, TRUE, "Arial", RGB(0, 0, 255), RGB(255, 255, 255), 2,
-                       DT_VCENTER | DT_SINGLELINE);
+    label.SetTextStyle(14, TRUE, "Arial", RGB(0, 0, 255), RGB(255, 255, 255), 2, DT_VCENTER | DT_SINGLELINE);
     label.SetWindowText("IIII");
     const auto plain = columnsOf(label.Render(), qRgb(0, 0, 255));
     ASSERT_GE(plain.second, plain.first);

@@ -24,8 +24,10 @@ QImage grabShown(QWidget& window, const char* name)
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
-    const QImage shot =
-        QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(window.winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
     if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
         shot.save(QString::fromLocal8Bit(dir) + "/" + name);
     return shot;

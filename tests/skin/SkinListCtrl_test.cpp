@@ -219,10 +219,10 @@ TEST(SkinListCtrl, CellsPaintBackgroundFontAndCodeColours)
                 n += img.pixel(x, y) == toQColor(c).rgb();
         return n;
     };
-    EXPECT_GT(count(QRect(0, 0, 40, kRow), g_ColorAccent), 300);    // selected row
+    EXPECT_GT(count(QRect(0, 0, 40, kRow), g_ColorAccent), 300);       // selected row
     EXPECT_GT(count(QRect(0, kRow, 40, kRow), g_ColorListBack), 300);  // unselected row
-    EXPECT_GT(count(QRect(0, kRow, 40, kRow), g_ColorRed), 0);          // "E"
-    EXPECT_GT(count(QRect(0, 2 * kRow, 40, kRow), g_ColorBlue), 0);     // "N"
+    EXPECT_GT(count(QRect(0, kRow, 40, kRow), g_ColorRed), 0);         // "E"
+    EXPECT_GT(count(QRect(0, 2 * kRow, 40, kRow), g_ColorBlue), 0);    // "N"
 }
 
 TEST(SkinListCtrl, NdfListMarksListedRows)

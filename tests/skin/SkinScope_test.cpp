@@ -21,7 +21,8 @@ int countIn(const QImage& img, QRect box, COLORREF color)
         for (int x = box.left(); x <= box.right(); ++x) {
             const QColor c = QColor::fromRgb(img.pixel(x, y));
             n += std::abs(c.red() - want.red()) + std::abs(c.green() - want.green()) +
-                     std::abs(c.blue() - want.blue()) < 60;
+                     std::abs(c.blue() - want.blue()) <
+                 60;
         }
     return n;
 }
@@ -30,13 +31,17 @@ int countIn(const QImage& img, QRect box, COLORREF color)
 
 TEST(SkinScope, RowsByModel)
 {
-    EXPECT_EQ(ScopeRowsFor(303, 60), (std::vector<ScopeRow>{{1, 0, g_ColorGraph1}, {2, 20, g_ColorGraph2},
-                                                            {3, 40, g_ColorGraph3}}));
-    EXPECT_EQ(ScopeRowsFor(205, 62), (std::vector<ScopeRow>{{0, 0, g_ColorText}, {1, 12, g_ColorGraph1},
-                                                            {2, 24, g_ColorGraph2}, {3, 36, g_ColorGraph3},
+    EXPECT_EQ(ScopeRowsFor(303, 60),
+              (std::vector<ScopeRow>{{1, 0, g_ColorGraph1}, {2, 20, g_ColorGraph2}, {3, 40, g_ColorGraph3}}));
+    EXPECT_EQ(ScopeRowsFor(205, 62), (std::vector<ScopeRow>{{0, 0, g_ColorText},
+                                                            {1, 12, g_ColorGraph1},
+                                                            {2, 24, g_ColorGraph2},
+                                                            {3, 36, g_ColorGraph3},
                                                             {4, 48, g_ColorGraph4}}));
-    EXPECT_EQ(ScopeRowsFor(304, 62), (std::vector<ScopeRow>{{0, 0, g_ColorText}, {1, 15, g_ColorGraph1},
-                                                            {2, 30, g_ColorGraph2}, {3, 45, g_ColorGraph3}}));
+    EXPECT_EQ(
+        ScopeRowsFor(304, 62),
+        (std::vector<ScopeRow>{
+            {0, 0, g_ColorText}, {1, 15, g_ColorGraph1}, {2, 30, g_ColorGraph2}, {3, 45, g_ColorGraph3}}));
     EXPECT_EQ(ScopeFontHeight(101), 15);
     EXPECT_EQ(ScopeFontHeight(205), 13);
     EXPECT_EQ(ScopeFontHeight(306), 14);

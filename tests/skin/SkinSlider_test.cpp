@@ -59,16 +59,16 @@ TEST(SkinSlider, SteppedPressMapping)
         std::optional<int> value;
     };
     const Case cases[] = {
-        {SKS_STEPPED, 5, 100, 0, 6, 0},      // below d/2: the minimum
-        {SKS_STEPPED, 95, 100, 0, 6, 6},     // beyond W - d/2: the maximum
+        {SKS_STEPPED, 5, 100, 0, 6, 0},   // below d/2: the minimum
+        {SKS_STEPPED, 95, 100, 0, 6, 6},  // beyond W - d/2: the maximum
         {SKS_STEPPED, 40, 100, 0, 6, 2},
-        {SKS_STEPPED, 40, 100, 3, 9, 5},     // positions count from the minimum
+        {SKS_STEPPED, 40, 100, 3, 9, 5},             // positions count from the minimum
         {SKS_STEPPED, 25, 100, 0, 6, std::nullopt},  // exactly between two steps
         {SKS_INNER_STEPPED, 3, 100, 0, 10, 1},
         {SKS_INNER_STEPPED, 97, 100, 0, 10, 9},
         {SKS_INNER_STEPPED, 42, 100, 0, 10, 4},
         {SKS_INNER_STEPPED, 45, 100, 0, 10, std::nullopt},
-        {SKS_STEPPED, 40, 100, 5, 5, std::nullopt},  // no range: no division
+        {SKS_STEPPED, 40, 100, 5, 5, std::nullopt},       // no range: no division
         {SKS_INNER_STEPPED, 40, 0, 0, 10, std::nullopt},  // no width
     };
     for (const Case& c : cases) {
@@ -85,7 +85,7 @@ TEST(SkinSlider, RangeDragMapping)
     };
     // Width 100 on 0..10, first thumb on 2, second on 6.
     const Case cases[] = {
-        {0, 58, 5}, {0, 99, 5}, {0, 3, 1}, {0, 31, 3}, {0, 45, std::nullopt},
+        {0, 58, 5}, {0, 99, 5}, {0, 3, 1},  {0, 31, 3}, {0, 45, std::nullopt},
         {1, 97, 9}, {1, 20, 3}, {1, 71, 7}, {1, 30, 3}, {2, 50, std::nullopt},
     };
     for (const Case& c : cases) {
@@ -112,7 +112,8 @@ TEST(SkinSlider, VolumePressesAndMuting)
     f.press(60, 30);
     f.drag(100, 30);
     f.release(100, 30);
-    EXPECT_EQ(f.drain(), (QList<RecordedMessage>{{WM_USER, SN_SLIDER_MOVED, 30}, {WM_USER, SN_SLIDER_MOVED, 50}}));
+    EXPECT_EQ(f.drain(),
+              (QList<RecordedMessage>{{WM_USER, SN_SLIDER_MOVED, 30}, {WM_USER, SN_SLIDER_MOVED, 50}}));
 
     // The label mutes; presses and drags while muted change nothing; a second click restores.
     f.press(5, 5);
@@ -223,7 +224,8 @@ TEST(SkinSlider, NoWidthOrNoRangeIgnoresTheMouse)
 
     SliderFixture empty(SKS_CONTINUOUS, QSize(0, 30));
     empty.slider->Render();
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(0, 5), QPointF(0, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(0, 5), QPointF(0, 5), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
     QCoreApplication::sendEvent(empty.slider, &e);
     EXPECT_TRUE(empty.drain().isEmpty());
 }
