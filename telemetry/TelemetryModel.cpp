@@ -4,9 +4,12 @@
 #include "common/ProgramState.h"
 #include "platform/BinaryFile.h"
 #include "platform/PathResolver.h"
+#include "telemetry/DataTrack.h"
 #include "telemetry/Mp4Finf.h"
 #include "telemetry/Mp4Udta.h"
 #include "telemetry/SensGpsBlocks.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -104,8 +107,76 @@ BOOL CTelemetryModel::LoadTelemetry(const QString& path, int modelCode, int extC
 
 BOOL CTelemetryModel::LoadDataTrack(const QString& path, const QString& baseName)
 {
-    // The data-track reader is not part of this build yet: such recordings play without telemetry.
+    BinaryFile file;
+    if (!openCardFile(path, file))
+        return FALSE;
+    DataTrackWalk walk = WalkDataTrack(file, g_ModelCode);
+    const bool sized = walk.width != 0 && walk.height != 0;
+    g_DataTrackVideoWidth = sized ? walk.width : 0;
+    g_DataTrackVideoHeight = sized ? walk.height : 0;
+
+    if (walk.table && !walk.table->empty()) {
+        const std::vector<Mp4SampleRef>& table = *walk.table;
+        const size_t n = table.size();
+        std::vector<SensorSample> sensors(n + 1);
+        std::vector<GpsSampleExt> gps(n + 1);
+        std::vector<uchar> buffer(4096);
+        for (size_t k = 0; k < n; ++k) {
+            const Mp4SampleRef& ref = table[k];
+            // One read serves both passes: the second sees 19 bytes more than the first.
+            if (!readDataTrackSample(file, ref, 19, buffer))
+                continue;
+            const uchar saved = buffer[std::min<size_t>(ref.size, buffer.size() - 1)];
+            buffer[std::min<size_t>(ref.size, buffer.size() - 1)] = 0;
+            if (buffer[0] == 0)
+                ParseBinarySampleB(buffer.data(), &sensors[k], &gps[k], ref.size);
+            else
+                ParseTextSample(reinterpret_cast<const char*>(buffer.data()), &sensors[k], &gps[k]);
+            buffer[std::min<size_t>(ref.size, buffer.size() - 1)] = saved;
+            if (sensors[k].time != 0)
+                continue;
+            if (buffer[0] == 0)
+                ParseBinarySampleA(buffer.data(), &sensors[k], &gps[k], ref.size);
+            else
+                ParseTextSample(reinterpret_cast<const char*>(buffer.data()), &sensors[k], &gps[k]);
+        }
+        g_SensorSampleCount = int(n);
+        m_graphMax = 2048;
+        m_graphMin = -2048;
+        m_gpsCount = int(n);
+        m_sensorSamples = std::move(sensors);
+        m_gpsSamplesExt = std::move(gps);
+        m_loaded = 1;
+        Invalidate();
+    }
+    const int step = dataTrackTimeLapseStep(file, path, baseName);
+    if (step >= 0)
+        m_timeLapseMode = step;
     return FALSE;
+}
+
+std::vector<GpsSampleExt> CTelemetryModel::ReadDataTrackGps(const QString& path, const QString& baseName)
+{
+    Q_UNUSED(baseName);
+    BinaryFile file;
+    if (!openCardFile(path, file))
+        return {};
+    const DataTrackWalk walk = WalkDataTrack(file, g_ModelCode);
+    if (!walk.table || walk.table->empty())
+        return {};
+    std::vector<GpsSampleExt> gps(walk.table->size());
+    std::vector<uchar> buffer(4096);
+    for (size_t k = 0; k < gps.size(); ++k) {
+        const Mp4SampleRef& ref = (*walk.table)[k];
+        if (!readDataTrackSample(file, ref, 0, buffer))
+            continue;
+        SensorSample discarded;
+        if (buffer[0] == 0)
+            ParseBinarySampleB(buffer.data(), nullptr, &gps[k], ref.size);
+        else
+            ParseTextSample(reinterpret_cast<const char*>(buffer.data()), &discarded, &gps[k]);
+    }
+    return gps;
 }
 
 BOOL CTelemetryModel::LoadMp4Udta(const QString& path, int modelCode)

@@ -8,11 +8,15 @@
 // read, because every reader picks its buffer by the model code the series were loaded under.
 
 #include "platform/WinTypes.h"
+#include "telemetry/Gps0Reader.h"
+#include "telemetry/GpsFix.h"
+#include "telemetry/TelemetryHost.h"
 #include "telemetry/TelemetryLayout.h"
 #include "telemetry/TelemetryRecords.h"
 
 #include <QtCore/QString>
 
+#include <optional>
 #include <vector>
 
 class CTelemetryModel {
@@ -27,6 +31,27 @@ public:
     BOOL LoadTelemetry(const QString& path, int modelCode, int extCode, const QString& baseName);
     BOOL LoadMp4Finf(const QString& path, int modelCode);
     void SetGpsSourcePath(const QString& path);
+    // The GPS records of a data-track recording, for the KML export; empty when there are none.
+    std::vector<GpsSampleExt> ReadDataTrackGps(const QString& path, const QString& baseName);
+
+    // The main window and value panel that SetPosition reports to; none leaves the texts unshown.
+    void setHost(TelemetryHost* host) { m_host = host; }
+    void SetPosition(int positionMs);
+    // Mode 0 takes the sample under client x, any other mode the one under the cursor; y is unused.
+    void UpdateDisplayStrings(int mode, int x, int y);
+
+    GpsFix GetGpsAt(int positionMs) const;
+    GpsFix GetGpsAtFinf(int positionMs) const;
+    GpsFix GetGpsAtMp4Udta(int positionMs) const;
+    GpsFix GetGpsFromGps0(int positionMs);
+
+    // KML writers, one call per recording of an export; started is 0 before the first call.
+    BOOL ExportKmlMp4Udta(int& started, const QString& source, const QString& kmlPath, int index, int total,
+                          BOOL probeOnly);
+    BOOL ExportKmlMp4Finf(int& started, const QString& source, const QString& kmlPath, int index, int total,
+                          BOOL probeOnly);
+    BOOL ExportKml(int& started, const QString& source, const QString& kmlPath, int modelCode, int index,
+                   int total, BOOL probeOnly, int extCode);
 
     // The model code of the last load and the layout it selects.
     int seriesModelCode() const { return m_seriesModelCode; }
@@ -65,5 +90,16 @@ protected:
     BOOL LoadDataTrack(const QString& path, const QString& baseName);
 
 private:
+    // Positions of one recording for the KML writers, in record order; nullopt when unreadable.
+    struct KmlPoint {
+        double latitude = 0;
+        double longitude = 0;
+        bool valid = false;
+    };
+    BOOL writeKml(int& started, const std::optional<std::vector<KmlPoint>>& points, const QString& kmlPath,
+                  int index, int total, BOOL probeOnly, bool headWhenEmpty);
+
     int m_seriesModelCode = 0;
+    TelemetryHost* m_host = nullptr;
+    Gps0Reader m_gps0;
 };

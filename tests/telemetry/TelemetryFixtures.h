@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kcvtest {
@@ -81,5 +82,43 @@ QByteArray injectAviTrailer(const QByteArray& avi, const QByteArray& blocks);
 QByteArray injectUdta(const QByteArray& mp4, const QByteArray& udtaChildren);
 // ffmpeg's MP4 with moov's udta replaced by udta{finf, telemetry} and n appended.
 QByteArray injectFinf(const QByteArray& mp4, const QByteArray& telemetry, quint32 n);
+
+// Data-track recordings (codes 304-306).
+QByteArray be16(quint16 v);
+// tkhd whose last 8 bytes hold width and height in 16.16 fixed point.
+QByteArray tkhdBox(quint32 width, quint32 height);
+struct DataTrakTables {
+    QList<quint32> sizes;
+    QList<quint32> offsets;
+    std::optional<quint32> sttsCount;  // replaces the count of sizes in stts
+    quint32 sttsEntries = 1;
+    quint32 duration = 1000;
+    bool edts = false;
+};
+// trak{tkhd 0x0, [edts], mdia{mdhd, hdlr, minf{gmhd, dinf, stbl{stsd, stts, stsc, stsz, stco}}}}.
+QByteArray dataTrak(const DataTrakTables& t);
+// A video trak: its minf begins with vmhd.
+QByteArray videoTrak(quint32 width, quint32 height);
+// A sample as the track stores it; declaredSize replaces its length in stsz (layout A reads 19 bytes
+// past the declared size).
+struct TrackSample {
+    QByteArray bytes;
+    std::optional<quint32> declaredSize;
+};
+// 2-byte big-endian length, then the text.
+TrackSample textSample(const QByteArray& text);
+// "E:%1d X:%5d Y:%5d Z:%5d V:%3d GPS:%1d %lf %lf %lf %3d" padded with blanks to 256 characters, so its
+// first byte is not 0.
+QByteArray sampleText(int e, int x, int y, int z, int fix, const QByteArray& r1, const QByteArray& lat,
+                      const QByteArray& lon, int speed);
+// 0, 4 bytes, the sensor record at 5, the GPS record at 25; size bytes long (at least 49 for both).
+TrackSample binarySampleB(const SensorSample& s, const GpsSampleExt& g, int size = 49);
+// The records at 24 and 44 behind a zero time at 5, declared 49 bytes long.
+TrackSample binarySampleA(const SensorSample& s, const GpsSampleExt& g);
+// ftyp, mdat holding the samples, moov{mvhd, udta{AMBA}, traks}. traks gets the samples' file
+// offsets and sizes; by default a 1920x1080 video trak, then a data trak with one chunk per sample.
+using TrakBuilder = std::function<QByteArray(const QList<quint32>& offsets, const QList<quint32>& sizes)>;
+QByteArray dataTrackMp4(const QList<TrackSample>& samples, const TrakBuilder& traks = {});
+QByteArray mvhdBox(quint32 timeScale = 1000);
 
 }  // namespace kcvtest

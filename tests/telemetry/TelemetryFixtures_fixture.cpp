@@ -280,3 +280,92 @@ QByteArray injectFinf(const QByteArray& mp4, const QByteArray& telemetry, quint3
 }
 
 }  // namespace kcvtest
+
+namespace kcvtest {
+
+QByteArray be16(quint16 v)
+{
+    return QByteArray(1, char(v >> 8)) + char(v & 0xff);
+}
+
+QByteArray tkhdBox(quint32 width, quint32 height)
+{
+    return box("tkhd", QByteArray(76, 0) + be32(width << 16) + be32(height << 16));
+}
+
+QByteArray mvhdBox(quint32 timeScale)
+{
+    return box("mvhd", QByteArray(12, 0) + be32(timeScale) + QByteArray(80, 0));
+}
+
+QByteArray dataTrak(const DataTrakTables& t)
+{
+    const quint32 n = quint32(t.sizes.size());
+    QByteArray stts = be32(0) + be32(t.sttsEntries);
+    for (quint32 e = 0; e < t.sttsEntries; ++e)
+        stts += be32(t.sttsCount.value_or(n)) + be32(t.duration);
+    QByteArray stsz = be32(0) + be32(0) + be32(n);
+    for (quint32 s : t.sizes)
+        stsz += be32(s);
+    QByteArray stco = be32(0) + be32(quint32(t.offsets.size()));
+    for (quint32 o : t.offsets)
+        stco += be32(o);
+    const QByteArray stbl = box("stsd", QByteArray(8, 0)) + box("stts", stts) +
+                            box("stsc", be32(0) + be32(1) + be32(1) + be32(1) + be32(1)) + box("stsz", stsz) +
+                            box("stco", stco);
+    const QByteArray minf = box("gmhd", QByteArray(8, 0)) + box("dinf", QByteArray(8, 0)) + box("stbl", stbl);
+    const QByteArray mdia = box("mdhd", QByteArray(24, 0)) + box("hdlr", QByteArray(24, 0)) + box("minf", minf);
+    return box("trak", tkhdBox(0, 0) + (t.edts ? box("edts", QByteArray(8, 0)) : QByteArray()) +
+                           box("mdia", mdia));
+}
+
+QByteArray videoTrak(quint32 width, quint32 height)
+{
+    const QByteArray minf = box("vmhd", QByteArray(12, 0)) + box("dinf", QByteArray(8, 0)) +
+                            box("stbl", box("stsd", QByteArray(8, 0)));
+    return box("trak", tkhdBox(width, height) + box("edts", QByteArray(8, 0)) +
+                           box("mdia", box("mdhd", QByteArray(24, 0)) + box("minf", minf)));
+}
+
+TrackSample textSample(const QByteArray& text)
+{
+    return {be16(quint16(text.size())) + text, {}};
+}
+
+QByteArray sampleText(int e, int x, int y, int z, int fix, const QByteArray& r1, const QByteArray& lat,
+                      const QByteArray& lon, int speed)
+{
+    QByteArray t = QString::asprintf("E:%1d X:%5d Y:%5d Z:%5d V:%3d GPS:%1d ", e, x, y, z, 123, fix).toLatin1() + r1 +
+                   ' ' + lat + ' ' + lon + QString::asprintf(" %3d", speed).toLatin1();
+    return t.leftJustified(256, ' ');
+}
+
+TrackSample binarySampleB(const SensorSample& s, const GpsSampleExt& g, int size)
+{
+    QByteArray b = QByteArray(5, 0) + sensorRecord(s) + gpsExtRecord(g);
+    b.resize(size, 0);
+    return {b, {}};
+}
+
+TrackSample binarySampleA(const SensorSample& s, const GpsSampleExt& g)
+{
+    return {QByteArray(24, 0) + sensorRecord(s) + gpsExtRecord(g), 49};
+}
+
+QByteArray dataTrackMp4(const QList<TrackSample>& samples, const TrakBuilder& traks)
+{
+    const QByteArray ftyp = box("ftyp", "isom" + be32(0x200) + "isom");
+    QByteArray mdat;
+    QList<quint32> offsets, sizes;
+    for (const TrackSample& s : samples) {
+        offsets << quint32(ftyp.size() + 8 + mdat.size());
+        sizes << s.declaredSize.value_or(quint32(s.bytes.size()));
+        mdat += s.bytes;
+    }
+    const QByteArray trakBytes = traks ? traks(offsets, sizes)
+                                       : videoTrak(1920, 1080) + dataTrak({sizes, offsets});
+    const QByteArray udta = box("udta", box("AMBA", QByteArray(16, 'a')));
+    return ftyp + box("mdat", mdat) + box("moov", mvhdBox() + udta + trakBytes);
+}
+
+}  // namespace kcvtest
