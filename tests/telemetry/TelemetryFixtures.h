@@ -4,6 +4,7 @@
 // and MP4 files with udta or finf telemetry. Also an ffmpeg runner for real containers, cached in the
 // build tree, and the injectors that put telemetry into them.
 
+#include "telemetry/GpsFix.h"
 #include "telemetry/TelemetryRecords.h"
 
 #include <QtCore/QByteArray>
@@ -120,5 +121,12 @@ TrackSample binarySampleA(const SensorSample& s, const GpsSampleExt& g);
 using TrakBuilder = std::function<QByteArray(const QList<quint32>& offsets, const QList<quint32>& sizes)>;
 QByteArray dataTrackMp4(const QList<TrackSample>& samples, const TrakBuilder& traks = {});
 QByteArray mvhdBox(quint32 timeScale = 1000);
+
+// A "gps0" record of 311 bytes before scrambling: tag XKZD at 2, status at 37, the latitude and
+// longitude digit fields at 39 and 48, the speed text at 62.
+QByteArray gps0Record(quint8 status, const QByteArray& latitude8, const QByteArray& longitude9,
+                      const QByteArray& speed);
+// "gps0", then the two data bytes that stay plain, then the records scrambled with the key.
+QByteArray gps0Block(const QByteArray& records);
 
 }  // namespace kcvtest

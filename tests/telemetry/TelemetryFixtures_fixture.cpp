@@ -369,3 +369,28 @@ QByteArray dataTrackMp4(const QList<TrackSample>& samples, const TrakBuilder& tr
 }
 
 }  // namespace kcvtest
+
+namespace kcvtest {
+
+QByteArray gps0Record(quint8 status, const QByteArray& latitude8, const QByteArray& longitude9,
+                      const QByteArray& speed)
+{
+    QByteArray r(311, ' ');
+    r.replace(0, 2, "\x01\x02");
+    r.replace(2, 4, "XKZD");
+    r[37] = char(status);
+    r.replace(39, 8, latitude8.leftJustified(8, ' ', true));
+    r.replace(48, 9, longitude9.leftJustified(9, ' ', true));
+    r.replace(62, speed.size(), speed);
+    return r;
+}
+
+QByteArray gps0Block(const QByteArray& records)
+{
+    QByteArray data = "\x11\x22" + records;
+    for (qsizetype k = 2; k < data.size(); ++k)
+        data[k] = char(quint8(data[k]) ^ kGps0XorKey);
+    return "gps0" + data;
+}
+
+}  // namespace kcvtest
