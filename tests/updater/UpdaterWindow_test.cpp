@@ -23,6 +23,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
 
+#include <ctime>
 #include <functional>
 
 namespace {
@@ -237,6 +238,30 @@ TEST_F(UpdaterWindow, BoxesComeOneAfterAnotherWithTheirOneButton)
         EXPECT_EQ(captions, QStringList(4, QString::fromUtf8("확인")));
         EXPECT_EQ(buttonsShown, 1);
     }
+}
+
+// While the box waits for the user the caller sleeps in the event loop; it does not poll the queue.
+TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
+{
+    CKCVUpdaterDlg dlg;
+    constexpr int kWaitMs = 800;
+    QTimer::singleShot(kWaitMs, [&] {
+        if (dlg.m_pMessageBox)
+            QTest::mouseClick(dlg.m_pMessageBox->m_btnRight, Qt::LeftButton);
+    });
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    const qint64 cpuBefore = threadCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    dlg.ShowMessage("wait");
+    const qint64 waited = wall.elapsed();
+    EXPECT_GE(waited, kWaitMs);
+    EXPECT_LT(threadCpuMs() - cpuBefore, waited / 2);
+    EXPECT_EQ(dlg.m_pMessageBox, nullptr);
 }
 
 TEST(UpdaterButtonCaption, OnlyTheOkButtonInModeZeroHasACaption)
