@@ -15,6 +15,12 @@
 #include <QtCore/QSettings>
 
 #include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,6 +35,38 @@ QString sha1Upper(const QByteArray& bytes)
 QStringList filesIn(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void writeServerSetting(const QString& configHome, const kcvtest::HttpTestServer& server)
+{
+    QSettings registry(configHome + "/Kestrova Carvault/registry.ini", QSettings::IniFormat);
+    registry.setValue("Software/Kestrova Carvault PC Player/UpdateServer",
+                      "sz:" + QString::fromLatin1(server.baseUrl()));
+}
+
+// A new user's environment in English, the program's boxes logged to log and answered.
+QProcessEnvironment programEnvironment(const QString& home, const QString& configHome, const QString& log)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", configHome);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LANG", "en_US.UTF-8");
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.insert(kMessageLogVariable, log);
+    env.remove("http_proxy");
+    env.remove("HTTP_PROXY");
+    return env;
+}
+
+QStringList loggedMessages(const QString& log)
+{
+    QStringList messages = QString::fromUtf8(kcvtest::readAll(log)).split(kMessageLogSeparator);
+    if (!messages.isEmpty() && messages.last().isEmpty())
+        messages.removeLast();
+    return messages;
 }
 
 struct ProgramCase {
@@ -106,32 +144,17 @@ TEST_P(UpdaterProgram, RunsToTheEndByItself)
     server.setBody("/VozirOrivava_en/Player_", newPlayer);
     server.setBody("/VozirOrivava_en/fw510.bin", kFirmware);
 
-    {
-        QSettings registry(config.path() + "/Kestrova Carvault/registry.ini", QSettings::IniFormat);
-        registry.setValue("Software/Kestrova Carvault PC Player/UpdateServer",
-                          "sz:" + QString::fromLatin1(server.baseUrl()));
-    }
+    writeServerSetting(config.path(), server);
 
     const qint64 running = markers.start(playerPath);
     ASSERT_NE(running, 0);
     const QList<qint64> before = markers.startedPids();
 
     const QString log = home.file("messages.log");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("LANG", "en_US.UTF-8");
-    env.remove("LC_ALL");
-    env.remove("LC_MESSAGES");
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    env.insert(kMessageLogVariable, log);
-    env.remove("http_proxy");
-    env.remove("HTTP_PROXY");
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path(), config.path(), log));
 
     const QString cardRoot = cardDir.path() + "/";
-    QProcess program;
-    program.setProcessEnvironment(env);
     program.start(updater, {QString(c.fields).replace("CARD/", cardRoot)});
     ASSERT_TRUE(program.waitForStarted(10000));
     const bool finished = program.waitForFinished(60000);
@@ -141,8 +164,7 @@ TEST_P(UpdaterProgram, RunsToTheEndByItself)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
 
-    QStringList messages = QString::fromUtf8(kcvtest::readAll(log)).split(kMessageLogSeparator);
-    ASSERT_EQ(messages.takeLast(), QString());
+    const QStringList messages = loggedMessages(log);
     QStringList expected = c.messages;
     expected.replaceInStrings("CARD/", cardRoot);
     EXPECT_EQ(messages, expected);
@@ -167,5 +189,68 @@ INSTANTIATE_TEST_SUITE_P(Runs, UpdaterProgram, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<ProgramCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The player may start the program with its output on a pipe it no longer reads; the program's log
+// lines then meet a dead pipe, which must not end the run.
+TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
+{
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    kcvtest::TempDir home;
+    kcvtest::TempDir config;
+    const QString updater = exeDir.file("KCV Updater");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
+    writeServerSetting(config.path(), server);
+    const QString log = home.file("messages.log");
+
+    QList<QByteArray> envText;
+    for (const QString& entry : programEnvironment(home.path(), config.path(), log).toStringList())
+        envText << entry.toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& entry : envText)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    QByteArray path = QFile::encodeName(updater);
+    QByteArray fields = QFile::encodeName("Viewer/1.4///" + cardDir.path() + "/");
+    char* argv[] = {path.data(), fields.data(), nullptr};
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ::close(fds[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    // An ignored SIGPIPE would be inherited and hide the program's own handling.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(fds[1]);
+    ASSERT_EQ(spawned, 0);
+
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_NE(done, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(1)});
+}
 
 }  // namespace
