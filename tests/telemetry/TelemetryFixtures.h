@@ -122,6 +122,11 @@ using TrakBuilder = std::function<QByteArray(const QList<quint32>& offsets, cons
 QByteArray dataTrackMp4(const QList<TrackSample>& samples, const TrakBuilder& traks = {});
 QByteArray mvhdBox(quint32 timeScale = 1000);
 
+// ffmpeg's MOV with a mov_text track rebuilt as the data-track walker expects: ftyp takes in "wide",
+// moov holds mvhd, udta{AMBA}, then the traks without edts; the text trak's minf loses its hdlr and its
+// stts becomes one entry. Sample offsets do not move.
+QByteArray injectDataTrack(const QByteArray& mov);
+
 // A "gps0" record of 311 bytes before scrambling: tag XKZD at 2, status at 37, the latitude and
 // longitude digit fields at 39 and 48, the speed text at 62.
 QByteArray gps0Record(quint8 status, const QByteArray& latitude8, const QByteArray& longitude9,

@@ -394,3 +394,96 @@ QByteArray gps0Block(const QByteArray& records)
 }
 
 }  // namespace kcvtest
+
+namespace kcvtest {
+
+namespace {
+
+QList<QByteArray> childBoxes(const QByteArray& payload)
+{
+    QList<QByteArray> out;
+    qsizetype at = 0;
+    while (at + 8 <= payload.size()) {
+        const quint32 size = qFromBigEndian<quint32>(payload.constData() + at);
+        if (size < 8 || at + size > payload.size())
+            break;
+        out << payload.mid(at, size);
+        at += size;
+    }
+    return out;
+}
+
+QByteArray typeOf(const QByteArray& b)
+{
+    return b.mid(4, 4);
+}
+
+// Rebuilds a container from its children, each passed through edit (an empty result drops it).
+QByteArray rebuilt(const QByteArray& container, const std::function<QByteArray(const QByteArray&)>& edit)
+{
+    QByteArray payload;
+    for (const QByteArray& child : childBoxes(container.mid(8)))
+        payload += edit(child);
+    return box(typeOf(container), payload);
+}
+
+QByteArray oneSttsEntry(const QByteArray& stts)
+{
+    const QByteArray p = stts.mid(8);
+    const quint32 entries = qFromBigEndian<quint32>(p.constData() + 4);
+    quint32 total = 0;
+    for (quint32 e = 0; e < entries; ++e)
+        total += qFromBigEndian<quint32>(p.constData() + 8 + 8 * e);
+    const quint32 duration = qFromBigEndian<quint32>(p.constData() + 12);
+    return box("stts", be32(0) + be32(1) + be32(total) + be32(duration));
+}
+
+}  // namespace
+
+QByteArray injectDataTrack(const QByteArray& mov)
+{
+    const QList<QByteArray> top = childBoxes(mov);
+    QByteArray out;
+    for (qsizetype k = 0; k < top.size(); ++k) {
+        const QByteArray t = typeOf(top[k]);
+        if (t == "ftyp" && k + 1 < top.size() && (typeOf(top[k + 1]) == "wide" || typeOf(top[k + 1]) == "free")) {
+            out += box("ftyp", top[k].mid(8) + top[k + 1]);
+            ++k;
+        } else if (t == "moov") {
+            QByteArray moov;
+            QByteArray traks;
+            for (const QByteArray& child : childBoxes(top[k].mid(8))) {
+                if (typeOf(child) == "mvhd")
+                    moov += child + box("udta", box("AMBA", QByteArray(16, 'a')));
+                if (typeOf(child) != "trak")
+                    continue;
+                traks += rebuilt(child, [](const QByteArray& c) -> QByteArray {
+                    if (typeOf(c) == "edts")
+                        return {};
+                    if (typeOf(c) != "mdia")
+                        return c;
+                    return rebuilt(c, [](const QByteArray& m) -> QByteArray {
+                        if (typeOf(m) != "minf")
+                            return m;
+                        const bool data = typeOf(childBoxes(m.mid(8)).value(0)) == "gmhd";
+                        return rebuilt(m, [data](const QByteArray& i) -> QByteArray {
+                            if (data && typeOf(i) == "hdlr")
+                                return {};
+                            if (typeOf(i) != "stbl")
+                                return i;
+                            return rebuilt(i, [](const QByteArray& s) {
+                                return typeOf(s) == "stts" ? oneSttsEntry(s) : s;
+                            });
+                        });
+                    });
+                });
+            }
+            out += box("moov", moov + traks);
+        } else {
+            out += top[k];
+        }
+    }
+    return out;
+}
+
+}  // namespace kcvtest
