@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +98,77 @@ QByteArray moovChildren()
 {
     return box("mvhd", QByteArray(100, 0)) + box("trak", QByteArray(3000, 1)) +
            box("trak", QByteArray(2000, 2));
+}
+
+// A sparse file of the given size holding each piece at its offset.
+bool writePieces(const QString& path, qint64 size, const std::vector<std::pair<qint64, QByteArray>>& pieces)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || !file.resize(size))
+        return false;
+    for (const auto& [offset, bytes] : pieces)
+        if (!file.seek(offset) || file.write(bytes) != bytes.size())
+            return false;
+    return true;
+}
+
+// One data-track sample per second of a minute: text, binary with a record time (one read), or
+// binary with a zero time (the 19-byte re-read).
+enum class SampleForm { Text, Binary, BinaryReread };
+
+QByteArray dataSample(SampleForm form, int k)
+{
+    if (form == SampleForm::Text) {
+        QByteArray text = QByteArray("E:0 X:  ") + QByteArray::number(k) +
+                          " Y:  -35 Z: 1010 V:123 GPS:1 12.5 4830.0000 01115.0000  45";
+        text = text.leftJustified(300, ' ');
+        return QByteArray(1, char(text.size() >> 8)) + char(text.size() & 0xff) + text;
+    }
+    QByteArray b = pattern(68, k);
+    b[0] = 0;
+    if (form == SampleForm::BinaryReread)
+        b.replace(5, 4, QByteArray(4, 0));
+    else
+        b.resize(49);
+    return b;
+}
+
+bool makeDataTrack(SampleForm form, const QString& folder, int i, QString& path, qint64& size)
+{
+    size = kRecordingBytes;
+    path = folder + QStringLiteral("/rec_%1.MP4").arg(i);
+    const QByteArray ftyp = mp4Head();
+    const qint64 stride = (kRecordingBytes - 64 * 1024) / kGpsRecords;
+    std::vector<std::pair<qint64, QByteArray>> pieces;
+    QByteArray sizes, offsets;
+    for (int k = 0; k < kGpsRecords; ++k) {
+        const qint64 at = ftyp.size() + 8 + k * stride;
+        const QByteArray sample = dataSample(form, k + i);
+        pieces.emplace_back(at, sample);
+        sizes += be32(form == SampleForm::BinaryReread ? 49 : quint32(sample.size()));
+        offsets += be32(quint32(at));
+    }
+    const QByteArray stbl = box("stsd", QByteArray(8, 0)) +
+                            box("stts", be32(0) + be32(1) + be32(kGpsRecords) + be32(1000)) +
+                            box("stsz", be32(0) + be32(0) + be32(kGpsRecords) + sizes) +
+                            box("stco", be32(0) + be32(kGpsRecords) + offsets);
+    const QByteArray dataTrak =
+        box("trak", box("tkhd", QByteArray(84, 0)) +
+                        box("mdia", box("minf", box("gmhd", QByteArray(8, 0)) + box("stbl", stbl))));
+    const QByteArray videoTrak =
+        box("trak", box("tkhd", QByteArray(76, 0) + be32(1920u << 16) + be32(1080u << 16)) +
+                        box("mdia", box("minf", box("vmhd", QByteArray(12, 0)))) + QByteArray(3000, 1));
+    const QByteArray tail = box("moov", box("mvhd", QByteArray(12, 0) + be32(1000) + QByteArray(84, 0)) +
+                                            box("udta", box("AMBA", QByteArray(32, 0))) + videoTrak + dataTrak);
+    pieces.emplace_back(0, mp4WithMdat(size, tail));
+    pieces.emplace_back(size - tail.size(), tail);
+    return writePieces(path, size, pieces);
+}
+
+BOOL loadDataTrack(CTelemetryModel& m, const QString& p, int code)
+{
+    m.LoadTelemetry(p, code, 1, "20150101_120000");
+    return m.m_loaded && g_SensorSampleCount == kGpsRecords;
 }
 
 struct Format {
@@ -180,6 +252,21 @@ int main(int argc, char** argv)
              return writeSparse(path, mp4WithMdat(size, tail), tail, size);
          },
          [](CTelemetryModel& m, const QString& p) { return m.LoadMp4Finf(p, 303); }},
+        {"track 304 text",
+         [](const QString& folder, int i, QString& path, qint64& size) {
+             return makeDataTrack(SampleForm::Text, folder, i, path, size);
+         },
+         [](CTelemetryModel& m, const QString& p) { return loadDataTrack(m, p, 304); }},
+        {"track 305 bin",
+         [](const QString& folder, int i, QString& path, qint64& size) {
+             return makeDataTrack(SampleForm::Binary, folder, i, path, size);
+         },
+         [](CTelemetryModel& m, const QString& p) { return loadDataTrack(m, p, 305); }},
+        {"track 306 re-rd",
+         [](const QString& folder, int i, QString& path, qint64& size) {
+             return makeDataTrack(SampleForm::BinaryReread, folder, i, path, size);
+         },
+         [](CTelemetryModel& m, const QString& p) { return loadDataTrack(m, p, 306); }},
     };
 
     const qint64 probeCost = [] {
