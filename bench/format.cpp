@@ -4,6 +4,8 @@
 #include "common/ProgramState.h"
 #include "sdcard/Fat32Format.h"
 
+#include "BenchSupport.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -23,24 +25,6 @@ qint64 allocatedBytes(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
-bool makeSparse(const QString& path, qint64 bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(bytes);
-}
-
-int run(const QString& program, const QStringList& args, QString* output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(600000))
-        return -1;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -58,7 +42,7 @@ int main(int argc, char** argv)
     }
     const QString ours = dir.filePath(QStringLiteral("ours.img"));
     const QString reference = dir.filePath(QStringLiteral("mkfs.img"));
-    if (!makeSparse(ours, bytes) || !makeSparse(reference, bytes)) {
+    if (!bench::makeSparse(ours, bytes) || !bench::makeSparse(reference, bytes)) {
         std::fprintf(stderr, "cannot create sparse images of %lld GiB in %s\n", gib, qPrintable(base));
         return 1;
     }
@@ -80,12 +64,12 @@ int main(int argc, char** argv)
 
     timer.restart();
     QString mkfsOutput;
-    const int mkfs = run(
+    const int mkfs = bench::run(
         QStringLiteral("/usr/sbin/mkfs.fat"),
         {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("128"), reference},
         &mkfsOutput);
     // mkfs.fat leaves its writes in the page cache; ours ends with fsync, so the reference gets one too.
-    const int synced = run(QStringLiteral("sync"), {QStringLiteral("-f"), reference});
+    const int synced = bench::run(QStringLiteral("sync"), {QStringLiteral("-f"), reference});
     const qint64 mkfsNs = timer.nsecsElapsed();
     if (mkfs != 0 || synced != 0) {
         std::fprintf(stderr, "mkfs.fat failed:\n%s\n", qPrintable(mkfsOutput));
@@ -93,7 +77,7 @@ int main(int argc, char** argv)
     }
 
     QString fsckOutput;
-    const int fsck = run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
+    const int fsck = bench::run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
 
     std::printf("format of a sparse %lld GiB image, 128 sectors per cluster, single-cluster root\n", gib);
     std::printf("%-10s %12s %18s %18s\n", "", "time (ms)", "bytes written", "bytes allocated");

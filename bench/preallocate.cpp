@@ -5,6 +5,8 @@
 #include "common/ProgramState.h"
 #include "sdcard/CardFormat.h"
 
+#include "BenchSupport.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -49,27 +51,6 @@ qint64 writtenByProcess()
     return re.match(QString::fromLatin1(io.readAll())).captured(1).toLongLong();
 }
 
-bool makeSparse(const QString& path, qint64 bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(bytes);
-}
-
-int run(const QString& program, const QStringList& args, QString* output = nullptr)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(-1))
-        return -1;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -89,7 +70,7 @@ int main(int argc, char** argv)
     }
     const QString ours = dir.filePath(QStringLiteral("ours.img"));
     const QString reference = dir.filePath(QStringLiteral("mtools.img"));
-    if (!makeSparse(ours, bytes) || !makeSparse(reference, bytes)) {
+    if (!bench::makeSparse(ours, bytes) || !bench::makeSparse(reference, bytes)) {
         std::fprintf(stderr, "cannot create sparse images of %lld GiB in %s\n", gib, qPrintable(base));
         return 1;
     }
@@ -109,7 +90,7 @@ int main(int argc, char** argv)
     }
 
     QString listing;
-    if (run(QStringLiteral("mdir"),
+    if (bench::run(QStringLiteral("mdir"),
             {QStringLiteral("-a"), QStringLiteral("-i"), ours, QStringLiteral("::/VIDEO")}, &listing) != 0) {
         std::fprintf(stderr, "mdir cannot read our image:\n%s\n", qPrintable(listing));
         return 1;
@@ -126,7 +107,7 @@ int main(int argc, char** argv)
     const QString zero = dir.filePath(QStringLiteral("zero.bin"));
     const QString links = dir.filePath(QStringLiteral("links"));
     QStringList copyArgs = {QStringLiteral("-i"), reference};
-    if (!makeSparse(zero, fileSize) || !QDir().mkpath(links))
+    if (!bench::makeSparse(zero, fileSize) || !QDir().mkpath(links))
         return 1;
     for (qint64 i = 0; i < referenceFiles; ++i) {
         const QString link = links + QStringLiteral("/tmp_%1.TMP").arg(i, 4, 10, QLatin1Char('0'));
@@ -138,19 +119,19 @@ int main(int argc, char** argv)
 
     timer.restart();
     QString output;
-    bool refOk = run(QStringLiteral("/usr/sbin/mkfs.fat"),
+    bool refOk = bench::run(QStringLiteral("/usr/sbin/mkfs.fat"),
                      {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("128"),
                       reference},
                      &output) == 0 &&
-                 run(QStringLiteral("mmd"), {QStringLiteral("-i"), reference, QStringLiteral("::/VIDEO")},
+                 bench::run(QStringLiteral("mmd"), {QStringLiteral("-i"), reference, QStringLiteral("::/VIDEO")},
                      &output) == 0;
     if (refOk && referenceFiles > 0)
-        refOk = run(QStringLiteral("mcopy"), copyArgs, &output) == 0 &&
-                run(QStringLiteral("mattrib"),
+        refOk = bench::run(QStringLiteral("mcopy"), copyArgs, &output) == 0 &&
+                bench::run(QStringLiteral("mattrib"),
                     {QStringLiteral("-i"), reference, QStringLiteral("+h"), QStringLiteral("::/VIDEO/*.TMP")},
                     &output) == 0;
     // Ours ends with fsync; the reference gets one too.
-    refOk = refOk && run(QStringLiteral("sync"), {QStringLiteral("-f"), reference}) == 0;
+    refOk = refOk && bench::run(QStringLiteral("sync"), {QStringLiteral("-f"), reference}) == 0;
     const qint64 referenceNs = timer.nsecsElapsed();
     if (!refOk) {
         std::fprintf(stderr, "reference failed:\n%s\n", qPrintable(output));
@@ -161,7 +142,7 @@ int main(int argc, char** argv)
     const double referenceAllocated = double(allocatedBytes(reference)) * (scaled ? factor : 1.0);
 
     QString fsckOutput;
-    const int fsck = run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
+    const int fsck = bench::run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
 
     std::printf("format and pre-allocation of a sparse %lld GiB image for model 304: %lld files of 64 MiB\n",
                 gib, files);
