@@ -322,8 +322,9 @@ TEST(ReadDeviceVersionInfo, UpdateTextsOfTheChosenSource)
             card.write("Setup/setup.bin", c.setup);
         if (!c.dvr.isEmpty())
             card.write("Setup/DVR_setup.bin", c.dvr);
-        if (c.video)
+        if (c.video) {
             ASSERT_TRUE(QDir().mkpath(card.file("VIDEO")));
+        }
         g_SourceRoot = card.path() + "/";
         g_ModelCode = 999;
         g_InfoFolderFound = TRUE;

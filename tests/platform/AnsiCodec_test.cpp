@@ -27,8 +27,9 @@ TEST(AnsiCodec, EncodesAndDecodesWithQuestionMarksForTheRest)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(toAnsi(c.text, c.country), c.bytes) << c.text.toStdString();
-        if (!c.bytes.contains('?'))
+        if (!c.bytes.contains('?')) {
             EXPECT_EQ(fromAnsi(c.bytes, c.country), c.text) << c.text.toStdString();
+        }
     }
 }
 

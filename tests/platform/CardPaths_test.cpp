@@ -37,8 +37,9 @@ TEST(CardPaths, ComponentsCountFromTheScannedRoot)
     for (const auto& c : cases) {
         const QStringList components = PathComponentsFromRoot(c.root, c.path);
         EXPECT_EQ(components, c.components) << c.root << " " << c.path;
-        if (!components.isEmpty())
+        if (!components.isEmpty()) {
             EXPECT_EQ(components.join('/'), c.path);
+        }
     }
 }
 

@@ -78,8 +78,9 @@ TEST(Fat32FormatOracle, CheckersAcceptEveryLayout)
         ASSERT_EQ(minfo.exitCode, 0) << minfo.output.toStdString();
         const QString& m = minfo.output;
         EXPECT_EQ(minfoField(m, "sector size"), QStringLiteral("%1 bytes").arg(c.sector));
-        if (c.perCluster)
+        if (c.perCluster) {
             EXPECT_EQ(minfoField(m, "cluster size"), QStringLiteral("%1 sectors").arg(c.perCluster));
+        }
         EXPECT_EQ(minfoField(m, "reserved (boot) sectors"), QStringLiteral("32"));
         EXPECT_EQ(minfoField(m, "fats"), QStringLiteral("2"));
         EXPECT_EQ(minfoField(m, "hidden sectors"), QStringLiteral("0"));

@@ -624,7 +624,8 @@ TEST(DivFixppCore, SurvivesMutatedFiles)
         ASSERT_EQ(kcvtest::readAll(src), file);
         const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         ASSERT_EQ(names, ok ? QStringList({"m.avi", "m_fix.avi"}) : QStringList({"m.avi"}));
-        if (ok)
+        if (ok) {
             EXPECT_EQ(QFileInfo(dst).size() % 2048, 0);
+        }
     }
 }

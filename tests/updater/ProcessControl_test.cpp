@@ -59,8 +59,9 @@ TEST(ProcessControl, NeverFindsItself)
 {
     // Other copies of this test program may run at the same time and may be found; this one never.
     const ProcessHandle found = FindProcessByName(QCoreApplication::applicationFilePath());
-    if (found != INVALID_HANDLE_VALUE)
+    if (found != INVALID_HANDLE_VALUE) {
         EXPECT_NE(pidOf(found), qint64(::getpid()));
+    }
     CloseProcessHandle(found);
     EXPECT_EQ(FindProcessByName(QString()), INVALID_HANDLE_VALUE);
 }
