@@ -209,7 +209,7 @@ BOOL CTelemetryModel::ExportKml(int& started, const QString& source, const QStri
     bool readable = false;
     const TelemetryLayout layout = TelemetryLayoutOf(modelCode);
     if (layout == TelemetryLayout::DataTrack) {
-        const std::vector<GpsSampleExt> gps = ReadDataTrackGps(source, QString());
+        const std::vector<GpsSampleExt> gps = readDataTrackGps(source, modelCode);
         readable = !gps.empty();
         positions = nmeaPoints(gps);
     } else {

@@ -158,10 +158,15 @@ BOOL CTelemetryModel::LoadDataTrack(const QString& path, const QString& baseName
 std::vector<GpsSampleExt> CTelemetryModel::ReadDataTrackGps(const QString& path, const QString& baseName)
 {
     Q_UNUSED(baseName);
+    return readDataTrackGps(path, g_ModelCode);
+}
+
+std::vector<GpsSampleExt> CTelemetryModel::readDataTrackGps(const QString& path, int modelCode)
+{
     BinaryFile file;
     if (!openCardFile(path, file))
         return {};
-    const DataTrackWalk walk = WalkDataTrack(file, g_ModelCode);
+    const DataTrackWalk walk = WalkDataTrack(file, modelCode);
     if (!walk.table || walk.table->empty())
         return {};
     std::vector<GpsSampleExt> gps(walk.table->size());

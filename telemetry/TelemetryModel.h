@@ -33,6 +33,8 @@ public:
     void SetGpsSourcePath(const QString& path);
     // The GPS records of a data-track recording, for the KML export; empty when there are none.
     std::vector<GpsSampleExt> ReadDataTrackGps(const QString& path, const QString& baseName);
+    // The same for a recording of the given model code, whatever the current one.
+    static std::vector<GpsSampleExt> readDataTrackGps(const QString& path, int modelCode);
 
     // The main window and value panel that SetPosition reports to; none leaves the texts unshown.
     void setHost(TelemetryHost* host) { m_host = host; }

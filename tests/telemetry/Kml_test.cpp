@@ -168,6 +168,15 @@ TEST(ExportKml, ProbeAndSourcesPerLayout)
     const GpsSample valid{0, 0, 4830000 * 10, 1115000 * 10, 0};
     const GpsSample zeroLat{0, 1, 0, 11150000, 9};
     const QByteArray sens = sensorRecord(SensorSample{});
+    // The model code of the call, not the playing one, decides whether an edts box ends the search.
+    g_ModelCode = 305;
+    const QString edtsTrack = dir.write(
+        "k.MP4", dataTrackMp4({binarySampleB(SensorSample{1, 0, 0, 0, 0}, fixAt(2))},
+                              [](const QList<quint32>& o, const QList<quint32>& s) {
+                                  DataTrakTables t{s, o};
+                                  t.edts = true;
+                                  return dataTrak(t);
+                              }));
     struct Case {
         const char* name;
         QString path;
@@ -189,12 +198,13 @@ TEST(ExportKml, ProbeAndSourcesPerLayout)
          dir.write("d.avi", aviWithTrailer(sensGpsBlocks(sens, gpsExtRecord({0, 0, 4830000 * 10, 1, 0, 0})))),
          302, 0, TRUE},
         {"data track", dir.write("e.MP4", dataTrackWith({fixAt(1)})), 306, 1, TRUE},
+        {"304 data trak with edts", edtsTrack, 304, 1, FALSE},
+        {"305 data trak with edts", edtsTrack, 305, 1, TRUE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTelemetryModel model;
         int started = 0;
-        g_ModelCode = c.code;
         EXPECT_EQ(model.ExportKml(started, c.path, dir.file("x.kml"), c.code, 1, 1, TRUE, c.ext), c.probe);
         EXPECT_EQ(started, 0);
     }
