@@ -4,6 +4,7 @@
 #include "platform/PathResolver.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/StandardFolders.h"
+#include "platform/SaveFileCommit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -146,7 +147,7 @@ BOOL CopyFileMakeFolder(const QString& source, const QString& target)
             return FALSE;
         }
     }
-    if (!out.commit())
+    if (!commitWhole(out))
         return FALSE;
     // A copy keeps the source's modification time, as recordings are told apart by it.
     QFile done(to);

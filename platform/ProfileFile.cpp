@@ -1,6 +1,7 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/SaveFileCommit.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
@@ -275,5 +276,5 @@ BOOL WritePrivateProfileString(const QString& section, const QString& key, const
     const QByteArray bytes = encode(text, profile.encoding, countryCode);
     if (file.write(bytes) != bytes.size())
         return FALSE;
-    return file.commit() ? TRUE : FALSE;
+    return commitWhole(file) ? TRUE : FALSE;
 }

@@ -1,5 +1,7 @@
 #include "platform/UrlDownload.h"
 
+#include "platform/SaveFileCommit.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QLoggingCategory>
@@ -186,7 +188,7 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
         file.cancelWriting();
         return result;
     }
-    if (!file.commit()) {
+    if (!commitWhole(file)) {
         qCDebug(lcDownload) << "cannot write" << job.localPath << file.errorString();
         return E_FAIL;
     }

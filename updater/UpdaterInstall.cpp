@@ -5,6 +5,7 @@
 #include "updater/FileSha1.h"
 #include "updater/UpdaterCore.h"
 #include "updater/UpdaterView.h"
+#include "platform/SaveFileCommit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -118,7 +119,7 @@ bool copyThroughTemporaryFile(const QString& source, const QString& target)
         if (n == 0)
             break;
     }
-    return out.commit();
+    return commitWhole(out);
 }
 
 bool renameReplacing(const QString& from, const QString& to)
