@@ -181,6 +181,11 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
         // An error page is not the file, whatever its body.
         qCDebug(lcDownload) << "download of" << shown << "answered" << status;
         result = status == 404 ? INET_E_RESOURCE_NOT_FOUND : INET_E_DOWNLOAD_FAILURE;
+    } else if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+               length.isValid() && length.toLongLong() != received) {
+        // A connection closed early can end without an error: the body is short of its stated length.
+        qCDebug(lcDownload) << "download of" << shown << "ended after" << received << "of" << length.toLongLong();
+        result = INET_E_DOWNLOAD_FAILURE;
     }
     delete reply;
 
