@@ -62,16 +62,22 @@ void writeHead(QByteArray& out)
     iconStyle("style3", kKmlEndIconHref);
 }
 
-void writeStart(QByteArray& out, const QByteArray& point)
+void writePointPlacemark(QByteArray& out, const QByteArray& name, const QByteArray& style,
+                         const QByteArray& point)
 {
     line(out, 2, "<Placemark>");
-    line(out, 3, "<name>Start Point</name>");
+    line(out, 3, "<name>" + name + "</name>");
     line(out, 3, "<description><![CDATA[]]></description>");
-    line(out, 3, "<styleUrl>#style1</styleUrl>");
+    line(out, 3, "<styleUrl>#" + style + "</styleUrl>");
     line(out, 3, "<Point>");
     line(out, 4, "<coordinates>" + point + "</coordinates>");
     line(out, 3, "</Point>");
     line(out, 2, "</Placemark>");
+}
+
+void writeStart(QByteArray& out, const QByteArray& point)
+{
+    writePointPlacemark(out, "Start Point", "style1", point);
     line(out, 2, "<Placemark>");
     line(out, 3, "<name>Driving Directions</name>");
     line(out, 3, "<description><![CDATA[]]></description>");
@@ -87,14 +93,7 @@ void writeTail(QByteArray& out, bool lineOpen, const QByteArray& lastPoint)
         line(out, 4, "</coordinates>");
         line(out, 3, "</LineString>");
         line(out, 2, "</Placemark>");
-        line(out, 2, "<Placemark>");
-        line(out, 3, "<name>End Point</name>");
-        line(out, 3, "<description><![CDATA[]]></description>");
-        line(out, 3, "<styleUrl>#style3</styleUrl>");
-        line(out, 3, "<Point>");
-        line(out, 4, "<coordinates>" + lastPoint + "</coordinates>");
-        line(out, 3, "</Point>");
-        line(out, 2, "</Placemark>");
+        writePointPlacemark(out, "End Point", "style3", lastPoint);
     }
     line(out, 0, "</Document>");
     line(out, 0, "</kml>");
