@@ -5,7 +5,6 @@
 #include <QtCore/QPoint>
 #include <QtCore/QRect>
 #include <QtCore/QSize>
-#include <QtGui/QColor>
 #include <cstdint>
 
 using BOOL = int;
@@ -38,8 +37,6 @@ constexpr COLORREF RGB(int r, int g, int b)
 constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
 constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
 constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
-inline QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-inline COLORREF fromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 
 struct POINT {
     LONG x = 0;

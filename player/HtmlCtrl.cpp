@@ -31,13 +31,9 @@ QString StringResourcePageUrl(UINT stringId)
     const QString path = loadString(stringId);
     if (path.trimmed().isEmpty())
         return {};
-    QString host = UpdateServerAddress();
+    const QString host = UpdateServerRoot(UpdateServerAddress());
     if (host.isEmpty())
         return {};
-    if (!host.contains(QStringLiteral("://")))
-        host.prepend(QStringLiteral("http://"));
-    while (host.endsWith(u'/'))
-        host.chop(1);
     return host + (path.startsWith(u'/') ? path : QStringLiteral("/") + path);
 }
 

@@ -4,7 +4,7 @@
 // geometry, scroll bars and emulation mode have no counterpart here.
 
 #include "platform/HtmlPage.h"
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 
 #include <QtCore/QString>
 

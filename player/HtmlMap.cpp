@@ -1,6 +1,6 @@
 #include "player/HtmlMap.h"
 
-#include "platform/UrlOpener.h"
+#include "platform/ui/UrlOpener.h"
 
 CHtmlMap::CHtmlMap(QWidget* parent) : CHtmlCtrl(parent) {}
 

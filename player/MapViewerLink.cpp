@@ -1,10 +1,11 @@
 #include "player/MapViewerLink.h"
 
+#include "platform/ProcessRunner.h"
 #include "platform/Registry.h"
 #include "player/MapViewerCommand.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QProcess>
+#include <QtCore/QFileInfo>
 
 QString MapViewerFolder()
 {
@@ -36,10 +37,6 @@ BOOL MapViewerLink::SendClose()
 
 BOOL MapViewerLink::StartLauncher(qint64* pid)
 {
-    QProcess launcher;
-    launcher.setProgram(QDir(MapViewerFolder()).filePath(QString::fromLatin1(kMapViewerLauncherName)));
-    launcher.setStandardInputFile(QProcess::nullDevice());
-    launcher.setStandardOutputFile(QProcess::nullDevice());
-    launcher.setStandardErrorFile(QProcess::nullDevice());
-    return launcher.startDetached(pid) ? TRUE : FALSE;
+    const QString launcher = QDir(MapViewerFolder()).filePath(QString::fromLatin1(kMapViewerLauncherName));
+    return startQuietly(QFileInfo(launcher).absoluteFilePath(), {}, pid) ? TRUE : FALSE;
 }

@@ -1,7 +1,7 @@
 #include "player/VlcControl.h"
 
 #include "skin/SkinCodes.h"
-#include "platform/WinMessage.h"
+#include "platform/ui/WinMessage.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "platform/RawVolume.h"
 #include "platform/Registry.h"
 #include "platform/RemovableVolumes.h"
-#include "sdcard/ProcessRunner.h"
+#include "platform/ProcessRunner.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

@@ -3,7 +3,7 @@
 // popup, and WM_USER / SN_DATE_CHANGED (lParam = its id) to the parent for every change the user
 // makes. Setting the time from code posts nothing.
 
-#include "platform/WindowBase.h"
+#include "platform/ui/WindowBase.h"
 
 #include <QtCore/QDateTime>
 #include <QtWidgets/QDateTimeEdit>

@@ -1,7 +1,7 @@
 #include "skin/DialogLayout.h"
 
-#include "platform/DialogEx.h"
-#include "platform/Wnd.h"
+#include "platform/ui/DialogEx.h"
+#include "platform/ui/Wnd.h"
 
 #include <cstdlib>
 

@@ -2,10 +2,11 @@
 
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
-#include "platform/UiHooks.h"
+#include "platform/ui/UiHooks.h"
 #include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <algorithm>
 

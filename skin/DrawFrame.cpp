@@ -3,10 +3,11 @@
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
 #include "platform/SystemMetrics.h"
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>

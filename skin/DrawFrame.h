@@ -8,8 +8,8 @@
 // the cursor's screen position in lParam; derived dialogs handle what they need and call the
 // frame's WindowProc last.
 
-#include "platform/DialogEx.h"
-#include "platform/Wnd.h"
+#include "platform/ui/DialogEx.h"
+#include "platform/ui/Wnd.h"
 #include "skin/GdiPlusBitmapResource.h"
 #include "skin/SkinCodes.h"
 

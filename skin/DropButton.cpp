@@ -5,6 +5,7 @@
 #include "skin/GdiDraw.h"
 #include "skin/ListWnd.h"
 #include "skin/OffscreenImage.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>

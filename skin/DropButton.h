@@ -4,7 +4,7 @@
 // the parent as the button's DropButtonNotify message (wParam the button id, lParam the row);
 // DBN_DROPDOWN is posted just before the list opens.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 #include "skin/SkinCodes.h"
 
 #include <QtGui/QFont>

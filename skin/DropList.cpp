@@ -2,6 +2,7 @@
 
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>

@@ -5,7 +5,7 @@
 // outside as SN_MENU_DISMISSED, both posted to the owner as WM_USER with lParam pointing to
 // m_result. The popup never destroys itself; it hides.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 #include "skin/SkinCodes.h"
 #include "skin/TGraphics.h"
 

@@ -1,4 +1,5 @@
 #include "skin/GdiDraw.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPen>

@@ -2,6 +2,7 @@
 
 #include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QPainter>
 

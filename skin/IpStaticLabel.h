@@ -3,7 +3,7 @@
 // copies of the text in up to four directions and arrow glyphs at both ends. The owner sets the
 // members directly after SetTextStyle; the font is made again when the point size changes.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 
 #include <QtGui/QCursor>
 #include <QtGui/QFont>

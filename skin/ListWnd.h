@@ -3,7 +3,7 @@
 // button's CDropList and opens below the button. It is a Qt popup, so it receives every mouse event
 // while open, and a press outside it closes it without reaching the widget below.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 
 class CDropButton;
 class CDropList;

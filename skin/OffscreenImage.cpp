@@ -1,4 +1,5 @@
 #include "skin/OffscreenImage.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <algorithm>
 

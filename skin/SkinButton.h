@@ -4,7 +4,7 @@
 // press tracked by itself. A click (left button released over it) posts WM_USER / SN_BUTTON_CLICK
 // with the control id to the parent.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 #include "skin/SkinCodes.h"
 #include "skin/TGraphics.h"
 

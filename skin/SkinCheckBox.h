@@ -3,7 +3,7 @@
 // the flag. It draws a classic check box square, sunk while the button is held, with a check mark
 // while checked.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 
 class CSkinCheckBox : public CWnd {
 public:

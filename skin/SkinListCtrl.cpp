@@ -6,6 +6,7 @@
 #include "skin/GdiDraw.h"
 #include "skin/SkinCodes.h"
 #include "skin/SkinPalette.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>

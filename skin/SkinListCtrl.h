@@ -4,7 +4,7 @@
 // models that keep one), multi-selection, and the clicks, double clicks, selection changes and
 // column-0 header clicks posted to the parent as WM_USER / SkinNotify.
 
-#include "platform/WindowBase.h"
+#include "platform/ui/WindowBase.h"
 #include "skin/SkinListHeader.h"
 
 #include <QtCore/QDateTime>

@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

@@ -3,7 +3,7 @@
 // row shading of the settings pages, and a press that checks it (never unchecks) and posts
 // WM_USER / SN_RADIO_CLICK with the control id to the parent. The owner keeps a group exclusive.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 #include "skin/SkinCodes.h"
 #include "skin/TGraphics.h"
 

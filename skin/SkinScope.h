@@ -3,7 +3,7 @@
 // vector norm) in the graph's series colours. It paints only the fifteen texts it is given; which
 // rows show and how tall they are depends on the model.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 
 #include <QtCore/QString>
 

@@ -6,7 +6,7 @@
 // record inside the slider, overwritten by the next post. A slider without width or without range
 // (maximum = minimum) ignores the mouse and draws no thumb.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 #include "skin/SkinCodes.h"
 #include "skin/TGraphics.h"
 

@@ -1,4 +1,5 @@
 #include "skin/TGraphics.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // codes through WindowProc, so a posted or sent message and a direct call act alike. It also runs
 // a bouncing marquee. Driven on the UI thread only; a worker posts its messages.
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 #include "skin/SkinCodes.h"
 
 #include <QtCore/QString>

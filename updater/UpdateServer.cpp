@@ -10,15 +10,23 @@ QString UpdateServerAddress()
     return address.trimmed();
 }
 
+QString UpdateServerRoot(const QString& address)
+{
+    QString root = address.trimmed();
+    if (root.isEmpty())
+        return {};
+    if (!root.contains(QStringLiteral("://")))
+        root.prepend(QStringLiteral("http://"));
+    while (root.endsWith(u'/'))
+        root.chop(1);
+    return root;
+}
+
 QString UpdateServerBaseUrl(const QString& address, int countryCode)
 {
-    QString base = address.trimmed();
+    const QString base = UpdateServerRoot(address);
     if (base.isEmpty())
         return {};
-    if (!base.contains(QStringLiteral("://")))
-        base.prepend(QStringLiteral("http://"));
-    while (base.endsWith(u'/'))
-        base.chop(1);
     return base + (countryCode == 82 ? QStringLiteral("/VozirOrivava/") : QStringLiteral("/VozirOrivava_en/"));
 }
 

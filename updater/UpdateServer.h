@@ -11,6 +11,10 @@ inline constexpr const char* kUpdateServerValueName = "UpdateServer";
 // The address as stored; empty when not set.
 QString UpdateServerAddress();
 
+// The address with a scheme ("http://" when it has none) and no trailing '/'; empty for an empty
+// address.
+QString UpdateServerRoot(const QString& address);
+
 // The server folder every update file is fetched from, ending in '/': address + "/VozirOrivava/"
 // for country 82, else address + "/VozirOrivava_en/". Empty for an empty address.
 QString UpdateServerBaseUrl(const QString& address, int countryCode);

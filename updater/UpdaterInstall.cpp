@@ -1,5 +1,6 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
+#include "platform/ProcessRunner.h"
 #include "platform/Registry.h"
 #include "updater/CommandLine.h"
 #include "updater/FileSha1.h"
@@ -11,7 +12,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QProcess>
 #include <QtCore/QSaveFile>
 
 #include <cstdio>
@@ -318,13 +318,8 @@ void UpdaterCore::restartPlayer(const QString& playerPath)
     if (playerPath.isEmpty())
         return;
     // The player keeps files in its current folder, so it inherits ours.
-    QProcess player;
-    player.setProgram(playerPath);
-    player.setStandardInputFile(QProcess::nullDevice());
-    player.setStandardOutputFile(QProcess::nullDevice());
-    player.setStandardErrorFile(QProcess::nullDevice());
     qint64 pid = 0;
-    const bool started = player.startDetached(&pid);
+    const bool started = startQuietly(playerPath, {}, &pid);
     qCDebug(lcUpdater, "Restart %s: %s (pid %lld)", qUtf8Printable(playerPath),
             started ? "started" : "failed", pid);
 }

@@ -1,4 +1,4 @@
-#include "updater/KCVUpdaterApp.h"
+#include "updater/ui/KCVUpdaterApp.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,5 @@
 #include "content/LedMessageTable.h"
-#include "FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 #include "common/ProgramState.h"
 #include "content/LedGlyphSet.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
 #include "content/PictureReduction.h"
-#include "content/BitmapStaticCtrl.h"
+#include "content/ui/BitmapStaticCtrl.h"
 #include "content/Quantizer.h"
 #include "support/TempDir.h"
 

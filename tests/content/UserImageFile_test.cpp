@@ -1,5 +1,5 @@
 #include "content/UserImageFile.h"
-#include "FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
 

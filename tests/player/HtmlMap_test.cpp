@@ -2,7 +2,7 @@
 
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
-#include "platform/UrlOpener.h"
+#include "platform/ui/UrlOpener.h"
 #include "support/HttpTestServer.h"
 #include "support/MessageRecorder.h"
 #include "updater/UpdateServer.h"

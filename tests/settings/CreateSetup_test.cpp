@@ -1,7 +1,7 @@
 // Creating a settings file for a model button.
 
 #include "ExpectedBytes.h"
-#include "FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 
 #include "common/ProgramState.h"
 #include "platform/Registry.h"

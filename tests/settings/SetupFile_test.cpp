@@ -1,7 +1,7 @@
 // Reading and writing the card's settings file through the store.
 
 #include "ExpectedBytes.h"
-#include "FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 
 #include "common/ProgramState.h"
 #include "settings/SetupFile.h"

@@ -6,6 +6,7 @@
 #include "skin/SkinPalette.h"
 #include "support/MessageRecorder.h"
 #include "support/UiScript.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "skin/SkinRadioButton.h"
 
 #include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

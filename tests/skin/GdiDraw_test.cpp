@@ -2,7 +2,7 @@
 #include "skin/DialogLayout.h"
 #include "skin/OffscreenImage.h"
 
-#include "platform/Wnd.h"
+#include "platform/ui/Wnd.h"
 
 #include <gtest/gtest.h>
 

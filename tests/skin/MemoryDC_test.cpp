@@ -1,6 +1,6 @@
 #include "skin/MemoryDC.h"
 
-#include "platform/SysColors.h"
+#include "platform/ui/SysColors.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "skin/SkinSlider.h"
 
 #include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

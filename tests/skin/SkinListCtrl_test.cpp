@@ -5,6 +5,7 @@
 #include "skin/SkinPalette.h"
 #include "support/MessageRecorder.h"
 #include "support/TempDir.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

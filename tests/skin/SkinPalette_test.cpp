@@ -1,6 +1,7 @@
 #include "skin/SkinPalette.h"
 
 #include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

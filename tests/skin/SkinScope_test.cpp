@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "skin/SkinPalette.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

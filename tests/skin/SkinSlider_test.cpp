@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "skin/SkinPalette.h"
 #include "support/MessageRecorder.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "skin/TextProgressCtrl.h"
 
-#include "platform/SysColors.h"
+#include "platform/ui/SysColors.h"
+#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // posts the engine's time and end messages when the test says so.
 
 #include "player/MediaEngine.h"
-#include "platform/WinMessage.h"
+#include "platform/ui/WinMessage.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>

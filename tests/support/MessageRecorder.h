@@ -1,7 +1,7 @@
 #pragma once
 // Records the messages posted or sent to it, for tests of controls that notify their owner.
 
-#include "platform/WinMessage.h"
+#include "platform/ui/WinMessage.h"
 
 #include <QtCore/QList>
 #include <QtWidgets/QWidget>

@@ -10,7 +10,7 @@
 // Answers are used in order; each must match the kind of prompt it meets. A script that ends with
 // answers left over fails the test.
 
-#include "platform/UiHooks.h"
+#include "platform/ui/UiHooks.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
 #include "updater/CommandLine.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "updater/UpdateServer.h"
 #include "updater/UpdaterView.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "updater/UpdaterCore.h"
 
 #include "FakePlayer.h"
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "platform/Registry.h"

@@ -2,7 +2,7 @@
 
 #include "support/TempDir.h"
 
-#include "QStringPrinter.h"
+#include "support/QStringPrinter.h"
 
 #include <gtest/gtest.h>
 

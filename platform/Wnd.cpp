@@ -1,6 +1,0 @@
-#include "platform/Wnd.h"
-
-CWnd::CWnd(QWidget* parent) : WindowBase<QWidget>(parent)
-{
-    installPreTranslateFilter();
-}

@@ -1,0 +1,256 @@
+#include "updater/FakePlayer.h"
+#include "support/QStringPrinter.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+#include "updater/ui/KCVUpdaterDlg.h"
+#include "updater/ui/MessageLogHook.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QSettings>
+
+#include <csignal>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray kNewPlayerTail = "\nversion 2 of the stand-in\n";
+const QByteArray kFirmware = "firmware " + QByteArray(150000, 'f');
+
+QString sha1Upper(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void writeServerSetting(const QString& configHome, const kcvtest::HttpTestServer& server)
+{
+    QSettings registry(configHome + "/Kestrova Carvault/registry.ini", QSettings::IniFormat);
+    registry.setValue("Software/Kestrova Carvault PC Player/UpdateServer",
+                      "sz:" + QString::fromLatin1(server.baseUrl()));
+}
+
+// A new user's environment in English, the program's boxes logged to log and answered.
+QProcessEnvironment programEnvironment(const QString& home, const QString& configHome, const QString& log)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", configHome);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("LANG", "en_US.UTF-8");
+    env.remove("LC_ALL");
+    env.remove("LC_MESSAGES");
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.insert(kMessageLogVariable, log);
+    env.remove("http_proxy");
+    env.remove("HTTP_PROXY");
+    return env;
+}
+
+QStringList loggedMessages(const QString& log)
+{
+    QStringList messages = QString::fromUtf8(kcvtest::readAll(log)).split(kMessageLogSeparator);
+    if (!messages.isEmpty() && messages.last().isEmpty())
+        messages.removeLast();
+    return messages;
+}
+
+struct ProgramCase {
+    const char* name;
+    QString fields;  // "CARD/" stands for the card folder
+    QStringList messages;
+    bool playerReplaced;
+    QStringList onCard;
+    QStringList besideProgram;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kInstalledAndCard =
+    "The PC player has been completed and the firmware file is stored in the SD card(CARD/). \nTo complete "
+    "the firmware update, must turn on the power of main unit after inserting the SD card into the main "
+    "unit. \nRestart the PC player.";
+const QString kOnCard =
+    "The firmware file is stored in the SD card(CARD/). \nTo complete the firmware update, must turn on the "
+    "power of main unit after inserting the SD card into the main unit. \nRestart the PC player.";
+
+const ProgramCase kCases[] = {
+    {"PlayerAndFirmware",
+     "Viewer/1.4/KCV-510HD/2.0/CARD/",
+     {kInstalledAndCard},
+     true,
+     {"fw510.bin"},
+     {"KCV Updater", "Player", "fw510.bin"}},
+    // Only beside a newly installed player is the downloaded firmware kept.
+    {"FirmwareOnly", "//KCV-510HD/2.0/CARD/", {kOnCard}, false, {"fw510.bin"}, {"KCV Updater", "Player"}},
+    {"NothingNew",
+     "Viewer/1.5/KCV-510HD/2.1/CARD/",
+     {NoUpdateMessage(1)},
+     false,
+     {},
+     {"KCV Updater", "Player"}},
+};
+
+class UpdaterProgram : public testing::TestWithParam<ProgramCase> {};
+
+// The built program against a loopback server, as the player starts it: the running player is stopped,
+// replaced and started again, the firmware reaches the card, every message is logged in order, and the
+// program ends by itself with 0.
+TEST_P(UpdaterProgram, RunsToTheEndByItself)
+{
+    const ProgramCase& c = GetParam();
+    kcvtest::FakePlayerMarkers markers;
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    kcvtest::TempDir home;
+    kcvtest::TempDir config;
+
+    const QString updater = exeDir.file("KCV Updater");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
+    const QString playerPath = kcvtest::writeFakePlayer(exeDir.file("Player"));
+    const QByteArray oldPlayer = kcvtest::fakePlayerBytes();
+    const QByteArray newPlayer = oldPlayer + kNewPlayerTail;
+
+    const QByteArray list =
+        "[VozirOrivava]\r\nitems=2\r\n"
+        "[item0]\r\nmodel=Viewer\r\nfile=Player_\r\ninfo=viewer.txt\r\nversion=1.5\r\n"
+        "sha-1=" +
+        sha1Upper(newPlayer).toLatin1() +
+        "\r\n"
+        "[item1]\r\nmodel=KCV-510HD\r\nfile=fw510.bin\r\ninfo=fw.txt\r\nversion=2.1\r\n"
+        "sha-1=" +
+        sha1Upper(kFirmware).toLatin1() + "\r\n";
+    server.setBody("/VozirOrivava_en/VozirOrivava.txt", list);
+    server.setBody("/VozirOrivava_en/viewer.txt", "Faster start");
+    server.setBody("/VozirOrivava_en/fw.txt", "Better night video");
+    server.setBody("/VozirOrivava_en/Player_", newPlayer);
+    server.setBody("/VozirOrivava_en/fw510.bin", kFirmware);
+
+    writeServerSetting(config.path(), server);
+
+    const qint64 running = markers.start(playerPath);
+    ASSERT_NE(running, 0);
+    const QList<qint64> before = markers.startedPids();
+
+    const QString log = home.file("messages.log");
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path(), config.path(), log));
+
+    const QString cardRoot = cardDir.path() + "/";
+    program.start(updater, {QString(c.fields).replace("CARD/", cardRoot)});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const bool finished = program.waitForFinished(60000);
+    if (!finished)
+        ::kill(pid_t(program.processId()), SIGKILL);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+
+    const QStringList messages = loggedMessages(log);
+    QStringList expected = c.messages;
+    expected.replaceInStrings("CARD/", cardRoot);
+    EXPECT_EQ(messages, expected);
+
+    EXPECT_EQ(kcvtest::readAll(playerPath), c.playerReplaced ? newPlayer : oldPlayer);
+    EXPECT_TRUE(QFileInfo(playerPath).isExecutable());
+    EXPECT_EQ(markers.terminated(running), c.playerReplaced);
+    if (c.playerReplaced) {
+        const qint64 restarted = markers.waitForNewStart(before, 10000);
+        ASSERT_NE(restarted, 0);
+        EXPECT_EQ(markers.startedSize(restarted), newPlayer.size());
+    } else {
+        EXPECT_TRUE(kcvtest::isRunning(running));
+    }
+    EXPECT_EQ(filesIn(cardDir.path()), c.onCard);
+    for (const QString& file : c.onCard)
+        EXPECT_EQ(kcvtest::readAll(cardDir.file(file)), kFirmware);
+    EXPECT_EQ(filesIn(exeDir.path()), c.besideProgram);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, UpdaterProgram, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ProgramCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The player may start the program with its output on a pipe it no longer reads; the program's log
+// lines then meet a dead pipe, which must not end the run.
+TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
+{
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    kcvtest::TempDir home;
+    kcvtest::TempDir config;
+    const QString updater = exeDir.file("KCV Updater");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
+    writeServerSetting(config.path(), server);
+    const QString log = home.file("messages.log");
+
+    QList<QByteArray> envText;
+    for (const QString& entry : programEnvironment(home.path(), config.path(), log).toStringList())
+        envText << entry.toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& entry : envText)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    QByteArray path = QFile::encodeName(updater);
+    QByteArray fields = QFile::encodeName("Viewer/1.4///" + cardDir.path() + "/");
+    char* argv[] = {path.data(), fields.data(), nullptr};
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ::close(fds[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    // An ignored SIGPIPE would be inherited and hide the program's own handling.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(fds[1]);
+    ASSERT_EQ(spawned, 0);
+
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_NE(done, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(1)});
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+#include "updater/ui/KCVUpdaterDlg.h"
+
+#include "common/ProgramState.h"
+#include "platform/ui/UiHooks.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+#include "updater/CommandLine.h"
+#include "updater/ui/UpdaterMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtNetwork/QNetworkProxy>
+#include <QtTest/QTest>
+
+namespace {
+
+// A firmware update through the window on a real X server; the window with its closing message is
+// kept as a picture for people when KCV_GRAB_DIR is set.
+TEST(UpdaterWindowOnScreen, FirmwareRunWithItsMessage)
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    UiHookHandler* previous = uiHookHandler();
+    setUiHookHandler(nullptr);
+
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    const QByteArray firmware = "firmware " + QByteArray(300000, 'f');
+    const QByteArray sha = QCryptographicHash::hash(firmware, QCryptographicHash::Sha1).toHex().toUpper();
+    server.setBody("/VozirOrivava_en/VozirOrivava.txt",
+                   "[VozirOrivava]\r\nitems=1\r\n[item0]\r\nmodel=KCV-510HD\r\nfile=fw510.bin\r\n"
+                   "info=fw.txt\r\nversion=2.1\r\nsha-1=" +
+                       sha + "\r\n");
+    QByteArray notes;
+    for (int i = 1; i <= 30; ++i)
+        notes += "Change " + QByteArray::number(i) + ": better night video\r\n";
+    server.setBody("/VozirOrivava_en/fw.txt", notes);
+    server.setBody("/VozirOrivava_en/fw510.bin", firmware);
+    g_CountryCode = 1;
+    SplitCommandLineFields("//KCV-510HD/2.0/" + cardDir.path() + "/");
+
+    CKCVUpdaterDlg dlg;
+    dlg.m_core.m_strBaseUrl = QString::fromLatin1(server.baseUrl()) + "/VozirOrivava_en/";
+    dlg.m_core.m_strExeFolder = exeDir.path();
+    dlg.m_core.m_nTimeoutMs = 5000;
+    dlg.move(60, 60);
+
+    QStringList texts;
+    bool sawBoxOnScreen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        UpdaterMessageBox* box = dlg.m_pMessageBox;
+        if (!box || !box->isVisible() || texts.size() == 1)
+            return;
+        texts << box->m_strText;
+        sawBoxOnScreen = QTest::qWaitForWindowExposed(box);
+        QTest::qWait(300);
+        const QRect area = dlg.frameGeometry().united(box->frameGeometry());
+        const QImage shot = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                                .toImage();
+        if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
+            shot.save(QString::fromLocal8Bit(dir) + "/updater-window.png");
+        QTest::mouseClick(box->m_btnRight, Qt::LeftButton);
+    });
+    poll.start(20);
+    dlg.DoModal();
+    setUiHookHandler(previous);
+
+    EXPECT_TRUE(sawBoxOnScreen);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith("The firmware file is stored in the SD card(")) << texts[0].toStdString();
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_progress->GetPos(), 100);
+    EXPECT_EQ(kcvtest::readAll(cardDir.file("fw510.bin")), firmware);
+}
+
+}  // namespace

@@ -1,0 +1,417 @@
+#include "updater/ui/KCVUpdaterDlg.h"
+
+#include "updater/FakePlayer.h"
+#include "support/QStringPrinter.h"
+#include "common/ProgramState.h"
+#include "platform/Registry.h"
+#include "platform/ui/UiHooks.h"
+#include "support/HttpTestServer.h"
+#include "support/TempDir.h"
+#include "updater/CommandLine.h"
+#include "updater/ui/UpdaterButton.h"
+#include "updater/ui/UpdaterMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtNetwork/QNetworkProxy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+
+#include <ctime>
+#include <functional>
+
+namespace {
+
+// Real boxes for the length of a test: the strict handler of the test main would answer them unseen.
+class RealMessageBoxes {
+public:
+    RealMessageBoxes() : previous_(uiHookHandler()) { setUiHookHandler(nullptr); }
+    ~RealMessageBoxes() { setUiHookHandler(previous_); }
+
+private:
+    UiHookHandler* previous_;
+};
+
+enum class Answer { Click, Escape, Enter, Space };
+
+// Plays the user: watches for the window's box, notes what it shows and answers it.
+class BoxUser {
+public:
+    BoxUser(CKCVUpdaterDlg& dlg, QList<Answer> answers) : dlg_(dlg), answers_(std::move(answers))
+    {
+        QObject::connect(&poll_, &QTimer::timeout, [this] { look(); });
+        poll_.start(10);
+    }
+
+    QStringList texts;
+    // Boxes that were still alive when a later one appeared, or more than one box at a time.
+    int overlaps = 0;
+    // Run once while each box is open, before it is answered.
+    std::function<void(UpdaterMessageBox*)> whileOpen;
+
+private:
+    void look()
+    {
+        UpdaterMessageBox* box = dlg_.m_pMessageBox;
+        if (!box || box == current_ || !box->isVisible())
+            return;
+        if (!previous_.isNull() || dlg_.findChildren<UpdaterMessageBox*>().size() != 1)
+            ++overlaps;
+        current_ = box;
+        texts << box->m_strText;
+        if (whileOpen)
+            whileOpen(box);
+        const Answer answer = answers_.isEmpty() ? Answer::Click : answers_.takeFirst();
+        previous_ = box;
+        switch (answer) {
+            case Answer::Click:
+                QTest::mouseClick(box->m_btnRight, Qt::LeftButton);
+                break;
+            case Answer::Escape:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case Answer::Enter:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case Answer::Space:
+                QTest::keyClick(box, Qt::Key_Space);
+                break;
+        }
+    }
+
+    CKCVUpdaterDlg& dlg_;
+    QList<Answer> answers_;
+    QTimer poll_;
+    QPointer<UpdaterMessageBox> current_;
+    QPointer<UpdaterMessageBox> previous_;
+};
+
+// Notes what the core hands the window, and what the window shows then.
+class RecordingDlg : public CKCVUpdaterDlg {
+public:
+    void SetProgressPos(int percent) override
+    {
+        CKCVUpdaterDlg::SetProgressPos(percent);
+        positions << m_progress->GetPos();
+    }
+    void RepaintStatus() override
+    {
+        CKCVUpdaterDlg::RepaintStatus();
+        statuses << m_strStatus;
+    }
+    void SetCounterText(const QString& text) override
+    {
+        CKCVUpdaterDlg::SetCounterText(text);
+        counters << m_strCounter;
+    }
+    void SetDescription(const QString& text) override
+    {
+        CKCVUpdaterDlg::SetDescription(text);
+        shownDescriptions << m_editDescription->GetWindowText();
+    }
+
+    QList<int> positions;
+    QStringList statuses;
+    QStringList counters;
+    QStringList shownDescriptions;
+};
+
+QString sha1Upper(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
+}
+
+class UpdaterWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+        g_CountryCode = 1;
+    }
+
+    void point(CKCVUpdaterDlg& dlg)
+    {
+        dlg.m_core.m_strBaseUrl = QString::fromLatin1(server.baseUrl()) + "/VozirOrivava_en/";
+        dlg.m_core.m_strExeFolder = exeDir.path();
+        dlg.m_core.m_nTimeoutMs = 3000;
+        dlg.m_core.m_nStopWaitMs = 3000;
+    }
+
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    RealMessageBoxes realBoxes;
+};
+
+class UpdaterWindowCountry : public UpdaterWindow, public testing::WithParamInterface<int> {};
+
+// A check that finds nothing waits 200 ms, reports it in the language of the country and then
+// closes the window by itself.
+TEST_P(UpdaterWindowCountry, NothingToInstallShowsTheMessageThenCloses)
+{
+    g_CountryCode = GetParam();
+    SplitCommandLineFields("Viewer/1.4.2///" + cardDir.path() + "/");
+    CKCVUpdaterDlg dlg;
+    point(dlg);
+    BoxUser user(dlg, {Answer::Click});
+    bool windowShownWithBox = false;
+    user.whileOpen = [&](UpdaterMessageBox*) { windowShownWithBox = dlg.isVisible(); };
+
+    QElapsedTimer clock;
+    clock.start();
+    dlg.DoModal();
+
+    EXPECT_GE(clock.elapsed(), qint64(kUpdaterTimerDelayMs));
+    EXPECT_EQ(user.texts, QStringList{NoUpdateMessage(GetParam())});
+    EXPECT_TRUE(windowShownWithBox);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_pMessageBox, nullptr);
+    EXPECT_TRUE(dlg.findChildren<UpdaterMessageBox*>().isEmpty());
+    EXPECT_EQ(server.requestCount("/VozirOrivava_en/VozirOrivava.txt"), 1);
+    EXPECT_TRUE(QDir(exeDir.path()).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Countries, UpdaterWindowCountry, testing::Values(1, 82));
+
+TEST(UpdaterWindowTexts, NoUpdateTextSaysFirmwareInBothLanguages)
+{
+    EXPECT_EQ(NoUpdateMessage(1), "The firmware update has been failed. Try again later.");
+    EXPECT_EQ(NoUpdateMessage(44), "The firmware update has been failed. Try again later.");
+    EXPECT_EQ(NoUpdateMessage(82), QString::fromUtf8("업데이트를 실패하였습니다. 나중에 다시 시도해주세요."));
+}
+
+// Esc, Enter, the window's close and the system close command all leave the window open; only the
+// window itself ends its run.
+TEST_F(UpdaterWindow, UserCannotCloseTheWindow)
+{
+    SplitCommandLineFields("Viewer/1.4.2///" + cardDir.path() + "/");
+    CKCVUpdaterDlg dlg;
+    point(dlg);
+    BoxUser user(dlg, {Answer::Click});
+    bool stillOpen = false;
+    user.whileOpen = [&](UpdaterMessageBox*) {
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+        QTest::keyClick(&dlg, Qt::Key_Return);
+        QTest::keyClick(&dlg, Qt::Key_Enter);
+        dlg.close();
+        SendMessage(&dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
+        SendMessage(&dlg, WM_CLOSE, 0, 0);
+        QCoreApplication::processEvents();
+        stillOpen = dlg.isVisible() && dlg.m_pMessageBox != nullptr;
+    };
+    dlg.DoModal();
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(user.texts.size(), 1);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+// Boxes come one at a time, whichever way each is answered; the caller waits until its box is gone.
+TEST_F(UpdaterWindow, BoxesComeOneAfterAnotherWithTheirOneButton)
+{
+    for (int country : {1, 82}) {
+        g_CountryCode = country;
+        CKCVUpdaterDlg dlg;
+        BoxUser user(dlg, {Answer::Click, Answer::Escape, Answer::Enter, Answer::Space});
+        QStringList captions;
+        int buttonsShown = -1;
+        user.whileOpen = [&](UpdaterMessageBox* box) {
+            captions << static_cast<UpdaterButton*>(box->m_btnRight)->caption();
+            buttonsShown = int(box->m_btnLeft->isVisible()) + int(box->m_btnMiddle->isVisible()) +
+                           int(box->m_btnRight->isVisible());
+            EXPECT_EQ(box->m_btnRight->GetDlgCtrlID(), kUpdaterOkButtonId);
+        };
+        const QStringList texts = {"one", "two", "three", "four"};
+        for (const QString& text : texts) {
+            dlg.ShowMessage(text);
+            EXPECT_EQ(dlg.m_pMessageBox, nullptr);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(dlg.findChildren<UpdaterMessageBox*>().isEmpty()) << text.toStdString();
+        }
+        EXPECT_EQ(user.texts, texts);
+        EXPECT_EQ(user.overlaps, 0);
+        EXPECT_EQ(captions, QStringList(4, QString::fromUtf8("확인")));
+        EXPECT_EQ(buttonsShown, 1);
+    }
+}
+
+// While the box waits for the user the caller sleeps in the event loop; it does not poll the queue.
+TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
+{
+    CKCVUpdaterDlg dlg;
+    constexpr int kWaitMs = 800;
+    QTimer::singleShot(kWaitMs, [&] {
+        if (dlg.m_pMessageBox)
+            QTest::mouseClick(dlg.m_pMessageBox->m_btnRight, Qt::LeftButton);
+    });
+    const auto threadCpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    const qint64 cpuBefore = threadCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    dlg.ShowMessage("wait");
+    const qint64 waited = wall.elapsed();
+    EXPECT_GE(waited, kWaitMs);
+    EXPECT_LT(threadCpuMs() - cpuBefore, waited / 2);
+    EXPECT_EQ(dlg.m_pMessageBox, nullptr);
+}
+
+TEST(UpdaterButtonCaption, OnlyTheOkButtonInModeZeroHasACaption)
+{
+    EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), QString::fromUtf8("확인"));
+    EXPECT_EQ(UpdaterButtonCaption(1023, MBT_OK), "");
+    EXPECT_EQ(UpdaterButtonCaption(1022, MBT_OK), "");
+    EXPECT_EQ(UpdaterButtonCaption(1024, MBT_YESNO), "");
+
+    // The caption is drawn in the accent colour on the face.
+    UpdaterButton button(nullptr, 1024);
+    button.resize(102, 24);
+    button.m_nCaptionMode = MBT_OK;
+    const QImage withCaption = button.RenderWithCaption();
+    button.m_nCaptionMode = MBT_YESNO;
+    EXPECT_NE(button.RenderWithCaption(), withCaption);
+}
+
+// The description box is refilled only when the description changes, so the reader's place in a long
+// description survives.
+TEST_F(UpdaterWindow, DescriptionRefilledOnlyWhenItChanges)
+{
+    CKCVUpdaterDlg dlg;
+    dlg.show();
+    QString longText;
+    for (int i = 0; i < 60; ++i)
+        longText += QString("line %1 of the notes\r\n").arg(i);
+    dlg.SetDescription(longText);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.m_editDescription->GetWindowText(), longText + "\r\n");
+    QScrollBar* bar = dlg.m_editDescription->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    const int scrolled = bar->value();
+
+    dlg.SetDescription(longText);
+    dlg.SetDescription(QString());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(dlg.m_editDescription->GetWindowText(), longText + "\r\n");
+
+    dlg.SetDescription("short");
+    EXPECT_EQ(dlg.m_editDescription->GetWindowText(), "short\r\n");
+    dlg.CloseWindow();
+}
+
+// The labels sit at the top and the bottom of the text area and the box fills the room between them,
+// whatever the texts.
+TEST_F(UpdaterWindow, DescriptionBoxSitsBetweenTheLabels)
+{
+    CKCVUpdaterDlg dlg;
+    const QRect bar = dlg.m_progress->geometry();
+    EXPECT_EQ(dlg.m_rectText.left, bar.left());
+    EXPECT_EQ(dlg.m_rectText.right, bar.left() + bar.width());
+    EXPECT_EQ(dlg.m_rectText.top, 10);
+    EXPECT_EQ(dlg.m_rectText.bottom, bar.top() - 10);
+    for (const QString& counter : {QString(), QString("(1 / 2)")}) {
+        dlg.SetCounterText(counter);
+        dlg.m_core.m_strStatus = "Downloading 10 %";
+        dlg.RepaintStatus();
+        const QRect box = dlg.m_editDescription->geometry();
+        EXPECT_EQ(box.left(), dlg.m_rectText.left);
+        EXPECT_EQ(box.width(), dlg.m_rectText.right - dlg.m_rectText.left);
+        EXPECT_EQ(box.top(), dlg.m_rectCounter.bottom + 5);
+        EXPECT_EQ(box.top() + box.height(), dlg.m_rectStatus.top - 5);
+        EXPECT_GT(box.height(), 0);
+    }
+}
+
+struct AppendCase {
+    QString before;
+    int limit;
+    QString text;
+    int count;
+    QString after;
+};
+
+TEST(TxtEdit, AppendLineMakesRoomAtTheFrontAtTheLimit)
+{
+    const AppendCase cases[] = {
+        {"", CTxtEdit::kDefaultLimitText, "hello world", 5, "hello\r\n"},
+        {"abc\r\n", 10, "xyz", 3, "abc\r\nxyz\r\n"},      // 5 + 3 within the limit
+        {"abcdef\r\n", 10, "xy", 2, "abcdef\r\nxy\r\n"},  // exactly at the limit: nothing removed
+        {"abcdef\r\n", 10, "xyz", 3, "def\r\nxyz\r\n"},   // past it: the first 3 characters go
+        {"ab", 4, "123456", 6, "123456\r\n"},             // more than the whole text
+    };
+    for (const AppendCase& c : cases) {
+        CTxtEdit edit;
+        edit.SetLimitText(c.limit);
+        edit.SetWindowText(c.before);
+        edit.AppendLine(c.text, c.count);
+        EXPECT_EQ(edit.GetWindowText(), c.after) << c.before.toStdString() << " + " << c.text.toStdString();
+    }
+}
+
+const QByteArray kNewPlayerTail = "\nversion 2 of the stand-in\n";
+
+// A player and a firmware update through the window: the counter, the description of each item, the
+// status line and the bar as the core reports them, one message at the end, and the window closes.
+TEST_F(UpdaterWindow, InstallRunShowsEachItemAndClosesItself)
+{
+    kcvtest::FakePlayerMarkers markers;
+    const QString playerPath = kcvtest::writeFakePlayer(exeDir.file("Player"));
+    const QByteArray newPlayer = kcvtest::fakePlayerBytes() + kNewPlayerTail;
+    const QByteArray firmware = "firmware " + QByteArray(200000, 'f');
+    const QByteArray list =
+        "[VozirOrivava]\r\nitems=2\r\n"
+        "[item0]\r\nmodel=Viewer\r\nfile=Player_\r\ninfo=viewer.txt\r\nversion=1.5\r\n"
+        "sha-1=" +
+        sha1Upper(newPlayer).toLatin1() +
+        "\r\n"
+        "[item1]\r\nmodel=KCV-510HD\r\nfile=fw510.bin\r\ninfo=fw.txt\r\nversion=2.1\r\n"
+        "sha-1=" +
+        sha1Upper(firmware).toLatin1() + "\r\n";
+    server.setBody("/VozirOrivava_en/VozirOrivava.txt", list);
+    server.setBody("/VozirOrivava_en/viewer.txt", "Faster start");
+    server.setBody("/VozirOrivava_en/fw.txt", "Better night video");
+    server.setBody("/VozirOrivava_en/Player_", newPlayer);
+    server.setBody("/VozirOrivava_en/fw510.bin", firmware);
+    const QString cardRoot = cardDir.path() + "/";
+    SplitCommandLineFields("Viewer/1.4/KCV-510HD/2.0/" + cardRoot);
+    const QList<qint64> before = markers.startedPids();
+
+    RecordingDlg dlg;
+    point(dlg);
+    BoxUser user(dlg, {});
+    dlg.DoModal();
+
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.counters, (QStringList{"(1 / 2)", "(2 / 2)"}));
+    ASSERT_EQ(dlg.shownDescriptions.size(), 2);
+    EXPECT_TRUE(dlg.shownDescriptions[0].startsWith("Model : Viewer\r\n"));
+    EXPECT_TRUE(dlg.shownDescriptions[0].endsWith("Faster start\r\n"));
+    EXPECT_TRUE(dlg.shownDescriptions[1].startsWith("Model : KCV-510HD\r\n"));
+    EXPECT_FALSE(dlg.statuses.isEmpty());
+    EXPECT_FALSE(dlg.statuses.last().isEmpty());
+    ASSERT_FALSE(dlg.positions.isEmpty());
+    EXPECT_EQ(dlg.positions.last(), 100);
+    ASSERT_EQ(user.texts.size(), 1);
+    EXPECT_TRUE(
+        user.texts[0].startsWith("The PC player has been completed and the firmware file is stored in "
+                                 "the SD card(" +
+                                 cardRoot + ")"))
+        << user.texts[0].toStdString();
+    EXPECT_EQ(user.overlaps, 0);
+
+    EXPECT_EQ(kcvtest::readAll(playerPath), newPlayer);
+    EXPECT_TRUE(QFileInfo(playerPath).isExecutable());
+    EXPECT_EQ(kcvtest::readAll(cardDir.file("fw510.bin")), firmware);
+    EXPECT_NE(markers.waitForNewStart(before, 10000), 0);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// The update program's window: a skinned frame without caption boxes showing the "(i / n)" counter,
+// the description of the item being installed, the status line and the progress bar. It checks the
+// version list while it initialises; 200 ms after that a one-shot timer installs or reports that
+// there is nothing to do, and either way the window closes itself. The user cannot close it, and only
+// acknowledges its message boxes, which come one at a time.
+
+#include "skin/DrawFrame.h"
+#include "skin/TextProgressCtrl.h"
+#include "updater/ui/TxtEdit.h"
+#include "updater/UpdaterCore.h"
+#include "updater/UpdaterView.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QIcon>
+
+class UpdaterMessageBox;
+
+enum UpdaterTimer : UINT_PTR {
+    TIMER_NO_UPDATE = 300,
+    TIMER_INSTALL = 1000,
+};
+inline constexpr UINT kUpdaterTimerDelayMs = 200;
+
+inline constexpr int kUpdaterProgressId = 1025;
+inline constexpr int kUpdaterDescriptionId = 1002;
+
+// The text shown when the check selected nothing, by country code.
+QString NoUpdateMessage(int countryCode);
+
+// The program's icon, drawn here: a down arrow into a tray in the skin's accent colour.
+QIcon UpdaterIcon();
+
+class CKCVUpdaterDlg : public CDrawFrame, public UpdaterView {
+public:
+    explicit CKCVUpdaterDlg(QWidget* parent = nullptr);
+    ~CKCVUpdaterDlg() override;
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void InitPalette();
+
+    void SetProgressPos(int percent) override;
+    void RepaintStatus() override;
+    void SetCounterText(const QString& text) override;
+    void SetDescription(const QString& text) override;
+    // Shows text in the program's modeless box and returns once the box is gone; the window keeps
+    // painting meanwhile.
+    void ShowMessage(const QString& text) override;
+    void CloseWindow() override;
+
+    // The check, the downloads and the installation, reporting to this window.
+    UpdaterCore m_core{this};
+
+    QIcon m_hIcon;
+    QString m_strCounter;
+    QString m_strDescription;
+    // The status line as it last reached this window.
+    QString m_strStatus;
+    QString m_strShownDescription;
+    RECT m_rectText{};
+    RECT m_rectCounter{};
+    RECT m_rectStatus{};
+    CTextProgressCtrl* m_progress;
+    CTxtEdit* m_editDescription;
+    UpdaterMessageBox* m_pMessageBox = nullptr;
+    QFont m_fontEdit;
+
+protected:
+    void OnTimer(UINT_PTR id) override;
+    void paintClient(QPainter& dc) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void computeTextRect();
+    // Measures the labels and puts the description box between them; done when a label's text or
+    // the size changes, never while painting.
+    void layoutText();
+    void closeItself();
+
+    QFont m_fontLabel;
+    bool m_bClosingItself = false;
+};
