@@ -158,6 +158,8 @@ void CDlgPreviewEX::SetupList()
 {
     m_list->SetRowHeight(54);
     m_list->SetGridLines(true);
+    // The two columns fill the list's width exactly; the frame would otherwise call for a scroll bar.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->DeleteAllItems();
     m_list->m_nFirstColumnWidth = 50;
     m_list->InsertColumn(0, loadString(QStringLiteral("userimage.index")), LVCFMT_CENTER, 50);
