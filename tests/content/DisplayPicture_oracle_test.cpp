@@ -1,4 +1,7 @@
 #include "content/DisplayPicture.h"
+#include "content/ImageConverterCore.h"
+
+#include "ImageConverterFixture.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -42,4 +45,35 @@ TEST(WritePictureBmp, WritesA24BitBmpThatOtherToolsRead)
     EXPECT_FALSE(reason.isEmpty());
     EXPECT_FALSE(WritePictureBmp(dir.file("NoSetup/picture.bmp"), picture, &reason));
     EXPECT_EQ(QFileInfo(path).size(), 54 + 460800);
+}
+
+TEST(ImageConverterCore, SavedCropIsWhatImageMagickReads)
+{
+    kcvtest::TempDir dir;
+    ImageConverterCore core;
+    core.m_picturePath = convertertest::savePicture(dir, "p.png", convertertest::positionPicture(1920, 1280));
+    ASSERT_TRUE(core.LoadPicture(core.m_picturePath));
+    QImage client(981, 379, QImage::Format_RGB32);
+    core.Paint(client, 0, 0);
+    // Frame moved to (110, 50): the crop starts at picture pixel (400, 160), two picture pixels a
+    // result pixel.
+    core.OnLeftButton(true);
+    ASSERT_TRUE(core.OnMouseMove(POINT{230, 130}));
+    core.Paint(client, 0, 0);
+    ASSERT_EQ(core.m_crop, (RECT{110, 50, 350, 210}));
+    const QString path = dir.file("Setup/picture.bmp");
+    QDir().mkpath(dir.file("Setup"));
+    ASSERT_EQ(core.Save(path), ImageConverterCore::SaveResult::Saved);
+    EXPECT_EQ(identify("%m %w %h %[bit-depth]", path), "BMP3 480 320 8");
+    const auto expect = [&](int x, int y) {
+        const QRgb c = convertertest::positionColor(400 + 2 * x + 1, 160 + 2 * y + 1);
+        return QStringLiteral("srgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c)).toStdString();
+    };
+    for (const QPoint p : {QPoint(0, 0), QPoint(479, 0), QPoint(0, 319), QPoint(479, 319), QPoint(123, 45)}) {
+        SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+        EXPECT_EQ(identify(QStringLiteral("%[pixel:p{%1,%2}]").arg(p.x()).arg(p.y()), path),
+                  expect(p.x(), p.y()));
+        EXPECT_EQ(core.m_resultBitmap.pixel(p) & 0xFFFFFF,
+                  convertertest::positionColor(400 + 2 * p.x() + 1, 160 + 2 * p.y() + 1) & 0xFFFFFF);
+    }
 }
