@@ -74,6 +74,8 @@ CDlgled::CDlgled(QWidget* parent) : CDrawFrame(kTemplateId, parent)
     // The line on the strip belongs to the row that was clicked; keys never move the selection.
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The two columns fill the list's width exactly; a scroll bar for its frame would only cover rows.
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_name = new QLineEdit(client);
     m_name->setObjectName(QStringLiteral("name"));
     m_strip = new CClickStatic(client, kStripId);

@@ -44,6 +44,7 @@ TEST(DlgledOnScreen, ComposeOnTheStripThenCancel)
     ui.answerMessageBox(IDOK, "Cancel button");
     QList<int> line;
     bool stripHadFocus = false;
+    bool blinked = false;
     QTimer::singleShot(0, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
         const QRect row = dialog.m_list->visualItemRect(dialog.m_list->item(2, 0));
@@ -55,7 +56,9 @@ TEST(DlgledOnScreen, ComposeOnTheStripThenCancel)
         for (Qt::Key key : {Qt::Key_Space, Qt::Key_2, Qt::Key_Minus, Qt::Key_4})
             QTest::keyClick(QApplication::focusWidget(), key);
         line = dialog.m_line.Codes();
-        QTest::qWait(700);  // a blink or two
+        // The caret blinks on its own; the picture is taken with the bar shown.
+        blinked = QTest::qWaitFor([&] { return dialog.m_caretOn == TRUE; }, 2000);
+        QTest::qWait(30);
         const QImage shot =
             QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, dialog.width(), dialog.height()).toImage();
         if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
@@ -64,6 +67,7 @@ TEST(DlgledOnScreen, ComposeOnTheStripThenCancel)
     });
     EXPECT_EQ(dialog.DoModal(), 7);
     EXPECT_TRUE(stripHadFocus);
+    EXPECT_TRUE(blinked);
     EXPECT_EQ(line, QList<int>({32, 36, 14, 36, 21, 36, 12, 36, 24, 36, 22,
                                 36, 14, 36, 76, 36, 2,  36, 40, 36, 4,  36}));
     EXPECT_EQ(kcvtest::readAll(card.path() + "/Setup/led.ksv"), table.FileBytes());
