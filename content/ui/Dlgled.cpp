@@ -132,8 +132,7 @@ BOOL CDlgled::OnInitDialog()
         return TRUE;
 
     if (m_messages.Count() > 19) {
-        m_hideAddOnLayout = TRUE;
-        ShowEditButtons(false, true, true);
+        ShowModifyAndDelete(true);
         LayoutControls();
         SelectMessage(19);
     } else {
@@ -158,6 +157,14 @@ void CDlgled::ShowEditButtons(bool add, bool modify, bool remove)
     m_btnAdd->setVisible(add);
     m_btnModify->setVisible(modify);
     m_btnDelete->setVisible(remove);
+}
+
+void CDlgled::ShowModifyAndDelete(bool hideAdd)
+{
+    // A hidden Add leaves its place to Modify and Delete at the next layout.
+    if (hideAdd)
+        m_hideAddOnLayout = TRUE;
+    ShowEditButtons(!hideAdd, true, true);
 }
 
 void CDlgled::SetModifyMode(int mode)
@@ -308,8 +315,7 @@ int CDlgled::EditMessage(MessageEditMode mode)
             m_list->SetItemText(n, 1, QString());
             LedOpenRecord(m_messages);
             SetModifyMode(1);
-            m_hideAddOnLayout = TRUE;
-            ShowEditButtons(false, true, true);
+            ShowModifyAndDelete(true);
             LayoutControls();
             SelectMessage(n);
             return 1;
@@ -339,14 +345,7 @@ int CDlgled::EditMessage(MessageEditMode mode)
             }
             if (g_LedModifyMode)
                 SetModifyMode(0);
-            if (m_messages.Count() > 19) {
-                m_hideAddOnLayout = TRUE;
-                m_btnAdd->hide();
-            } else {
-                m_btnAdd->show();
-            }
-            m_btnModify->show();
-            m_btnDelete->show();
+            ShowModifyAndDelete(m_messages.Count() > 19);
             LayoutControls();
             m_list->SetItemText(row, 1, name);
             m_dirty = FALSE;
@@ -372,8 +371,7 @@ int CDlgled::EditMessage(MessageEditMode mode)
                 SelectMessage(row > 0 && row >= rows ? row - 1 : row);
             } else {
                 SetModifyMode(1);
-                m_hideAddOnLayout = TRUE;
-                ShowEditButtons(false, true, true);
+                ShowModifyAndDelete(true);
                 EditMessage(ME_NEW);
             }
             m_dirty = FALSE;
@@ -392,13 +390,10 @@ void CDlgled::MoveMessage(bool up)
     if (target < 0)
         return;
     FillMessageList();
-    if (m_messages.Count() > 19) {
-        m_hideAddOnLayout = TRUE;
-        ShowEditButtons(false, true, true);
+    const bool full = m_messages.Count() > 19;
+    ShowModifyAndDelete(full);
+    if (full)
         LayoutControls();
-    } else {
-        ShowEditButtons(true, true, true);
-    }
     SelectMessage(target);
 }
 
@@ -532,14 +527,7 @@ void CDlgled::OnListClick(int row)
     const int rows = m_list->GetItemCount();
     const bool full = rows >= LedMessageTable::MaxMessages;
     if (row < 0 || RowEditable(row)) {
-        if ((g_LedModifyMode && rows == row + 1) || full) {
-            m_hideAddOnLayout = TRUE;
-            m_btnAdd->hide();
-        } else {
-            m_btnAdd->show();
-        }
-        m_btnModify->show();
-        m_btnDelete->show();
+        ShowModifyAndDelete((g_LedModifyMode && rows == row + 1) || full);
     } else {
         m_btnAdd->setVisible(!full);
         m_btnModify->hide();

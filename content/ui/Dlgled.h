@@ -126,6 +126,7 @@ private:
     void FillMessageList();
     void SetModifyMode(int mode);
     void ShowEditButtons(bool add, bool modify, bool remove);
+    void ShowModifyAndDelete(bool hideAdd);
     void StopCaret();
     void SetCaretActive(BOOL active);
     void TabFromName();

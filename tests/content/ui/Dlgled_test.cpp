@@ -452,6 +452,15 @@ TEST(Dlgled, DefaultRowsRefuseEdits)
     EXPECT_TRUE(d.m_btnModify->isVisible());
     EXPECT_TRUE(d.m_name->isEnabled());
     EXPECT_EQ(d.m_name->text(), "user1");
+
+    // A click on another row drops an unstored edit without asking.
+    e.toStrip();
+    e.key(Qt::Key_K);
+    EXPECT_TRUE(d.m_dirty);
+    e.clickRow(1);
+    EXPECT_FALSE(d.m_dirty);
+    e.clickRow(2);
+    EXPECT_EQ(e.line(), QList<int>({10, kSpacer}));
 }
 
 TEST(Dlgled, DeletingTheOnlyUserMessageOpensANewRow)
@@ -558,6 +567,15 @@ TEST(Dlgled, EnterAndEscAnywhere)
         EXPECT_EQ(table.Count(), 1);
         EXPECT_EQ(table.records[0].NameBytes(), "n");
         EXPECT_EQ(codesOf(table.records[0]), QList<int>({12, kSpacer}));
+    }
+    {
+        // Closing the window some other way is a cancellation, not a start-up failure.
+        Card card;
+        card.write(ledFile(304, 1));
+        Editor e(card);
+        e.d().close();
+        EXPECT_EQ(e.d().result(), 7);
+        EXPECT_EQ(kcvtest::readAll(card.led()), ledFile(304, 1));
     }
 }
 
