@@ -54,8 +54,11 @@ QByteArray LedMessageTable::FileBytes() const
     return QByteArray(reinterpret_cast<const char*>(this), 3 + LedMessageRecord::Size * Count());
 }
 
-int LedMessageTable::LoadMessageFile(QString& setupFolder, const LedGlyphSet& glyphs, QString* errorText)
+int LedMessageTable::LoadMessageFile(QString& setupFolder, const LedGlyphSet& glyphs, QString* errorText,
+                                     bool* createdDefaults)
 {
+    if (createdDefaults)
+        *createdDefaults = false;
     const QString wanted = joinCardPath(setupFolder, QLatin1String(FileName));
     const QString existing = resolveExistingPath(wanted);
     setupFolder = existing.isEmpty() ? resolveCardPath(wanted) : existing;
@@ -75,7 +78,11 @@ int LedMessageTable::LoadMessageFile(QString& setupFolder, const LedGlyphSet& gl
 
     if (Count() != 0 || g_ModelCode == ModelWithoutDefaults)
         return LoadOk;
-    return SaveMessageFile(setupFolder, TRUE, glyphs, errorText) ? LoadOk : LoadEndDialog;
+    if (!SaveMessageFile(setupFolder, TRUE, glyphs, errorText))
+        return LoadEndDialog;
+    if (createdDefaults)
+        *createdDefaults = true;
+    return LoadOk;
 }
 
 int LedMessageTable::SaveMessageFile(const QString& path, BOOL createDefaults, const LedGlyphSet& glyphs,

@@ -40,8 +40,9 @@ struct LedMessageTable {
     // it, matched in any case; the file is read into the zeroed table. A missing or unreadable file
     // gives LoadEndDialog. A file without messages gets the defaults written, except for the model
     // without defaults (g_ModelCode); when that write fails, errorText is the text to show and the
-    // result is LoadEndDialog.
-    int LoadMessageFile(QString& setupFolder, const LedGlyphSet& glyphs, QString* errorText);
+    // result is LoadEndDialog. createdDefaults tells whether the defaults were written.
+    int LoadMessageFile(QString& setupFolder, const LedGlyphSet& glyphs, QString* errorText,
+                        bool* createdDefaults = nullptr);
 
     // Writes the table to path, after building the defaults when asked. A last message without
     // columns is dropped first. The file is replaced only once the new one is complete. Returns 1
