@@ -365,16 +365,21 @@ TEST_F(UpdateCheckTest, ReplacesTheUpdateProgramOnlyWithAVerifiedDownload)
     }
 }
 
-TEST_F(UpdateCheckTest, AnUpToDateUpdateProgramIsNotFetched)
+TEST_F(UpdateCheckTest, TheUpdateProgramIsFetchedOnlyAtStartUpAndOnlyWhenNewer)
 {
     programDir.write("updater.ini", "[Info]\r\nversion=2.0.0\r\n");
     server.setBody(kListPath, versionList({{"Updater", "2.0.0", sha1Of("x")}}));
     run(TRUE);
     EXPECT_EQ(server.requestCount(kUpdaterPath), 0);
 
+    server.setBody(kListPath, versionList({{"Updater", "2.1.0", sha1Of("x")}}));
+    server.setBody(kUpdaterPath, "x");
+    run(FALSE);
+    EXPECT_EQ(server.requestCount(kUpdaterPath), 0);
+    server.setBody(kListPath, versionList({{"Updater", "2.0.0", sha1Of("x")}}));
+
     // Without "updater.ini" the installed program counts as 1.0.0.
     QFile::remove(programDir.file("updater.ini"));
-    server.setBody(kUpdaterPath, "x");
     run(TRUE);
     EXPECT_EQ(server.requestCount(kUpdaterPath), 1);
     EXPECT_EQ(kcvtest::readAll(programDir.file("KCV Updater")), "x");
