@@ -71,8 +71,6 @@ private:
         QString fileName;
     };
     void showMessage(const QString& text);
-    // TRUE when the verified new executable is in place; otherwise the old one is back.
-    bool replaceExecutable(const QString& newPath, const QString& localPath, const QString& backupPath);
     void copyFirmware(const QList<PendingCopy>& copies, bool playerInstalled);
     void restartPlayer(const QString& playerPath);
 

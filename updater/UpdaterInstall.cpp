@@ -2,19 +2,18 @@
 #include "common/ProgramState.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Registry.h"
+#include "platform/SaveFileCommit.h"
 #include "updater/CommandLine.h"
+#include "updater/ExecutableSwap.h"
 #include "updater/FileSha1.h"
 #include "updater/UpdaterCore.h"
 #include "updater/UpdaterView.h"
-#include "platform/SaveFileCommit.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
-
-#include <cstdio>
 
 Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
 
@@ -122,11 +121,6 @@ bool copyThroughTemporaryFile(const QString& source, const QString& target)
     return commitWhole(out);
 }
 
-bool renameReplacing(const QString& from, const QString& to)
-{
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
 // The player's save folder for HD models, or the desktop default, which is then stored.
 QString fallbackFolder()
 {
@@ -195,7 +189,7 @@ void UpdaterCore::InstallUpdates()
                 restartNeeded = true;
                 continue;
             }
-            if (!replaceExecutable(newPath, localPath, backupPath)) {
+            if (!ReplaceExecutable(newPath, localPath, backupPath)) {
                 QFile::remove(newPath);
                 playerInstalled = false;
                 restartNeeded = true;
@@ -267,26 +261,6 @@ void UpdaterCore::showMessage(const QString& text)
 {
     if (m_pView)
         m_pView->ShowMessage(text);
-}
-
-bool UpdaterCore::replaceExecutable(const QString& newPath, const QString& localPath,
-                                    const QString& backupPath)
-{
-    if (!QFile::setPermissions(newPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                            QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                            QFile::ExeOther))
-        return false;
-    const bool hadOld = QFileInfo::exists(localPath);
-    // A backup left by an earlier run is overwritten here and deleted below.
-    if (hadOld && !renameReplacing(localPath, backupPath))
-        return false;
-    if (!renameReplacing(newPath, localPath)) {
-        if (hadOld)
-            renameReplacing(backupPath, localPath);
-        return false;
-    }
-    QFile::remove(backupPath);
-    return true;
 }
 
 void UpdaterCore::copyFirmware(const QList<PendingCopy>& copies, bool playerInstalled)

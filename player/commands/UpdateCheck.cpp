@@ -1,0 +1,180 @@
+#include "player/commands/UpdateCheck.h"
+
+#include "common/DeviceIdentification.h"
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "platform/CardPaths.h"
+#include "platform/ProfileFile.h"
+#include "platform/StandardFolders.h"
+#include "player/MediaEngine.h"
+#include "player/commands/UpdateProcess.h"
+#include "player/commands/UpdateProcessView.h"
+#include "updater/CommandLine.h"
+#include "updater/ExecutableSwap.h"
+#include "updater/FileSha1.h"
+#include "updater/VersionList.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcUpdateCheck, "kcv.player.update")
+
+namespace {
+
+bool checkRunning = false;
+
+class RunningCheck {
+public:
+    RunningCheck() { checkRunning = true; }
+    ~RunningCheck() { checkRunning = false; }
+    RunningCheck(const RunningCheck&) = delete;
+    RunningCheck& operator=(const RunningCheck&) = delete;
+};
+
+const char* const kUpdaterIniName = "updater.ini";
+const char* const kRpCamFileName = "rp_cam.idb";
+// The models whose card needs the data file, by the names the version list knows them by.
+const char* const kRpCamModels[] = {"KCV-6100FHD(X1)", "KCV-5300HD", "KCV-7100FHD", "KCV-8100QHD"};
+
+void traceLine(int line)
+{
+    qCDebug(lcUpdateCheck, "FUNC = %s\tLine = %d", "CKestrovaCarvaultPCPlayerDlg::UpdateProcess", line);
+}
+
+// The new update program is taken only once its SHA-1 matches the list, and it replaces the old one in
+// one rename from a side file: a failed, cut or tampered download leaves the old program and
+// "updater.ini" as they were, and the version is written only after the swap.
+void replaceUpdaterProgram(CUpdateProcess& update, const QString& folder)
+{
+    const CVozirOrivavaVersionInfo* item = update.NewUpdaterItem();
+    const QString expectedSha1 = item ? item->m_strSha1 : QString();
+    if (expectedSha1.isEmpty()) {
+        qCDebug(lcUpdateCheck, "Updater %s has no SHA-1 in the list: not installed",
+                qUtf8Printable(g_NewUpdaterVersion));
+        return;
+    }
+    const QString program = folder + QLatin1Char('/') + QLatin1String(kUpdaterProgramName);
+    const QString sidePath = program + QStringLiteral(".download");
+    if (!update.DownloadFile(QLatin1String(kUpdaterProgramName) + QLatin1Char('_'), sidePath))
+        return;
+    const QString digest = Sha1OfFile(sidePath);
+    if (digest != expectedSha1) {
+        qCDebug(lcUpdateCheck, "Updater SHA-1 %s, list %s: not installed", qUtf8Printable(digest),
+                qUtf8Printable(expectedSha1));
+        QFile::remove(sidePath);
+        return;
+    }
+    if (!ReplaceExecutable(sidePath, program, program + QStringLiteral("_bak"))) {
+        qCDebug(lcUpdateCheck, "Updater could not be put in place");
+        QFile::remove(sidePath);
+        return;
+    }
+    if (!WritePrivateProfileString(QStringLiteral("Info"), QStringLiteral("version"), g_NewUpdaterVersion,
+                                   folder + QLatin1Char('/') + QLatin1String(kUpdaterIniName), g_CountryCode))
+        qCDebug(lcUpdateCheck, "updater.ini could not be written");
+}
+
+bool needsRpCam(const QString& modelName)
+{
+    for (const char* name : kRpCamModels) {
+        if (modelName == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+void fetchRpCam(CUpdateProcess& update)
+{
+    if (!needsRpCam(g_DeviceModelName) || g_SourceRoot.isEmpty())
+        return;
+    const QString name = QLatin1String(kRpCamFileName);
+    const QString inSetup = SettingsFilePath(g_SourceRoot, name);
+    if (FileExists(joinCardPath(g_SourceRoot, name)) || FileExists(inSetup))
+        return;
+    update.DownloadFile(name, inSetup);
+}
+
+}  // namespace
+
+bool IsUpdateCheckRunning()
+{
+    return checkRunning;
+}
+
+UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, const UpdateProcessSetup& setup)
+{
+    UpdateProcessResult result;
+    if (checkRunning) {
+        qCDebug(lcUpdateCheck, "An update check is running: this one is skipped");
+        result.skipped = true;
+        return result;
+    }
+    RunningCheck running;
+
+    if (g_IsPlaying) {
+        g_IsPlaying = FALSE;
+        if (setup.engine) {
+            setup.engine->PausePlayer(1);
+            setup.engine->PausePlayer(2);
+        }
+        view.RedrawPlayButton();
+        traceLine(508);
+    }
+    traceLine(513);
+    g_ChannelCode = -1;
+    view.RedrawVideoPanes();
+
+    ReadDeviceVersionInfo();
+
+    const QString folder = setup.programFolder.isEmpty() ? programFolder() : setup.programFolder;
+    GetPrivateProfileString(QStringLiteral("Info"), QStringLiteral("version"), QStringLiteral("1.0.0"),
+                            g_UpdaterVersion, 1024,
+                            folder + QLatin1Char('/') + QLatin1String(kUpdaterIniName), g_CountryCode);
+
+    CUpdateProcess update;
+    update.m_strProgramFolder = folder;
+    update.m_nTimeoutMs = setup.timeoutMs;
+    update.CheckForUpdates(result.newFirmwareVersion, result.newViewerVersion);
+
+    bool playerWanted = false;
+    if (bAtStartup) {
+        if (IsNewerVersion(g_NewUpdaterVersion, g_UpdaterVersion))
+            replaceUpdaterProgram(update, folder);
+        fetchRpCam(update);
+        playerWanted = IsNewerVersion(result.newViewerVersion, g_ViewerVersion);
+    }
+    if (!playerWanted) {
+        g_ViewerItemName.clear();
+        g_ViewerVersion.clear();
+    }
+    const bool firmwareWanted = !g_DeviceModelName.isEmpty() && !g_FirmwareVersion.isEmpty() &&
+                                IsNewerVersion(result.newFirmwareVersion, g_FirmwareVersion);
+    if (!firmwareWanted) {
+        g_DeviceModelName.clear();
+        g_FirmwareVersion.clear();
+    }
+
+    if (!playerWanted && !firmwareWanted)
+        return result;
+    const UINT question = playerWanted ? (firmwareWanted ? 691 : 690) : 688;
+    if (view.AskToUpdate(question) != IDYES)
+        return result;
+
+    result.fieldText = UpdaterCommandLine(g_ViewerItemName, g_ViewerVersion, g_DeviceModelName,
+                                          g_FirmwareVersion, g_SourceRoot);
+    result.program = folder + QLatin1Char('/') + QLatin1String(kUpdaterProgramName);
+    result.start = playerWanted ? UpdaterStart::StartAndClose : UpdaterStart::WaitForEnd;
+    return result;
+}
+
+BOOL StartUpdater(const UpdateProcessResult& result, const UpdaterRunner& run)
+{
+    if (result.start == UpdaterStart::None || result.program.isEmpty())
+        return FALSE;
+    QString output;
+    const BOOL wait = result.start == UpdaterStart::WaitForEnd ? TRUE : FALSE;
+    const BOOL started = run(output, result.program, {result.fieldText}, wait);
+    qCDebug(lcUpdateCheck, "%s %s: %s", qUtf8Printable(result.program), qUtf8Printable(result.fieldText),
+            started ? "started" : "not started");
+    return started;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The player's side of the update server: the version list and single downloads from the server
+// folder. A download runs on a worker thread while the caller's event loop keeps running; one at a
+// time.
+
+#include "platform/DownloadCallback.h"
+#include "platform/UrlDownload.h"
+#include "platform/WinTypes.h"
+#include "updater/VozirOrivavaVersionInfo.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class CUpdateProcess {
+public:
+    // The server folder comes from the "UpdateServer" setting and g_CountryCode; the list is
+    // downloaded into the player's folder.
+    CUpdateProcess();
+    CUpdateProcess(const CUpdateProcess&) = delete;
+    CUpdateProcess& operator=(const CUpdateProcess&) = delete;
+
+    // Downloads and reads the version list and sets the two outputs and g_NewUpdaterVersion from the
+    // items newer than the update texts (g_ViewerVersion, g_UpdaterVersion, g_FirmwareVersion); an
+    // output no item qualifies for stays empty. FALSE when the list cannot be had.
+    BOOL CheckForUpdates(QString& newFirmwareVersion, QString& newViewerVersion);
+    // m_strBaseUrl + remoteName into localPath, which is deleted first. FALSE, and no file, on any
+    // failure; FALSE without a request when the server folder, name or path is empty, or when an
+    // earlier download of this object found the server unreachable or stalled, so that a dead server
+    // costs one time-out, not one per file.
+    BOOL DownloadFile(const QString& remoteName, const QString& localPath);
+
+    // The list's item for the update program at g_NewUpdaterVersion (the last such item, the one that
+    // set it); null when the list named no newer update program.
+    const CVozirOrivavaVersionInfo* NewUpdaterItem() const;
+
+    QString m_strBaseUrl;
+    QString m_strListName;
+    // Where "temp.tmp" goes: the player's own folder.
+    QString m_strProgramFolder;
+    int m_nTimeoutMs = kDownloadTimeoutMs;
+    // The items of the last list read, in list order.
+    QList<CVozirOrivavaVersionInfo> m_versions;
+    BOOL m_bServerLost = FALSE;
+
+private:
+    IDownloadCallback m_callback;
+};
