@@ -20,7 +20,7 @@ CardFolderNames CardFolderNames::read(const QString& folder)
 {
     CardFolderNames names;
     const QStringList entries = entriesOf(folder);
-    names.byFolded_.reserve(entries.size());
+    names.smallest_.reserve(entries.size());
     for (const QString& entry : entries)
         names.insert(entry);
     return names;
@@ -38,17 +38,33 @@ QStringList CardFolderNames::sortedEntries(const QString& folder)
 
 void CardFolderNames::insert(const QString& name)
 {
-    QStringList& same = byFolded_[name.toCaseFolded()];
-    if (!same.contains(name))
-        same.append(name);
+    const QString folded = name.toCaseFolded();
+    const auto it = smallest_.find(folded);
+    if (it == smallest_.end()) {
+        smallest_.insert(folded, name);
+        return;
+    }
+    if (*it == name)
+        return;
+    QStringList& all = clashes_[folded];
+    if (all.isEmpty())
+        all.append(*it);
+    if (!all.contains(name))
+        all.append(name);
+    if (name < *it)
+        *it = name;
 }
 
 QString CardFolderNames::actualName(const QString& name) const
 {
-    const auto it = byFolded_.constFind(name.toCaseFolded());
-    if (it == byFolded_.constEnd())
+    const QString folded = name.toCaseFolded();
+    const auto it = smallest_.constFind(folded);
+    if (it == smallest_.constEnd())
         return {};
-    if (it->contains(name))
+    if (*it == name)
         return name;
-    return *std::min_element(it->begin(), it->end());
+    const auto all = clashes_.constFind(folded);
+    if (all != clashes_.constEnd() && all->contains(name))
+        return name;
+    return *it;
 }

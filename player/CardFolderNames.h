@@ -18,12 +18,14 @@ public:
     static QStringList sortedEntries(const QString& folder);
 
     void insert(const QString& name);
-    bool contains(const QString& name) const { return byFolded_.contains(name.toCaseFolded()); }
+    bool contains(const QString& name) const { return smallest_.contains(name.toCaseFolded()); }
     // The name as on disk: the exact one when present, else the first matching one in sorted order;
     // empty when there is none.
     QString actualName(const QString& name) const;
 
 private:
-    // Folded name -> the names that fold to it.
-    QHash<QString, QStringList> byFolded_;
+    // Folded name -> the first in sorted order of the names that fold to it, and all of them where
+    // there is more than one.
+    QHash<QString, QString> smallest_;
+    QHash<QString, QStringList> clashes_;
 };

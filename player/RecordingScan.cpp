@@ -17,7 +17,8 @@
 #include <numeric>
 #include <vector>
 
-Q_LOGGING_CATEGORY(lcRecordingScan, "kcv.player.scan")
+// The time every scan took; shown with QT_LOGGING_RULES="kcv.player.scan.debug=true".
+Q_LOGGING_CATEGORY(lcRecordingScan, "kcv.player.scan", QtInfoMsg)
 
 namespace {
 
@@ -132,9 +133,12 @@ private:
 
     std::vector<ScanRow> rows_;
     std::vector<bool> removed_;
-    // Rows of one stamp in table order: the first one, and each row's next one of the same stamp.
-    QHash<QString, int> firstOfStamp_;
-    QHash<QString, int> lastOfStamp_;
+    // Rows of one stamp in table order: the first and the last one, and each row's next one.
+    struct StampRows {
+        int first;
+        int last;
+    };
+    QHash<QString, StampRows> rowsOfStamp_;
     std::vector<int> nextOfStamp_;
 };
 
@@ -151,13 +155,12 @@ void Scanner::timeLapseTest(RecordingType type)
 void Scanner::append(ScanRow row)
 {
     const int r = int(rows_.size());
-    const auto last = lastOfStamp_.find(row.stamp);
-    if (last == lastOfStamp_.end()) {
-        firstOfStamp_.insert(row.stamp, r);
-        lastOfStamp_.insert(row.stamp, r);
+    const auto same = rowsOfStamp_.find(row.stamp);
+    if (same == rowsOfStamp_.end()) {
+        rowsOfStamp_.insert(row.stamp, {r, r});
     } else {
-        nextOfStamp_[*last] = r;
-        *last = r;
+        nextOfStamp_[same->last] = r;
+        same->last = r;
     }
     nextOfStamp_.push_back(-1);
     rows_.push_back(std::move(row));
@@ -165,8 +168,8 @@ void Scanner::append(ScanRow row)
 
 void Scanner::addFront(const ScanRow& file, const QString& partner, bool partnerExists)
 {
-    const auto found = firstOfStamp_.constFind(file.stamp);
-    if (found == firstOfStamp_.constEnd()) {
+    const auto found = rowsOfStamp_.constFind(file.stamp);
+    if (found == rowsOfStamp_.constEnd()) {
         ScanRow row = file;
         row.channels = partnerExists ? RCH_BOTH : RCH_FRONT_ONLY;
         row.event = eventText(file.stamp);
@@ -174,7 +177,7 @@ void Scanner::addFront(const ScanRow& file, const QString& partner, bool partner
         append(std::move(row));
         return;
     }
-    ScanRow& row = rows_[*found];
+    ScanRow& row = rows_[found->first];
     if (row.channels != RCH_REAR_ONLY)
         return;
     QString rear = std::move(row.rear);
@@ -186,8 +189,8 @@ void Scanner::addFront(const ScanRow& file, const QString& partner, bool partner
 
 void Scanner::addRear(const ScanRow& file, const QString& partner, bool partnerExists)
 {
-    const auto found = firstOfStamp_.constFind(file.stamp);
-    if (found == firstOfStamp_.constEnd()) {
+    const auto found = rowsOfStamp_.constFind(file.stamp);
+    if (found == rowsOfStamp_.constEnd()) {
         ScanRow row = file;
         row.channels = partnerExists ? RCH_BOTH : RCH_REAR_ONLY;
         row.event = eventText(file.stamp);
@@ -195,7 +198,7 @@ void Scanner::addRear(const ScanRow& file, const QString& partner, bool partnerE
         append(std::move(row));
         return;
     }
-    ScanRow& row = rows_[*found];
+    ScanRow& row = rows_[found->first];
     if (row.channels != RCH_FRONT_ONLY && !(row.type == REC_TYPE_DRF0 && row.channels == RCH_SINGLE))
         return;
     QString front = std::move(row.front);
@@ -370,11 +373,11 @@ void Scanner::removeDuplicates()
     // Only rows of equal stamps meet, so each group of them is settled on its own.
     removed_.assign(rows_.size(), false);
     std::vector<int> members;
-    for (auto it = firstOfStamp_.cbegin(); it != firstOfStamp_.cend(); ++it) {
-        if (nextOfStamp_[*it] < 0)
+    for (const StampRows& same : std::as_const(rowsOfStamp_)) {
+        if (same.first == same.last)
             continue;
         members.clear();
-        for (int r = *it; r >= 0; r = nextOfStamp_[r])
+        for (int r = same.first; r >= 0; r = nextOfStamp_[r])
             members.push_back(r);
         dedupeGroup(members);
     }

@@ -570,8 +570,9 @@ TEST(ListFilter, HeaderStepsThroughTheFilters)
         setUiLanguage(c.language);
         const std::optional<ListFilter> next = nextListFilter(c.header);
         EXPECT_EQ(next, c.next);
-        if (next)
+        if (next) {
             EXPECT_EQ(listFilterHeader(*next), c.nextHeader);
+        }
     }
     setUiLanguage(UiLanguage::English);
 }
