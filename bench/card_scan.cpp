@@ -34,9 +34,8 @@ QString stampOf(int i, bool typeFolderName)
 {
     const int day = 1 + i / 1440;
     const int minute = i % 1440;
-    const QString date = QString("201501%1").arg(day, 2, 10, QChar('0'));
-    const QString time =
-        QString("%1%200").arg(minute / 60, 2, 10, QChar('0')).arg(minute % 60, 2, 10, QChar('0'));
+    const QString date = QString::asprintf("201501%02d", day);
+    const QString time = QString::asprintf("%02d%02d00", minute / 60, minute % 60);
     return typeFolderName ? date.mid(2) + "-" + time : date + "_" + time;
 }
 
