@@ -1,0 +1,1 @@
+kcv_bench(card_scan LIBS player common platform)
