@@ -282,6 +282,10 @@ TEST_F(UpdaterWindow, DescriptionRefilledOnlyWhenItChanges)
 {
     CKCVUpdaterDlg dlg;
     dlg.show();
+    // Only the description is under test: the start-up check's closing message must not come in
+    // between, however slow the machine is today.
+    dlg.KillTimer(TIMER_NO_UPDATE);
+    dlg.KillTimer(TIMER_INSTALL);
     QString longText;
     for (int i = 0; i < 60; ++i)
         longText += QString("line %1 of the notes\r\n").arg(i);
