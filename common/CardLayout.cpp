@@ -4,6 +4,7 @@
 #include "platform/PathResolver.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
 
 #include <cstring>
 
@@ -60,8 +61,7 @@ ParkingTrigger decodeSetupWindow(const BYTE* window)
             continue;
         if (t + 9 > kSetupWindow)
             return PARKING_TRIGGER_UNKNOWN;
-        const quint64 length = quint64(window[t + 5]) | (quint64(window[t + 6]) << 8) |
-                               (quint64(window[t + 7]) << 16) | (quint64(window[t + 8]) << 24);
+        const quint64 length = qFromLittleEndian<quint32>(window + t + 5);
         // 64 bits: a length near 2^32 must not wrap back into the window.
         const quint64 at = quint64(t) + 13 + length;
         if (at >= quint64(kSetupWindow))

@@ -19,47 +19,6 @@ bool cardEntryExists(const QString& path)
     return !resolveExistingPath(path).isEmpty();
 }
 
-struct ModelRow {
-    int code;
-    BOOL qhd;
-    const char* shownName;
-    const char* serverName;
-    int recordSize;
-};
-
-constexpr ModelRow kModels[] = {
-    {MODEL_VGA, FALSE, "KCV-VGA", "", 48},
-    {MODEL_18G, FALSE, "KCV-VGA", "", 48},
-    {MODEL_110HD, FALSE, "KCV-110HD", "KCV-110HD", 30},
-    {MODEL_110SP, FALSE, "KCV-110SP", "KCV-110SP", 37},
-    {MODEL_110SPW, FALSE, "KCV-110SPW", "KCV-110SPW", 155},
-    {MODEL_210HD, FALSE, "KCV-210HD", "KCV-210HD", 38},
-    {MODEL_210L, FALSE, "KCV-210L", "KCV-210L", 40},
-    {MODEL_260HD, FALSE, "KCV-260HD", "KCV-260HD", 146},
-    {MODEL_1300HD, FALSE, "KCV-1300HD", "KCV-1300HD", 42},
-    {MODEL_510HD, FALSE, "KCV-510HD", "KCV-510HD", 44},
-    {MODEL_2300HD, FALSE, "KCV-2300HD", "KCV-2300HD", 129},
-    {MODEL_3300HD, FALSE, "KCV-3300HD", "KCV-3300HD", 48},
-    {MODEL_7100FHD, FALSE, "KCV-7100FHD", "KCV-7100FHD", 89},
-    // The update server lists this model under an older name.
-    {MODEL_5100FHD, FALSE, "KCV-5100FHD", "KCV-5300HD", 88},
-    {MODEL_6100FHD, FALSE, "KCV-6100FHD(X1)", "KCV-6100FHD(X1)", 88},
-    {MODEL_6100FHD, TRUE, "KCV-8100QHD", "KCV-8100QHD", 88},
-};
-
-const ModelRow* findModel(int code, BOOL qhd)
-{
-    for (const ModelRow& row : kModels) {
-        if (row.code == code && (row.qhd != FALSE) == (qhd != FALSE))
-            return &row;
-    }
-    for (const ModelRow& row : kModels) {
-        if (row.code == code)
-            return &row;
-    }
-    return nullptr;
-}
-
 bool openSetupFile(QFile& file)
 {
     if (g_setupFileOpener)
@@ -92,8 +51,8 @@ SourceKind findOnRemovableVolumes()
 
 QString SettingsFilePath(const QString& root, const QString& name)
 {
-    const QString nominal = joinCardPath(joinCardPath(root, QLatin1String(kSetupFolderName)), name);
-    return resolveCardPath(nominal);
+    const QString folder = QLatin1String(kSetupFolderName);
+    return resolveCardPath(joinCardPath(root.isEmpty() ? folder : joinCardPath(root, folder), name));
 }
 
 void SetSettingsPaths(const QString& root)
@@ -140,24 +99,6 @@ SetupHeader ReadSetupHeader(const QString& path)
     header.fileSize = file.size();
     file.read(reinterpret_cast<char*>(header.bytes.data()), qint64(header.bytes.size()));
     return header;
-}
-
-int SetupRecordSizeOfModel(int modelCode)
-{
-    const ModelRow* row = findModel(modelCode, FALSE);
-    return row ? row->recordSize : 0;
-}
-
-QString ModelShownName(int modelCode, BOOL isQhd)
-{
-    const ModelRow* row = findModel(modelCode, isQhd);
-    return row ? QString::fromLatin1(row->shownName) : QString();
-}
-
-QString ModelServerName(int modelCode, BOOL isQhd)
-{
-    const ModelRow* row = findModel(modelCode, isQhd);
-    return row ? QString::fromLatin1(row->serverName) : QString();
 }
 
 DeviceIdentity IdentifySetupHeader(const std::array<BYTE, 32>& header)

@@ -7,6 +7,7 @@
 // The settings file is only ever opened for reading here, so a locked card (mounted read-only) is
 // identified like any other.
 
+#include "common/ModelTable.h"
 #include "platform/WinTypes.h"
 
 #include <QtCore/QFile>
@@ -15,25 +16,6 @@
 #include <array>
 #include <functional>
 #include <optional>
-
-enum ModelCode : int {
-    MODEL_NONE = 0,
-    MODEL_VGA = 101,
-    MODEL_18G = 102,
-    MODEL_110HD = 201,
-    MODEL_110SP = 202,
-    MODEL_110SPW = 203,
-    MODEL_210HD = 204,
-    MODEL_210L = 205,
-    MODEL_260HD = 206,
-    MODEL_1300HD = 207,
-    MODEL_510HD = 301,
-    MODEL_2300HD = 302,
-    MODEL_3300HD = 303,
-    MODEL_7100FHD = 304,
-    MODEL_5100FHD = 305,
-    MODEL_6100FHD = 306,
-};
 
 enum SourceKind : int {
     SOURCE_NONE = 0,
@@ -45,9 +27,11 @@ enum SourceKind : int {
 inline constexpr const char* kSetupFolderName = "Setup";
 inline constexpr const char* kSetupFileName = "setup.bin";
 inline constexpr const char* kDvrSetupFileName = "DVR_setup.bin";
+inline constexpr const char* kUserImageFileName = "kcv_userimage.bin";
+inline constexpr const char* kImageFlagFileName = "kcv_imageflag.bin";
 
-// root + "Setup/" + name, a '/' inserted after the root when it lacks one; an existing file or folder
-// is given with the case it has on the card.
+// root + "Setup/" + name, a '/' inserted after a root that lacks one; an empty root leaves the path
+// relative. An existing file or folder is given with the case it has on the card.
 QString SettingsFilePath(const QString& root, const QString& name);
 // Sets g_DvrSetupPath and g_SetupPath for a root.
 void SetSettingsPaths(const QString& root);
@@ -87,11 +71,6 @@ struct DeviceIdentity {
     bool fileRead = false;
     qint64 setupFileSize = 0;
 };
-
-// The model table.
-int SetupRecordSizeOfModel(int modelCode);
-QString ModelShownName(int modelCode, BOOL isQhd);
-QString ModelServerName(int modelCode, BOOL isQhd);
 
 // "setup.bin": byte 18 names the model, else byte 19, else 201.
 DeviceIdentity IdentifySetupHeader(const std::array<BYTE, 32>& header);

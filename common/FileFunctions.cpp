@@ -3,8 +3,8 @@
 #include "common/ProgramState.h"
 #include "platform/PathResolver.h"
 #include "platform/RemovableVolumes.h"
-#include "platform/StandardFolders.h"
 #include "platform/SaveFileCommit.h"
+#include "platform/StandardFolders.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
+#include <QtCore/QtEndian>
 
 #include <algorithm>
 
@@ -43,12 +44,12 @@ bool readHead(const QString& path, qsizetype size, QByteArray& head)
 
 quint16 le16(const QByteArray& b, int at)
 {
-    return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8);
+    return qFromLittleEndian<quint16>(b.constData() + at);
 }
 
 quint16 be16(const QByteArray& b, int at)
 {
-    return quint16(uchar(b[at]) << 8 | uchar(b[at + 1]));
+    return qFromBigEndian<quint16>(b.constData() + at);
 }
 
 }  // namespace
@@ -325,8 +326,7 @@ void GetMp4FrameSize(const QString& path, int& width, int& height)
 
 LONGLONG Int32ToInt64(const BYTE* p)
 {
-    const quint32 u = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
-    return LONGLONG(qint32(u));
+    return LONGLONG(qFromLittleEndian<qint32>(p));
 }
 
 BOOL IsAlphaNumeric(const QString& text)

@@ -1,12 +1,13 @@
 #include "content/UserImageFile.h"
 
+#include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
 #include "content/ReplaceFile.h"
-#include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QtEndian>
 
 #include <cstring>
 
@@ -16,23 +17,14 @@ constexpr int kNameUnits = 64;
 constexpr int kNamesOffset = 21;
 constexpr int kFlagsOffset = 17;
 
-QString cardFile(const char* name)
-{
-    const QString wanted =
-        joinCardPath(joinCardPath(g_CardRoot, QStringLiteral("Setup")), QLatin1String(name));
-    const QString existing = resolveExistingPath(wanted);
-    return existing.isEmpty() ? resolveCardPath(wanted) : existing;
-}
-
 int readU16(const QByteArray& bytes, int offset)
 {
-    return BYTE(bytes[offset]) | (BYTE(bytes[offset + 1]) << 8);
+    return qFromLittleEndian<quint16>(bytes.constData() + offset);
 }
 
 void putU16(QByteArray& bytes, int offset, int value)
 {
-    bytes[offset] = char(value & 0xFF);
-    bytes[offset + 1] = char((value >> 8) & 0xFF);
+    qToLittleEndian(quint16(value), bytes.data() + offset);
 }
 
 // Rows are flipped between the file (top row first) and the slot (bottom row first).
@@ -54,12 +46,12 @@ BOOL refuse(QString* reason, const QString& path, const QString& why)
 
 QString UserImageFilePath()
 {
-    return cardFile("kcv_userimage.bin");
+    return SettingsFilePath(g_CardRoot, QLatin1String(kUserImageFileName));
 }
 
 QString UserImageFlagPath()
 {
-    return cardFile("kcv_imageflag.bin");
+    return SettingsFilePath(g_CardRoot, QLatin1String(kImageFlagFileName));
 }
 
 BOOL ReadUserImages(UserImageSlots& images, int& count, const QString& path, QString* reason)
@@ -100,7 +92,7 @@ BOOL ReadUserImages(UserImageSlots& images, int& count, const QString& path, QSt
         const char* field = header.constData() + kNamesOffset + i * kNameUnits * 2;
         QString name;
         for (int u = 0; u < kNameUnits; ++u) {
-            const char16_t unit = char16_t(BYTE(field[2 * u]) | (BYTE(field[2 * u + 1]) << 8));
+            const char16_t unit = qFromLittleEndian<quint16>(field + 2 * u);
             if (unit == 0)
                 break;
             name.append(QChar(unit));

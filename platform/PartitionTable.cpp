@@ -1,5 +1,7 @@
 #include "platform/PartitionTable.h"
 
+#include <QtCore/QtEndian>
+
 namespace {
 
 constexpr int kTableOffset = 446;
@@ -8,8 +10,7 @@ constexpr BYTE kGptProtective = 0xEE;
 
 quint32 le32(const QByteArray& b, int at)
 {
-    return quint32(BYTE(b[at])) | quint32(BYTE(b[at + 1])) << 8 | quint32(BYTE(b[at + 2])) << 16 |
-           quint32(BYTE(b[at + 3])) << 24;
+    return qFromLittleEndian<quint32>(b.constData() + at);
 }
 
 bool isExtended(BYTE type)

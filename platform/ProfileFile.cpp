@@ -19,7 +19,10 @@ struct ProfileText {
     QStringList lines;
 };
 
-bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f'; }
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\v' || c == u'\f';
+}
 
 QString trimmed(QStringView text)
 {
@@ -32,7 +35,10 @@ QString trimmed(QStringView text)
     return text.mid(begin, end - begin).toString();
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 QString decode(const QByteArray& bytes, TextEncoding& encoding, int countryCode)
 {
@@ -74,14 +80,14 @@ QByteArray encode(const QString& text, TextEncoding encoding, int countryCode)
         return QByteArray(encoder.encode(text));
     };
     switch (encoding) {
-    case TextEncoding::Utf8:
-        return withBom(QStringConverter::Utf8);
-    case TextEncoding::Utf16LE:
-        return withBom(QStringConverter::Utf16LE);
-    case TextEncoding::Utf16BE:
-        return withBom(QStringConverter::Utf16BE);
-    case TextEncoding::Ansi:
-        break;
+        case TextEncoding::Utf8:
+            return withBom(QStringConverter::Utf8);
+        case TextEncoding::Utf16LE:
+            return withBom(QStringConverter::Utf16LE);
+        case TextEncoding::Utf16BE:
+            return withBom(QStringConverter::Utf16BE);
+        case TextEncoding::Ansi:
+            break;
     }
     return toAnsi(text, countryCode);
 }
@@ -159,7 +165,8 @@ std::optional<qsizetype> findKey(const ProfileText& profile, std::pair<qsizetype
 
 QString unquoted(const QString& value)
 {
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
         return value.mid(1, value.size() - 2);
     return value;
 }
@@ -205,8 +212,8 @@ DWORD GetPrivateProfileString(const QString& section, const QString& key, const 
     return DWORD(value.size());
 }
 
-int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue, const QString& fileName,
-                         int countryCode)
+int GetPrivateProfileInt(const QString& section, const QString& key, int defaultValue,
+                         const QString& fileName, int countryCode)
 {
     QString text;
     if (GetPrivateProfileString(section, key, QString(), text, 64, fileName, countryCode) == 0)
@@ -228,7 +235,8 @@ int GetPrivateProfileInt(const QString& section, const QString& key, int default
         const int digit = digitValue(text[i]);
         if (digit < 0 || digit >= base)
             break;
-        number = number * quint32(base) + quint32(digit);  // wraps as the 32-bit original does
+        // Too many digits wrap around in 32 bits; the number never sticks at its largest value.
+        number = number * quint32(base) + quint32(digit);
     }
     return int(negative ? 0u - number : number);
 }

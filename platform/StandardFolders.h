@@ -5,8 +5,8 @@
 
 // The desktop folder, without a trailing '/'.
 QString desktopFolder();
-// The program's data folder (files the design writes "in the current directory"), created when missing,
-// without a trailing '/'.
+// The program's own data folder, for files it keeps between runs (the local copy of the card's
+// settings among them); created when missing, without a trailing '/'.
 QString appDataFolder();
 // The folder of the running program (files that ship beside it), without a trailing '/'.
 QString programFolder();

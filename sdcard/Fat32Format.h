@@ -2,6 +2,10 @@
 // Writes an empty FAT32 file system straight onto a raw volume: the reserved area with boot sector,
 // FSInfo and their backups, both FATs and the root directory clusters; the data area is not touched,
 // so a card of any size is formatted in seconds. Failures leave their step in g_Fat32Error.
+//
+// One class in several files by concern: Fat32Format.cpp formats and reaches sectors and the label,
+// Fat32Preallocate.cpp fills a fresh volume with recording files, Fat32RecordSizes.cpp picks their
+// sizes; Fat32Layout.h is the FAT32 layout they share.
 
 #include "platform/RawVolume.h"
 #include "platform/VolumeRef.h"

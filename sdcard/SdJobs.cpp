@@ -2,13 +2,14 @@
 
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
+#include "platform/ProcessRunner.h"
 #include "platform/RawVolume.h"
 #include "platform/Registry.h"
 #include "platform/RemovableVolumes.h"
-#include "platform/ProcessRunner.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -155,14 +156,6 @@ ssize_t readAt(ReadVolume& volume, char* buffer, std::size_t bytes, quint64 offs
     }
 }
 
-quint32 le(const char* p, int bytes)
-{
-    quint32 v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = v << 8 | quint8(p[i]);
-    return v;
-}
-
 struct ClusterLayout {
     quint32 bytes = 0;
     int count = 0;
@@ -192,13 +185,15 @@ bool layoutFromBootSector(ReadVolume& volume, ClusterLayout* layout)
     if (!sector || readAt(volume, sector.get(), kBufferAlignment, 0) < 512)
         return false;
     const char* b = sector.get();
-    const quint32 bytesPerSector = le(b + 11, 2);
+    const quint32 bytesPerSector = qFromLittleEndian<quint16>(b + 11);
     const quint32 perCluster = quint8(b[13]);
-    const quint32 reserved = le(b + 14, 2);
+    const quint32 reserved = qFromLittleEndian<quint16>(b + 14);
     const quint32 fats = quint8(b[16]);
-    const quint32 total = le(b + 19, 2) ? le(b + 19, 2) : le(b + 32, 4);
-    const quint32 fatSize = le(b + 36, 4);
-    const bool fat32 = quint8(b[510]) == 0x55 && quint8(b[511]) == 0xAA && le(b + 22, 2) == 0 && fatSize != 0;
+    const quint32 smallTotal = qFromLittleEndian<quint16>(b + 19);
+    const quint32 total = smallTotal ? smallTotal : qFromLittleEndian<quint32>(b + 32);
+    const quint32 fatSize = qFromLittleEndian<quint32>(b + 36);
+    const bool fat32 = quint8(b[510]) == 0x55 && quint8(b[511]) == 0xAA &&
+                       qFromLittleEndian<quint16>(b + 22) == 0 && fatSize != 0;
     const bool sane = (bytesPerSector == 512 || bytesPerSector == 1024 || bytesPerSector == 2048 ||
                        bytesPerSector == 4096) &&
                       perCluster != 0 && (perCluster & (perCluster - 1)) == 0 && fats != 0;

@@ -1,5 +1,6 @@
 #include "settings/CreateSetup.h"
 
+#include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
 #include "platform/PathResolver.h"
 #include "platform/Registry.h"
@@ -14,19 +15,19 @@ namespace {
 constexpr UINT kButtonQhd = 1187;
 
 const CreateSetupButton kButtons[] = {
-    {158, 101, 48, "VGA"},      {160, 101, 48, "VGA"},      {161, 101, 48, "VGA"},
-    {162, 101, 48, "VGA"},      {163, 102, 48, "18G"},      {150, 201, 30, "110HD"},
-    {151, 202, 37, "110SP"},    {152, 203, 155, "110SPW"},  {154, 204, 38, "210HD"},
-    {155, 205, 40, "210L"},     {156, 206, 146, "260HD"},   {149, 207, 42, "1300HD"},
-    {159, 301, 44, "510HD"},    {1000, 301, 44, "510HD"},   {153, 302, 129, "2300HD"},
-    {157, 303, 48, "3300HD"},   {1021, 304, 89, "7100FHD"}, {1191, 305, 88, "5100FHD"},
-    {1190, 306, 88, "6100FHD"}, {1187, 306, 88, "6100FHD"}, {1188, 305, 88, "5100FHD"},
+    {158, 101, "VGA"},      {160, 101, "VGA"},      {161, 101, "VGA"},      {162, 101, "VGA"},
+    {163, 102, "18G"},      {150, 201, "110HD"},    {151, 202, "110SP"},    {152, 203, "110SPW"},
+    {154, 204, "210HD"},    {155, 205, "210L"},     {156, 206, "260HD"},    {149, 207, "1300HD"},
+    {159, 301, "510HD"},    {1000, 301, "510HD"},   {153, 302, "2300HD"},   {157, 303, "3300HD"},
+    {1021, 304, "7100FHD"}, {1191, 305, "5100FHD"}, {1190, 306, "6100FHD"}, {1187, 306, "6100FHD"},
+    {1188, 305, "5100FHD"},
 };
 
+// The file form of a record: the first bytes of the record, as many as the model's file holds.
 template <typename Record>
-QByteArray bytesOf(const Record& record, int size)
+QByteArray bytesOf(const Record& record, int modelCode)
 {
-    return QByteArray(reinterpret_cast<const char*>(recordBytes(record)), size);
+    return QByteArray(reinterpret_cast<const char*>(recordBytes(record)), SetupFileSize(modelCode));
 }
 
 }  // namespace
@@ -47,17 +48,17 @@ QByteArray CreateSetupBytes(const CStructSetup& store, UINT buttonId)
         return {};
     switch (buttonId) {
         case 158:
-            return bytesOf(store.m_Default101[0], 48);
+            return bytesOf(store.m_Default101[0], MODEL_VGA);
         case 160:
-            return bytesOf(store.m_Default101[1], 48);
+            return bytesOf(store.m_Default101[1], MODEL_VGA);
         case 161:
-            return bytesOf(store.m_Default101[2], 48);
+            return bytesOf(store.m_Default101[2], MODEL_VGA);
         case 162:
-            return bytesOf(store.m_Default101[3], 48);
+            return bytesOf(store.m_Default101[3], MODEL_VGA);
         case 159:
-            return bytesOf(store.m_Default301, 44);
+            return bytesOf(store.m_Default301, MODEL_510HD);
         case 1000:
-            return bytesOf(store.m_Default301B, 44);
+            return bytesOf(store.m_Default301B, MODEL_510HD);
         case 1021: {
             SetupRecord302 record = store.m_Default304;
             QByteArray bytes;
@@ -69,36 +70,36 @@ QByteArray CreateSetupBytes(const CStructSetup& store, UINT buttonId)
         case kButtonQhd: {
             SetupRecord305 record = store.m_Default306;
             record.modelId = 81;
-            return bytesOf(record, 88);
+            return bytesOf(record, MODEL_6100FHD);
         }
         default:
             break;
     }
     switch (button->modelCode) {
         case 102:
-            return bytesOf(store.m_Default102, 48);
+            return bytesOf(store.m_Default102, MODEL_18G);
         case 201:
-            return bytesOf(store.m_Default201, 30);
+            return bytesOf(store.m_Default201, MODEL_110HD);
         case 202:
-            return bytesOf(store.m_Default202, 37);
+            return bytesOf(store.m_Default202, MODEL_110SP);
         case 203:
-            return bytesOf(store.m_Default203, 155);
+            return bytesOf(store.m_Default203, MODEL_110SPW);
         case 204:
-            return bytesOf(store.m_Default204, 38);
+            return bytesOf(store.m_Default204, MODEL_210HD);
         case 205:
-            return bytesOf(store.m_Default205, 40);
+            return bytesOf(store.m_Default205, MODEL_210L);
         case 206:
-            return bytesOf(store.m_Default206, 146);
+            return bytesOf(store.m_Default206, MODEL_260HD);
         case 207:
-            return bytesOf(store.m_Default207, 42);
+            return bytesOf(store.m_Default207, MODEL_1300HD);
         case 302:
-            return bytesOf(store.m_Default302, kSetupFileSize302);
+            return bytesOf(store.m_Default302, MODEL_2300HD);
         case 303:
-            return bytesOf(store.m_Default303, 48);
+            return bytesOf(store.m_Default303, MODEL_3300HD);
         case 305:
-            return bytesOf(store.m_Default305, 88);
+            return bytesOf(store.m_Default305, MODEL_5100FHD);
         case 306:
-            return bytesOf(store.m_Default306, 88);
+            return bytesOf(store.m_Default306, MODEL_6100FHD);
         default:
             return {};
     }
@@ -114,7 +115,7 @@ SetupFileResult CreateSetupFile(const QString& root, UINT buttonId)
     const CStructSetup store;
     const QByteArray bytes = CreateSetupBytes(store, buttonId);
 
-    const QString target = SetupFilePath(root, SetupFileName(button->modelCode));
+    const QString target = SettingsFilePath(root, SetupFileName(button->modelCode));
     const QString folder = QFileInfo(target).path();
     // A folder that cannot be made shows up as the file that cannot be created.
     if (!QFileInfo(folder).isDir())
@@ -129,7 +130,6 @@ SetupFileResult CreateSetupFile(const QString& root, UINT buttonId)
     g_ModelCode = button->modelCode;
     if (buttonId == kButtonQhd)
         g_IsQhdModel = TRUE;
-    g_DvrSetupPath = SetupFilePath(root, SetupFileName(101));
-    g_SetupPath = SetupFilePath(root, SetupFileName(201));
+    SetSettingsPaths(root);
     return result;
 }

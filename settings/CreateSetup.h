@@ -10,8 +10,7 @@ class CStructSetup;
 
 struct CreateSetupButton {
     UINT id;
-    int modelCode;
-    int bytes;         // size of the file written
+    int modelCode;     // the file written is the model's settings file, of the model table's size
     const char* type;  // the registry value "Type"
 };
 

@@ -1,47 +1,27 @@
 #pragma once
 // Little-endian values at any byte offset. The settings records are packed byte for byte, so their
-// multi-byte fields are stored as plain bytes and reached by memcpy: no aligned pointer or reference
-// into a record is ever formed.
+// multi-byte fields are stored as plain bytes and reached by unaligned reads and writes: no aligned
+// pointer or reference into a record is ever formed.
 
 #include "platform/WinTypes.h"
 
-#include <bit>
+#include <QtCore/QtEndian>
+
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 template <typename T>
 T getLe(const BYTE* p)
 {
     static_assert(std::is_trivially_copyable_v<T>);
-    BYTE bytes[sizeof(T)];
-    std::memcpy(bytes, p, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::size_t i = 0; i < sizeof(T) / 2; ++i) {
-            const BYTE t = bytes[i];
-            bytes[i] = bytes[sizeof(T) - 1 - i];
-            bytes[sizeof(T) - 1 - i] = t;
-        }
-    }
-    T value;
-    std::memcpy(&value, bytes, sizeof(T));
-    return value;
+    return qFromLittleEndian<T>(p);
 }
 
 template <typename T>
 void setLe(BYTE* p, T value)
 {
     static_assert(std::is_trivially_copyable_v<T>);
-    BYTE bytes[sizeof(T)];
-    std::memcpy(bytes, &value, sizeof(T));
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::size_t i = 0; i < sizeof(T) / 2; ++i) {
-            const BYTE t = bytes[i];
-            bytes[i] = bytes[sizeof(T) - 1 - i];
-            bytes[sizeof(T) - 1 - i] = t;
-        }
-    }
-    std::memcpy(p, bytes, sizeof(T));
+    qToLittleEndian<T>(value, p);
 }
 
 // A record field of type T, stored little-endian in sizeof(T) bytes with byte alignment.

@@ -1,5 +1,6 @@
 #include "settings/SetupFile.h"
 
+#include "common/DeviceIdentification.h"
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "platform/PathResolver.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -29,40 +31,27 @@ SetupFileResult failure(const QString& path, const QString& text)
 
 }  // namespace
 
+// The model table holds the file sizes; every record type must fill its model's file exactly.
+static_assert(SetupRecordSizeOfModel(MODEL_VGA) == sizeof(SetupRecord101) &&
+              SetupRecordSizeOfModel(MODEL_18G) == sizeof(SetupRecord101));
+static_assert(SetupRecordSizeOfModel(MODEL_110HD) == sizeof(SetupRecord201));
+static_assert(SetupRecordSizeOfModel(MODEL_110SP) == sizeof(SetupRecord202));
+static_assert(SetupRecordSizeOfModel(MODEL_110SPW) == sizeof(SetupRecord203));
+static_assert(SetupRecordSizeOfModel(MODEL_210HD) == sizeof(SetupRecord204));
+static_assert(SetupRecordSizeOfModel(MODEL_210L) == sizeof(SetupRecord205));
+static_assert(SetupRecordSizeOfModel(MODEL_260HD) == sizeof(SetupRecord206));
+static_assert(SetupRecordSizeOfModel(MODEL_1300HD) == sizeof(SetupRecord207));
+static_assert(SetupRecordSizeOfModel(MODEL_510HD) == sizeof(SetupRecord301));
+// A 302 file is the first part of the memory record, up to the codes the 304 form keeps.
+static_assert(SetupRecordSizeOfModel(MODEL_2300HD) == offsetof(SetupRecord302, protectedFilesCode));
+static_assert(SetupRecordSizeOfModel(MODEL_3300HD) == sizeof(SetupRecord303));
+static_assert(SetupRecordSizeOfModel(MODEL_7100FHD) == sizeof(SetupFile304));
+static_assert(SetupRecordSizeOfModel(MODEL_5100FHD) == sizeof(SetupRecord305) &&
+              SetupRecordSizeOfModel(MODEL_6100FHD) == sizeof(SetupRecord305));
+
 int SetupFileSize(int code)
 {
-    switch (code) {
-        case 101:
-        case 102:
-            return 48;
-        case 201:
-            return 30;
-        case 202:
-            return 37;
-        case 203:
-            return 155;
-        case 204:
-            return 38;
-        case 205:
-            return 40;
-        case 206:
-            return 146;
-        case 207:
-            return 42;
-        case 301:
-            return 44;
-        case 302:
-            return kSetupFileSize302;
-        case 303:
-            return 48;
-        case 304:
-            return int(sizeof(SetupFile304));
-        case 305:
-        case 306:
-            return 88;
-        default:
-            return 0;
-    }
+    return SetupRecordSizeOfModel(code);
 }
 
 int SetupRecordMemorySize(int code)
@@ -72,15 +61,7 @@ int SetupRecordMemorySize(int code)
 
 QString SetupFileName(int code)
 {
-    return code == 101 || code == 102 ? QStringLiteral("DVR_setup.bin") : QStringLiteral("setup.bin");
-}
-
-QString SetupFilePath(const QString& root, const QString& fileName)
-{
-    QString path = root;
-    if (!path.isEmpty() && !path.endsWith('/'))
-        path += '/';
-    return resolveCardPath(path + QStringLiteral("Setup/") + fileName);
+    return QLatin1String(code == MODEL_VGA || code == MODEL_18G ? kDvrSetupFileName : kSetupFileName);
 }
 
 QString SetupPathOf(int code)

@@ -18,12 +18,10 @@ struct SetupFileResult {
     QString errorText;  // empty on success
 };
 
-// File size of a model code's settings, 0 for an unknown code.
+// File size of a model code's settings (the model table's), 0 for an unknown code.
 int SetupFileSize(int code);
 // "DVR_setup.bin" for codes 101 and 102, else "setup.bin".
 QString SetupFileName(int code);
-// root + "Setup/" + the file name; existing names are given with the case they have on the card.
-QString SetupFilePath(const QString& root, const QString& fileName);
 // The open card's settings file of a code: g_DvrSetupPath or g_SetupPath.
 QString SetupPathOf(int code);
 

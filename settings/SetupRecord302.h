@@ -101,6 +101,3 @@ static_assert(offsetof(SetupRecord302, timeZone) == 41 && offsetof(SetupRecord30
               offsetof(SetupRecord302, motionRectFrontX0) == 159 &&
               offsetof(SetupRecord302, reserved121Code) == 170 &&
               offsetof(SetupRecord302, lcdEventLive) == 178);
-
-// Bytes of a 302 file: the first part of the memory record.
-inline constexpr int kSetupFileSize302 = 129;

@@ -110,7 +110,7 @@ BOOL CTelemetryModel::LoadDataTrack(const QString& path, const QString& baseName
     BinaryFile file;
     if (!openCardFile(path, file))
         return FALSE;
-    DataTrackWalk walk = WalkDataTrack(file, g_ModelCode);
+    DataTrackWalk walk = WalkDataTrack(file, m_seriesModelCode);
     const bool sized = walk.width != 0 && walk.height != 0;
     g_DataTrackVideoWidth = sized ? walk.width : 0;
     g_DataTrackVideoHeight = sized ? walk.height : 0;

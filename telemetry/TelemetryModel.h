@@ -88,7 +88,8 @@ public:
 protected:
     // Asks the graph to repaint; a model without a widget has nothing to repaint.
     virtual void Invalidate() {}
-    // Recordings of codes 304-306 carry their telemetry in an MP4 data track.
+    // Recordings of codes 304-306 carry their telemetry in an MP4 data track; LoadTelemetry has stored
+    // the code of the load in the series before it hands over.
     BOOL LoadDataTrack(const QString& path, const QString& baseName);
 
 private:

@@ -3,10 +3,10 @@
 // the card files. Records are decoded field by field, so the in-memory layout never depends on the
 // compiler's packing.
 
+#include <QtCore/QtEndian>
 #include <QtCore/QtGlobal>
 
 #include <cstdint>
-#include <cstring>
 
 // One G-sensor sample of the AVI trailer, ".dat" and data-track layouts (20 bytes on the card).
 struct SensorSample {
@@ -95,35 +95,27 @@ inline constexpr int kFinfGpsSampleBytes = 88;
 
 inline std::uint32_t readLeU32(const uchar* p)
 {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-           std::uint32_t(p[3]) << 24;
+    return qFromLittleEndian<quint32>(p);
 }
 
 inline std::int32_t readLeI32(const uchar* p)
 {
-    return std::int32_t(readLeU32(p));
+    return qFromLittleEndian<qint32>(p);
 }
 
 inline std::uint32_t readBeU32(const uchar* p)
 {
-    return std::uint32_t(p[3]) | std::uint32_t(p[2]) << 8 | std::uint32_t(p[1]) << 16 |
-           std::uint32_t(p[0]) << 24;
+    return qFromBigEndian<quint32>(p);
 }
 
 inline float readLeFloat(const uchar* p)
 {
-    const std::uint32_t bits = readLeU32(p);
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return qFromLittleEndian<float>(p);
 }
 
 inline double readLeDouble(const uchar* p)
 {
-    const std::uint64_t bits = std::uint64_t(readLeU32(p)) | std::uint64_t(readLeU32(p + 4)) << 32;
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return qFromLittleEndian<double>(p);
 }
 
 SensorSample decodeSensorSample(const uchar* p);

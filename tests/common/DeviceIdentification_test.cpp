@@ -177,6 +177,16 @@ TEST(SettingsPaths, SeparatorInsertedAndCardCaseKept)
     EXPECT_EQ(g_DvrSetupPath, card.path() + "/SETUP/DVR_setup.bin");
 }
 
+TEST(SettingsFilePath, SeparatorEmptyRootAndCardCase)
+{
+    TempDir card;
+    EXPECT_EQ(SettingsFilePath(card.path(), "setup.bin"), card.path() + "/Setup/setup.bin");
+    EXPECT_EQ(SettingsFilePath(QString(), "setup.bin"), "Setup/setup.bin");
+    card.write("SETUP/SETUP.BIN", "x");
+    EXPECT_EQ(SettingsFilePath(card.path() + "/", "setup.bin"), card.path() + "/SETUP/SETUP.BIN");
+    EXPECT_EQ(SettingsFilePath(card.path(), "DVR_setup.bin"), card.path() + "/SETUP/DVR_setup.bin");
+}
+
 // Opens like QFile, but refuses any write access, as a locked card mounted read-only would.
 bool readOnlyMedium(QFile& file, QIODevice::OpenMode mode)
 {

@@ -3,6 +3,7 @@
 #include "ExpectedBytes.h"
 #include "support/FileSizeLimit.h"
 
+#include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
 #include "settings/SetupFile.h"
 #include "settings/StructSetup.h"
@@ -10,6 +11,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+
+#include <set>
 
 namespace {
 
@@ -40,13 +43,37 @@ TEST(SetupFile, SizesNamesAndPaths)
     }
     EXPECT_EQ(SetupFileSize(0), 0);
     EXPECT_EQ(SetupFileSize(208), 0);
+}
 
-    kcvtest::TempDir card;
-    EXPECT_EQ(SetupFilePath(card.path(), "setup.bin"), card.path() + "/Setup/setup.bin");
-    EXPECT_EQ(SetupFilePath(QString(), "setup.bin"), "Setup/setup.bin");
-    card.write("SETUP/SETUP.BIN", "x");
-    EXPECT_EQ(SetupFilePath(card.path() + "/", "setup.bin"), card.path() + "/SETUP/SETUP.BIN");
-    EXPECT_EQ(SetupFilePath(card.path(), "DVR_setup.bin"), card.path() + "/SETUP/DVR_setup.bin");
+// The size identification expects of a card's settings file is the size the settings file of the
+// identified model is read and written with, for every model the header can name.
+TEST(SetupFile, SizeAgreesWithIdentification)
+{
+    struct Case {
+        int code;
+        int byte18;
+        int byte19;
+        bool qhdOrRear;  // the QHD variant; for the VGA family a recording with a rear channel
+    } const cases[] = {{101, 0, 0, false},  {102, 0, 0, true},   {201, 0, 0, false},   {202, 10, 0, false},
+                       {203, 12, 0, false}, {204, 20, 0, false}, {205, 21, 0, false},  {206, 25, 0, false},
+                       {207, 11, 0, false}, {301, 0, 50, false}, {302, 0, 200, false}, {303, 0, 210, false},
+                       {304, 0, 77, false}, {305, 0, 55, false}, {306, 0, 51, false},  {306, 0, 81, true}};
+    std::set<int> codes;
+    for (const Case& c : cases) {
+        std::array<BYTE, 32> header{};
+        header[18] = BYTE(c.byte18);
+        header[19] = BYTE(c.byte19);
+        const DeviceIdentity id = c.code == 101 || c.code == 102 ? IdentifyDvrSetupHeader(header, c.qhdOrRear)
+                                                                 : IdentifySetupHeader(header);
+        EXPECT_EQ(id.modelCode, c.code);
+        EXPECT_EQ(id.isQhd != FALSE, c.code == 306 && c.qhdOrRear) << c.code;
+        EXPECT_GT(id.recordSize, 0) << c.code;
+        EXPECT_EQ(id.recordSize, SetupFileSize(c.code)) << c.code;
+        codes.insert(c.code);
+    }
+    // Every model the program knows is in the table above.
+    for (const ModelRow& row : kModels)
+        EXPECT_TRUE(codes.count(row.code)) << row.code;
 }
 
 // A file whose every byte is set, read into the store and saved again, comes back unchanged except

@@ -2,6 +2,7 @@
 
 #include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/SeriesCompare.h"
 #include "support/TempDir.h"
 #include "telemetry/SensGpsBlocks.h"
 #include "telemetry/TelemetryModel.h"
@@ -15,18 +16,6 @@ using namespace kcvtest;
 namespace {
 
 const QString kBase = QStringLiteral("20150101_120000");
-
-template <typename T>
-std::vector<T> firstOf(const std::vector<T>& buffer, int count)
-{
-    return std::vector<T>(buffer.begin(), buffer.begin() + count);
-}
-
-template <typename T>
-std::vector<T> asVector(const QList<T>& list)
-{
-    return std::vector<T>(list.begin(), list.end());
-}
 
 QByteArray sensorBytes(int n)
 {

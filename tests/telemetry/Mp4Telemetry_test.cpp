@@ -2,6 +2,7 @@
 
 #include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/SeriesCompare.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 
@@ -10,18 +11,6 @@
 using namespace kcvtest;
 
 namespace {
-
-template <typename T>
-std::vector<T> firstOf(const std::vector<T>& buffer, int count)
-{
-    return std::vector<T>(buffer.begin(), buffer.begin() + count);
-}
-
-template <typename T>
-std::vector<T> asVector(const QList<T>& list)
-{
-    return std::vector<T>(list.begin(), list.end());
-}
 
 QByteArray floatBytes(int n)
 {

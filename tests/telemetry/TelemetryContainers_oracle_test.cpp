@@ -3,6 +3,7 @@
 
 #include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/SeriesCompare.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 
@@ -15,18 +16,6 @@ namespace {
 const QStringList kVideoInput = {"-f",       "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1",
                                  "-f",       "lavfi", "-i", "sine=frequency=440:duration=1",
                                  "-shortest"};
-
-template <typename T>
-std::vector<T> firstOf(const std::vector<T>& buffer, int count)
-{
-    return std::vector<T>(buffer.begin(), buffer.begin() + count);
-}
-
-template <typename T>
-std::vector<T> asVector(const QList<T>& list)
-{
-    return std::vector<T>(list.begin(), list.end());
-}
 
 // Writes the injected file and checks that ffprobe sees the original's streams and frame counts.
 QString writeChecked(const TempDir& dir, const QString& name, const QString& original,

@@ -1,19 +1,19 @@
 #include "updater/UpdaterCore.h"
 
 #include "FakePlayer.h"
-#include "support/QStringPrinter.h"
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "platform/Registry.h"
 #include "support/HttpTestServer.h"
+#include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/VersionListText.h"
 #include "updater/CommandLine.h"
 #include "updater/FileSha1.h"
 #include "updater/UpdaterView.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QNetworkProxy>
@@ -21,6 +21,7 @@
 namespace {
 
 using kcvtest::HttpTestResponse;
+using kcvtest::sha1Upper;
 
 class RecordingView : public UpdaterView {
 public:
@@ -278,11 +279,6 @@ const QByteArray kNewPlayerTail = "\nversion 2 of the stand-in\n";
 QByteArray firmwareBody(const QString& file)
 {
     return "firmware " + file.toUtf8() + QByteArray(3000, 'f');
-}
-
-QString sha1Upper(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
 }
 
 QStringList filesIn(const QString& folder)

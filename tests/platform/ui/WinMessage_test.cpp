@@ -1,11 +1,11 @@
 #include "platform/ui/DialogEx.h"
 #include "platform/ui/Wnd.h"
 #include "support/MessageRecorder.h"
+#include "support/RunModal.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QThread>
-#include <QtCore/QTimer>
 #include <QtTest/QTest>
 
 using kcvtest::MessageRecorder;
@@ -116,8 +116,6 @@ TEST(WinMessage, TimersTickWithTheirOwnIds)
 TEST(WinMessage, DialogClosedWithoutEndDialogGivesCancel)
 {
     CDialogEx dialog;
-    QTimer::singleShot(0, &dialog, [&] { dialog.close(); });
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    QTimer::singleShot(0, &dialog, [&] { dialog.EndDialog(IDOK); });
-    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(kcvtest::runModal(dialog, [&] { dialog.close(); }), IDCANCEL);
+    EXPECT_EQ(kcvtest::runModal(dialog, [&] { dialog.EndDialog(IDOK); }), IDOK);
 }

@@ -1,13 +1,14 @@
 #include "sdcard/ui/SdProcess.h"
 
+#include "common/FileFunctions.h"
+#include "platform/ui/ColorConvert.h"
 #include "sdcard/FatImage.h"
 #include "sdcard/SdImage.h"
-#include "common/FileFunctions.h"
 #include "skin/DialogLayout.h"
 #include "skin/SkinPalette.h"
 #include "skin/TextProgressCtrl.h"
+#include "support/RunModal.h"
 #include "support/TempDir.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtTest/QTest>
 
@@ -31,7 +32,7 @@ DialogRun runDialog(int mode, const VolumeRef& volume, const std::function<void(
     if (setUp)
         setUp(dialog);
     DialogRun run;
-    run.end = dialog.DoModal();
+    run.end = kcvtest::runModal(dialog);
     run.lines = dialog.TextLines();
     run.barPos = dialog.ProgressCtrl()->GetPos();
     return run;

@@ -1,13 +1,13 @@
-#include "updater/FakePlayer.h"
-#include "support/QStringPrinter.h"
 #include "support/HttpTestServer.h"
+#include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/VersionListText.h"
+#include "updater/FakePlayer.h"
 #include "updater/ui/KCVUpdaterDlg.h"
 #include "updater/ui/MessageLogHook.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -26,11 +26,6 @@ namespace {
 
 const QByteArray kNewPlayerTail = "\nversion 2 of the stand-in\n";
 const QByteArray kFirmware = "firmware " + QByteArray(150000, 'f');
-
-QString sha1Upper(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
-}
 
 QStringList filesIn(const QString& folder)
 {
@@ -129,20 +124,9 @@ TEST_P(UpdaterProgram, RunsToTheEndByItself)
     const QByteArray oldPlayer = kcvtest::fakePlayerBytes();
     const QByteArray newPlayer = oldPlayer + kNewPlayerTail;
 
-    const QByteArray list =
-        "[VozirOrivava]\r\nitems=2\r\n"
-        "[item0]\r\nmodel=Viewer\r\nfile=Player_\r\ninfo=viewer.txt\r\nversion=1.5\r\n"
-        "sha-1=" +
-        sha1Upper(newPlayer).toLatin1() +
-        "\r\n"
-        "[item1]\r\nmodel=KCV-510HD\r\nfile=fw510.bin\r\ninfo=fw.txt\r\nversion=2.1\r\n"
-        "sha-1=" +
-        sha1Upper(kFirmware).toLatin1() + "\r\n";
-    server.setBody("/VozirOrivava_en/VozirOrivava.txt", list);
-    server.setBody("/VozirOrivava_en/viewer.txt", "Faster start");
-    server.setBody("/VozirOrivava_en/fw.txt", "Better night video");
-    server.setBody("/VozirOrivava_en/Player_", newPlayer);
-    server.setBody("/VozirOrivava_en/fw510.bin", kFirmware);
+    kcvtest::serveVersionList(server, "/VozirOrivava_en/",
+                              {{"Viewer", "Player_", "viewer.txt", "1.5", newPlayer, "Faster start"},
+                               {"KCV-510HD", "fw510.bin", "fw.txt", "2.1", kFirmware, "Better night video"}});
 
     writeServerSetting(config.path(), server);
 

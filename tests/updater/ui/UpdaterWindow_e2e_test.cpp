@@ -3,13 +3,14 @@
 #include "common/ProgramState.h"
 #include "platform/ui/UiHooks.h"
 #include "support/HttpTestServer.h"
+#include "support/RunModal.h"
 #include "support/TempDir.h"
+#include "support/VersionListText.h"
 #include "updater/CommandLine.h"
 #include "updater/ui/UpdaterMessageBox.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -30,16 +31,11 @@ TEST(UpdaterWindowOnScreen, FirmwareRunWithItsMessage)
     kcvtest::TempDir exeDir;
     kcvtest::TempDir cardDir;
     const QByteArray firmware = "firmware " + QByteArray(300000, 'f');
-    const QByteArray sha = QCryptographicHash::hash(firmware, QCryptographicHash::Sha1).toHex().toUpper();
-    server.setBody("/VozirOrivava_en/VozirOrivava.txt",
-                   "[VozirOrivava]\r\nitems=1\r\n[item0]\r\nmodel=KCV-510HD\r\nfile=fw510.bin\r\n"
-                   "info=fw.txt\r\nversion=2.1\r\nsha-1=" +
-                       sha + "\r\n");
     QByteArray notes;
     for (int i = 1; i <= 30; ++i)
         notes += "Change " + QByteArray::number(i) + ": better night video\r\n";
-    server.setBody("/VozirOrivava_en/fw.txt", notes);
-    server.setBody("/VozirOrivava_en/fw510.bin", firmware);
+    kcvtest::serveVersionList(server, "/VozirOrivava_en/",
+                              {{"KCV-510HD", "fw510.bin", "fw.txt", "2.1", firmware, notes}});
     g_CountryCode = 1;
     SplitCommandLineFields("//KCV-510HD/2.0/" + cardDir.path() + "/");
 
@@ -67,8 +63,7 @@ TEST(UpdaterWindowOnScreen, FirmwareRunWithItsMessage)
             shot.save(QString::fromLocal8Bit(dir) + "/updater-window.png");
         QTest::mouseClick(box->m_btnRight, Qt::LeftButton);
     });
-    poll.start(20);
-    dlg.DoModal();
+    kcvtest::runModal(dlg, [&] { poll.start(20); });
     setUiHookHandler(previous);
 
     EXPECT_TRUE(sawBoxOnScreen);

@@ -1,19 +1,20 @@
 #include "updater/ui/KCVUpdaterDlg.h"
 
-#include "updater/FakePlayer.h"
-#include "support/QStringPrinter.h"
 #include "common/ProgramState.h"
 #include "platform/Registry.h"
 #include "platform/ui/UiHooks.h"
 #include "support/HttpTestServer.h"
+#include "support/QStringPrinter.h"
+#include "support/RunModal.h"
 #include "support/TempDir.h"
+#include "support/VersionListText.h"
 #include "updater/CommandLine.h"
+#include "updater/FakePlayer.h"
 #include "updater/ui/UpdaterButton.h"
 #include "updater/ui/UpdaterMessageBox.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
@@ -122,11 +123,6 @@ public:
     QStringList shownDescriptions;
 };
 
-QString sha1Upper(const QByteArray& bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toUpper());
-}
-
 class UpdaterWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -165,7 +161,7 @@ TEST_P(UpdaterWindowCountry, NothingToInstallShowsTheMessageThenCloses)
 
     QElapsedTimer clock;
     clock.start();
-    dlg.DoModal();
+    kcvtest::runModal(dlg);
 
     EXPECT_GE(clock.elapsed(), qint64(kUpdaterTimerDelayMs));
     EXPECT_EQ(user.texts, QStringList{NoUpdateMessage(GetParam())});
@@ -205,7 +201,7 @@ TEST_F(UpdaterWindow, UserCannotCloseTheWindow)
         QCoreApplication::processEvents();
         stillOpen = dlg.isVisible() && dlg.m_pMessageBox != nullptr;
     };
-    dlg.DoModal();
+    kcvtest::runModal(dlg);
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(user.texts.size(), 1);
     EXPECT_FALSE(dlg.isVisible());
@@ -286,6 +282,10 @@ TEST_F(UpdaterWindow, DescriptionRefilledOnlyWhenItChanges)
 {
     CKCVUpdaterDlg dlg;
     dlg.show();
+    // Only the description is under test: the start-up check's closing message must not come in
+    // between, however slow the machine is today.
+    dlg.KillTimer(TIMER_NO_UPDATE);
+    dlg.KillTimer(TIMER_INSTALL);
     QString longText;
     for (int i = 0; i < 60; ++i)
         longText += QString("line %1 of the notes\r\n").arg(i);
@@ -367,20 +367,9 @@ TEST_F(UpdaterWindow, InstallRunShowsEachItemAndClosesItself)
     const QString playerPath = kcvtest::writeFakePlayer(exeDir.file("Player"));
     const QByteArray newPlayer = kcvtest::fakePlayerBytes() + kNewPlayerTail;
     const QByteArray firmware = "firmware " + QByteArray(200000, 'f');
-    const QByteArray list =
-        "[VozirOrivava]\r\nitems=2\r\n"
-        "[item0]\r\nmodel=Viewer\r\nfile=Player_\r\ninfo=viewer.txt\r\nversion=1.5\r\n"
-        "sha-1=" +
-        sha1Upper(newPlayer).toLatin1() +
-        "\r\n"
-        "[item1]\r\nmodel=KCV-510HD\r\nfile=fw510.bin\r\ninfo=fw.txt\r\nversion=2.1\r\n"
-        "sha-1=" +
-        sha1Upper(firmware).toLatin1() + "\r\n";
-    server.setBody("/VozirOrivava_en/VozirOrivava.txt", list);
-    server.setBody("/VozirOrivava_en/viewer.txt", "Faster start");
-    server.setBody("/VozirOrivava_en/fw.txt", "Better night video");
-    server.setBody("/VozirOrivava_en/Player_", newPlayer);
-    server.setBody("/VozirOrivava_en/fw510.bin", firmware);
+    kcvtest::serveVersionList(server, "/VozirOrivava_en/",
+                              {{"Viewer", "Player_", "viewer.txt", "1.5", newPlayer, "Faster start"},
+                               {"KCV-510HD", "fw510.bin", "fw.txt", "2.1", firmware, "Better night video"}});
     const QString cardRoot = cardDir.path() + "/";
     SplitCommandLineFields("Viewer/1.4/KCV-510HD/2.0/" + cardRoot);
     const QList<qint64> before = markers.startedPids();
@@ -388,7 +377,7 @@ TEST_F(UpdaterWindow, InstallRunShowsEachItemAndClosesItself)
     RecordingDlg dlg;
     point(dlg);
     BoxUser user(dlg, {});
-    dlg.DoModal();
+    kcvtest::runModal(dlg);
 
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.counters, (QStringList{"(1 / 2)", "(2 / 2)"}));

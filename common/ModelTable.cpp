@@ -1,0 +1,26 @@
+#include "common/ModelTable.h"
+
+const ModelRow* FindModelRow(int code, BOOL qhd)
+{
+    for (const ModelRow& row : kModels) {
+        if (row.code == code && (row.qhd != FALSE) == (qhd != FALSE))
+            return &row;
+    }
+    for (const ModelRow& row : kModels) {
+        if (row.code == code)
+            return &row;
+    }
+    return nullptr;
+}
+
+QString ModelShownName(int modelCode, BOOL isQhd)
+{
+    const ModelRow* row = FindModelRow(modelCode, isQhd);
+    return row ? QString::fromLatin1(row->shownName) : QString();
+}
+
+QString ModelServerName(int modelCode, BOOL isQhd)
+{
+    const ModelRow* row = FindModelRow(modelCode, isQhd);
+    return row ? QString::fromLatin1(row->serverName) : QString();
+}
