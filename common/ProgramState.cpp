@@ -19,6 +19,9 @@ QString g_LocalSetupPath;
 int g_ChannelCode;
 BOOL g_TimeLapseMode;
 BOOL g_InfoFolderFound;
+QString g_RecordStopPath;
+BOOL g_RecordStopFound;
+BOOL g_RateChangePending;
 
 int g_ModelCode;
 BOOL g_IsQhdModel;
@@ -30,6 +33,7 @@ QString g_FirmwareVersion;
 QString g_DeviceModelName;
 QString g_UpdaterItemName;
 QString g_UpdaterVersion;
+QString g_NewUpdaterVersion;
 QString g_DownloadUrl;
 QString g_DownloadPath;
 HRESULT g_DownloadResult;
@@ -73,6 +77,9 @@ void setStartValues()
     g_ChannelCode = -1;
     g_TimeLapseMode = FALSE;
     g_InfoFolderFound = FALSE;
+    g_RecordStopPath.clear();
+    g_RecordStopFound = FALSE;
+    g_RateChangePending = FALSE;
 
     g_ModelCode = 0;
     g_IsQhdModel = FALSE;
@@ -84,6 +91,7 @@ void setStartValues()
     g_DeviceModelName.clear();
     g_UpdaterItemName = QStringLiteral("Updater");
     g_UpdaterVersion.clear();
+    g_NewUpdaterVersion.clear();
     g_DownloadUrl.clear();
     g_DownloadPath.clear();
     g_DownloadResult = 0;

@@ -24,6 +24,9 @@ extern QString g_LocalSetupPath;  // the local copy of the last saved 304 settin
 extern int g_ChannelCode;         // 201 or 301 for a source without a usable settings file, else -1
 extern BOOL g_TimeLapseMode;      // the source holds time-lapse recordings
 extern BOOL g_InfoFolderFound;    // the card has an "Info" folder but its settings gave no version
+extern QString g_RecordStopPath;  // the card's record-stop list, when the scan found one
+extern BOOL g_RecordStopFound;
+extern BOOL g_RateChangePending;  // the play rate must be applied again at the next play
 
 // The model code. Written by identification (common/DeviceIdentification: opening a source and the
 // update check) and by create-settings (settings/CreateSetup). The telemetry loaders store the code
@@ -41,6 +44,7 @@ extern QString g_FirmwareVersion;
 extern QString g_DeviceModelName;
 extern QString g_UpdaterItemName;
 extern QString g_UpdaterVersion;
+extern QString g_NewUpdaterVersion;  // the update program's version the server lists (player/commands)
 extern QString g_DownloadUrl;
 extern QString g_DownloadPath;
 extern HRESULT g_DownloadResult;
