@@ -89,6 +89,28 @@ TEST_P(SettingsOnScreen, CreateAndSettingsDialogs)
     EXPECT_EQ(result, IDCANCEL);
 }
 
+// The program's own pages: the driving page's rows over their bands.
+TEST_P(SettingsOnScreen, DrivingPage)
+{
+    const int code = GetParam();
+    g_CountryCode = 1;
+    kcvtest::TempDir card;
+    ASSERT_TRUE(CreateSetupFile(card.path(), code == 201 ? 150 : 1191).ok);
+    CDlgOption settings;
+    const int result = runModal(
+        settings, {[&] {
+                       const QImage shot = grabShown(settings, QString("settings-driving-%1").arg(code));
+                       COptionPage* page = settings.Page(OPTION_PAGE_DRIVING);
+                       ASSERT_NE(page, nullptr);
+                       // Inside the band of row 2, left of its title.
+                       const QWidget* line = GetDlgItem(page, 362);
+                       const QPoint band = page->mapTo(&settings, QPoint(2, line->y() + 8));
+                       EXPECT_EQ(shot.pixel(band), px(g_ColorPressed));
+                   },
+                   [&] { clickItem(settings, 133); }});
+    EXPECT_EQ(result, IDCANCEL);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cards, SettingsOnScreen, testing::Values(201, 305));
 
 }  // namespace
