@@ -105,8 +105,26 @@ void GdiLine(QPainter& p, int x1, int y1, int x2, int y2, COLORREF color, int wi
     p.restore();
 }
 
-int DrawText(QPainter& p, const QString& text, RECT& rc, UINT format)
+QString DrawTextShownText(const QString& text, UINT format)
 {
+    if ((format & DT_NOPREFIX) || !text.contains(u'&'))
+        return text;
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'&') {
+            shown += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == u'&') {
+            shown += u'&';
+            ++i;
+        }
+    }
+    return shown;
+}
+
+int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
+{
+    const QString text = DrawTextShownText(rawText, format);
     const int flags = textFlags(format);
     QRect box = toQRect(rc);
     if (format & DT_CALCRECT) {

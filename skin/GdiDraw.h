@@ -1,8 +1,9 @@
 #pragma once
 // GDI-like drawing on a QPainter: shapes take RECTs whose right and bottom are excluded, fill and
 // outline with a one-pixel pen and no antialiasing; text follows the DrawText flags the windows use,
-// drawn transparently in the painter's current font and pen colour. Text is plain: '&' is an
-// ordinary character.
+// drawn transparently in the painter's current font and pen colour. Without DT_NOPREFIX, '&' is a
+// prefix character as in DrawText: "&&" draws one '&' and a lone '&' is not drawn (the underline it
+// would put under the next character is left out).
 
 #include "platform/WinTypes.h"
 
@@ -39,6 +40,8 @@ void GdiLine(QPainter& p, int x1, int y1, int x2, int y2, COLORREF color, int wi
 // only act with DT_SINGLELINE. With DT_CALCRECT nothing is drawn: rc's right and bottom are moved
 // to fit the text (its width is kept for DT_WORDBREAK).
 int DrawText(QPainter& p, const QString& text, RECT& rc, UINT format);
+// The characters DrawText shows of a text under the prefix rule above.
+QString DrawTextShownText(const QString& text, UINT format);
 
 // A font by the LOGFONT rules at 96 DPI: a positive height is the cell height (ascent plus
 // descent), a negative one the character height, 0 a default size; weight 0 means 400.

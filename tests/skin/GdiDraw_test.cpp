@@ -100,6 +100,38 @@ TEST(GdiDraw, TextFlagsPlaceTheText)
     EXPECT_GT(hw, 2 * h);
 }
 
+TEST(GdiDraw, AmpersandIsAPrefixUnlessNoPrefix)
+{
+    struct Case {
+        const char* text;
+        UINT format;
+        const char* shown;
+    } const cases[] = {
+        {"2ch (Front && Rear)", DT_SINGLELINE, "2ch (Front & Rear)"},
+        {"a&b", DT_SINGLELINE, "ab"},
+        {"end&", DT_SINGLELINE, "end"},
+        {"&&&", DT_SINGLELINE, "&"},
+        {"&&&&", 0, "&&"},
+        {"plain", 0, "plain"},
+        {"a&b && c", DT_NOPREFIX, "a&b && c"},
+        {"&", DT_NOPREFIX | DT_SINGLELINE, "&"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DrawTextShownText(c.text, c.format), c.shown) << c.text;
+
+    // Measured and drawn as shown: "&&" is as wide as one "&".
+    OffscreenImage dc(10, 10);
+    dc.painter().setFont(CreateSkinFont(15, 400, "DejaVu Sans"));
+    RECT doubled{0, 0, 1, 1};
+    RECT single{0, 0, 1, 1};
+    RECT raw{0, 0, 1, 1};
+    DrawText(dc.painter(), "A && B", doubled, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(dc.painter(), "A & B", single, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawText(dc.painter(), "A && B", raw, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(doubled.Width(), single.Width());
+    EXPECT_GT(raw.Width(), single.Width());
+}
+
 TEST(GdiDraw, FontHeightsFollowTheLogfontRules)
 {
     for (int height : {15, 18, 25}) {

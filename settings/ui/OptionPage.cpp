@@ -1,0 +1,28 @@
+#include "settings/ui/OptionPage.h"
+
+#include "settings/ui/DlgTabOption1.h"
+
+namespace {
+
+template <class Page>
+COptionPage* makePage(QWidget* tabHost, CStructSetup* setup)
+{
+    return new Page(tabHost, setup);
+}
+
+}  // namespace
+
+COptionPage::COptionPage(QWidget* parent, CStructSetup* setup) : CWnd(parent), m_pSetup(setup) {}
+
+const OptionPageFactories& DefaultOptionPageFactories()
+{
+    static const OptionPageFactories factories = {
+        makePage<CDlgTabOption1>,  // OPTION_PAGE_DRIVING
+        nullptr,                   // OPTION_PAGE_PARKING
+        nullptr,                   // OPTION_PAGE_GENERAL
+        nullptr,                   // OPTION_PAGE_WIFI
+        nullptr,                   // OPTION_PAGE_VOLTAGE
+        nullptr,                   // OPTION_PAGE_ADVANCED
+    };
+    return factories;
+}

@@ -1,0 +1,40 @@
+#include "settings/ui/OptionString.h"
+
+#include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
+#include "skin/GdiDraw.h"
+#include "skin/OffscreenImage.h"
+#include "skin/SkinPalette.h"
+
+#include <QtGui/QPainter>
+
+QFont OptionRowFont()
+{
+    return CreateSkinFont(g_UiFaceName == QStringLiteral("굴림") ? 12 : 15, 400, g_UiFaceName);
+}
+
+COptionString::COptionString(QWidget* parent, int id) : CWnd(parent)
+{
+    SetDlgCtrlID(id);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void COptionString::SetText(const QString& text, BOOL highlight)
+{
+    m_strText = text;
+    m_bHighlight = highlight;
+}
+
+void COptionString::paintEvent(QPaintEvent*)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    RECT rc = GetClientRect();
+    OffscreenImage dc(width(), height(), m_bHighlight == 1 ? g_ColorPressed : g_ColorBack);
+    QPainter& p = dc.painter();
+    p.setFont(OptionRowFont());
+    p.setPen(toQColor(g_ColorOptionText));
+    DrawText(p, m_strText, rc, DT_VCENTER | DT_SINGLELINE);
+    QPainter target(this);
+    dc.copyTo(target, 0, 0);
+}
