@@ -23,7 +23,6 @@ BOOL g_TimeLapseMode = FALSE;
 BOOL g_MotionEditMode = FALSE;
 int g_ListMapToggle = 1;
 int g_SplitterOffset = 0;
-QString g_UiFaceName;
 QString g_OsName;
 QString g_ViewerItemName = QStringLiteral("Viewer");
 QString g_ViewerVersion;
@@ -39,7 +38,6 @@ int g_GpsPresent = 0;
 int g_SensorSampleCount = 0;
 int g_DataTrackVideoWidth = 0;
 int g_DataTrackVideoHeight = 0;
-int g_MessageFontHeight = 0;
 int g_LedModifyMode = 0;
 int g_Fat32Error = 0;
 BOOL g_TimeChangeConfirmed = FALSE;
@@ -56,7 +54,6 @@ BOOL g_ViewKeySwitch = FALSE;
 int g_LastTimeSecond = -1;
 RECT g_LayoutRects[6] = {};
 int g_LastSplitterOffset = 9999;
-int g_NcActivateSeen = 0;
 
 namespace {
 
@@ -86,7 +83,6 @@ void resetCoreValues()
     g_MotionEditMode = FALSE;
     g_ListMapToggle = 1;
     g_SplitterOffset = 0;
-    g_UiFaceName.clear();
     g_OsName.clear();
     g_ViewerItemName = QStringLiteral("Viewer");
     g_ViewerVersion.clear();
@@ -102,7 +98,6 @@ void resetCoreValues()
     g_SensorSampleCount = 0;
     g_DataTrackVideoWidth = 0;
     g_DataTrackVideoHeight = 0;
-    g_MessageFontHeight = 0;
     g_LedModifyMode = 0;
     g_Fat32Error = 0;
     g_TimeChangeConfirmed = FALSE;
@@ -120,7 +115,6 @@ void resetCoreValues()
     for (RECT& r : g_LayoutRects)
         r = RECT{};
     g_LastSplitterOffset = 9999;
-    g_NcActivateSeen = 0;
     setUiLanguage(UiLanguage::English);
     setVolumeRoots(VolumeRoots{});
 }

@@ -3,6 +3,7 @@
 // reset of its own with StateReset, so that ResetProgramState() brings the whole program back to
 // its start values (tests call it before each case).
 
+#include "common/StateReset.h"
 #include "platform/WinTypes.h"
 
 #include <QtCore/QString>
@@ -25,7 +26,6 @@ extern BOOL g_TimeLapseMode;
 extern BOOL g_MotionEditMode;
 extern int g_ListMapToggle;
 extern int g_SplitterOffset;
-extern QString g_UiFaceName;
 extern QString g_OsName;
 extern QString g_ViewerItemName;
 extern QString g_ViewerVersion;
@@ -41,7 +41,6 @@ extern int g_GpsPresent;
 extern int g_SensorSampleCount;
 extern int g_DataTrackVideoWidth;
 extern int g_DataTrackVideoHeight;
-extern int g_MessageFontHeight;
 extern int g_LedModifyMode;
 extern int g_Fat32Error;
 extern BOOL g_TimeChangeConfirmed;
@@ -58,14 +57,6 @@ extern BOOL g_ViewKeySwitch;
 extern int g_LastTimeSecond;
 extern RECT g_LayoutRects[6];
 extern int g_LastSplitterOffset;
-extern int g_NcActivateSeen;
 
 // Brings every program-wide value back to its start value.
 void ResetProgramState();
-
-// A module-level reset, run by ResetProgramState(). Declare one as a static object next to the
-// values it resets:  static StateReset reset([] { g_Something = 0; });
-class StateReset {
-public:
-    explicit StateReset(void (*reset)());
-};
