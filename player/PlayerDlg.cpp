@@ -20,6 +20,7 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
+#include "skin/SkinSlider.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
@@ -166,6 +167,7 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_fBrightness = m_fContrast = m_fPlayRate = m_fAppliedRate = 1.0f;
     m_bNightMode = FALSE;
     m_bSoundOn = TRUE;
+    m_VolumeSlider->m_nCountryCode = g_CountryCode;
     m_nVolume = 100;
     m_nRotateFront = m_nRotateRear = 360;
     m_bZoomMode = FALSE;

@@ -31,6 +31,9 @@ void CKestrovaCarvaultPCPlayerDlg::ShowNoRecordings()
     QString empty[15];
     m_Scope->SetTexts(empty);
 
+    // A one-camera source shows the front view alone (the view radio's handler does the same).
+    g_ViewMode = twoChannels ? 0 : 1;
+    RepositionControls();
     m_ListTwoChannel->setVisible(twoChannels);
     m_ListOneChannel->setVisible(!twoChannels);
     for (int id : {257, 255, 256})
