@@ -4,9 +4,9 @@ namespace {
 
 using C = MainControlClass;
 
-// Transport and tool buttons on two rows at the bottom left (each as wide as its English caption), card buttons on two rows at the
-// bottom right, the map row under the lists (with the map panel hidden, Map OnOff moves onto the
-// card row in the place of the hidden Option button).
+// Transport and tool buttons on two rows at the bottom left (each as wide as its English caption), card
+// buttons on two rows at the bottom right, the map row under the lists (with the map panel hidden, Map OnOff
+// moves onto the card row in the place of the hidden Option button).
 const std::vector<MainControlSpec> kControls = {
     {173, C::Button, 5, 395, 50, 14},
     {176, C::Button, 58, 395, 40, 14},

@@ -208,6 +208,7 @@ TEST(PlayerWindow, WheelStepReachesTheEngineAsAZoomRegion)
     w.dlg->m_rcZoomVideoWindow = RECT{0, 100, 1280, 820};
     w.dlg->m_rcZoomVideoClient = RECT{0, 0, 1280, 720};
     g_ZoomPane = 1;
+    g_ViewMode = 0;
     CPlayWindow* pane = w.dlg->m_FrontVideo;
     pane->UpdateZoomGeometry();
     EXPECT_EQ(pane->m_nVideoHeight, 1080);
