@@ -5,6 +5,7 @@
 #include "platform/StandardFolders.h"
 #include "platform/ui/ColorConvert.h"
 #include "platform/ui/WinMessage.h"
+#include "player/BusyGuard.h"
 #include "player/MainWindowControls.h"
 #include "player/PlayWindow.h"
 #include "player/PlayWindowEmpty.h"
@@ -236,4 +237,23 @@ TEST(PlayerWindow, ExitEndsTheWindowWithoutReleasingAnything)
     EXPECT_EQ(w.dlg->result(), IDOK);
     EXPECT_FALSE(w.engine.calls.contains("Release"));
     EXPECT_FALSE(w.engine.calls.contains("Stop"));
+}
+
+TEST(PlayerWindow, StartUpUpdateCheckRunsBusyBeforeTheControlsAreSetUp)
+{
+    kcvtest::FakeMediaEngine engine;
+    PlayerServices services = QuietPlayerServices(&engine);
+    services.performanceWarning = [](QString& text) { text.clear(); };
+    QList<bool> seen;  // startup, busy, controls ready
+    CKestrovaCarvaultPCPlayerDlg* dlg = nullptr;
+    services.updateCheck = [&](BOOL startup) {
+        seen = {startup == TRUE, BusyGuard::IsBusy(), dlg->m_bControlsReady == TRUE};
+    };
+    CKestrovaCarvaultPCPlayerDlg window(services);
+    dlg = &window;
+    AfxSetMainWnd(dlg);
+    window.show();
+    AfxSetMainWnd(nullptr);
+    EXPECT_EQ(seen, (QList<bool>{true, true, false}));
+    EXPECT_FALSE(BusyGuard::IsBusy());
 }
