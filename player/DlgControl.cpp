@@ -46,7 +46,7 @@ void CDlgControl::createControls()
     QWidget* client = GetClientWidget();
     int button = 0;
     int radio = 0;
-    for (const MainControlSpec& c : MainWindowControls()) {
+    for (const MainControlEntry& c : MainWindowControls()) {
         QWidget* w = nullptr;
         switch (c.kind) {
             case MainControlClass::Button:

@@ -7,7 +7,7 @@ using C = MainControlClass;
 // Transport and tool buttons on two rows at the bottom left (each as wide as its English caption), card
 // buttons on two rows at the bottom right, the map row under the lists (with the map panel hidden, Map OnOff
 // moves onto the card row in the place of the hidden Option button).
-const std::vector<MainControlSpec> kControls = {
+const std::vector<MainControlEntry> kControls = {
     {173, C::Button, 5, 395, 50, 14},
     {176, C::Button, 58, 395, 40, 14},
     {172, C::Button, 101, 395, 40, 14},
@@ -60,14 +60,14 @@ const std::vector<MainControlSpec> kControls = {
 
 }  // namespace
 
-const std::vector<MainControlSpec>& MainWindowControls()
+const std::vector<MainControlEntry>& MainWindowControls()
 {
     return kControls;
 }
 
-const MainControlSpec* MainWindowControl(int id)
+const MainControlEntry* MainWindowControl(int id)
 {
-    for (const MainControlSpec& c : kControls)
+    for (const MainControlEntry& c : kControls)
         if (c.id == id)
             return &c;
     return nullptr;

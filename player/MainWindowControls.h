@@ -23,7 +23,7 @@ enum class MainControlClass {
     MapArea,
 };
 
-struct MainControlSpec {
+struct MainControlEntry {
     int id = 0;
     MainControlClass kind = MainControlClass::Button;
     int x = 0, y = 0, w = 0, h = 0;  // dialog units
@@ -45,6 +45,6 @@ inline constexpr int kMainButtonIds[27] = {173, 176, 172, 141, 168, 132, 145, 17
 inline constexpr int kMainRadioIds[5] = {1189, 1190, 257, 255, 256};
 
 // Every control in creation order.
-const std::vector<MainControlSpec>& MainWindowControls();
+const std::vector<MainControlEntry>& MainWindowControls();
 // The entry of an id; nullptr when the template has none.
-const MainControlSpec* MainWindowControl(int id);
+const MainControlEntry* MainWindowControl(int id);

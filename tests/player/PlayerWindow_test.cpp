@@ -75,7 +75,7 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     EXPECT_EQ(w.dlg->GetClientWidget()->size(),
               QSize(DialogUnitsToPixelsX(kMainTemplateWidth), DialogUnitsToPixelsY(kMainTemplateHeight)));
     for (int id : {173, 172, 1188, 178, 135, 136, 257, 1189, 184, 274, 191, 279, 270, 187}) {
-        const MainControlSpec* c = MainWindowControl(id);
+        const MainControlEntry* c = MainWindowControl(id);
         ASSERT_NE(c, nullptr) << id;
         EXPECT_EQ(w.item(id)->geometry(), toQRect(DialogControlRect(c->x, c->y, c->w, c->h))) << id;
     }
