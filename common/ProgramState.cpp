@@ -9,7 +9,6 @@
 // program starts and again at each reset.
 int g_CountryCode;
 QString g_OsName;
-QString g_UiFaceName;
 
 QString g_SourceRoot;
 QString g_CardRoot;
@@ -42,7 +41,12 @@ BOOL g_IsPlaying;
 BOOL g_MotionEditMode;
 int g_ListMapToggle;
 int g_LedModifyMode;
+int g_ViewMode;
+int g_SplitterOffset;
+int g_ZoomPane;
 int g_ZoomLevelFront;
+int g_ZoomLevelRear;
+BOOL g_ViewKeySwitch;
 RECT g_LayoutRects[6];
 int g_LastSplitterOffset;
 
@@ -51,9 +55,8 @@ int g_SensorSampleCount;
 int g_DataTrackVideoWidth;
 int g_DataTrackVideoHeight;
 
-int g_MessageFontHeight;
 int g_Fat32Error;
-int g_NcActivateSeen;
+BOOL g_TimeChangeConfirmed;
 
 namespace {
 
@@ -67,7 +70,6 @@ void setStartValues()
 {
     g_CountryCode = 82;
     g_OsName.clear();
-    g_UiFaceName.clear();
 
     g_SourceRoot.clear();
     g_CardRoot.clear();
@@ -100,7 +102,12 @@ void setStartValues()
     g_MotionEditMode = FALSE;
     g_ListMapToggle = 1;
     g_LedModifyMode = 0;
+    g_ViewMode = 0;
+    g_SplitterOffset = 0;
+    g_ZoomPane = 0;
     g_ZoomLevelFront = -14;
+    g_ZoomLevelRear = -14;
+    g_ViewKeySwitch = FALSE;
     for (RECT& r : g_LayoutRects)
         r = RECT{};
     g_LastSplitterOffset = 9999;
@@ -110,9 +117,8 @@ void setStartValues()
     g_DataTrackVideoWidth = 0;
     g_DataTrackVideoHeight = 0;
 
-    g_MessageFontHeight = 0;
     g_Fat32Error = 0;
-    g_NcActivateSeen = 0;
+    g_TimeChangeConfirmed = FALSE;
 }
 
 // Runs after the definitions above are constructed (same file, later in it). A value read by another

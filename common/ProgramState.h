@@ -4,6 +4,7 @@
 // StateReset, so that ResetProgramState() brings the whole program back to its start values (tests
 // call it before each case).
 
+#include "common/StateReset.h"
 #include "platform/WinTypes.h"
 
 #include <QtCore/QString>
@@ -12,7 +13,6 @@
 // start-up).
 extern int g_CountryCode;     // 82 (Korean behaviour) or 1 (everything else)
 extern QString g_OsName;      // the system's name as the performance warning gives it
-extern QString g_UiFaceName;  // the face of the skinned windows' fonts, chosen from the country
 
 // The card and source. Written by opening a source (common/DeviceIdentification, the recording scan);
 // create-settings (settings/CreateSetup) sets the settings paths of the card it writes to.
@@ -55,7 +55,12 @@ extern BOOL g_IsPlaying;
 extern BOOL g_MotionEditMode;
 extern int g_ListMapToggle;
 extern int g_LedModifyMode;
+extern int g_ViewMode;        // 0 both panes, 1 front, 2 rear
+extern int g_SplitterOffset;  // the splitter's drag between video and graph
+extern int g_ZoomPane;        // the pane the magnifier acts on
 extern int g_ZoomLevelFront;
+extern int g_ZoomLevelRear;
+extern BOOL g_ViewKeySwitch;  // the view came from the keys 1-3
 extern RECT g_LayoutRects[6];
 extern int g_LastSplitterOffset;
 
@@ -66,19 +71,10 @@ extern int g_SensorSampleCount;
 extern int g_DataTrackVideoWidth;
 extern int g_DataTrackVideoHeight;
 
-// Hand-overs between windows and tools. g_MessageFontHeight: set by the SD card dialog for the next
-// message box, which clears it; g_Fat32Error: the formatter's last failing step (sdcard/);
-// g_NcActivateSeen: the skinned frame's first activation.
-extern int g_MessageFontHeight;
+// Hand-overs between windows and tools. g_Fat32Error: the formatter's last failing step (sdcard/);
+// g_TimeChangeConfirmed: the user confirmed the device-time change in the settings dialog (settings/).
 extern int g_Fat32Error;
-extern int g_NcActivateSeen;
+extern BOOL g_TimeChangeConfirmed;
 
 // Brings every program-wide value back to its start value.
 void ResetProgramState();
-
-// A module-level reset, run by ResetProgramState(). Declare one as a static object next to the
-// values it resets:  static StateReset reset([] { g_Something = 0; });
-class StateReset {
-public:
-    explicit StateReset(void (*reset)());
-};

@@ -1,10 +1,14 @@
 #include "player/KestrovaCarvaultPCPlayerApp.h"
 
 #include "common/CountryStartup.h"
+#include "common/ProgramState.h"
 #include "platform/StringTable.h"
+#include "platform/ui/WinMessage.h"
+#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/PlayerServices.h"
+#include "skin/SkinPalette.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtWidgets/QDialog>
 
 CKestrovaCarvaultPCPlayerApp::CKestrovaCarvaultPCPlayerApp() : CKestrovaCarvaultPCPlayerApp(QLocale::system())
 {
@@ -22,11 +26,16 @@ BOOL CKestrovaCarvaultPCPlayerApp::InitInstance()
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova Carvault PC Player"));
     SetBrowserEmulation();
 
-    // A plain main window until the real one takes its place; its modal life is the program's life.
-    QDialog mainWindow;
-    mainWindow.setWindowTitle(QStringLiteral("Kestrova Carvault PC Player"));
-    mainWindow.resize(1024, 720);
-    mainWindow.exec();
+    // Every skinned window takes its colours and face from here; the controls read them as they are built.
+    SetSkinPalette();
+    SetUiFace(g_CountryCode);
+
+    // The main window's modal life is the program's life.
+    const PlayerServices services = RealPlayerServices();
+    CKestrovaCarvaultPCPlayerDlg mainWindow(services);
+    AfxSetMainWnd(&mainWindow);
+    mainWindow.DoModal();
+    AfxSetMainWnd(nullptr);
     return FALSE;
 }
 

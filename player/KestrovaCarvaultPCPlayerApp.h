@@ -17,8 +17,8 @@ public:
     // The same from a given locale (tests).
     explicit CKestrovaCarvaultPCPlayerApp(const QLocale& systemLocale);
 
-    // Needs a QApplication. Runs the main window to its end; returns FALSE like the original frame,
-    // so that no further message loop follows.
+    // Needs a QApplication. Runs the main window to its end; returns FALSE, since the main window's
+    // modal life is the program's life and no message loop of the application's own follows.
     BOOL InitInstance();
     int ExitInstance();
 

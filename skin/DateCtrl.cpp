@@ -1,6 +1,5 @@
 #include "skin/DateCtrl.h"
 
-#include "common/ProgramState.h"
 #include "skin/SkinCodes.h"
 
 #include <QtCore/QSignalBlocker>
@@ -26,7 +25,7 @@ BOOL CDateCtrl::Create(const RECT& rect, QWidget* parent, const QDateTime& time)
     setGeometry(toQRect(rect));
     setFocusPolicy(Qt::StrongFocus);
     setCalendarPopup(true);
-    setDisplayFormat(DateCtrlFormat(g_CountryCode));
+    setDisplayFormat(DateCtrlFormat(m_nCountryCode));
     SetTime(time);
     show();
     return TRUE;

@@ -17,6 +17,9 @@ public:
 
     static constexpr int kControlId = 100;
 
+    // The owner's country code picks the display format; set before Create.
+    int m_nCountryCode = 82;
+
     BOOL Create(const RECT& rect, QWidget* parent, const QDateTime& time);
     BOOL GetTime(QDateTime& time) const;
     BOOL SetTime(const QDateTime& time);

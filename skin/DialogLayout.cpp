@@ -43,7 +43,7 @@ int ControlIdOf(const QWidget* widget)
         return wnd->GetDlgCtrlID();
     if (auto* dlg = dynamic_cast<const CDialogEx*>(widget))
         return dlg->GetDlgCtrlID();
-    return 0;
+    return widget ? widget->property(kControlIdProperty).toInt() : 0;
 }
 
 QWidget* GetDlgItem(const QWidget* parent, int id)

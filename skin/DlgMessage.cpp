@@ -1,16 +1,19 @@
 #include "skin/DlgMessage.h"
 
-#include "common/ProgramState.h"
+#include "common/StateReset.h"
 #include "platform/StringTable.h"
+#include "platform/ui/ColorConvert.h"
 #include "platform/ui/UiHooks.h"
 #include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <algorithm>
 
+int g_MessageFontHeight = 0;
+
 namespace {
+StateReset reset([] { g_MessageFontHeight = 0; });
 constexpr int kTextMargin = 10;
 constexpr UINT kTextFlags = DT_WORDBREAK | DT_EXPANDTABS;
 }  // namespace

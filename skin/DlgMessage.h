@@ -13,6 +13,10 @@
 
 using INT_PTR = std::intptr_t;
 
+// A text height that the next box built with takeOneShotFontHeight uses once, then clears; a tool
+// sets it just before it shows a box with a longer text.
+extern int g_MessageFontHeight;
+
 // How one program's box is built. The defaults are the player's box (template 104); the update
 // program builds its own with its template, button ids and font, modeless and destroyed on answer.
 struct DlgMessageOptions {

@@ -1,13 +1,12 @@
 #include "skin/DrawFrame.h"
 
-#include "common/ProgramState.h"
 #include "platform/StringTable.h"
 #include "platform/SystemMetrics.h"
+#include "platform/ui/ColorConvert.h"
 #include "platform/ui/Wnd.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
@@ -71,9 +70,8 @@ int FrameLogoWidth(int h)
 }
 
 CDrawFrame::CDrawFrame(UINT templateId, QWidget* parent, bool hasCaption)
-    : CDialogEx(parent), m_nTemplateId(templateId), m_bHasCaption(hasCaption)
+    : CDialogEx(parent), m_nTemplateId(templateId), m_bHasCaption(hasCaption), m_strFaceName(g_UiFaceName)
 {
-    g_UiFaceName = UiFaceNameFor(g_CountryCode);
     m_pLogo = new CGdiPlusBitmapResource;
     m_pLogo->Load(128);  // without the logo the caption is drawn without it
 
@@ -88,6 +86,18 @@ CDrawFrame::CDrawFrame(UINT templateId, QWidget* parent, bool hasCaption)
 CDrawFrame::~CDrawFrame()
 {
     delete m_pLogo;
+}
+
+void CDrawFrame::SetCaptionFace(const QString& face)
+{
+    m_strFaceName = face;
+    DrawCaption();
+}
+
+void CDrawFrame::SetVersionText(const QString& text)
+{
+    m_strVersionText = text;
+    DrawCaption();
 }
 
 void CDrawFrame::SetClientSize(int width, int height)
@@ -476,10 +486,8 @@ void CDrawFrame::moveEvent(QMoveEvent* e)
 void CDrawFrame::changeEvent(QEvent* e)
 {
     CDialogEx::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && m_bHasCaption) {
-        g_NcActivateSeen = 1;
+    if (e->type() == QEvent::ActivationChange && m_bHasCaption)
         DrawCaption();
-    }
 }
 
 void CDrawFrame::paintCaption(QPainter& target)
@@ -491,12 +499,10 @@ void CDrawFrame::paintCaption(QPainter& target)
     QPainter& p = dc.painter();
 
     if (m_nCaptionStyle == FCS_VERSION) {
-        p.setFont(CreateSkinFont(20, 600, g_UiFaceName));
+        p.setFont(CreateSkinFont(20, 600, m_strFaceName));
         p.setPen(toQColor(g_ColorText));
-        if (hasString(QStringLiteral("110")))
-            g_ViewerVersion = loadString(110u);
         RECT rc{W - 200, 7, W - 15, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 2};
-        DrawText(p, QStringLiteral("Version: ") + g_ViewerVersion, rc, DT_RIGHT | DT_VCENTER);
+        DrawText(p, QStringLiteral("Version: ") + m_strVersionText, rc, DT_RIGHT | DT_VCENTER);
     } else {
         const auto boxFill = [&](const RECT& box, int state) {
             if (state == SBS_HOVER)

@@ -73,6 +73,11 @@ public:
     // Resizes the window so that the client area gets this size.
     void SetClientSize(int width, int height);
     bool HasCaption() const { return m_bHasCaption; }
+    // The face of the caption's font; the skin's UI face unless the owner gives another.
+    void SetCaptionFace(const QString& face);
+    const QString& CaptionFace() const { return m_strFaceName; }
+    // The text after "Version: " in the version caption style.
+    void SetVersionText(const QString& text);
     UINT TemplateId() const { return m_nTemplateId; }
 
     // Repaints the caption and border.
@@ -137,6 +142,8 @@ private:
 
     UINT m_nTemplateId = 0;
     bool m_bHasCaption = true;
+    QString m_strFaceName;
+    QString m_strVersionText;
     CWnd* m_pClientWidget = nullptr;
     POINT m_ptCursor{};
     bool m_bCaptured = false;

@@ -1,11 +1,11 @@
 #include "skin/DropButton.h"
 
-#include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/DropList.h"
 #include "skin/GdiDraw.h"
 #include "skin/ListWnd.h"
 #include "skin/OffscreenImage.h"
-#include "platform/ui/ColorConvert.h"
+#include "skin/SkinPalette.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>

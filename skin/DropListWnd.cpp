@@ -1,10 +1,9 @@
 #include "skin/DropListWnd.h"
 
-#include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

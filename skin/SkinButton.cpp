@@ -1,11 +1,10 @@
 #include "skin/SkinButton.h"
 
-#include "common/ProgramState.h"
 #include "platform/StringTable.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -37,7 +36,7 @@ bool isKnobOrUnit(int id)
 
 }  // namespace
 
-SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode)
+SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode, bool toggled)
 {
     SkinCaptionSource source;
     switch (id) {
@@ -48,16 +47,16 @@ SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode)
             source.textIndex = 20;
             break;
         case 172:
-            source.stringId = g_IsPlaying ? 244 : 245;
+            source.stringId = toggled ? 244 : 245;
             break;
         case 140:
-            source.stringId = g_MotionEditMode ? 258 : 212;
+            source.stringId = toggled ? 258 : 212;
             break;
         case 166:
-            source.stringId = g_ListMapToggle != 0 ? 147 : 150;
+            source.stringId = toggled ? 147 : 150;
             break;
         case 167:
-            source.stringId = g_LedModifyMode != 0 ? 252 : 239;
+            source.stringId = toggled ? 252 : 239;
             break;
         default:
             if (auto it = captionTable().find(id); it != captionTable().end())
@@ -181,12 +180,20 @@ void CSkinButton::SetText(int index, const QString& text)
 
 QString CSkinButton::CaptionText() const
 {
-    const SkinCaptionSource source = SkinButtonCaptionSource(GetDlgCtrlID(), m_nCaptionMode);
+    const SkinCaptionSource source = SkinButtonCaptionSource(GetDlgCtrlID(), m_nCaptionMode, m_bToggled);
     if (source.textIndex >= 0)
         return m_texts.value(source.textIndex);
     if (source.stringId > 0)
         return loadString(UINT(source.stringId));
     return QString();
+}
+
+void CSkinButton::SetToggled(bool toggled)
+{
+    if (m_bToggled == toggled)
+        return;
+    m_bToggled = toggled;
+    update();
 }
 
 void CSkinButton::setState(int state)
@@ -269,7 +276,7 @@ void CSkinButton::drawFace(OffscreenImage& dc)
     if (!isKnobOrUnit(id))
         m_graphics.DrawRectOutline(dc.pixels(), rc.left, rc.top, rc.right - 1, rc.bottom - 1, g_ColorText);
 
-    const SkinGlyphs glyphs = SkinButtonGlyphs(id, rc, g_IsPlaying != FALSE);
+    const SkinGlyphs glyphs = SkinButtonGlyphs(id, rc, m_bToggled);
     for (const std::vector<POINT>& tri : glyphs.triangles) {
         GdiPolygon(dc.painter(), tri.data(), int(tri.size()), g_ColorAccent, g_ColorAccent);
         m_graphics.DrawPolygon(dc.pixels(), tri.data(), int(tri.size()), g_ColorGrey);

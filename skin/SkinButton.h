@@ -21,9 +21,10 @@ struct SkinCaptionSource {
     friend bool operator==(const SkinCaptionSource&, const SkinCaptionSource&) = default;
 };
 
-// The caption source of a button by control id and caption mode, read with the current program
-// flags (g_IsPlaying, g_MotionEditMode, g_LedModifyMode, g_ListMapToggle).
-SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode);
+// The caption source of a button by control id and caption mode. Four buttons have a second caption
+// that their owner switches on: Play (172) while playing, Event Area (140) while the area is edited,
+// Map OnOff (166) while the map panel is shown, LED (167) while a message is modified.
+SkinCaptionSource SkinButtonCaptionSource(int id, int captionMode, bool toggled);
 
 struct SkinFontChoice {
     int height = 15;
@@ -60,6 +61,9 @@ public:
     void SetText(int index, const QString& text);
     // The caption the button shows now.
     QString CaptionText() const;
+    // Switches a two-caption button (and the play button's glyph) to its second state; repaints.
+    void SetToggled(bool toggled);
+    bool IsToggled() const { return m_bToggled; }
 
     int m_nState = SBS_NORMAL;
     CTGraphics m_graphics;
@@ -82,6 +86,8 @@ protected:
     void moveEvent(QMoveEvent*) override;
 
 private:
+    bool m_bToggled = false;
+
     void setState(int state);
     void drawFace(OffscreenImage& dc);
 };

@@ -1,15 +1,10 @@
 #include "skin/SkinListCtrl.h"
 
-#include "common/ProgramState.h"
-#include "common/RecordingNames.h"
-#include "platform/PathResolver.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinCodes.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
-#include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyledItemDelegate>
@@ -41,52 +36,6 @@ ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected
             return {code.color, QString::fromLatin1(code.shown), true};
     }
     return {selected ? g_ColorAccentText : g_ColorAccent, text, false};
-}
-
-void NdfListCache::refresh()
-{
-    QString root = g_CardRoot;
-    if (!root.isEmpty() && !root.endsWith('/'))
-        root += '/';
-    const QString path = root.isEmpty() ? QString() : resolveExistingPath(root + "Setup/NDFList.info");
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile()) {
-        m_path.clear();
-        m_lines.clear();
-        return;
-    }
-    if (path == m_path && info.size() == m_size && info.lastModified() == m_modified)
-        return;
-    m_path = path;
-    m_size = info.size();
-    m_modified = info.lastModified();
-    m_lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    ++m_nReads;
-    const QByteArray data = file.read(kMaxBytes);
-    for (QByteArray line : data.split('\n')) {
-        line.replace('\r', QByteArray());
-        m_lines << line;
-    }
-}
-
-bool NdfListCache::isListed(const QString& stamp)
-{
-    if (!m_bChecked) {
-        refresh();
-        m_bChecked = true;
-    }
-    // A row without a date names no recording; an empty stamp would match every line.
-    if (stamp.isEmpty())
-        return false;
-    const QByteArray needle = stamp.toLatin1();
-    for (const QByteArray& line : m_lines) {
-        if (line.contains(needle))
-            return true;
-    }
-    return false;
 }
 
 namespace {
@@ -324,9 +273,17 @@ void CSkinListCtrl::mouseDoubleClickEvent(QMouseEvent* e)
     }
 }
 
+void CSkinListCtrl::SetMarkedRows(std::function<bool(int)> marked, std::function<void()> beginPass)
+{
+    m_rowMarked = std::move(marked);
+    m_beginPass = std::move(beginPass);
+    viewport()->update();
+}
+
 void CSkinListCtrl::paintEvent(QPaintEvent* e)
 {
-    m_ndfList.newPass();
+    if (m_beginPass)
+        m_beginPass();
     WindowBase<QTableWidget>::paintEvent(e);
 }
 
@@ -341,14 +298,8 @@ void CSkinListCtrl::paintCell(QPainter& p, QRect rc, int row, int column)
         rc.setWidth(m_nColumn0Width);
     const QString text = GetItemText(row, column);
     const bool selected = selectionModel()->isRowSelected(row, QModelIndex());
-    const ListCellStyle style = ListCellStyleFor(text, g_ModelCode, selected);
-
-    bool listed = false;
-    if (g_ModelCode == 305 || g_ModelCode == 306) {
-        QString stamp = GetItemText(row, 3);
-        NormalizeStampText(stamp);
-        listed = m_ndfList.isListed(stamp);
-    }
+    const ListCellStyle style = ListCellStyleFor(text, m_nModelCode, selected);
+    const bool listed = m_rowMarked && m_rowMarked(row);
     const bool underline = listed && style.typeCode;
 
     p.save();

@@ -1,13 +1,14 @@
 #pragma once
 // The report list of the skin: every cell painted by the list itself (type codes in their colours,
-// the selected row in the accent colour, rows named in the card's NDFList.info greyed for the
-// models that keep one), multi-selection, and the clicks, double clicks, selection changes and
+// the selected row in the accent colour, the rows its owner marks greyed with an underlined type
+// code), multi-selection, and the clicks, double clicks, selection changes and
 // column-0 header clicks posted to the parent as WM_USER / SkinNotify.
 
 #include "platform/ui/WindowBase.h"
 #include "skin/SkinListHeader.h"
 
-#include <QtCore/QDateTime>
+#include <functional>
+
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
 #include <QtWidgets/QTableWidget>
@@ -25,30 +26,6 @@ struct ListCellStyle {
     bool typeCode = false;  // the text is one of the ten type codes
 };
 ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected);
-
-// The lines of the card's NDFList.info, read once per paint pass and again only when the file
-// changes. A file past kMaxBytes is read up to that size.
-class NdfListCache {
-public:
-    static constexpr qint64 kMaxBytes = 1 << 20;
-
-    // Whether a line holds the stamp; re-checks the file when a new pass began.
-    bool isListed(const QString& stamp);
-    // The next question re-checks the file.
-    void newPass() { m_bChecked = false; }
-    int lineCount() const { return int(m_lines.size()); }
-    int readCount() const { return m_nReads; }
-
-private:
-    void refresh();
-
-    bool m_bChecked = false;
-    QString m_path;
-    qint64 m_size = -1;
-    QDateTime m_modified;
-    QList<QByteArray> m_lines;
-    int m_nReads = 0;
-};
 
 class CSkinListCtrl : public WindowBase<QTableWidget> {
 public:
@@ -80,7 +57,11 @@ public:
     QFont m_fontSmall;
     QFont m_fontBold;
     QFont m_fontBoldUnderline;
-    NdfListCache m_ndfList;
+    // The model whose type codes the cells show (305 and 306 spell some codes out).
+    int m_nModelCode = 0;
+
+    // Rows to grey: asked per painted cell; beginPass runs before each paint pass.
+    void SetMarkedRows(std::function<bool(int row)> marked, std::function<void()> beginPass = nullptr);
 
     // The list as it is painted now (header and cells).
     QImage Render();
@@ -98,4 +79,6 @@ private:
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
 
     bool m_bDoubleClicked = false;
+    std::function<bool(int)> m_rowMarked;
+    std::function<void()> m_beginPass;
 };

@@ -1,9 +1,8 @@
 #include "skin/SkinListHeader.h"
 
-#include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

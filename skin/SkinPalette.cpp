@@ -1,6 +1,6 @@
 #include "skin/SkinPalette.h"
 
-#include "common/ProgramState.h"
+#include "common/StateReset.h"
 
 #define KCV_SKIN_COLORS(X)           \
     X(g_ColorVideoBack, 0x000000)    \
@@ -42,8 +42,13 @@ KCV_SKIN_COLORS(KCV_DEFINE_COLOR)
 const SkinPaletteEntry g_SkinPalette[kSkinPaletteSize] = {KCV_SKIN_COLORS(KCV_ENTRY)};
 #undef KCV_ENTRY
 
+QString g_UiFaceName;
+
 namespace {
-StateReset reset([] { SetSkinPalette(); });
+StateReset reset([] {
+    SetSkinPalette();
+    g_UiFaceName.clear();
+});
 }  // namespace
 
 void SetSkinPalette()
@@ -55,4 +60,9 @@ void SetSkinPalette()
 QString UiFaceNameFor(int countryCode)
 {
     return countryCode == 82 ? QStringLiteral("Verdana") : QStringLiteral("Times New Roman");
+}
+
+void SetUiFace(int countryCode)
+{
+    g_UiFaceName = UiFaceNameFor(countryCode);
 }

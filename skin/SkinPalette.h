@@ -52,5 +52,10 @@ extern const SkinPaletteEntry g_SkinPalette[kSkinPaletteSize];
 // Writes every entry with its skin value.
 void SetSkinPalette();
 
+// The face of the fonts of every skinned window (the value panel alone uses "Arial"). Each program
+// sets it once from its country code, with the palette, before it builds a window.
+extern QString g_UiFaceName;
+void SetUiFace(int countryCode);
+
 // The UI font face for a country code: "Verdana" for 82, "Times New Roman" for everything else.
 QString UiFaceNameFor(int countryCode);

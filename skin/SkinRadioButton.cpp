@@ -1,11 +1,10 @@
 #include "skin/SkinRadioButton.h"
 
-#include "common/ProgramState.h"
 #include "platform/StringTable.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -134,7 +133,7 @@ void CSkinRadioButton::drawFace(OffscreenImage& dc)
 
     FillSolidRect(
         p, rc,
-        SkinRadioShaded(id, m_bShadeOddRows, m_bShadeLastRow, g_ModelCode) ? g_ColorPressed : g_ColorBack);
+        SkinRadioShaded(id, m_bShadeOddRows, m_bShadeLastRow, m_nModelCode) ? g_ColorPressed : g_ColorBack);
     const RECT ring{rc.left, rc.top + m - 5, rc.left + 11, rc.bottom - m + 6};
     GdiEllipse(p, ring, g_ColorText, g_ColorText);
     m_graphics.DrawEllipse(dc.pixels(), ring.left, ring.top, ring.right, ring.bottom, g_ColorText);

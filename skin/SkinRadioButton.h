@@ -28,6 +28,8 @@ public:
     BOOL m_bChecked = FALSE;
     BOOL m_bShadeOddRows = FALSE;
     BOOL m_bShadeLastRow = FALSE;
+    // The model whose page the button sits on; some pages shade other rows.
+    int m_nModelCode = 0;
     CTGraphics m_graphics;
     RECT m_rcClient{};
     QString m_strText;

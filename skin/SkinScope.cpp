@@ -1,10 +1,9 @@
 #include "skin/SkinScope.h"
 
-#include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QPainter>
 
@@ -83,8 +82,8 @@ void CSkinScope::paintEvent(QPaintEvent*)
     for (int k = 1; k <= 3; ++k)
         GdiLine(p, k * third, t, k * third, b, g_ColorText);
 
-    p.setFont(CreateSkinFont(ScopeFontHeight(g_ModelCode), 400, QStringLiteral("Arial")));
-    for (const ScopeRow& row : ScopeRowsFor(g_ModelCode, h)) {
+    p.setFont(CreateSkinFont(ScopeFontHeight(m_nModelCode), 400, QStringLiteral("Arial")));
+    for (const ScopeRow& row : ScopeRowsFor(m_nModelCode, h)) {
         p.setPen(toQColor(row.color));
         for (int k = 0; k < 3; ++k) {
             RECT rc{k * third + 3, row.top, (k + 1) * third, h};

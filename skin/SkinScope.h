@@ -29,6 +29,8 @@ public:
 
     RECT m_rcClient{};
     QString m_texts[15];
+    // The model whose telemetry the panel shows; it decides the rows and the font.
+    int m_nModelCode = 0;
 
     // The panel as it is painted now.
     QImage Render();

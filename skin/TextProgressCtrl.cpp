@@ -1,10 +1,10 @@
 #include "skin/TextProgressCtrl.h"
 
-#include "common/ProgramState.h"
+#include "common/StateReset.h"
+#include "platform/ui/ColorConvert.h"
 #include "platform/ui/SysColors.h"
 #include "skin/GdiDraw.h"
 #include "skin/MemoryDC.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QPaintEvent>

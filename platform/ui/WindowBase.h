@@ -10,6 +10,9 @@
 
 using UINT_PTR = std::uintptr_t;
 
+// The Qt property that carries a window's control id.
+inline constexpr const char* kControlIdProperty = "kcvControlId";
+
 template <class Base>
 class WindowBase : public Base, public MessageTarget {
 public:
@@ -48,7 +51,12 @@ public:
     bool HasTimer(UINT_PTR id) const { return timers_.key(id, 0) != 0; }
 
     int GetDlgCtrlID() const { return ctrlId_; }
-    void SetDlgCtrlID(int id) { ctrlId_ = id; }
+    void SetDlgCtrlID(int id)
+    {
+        ctrlId_ = id;
+        // Lets GetDlgItem find every kind of control, whatever Qt class it wraps.
+        this->setProperty(kControlIdProperty, id);
+    }
 
     RECT GetClientRect() const { return RECT{0, 0, this->width(), this->height()}; }
     void MoveWindow(const RECT& r) { this->setGeometry(toQRect(r)); }

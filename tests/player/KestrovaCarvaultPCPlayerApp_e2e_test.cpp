@@ -1,51 +1,93 @@
 #include "player/KestrovaCarvaultPCPlayerApp.h"
 
 #include "common/ProgramState.h"
+#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/MainWindowControls.h"
+#include "skin/DialogLayout.h"
+#include "skin/DrawFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtGui/QWindow>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
-#include <QtWidgets/QDialog>
 
 namespace {
 
-QWidget* shownMainWindow()
+CKestrovaCarvaultPCPlayerDlg* shownMainWindow()
 {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->isVisible() && qobject_cast<QDialog*>(w))
-            return w;
+        if (w->isVisible())
+            if (auto* dlg = dynamic_cast<CKestrovaCarvaultPCPlayerDlg*>(w))
+                return dlg;
     }
     return nullptr;
 }
 
+QImage grabShown(QWidget* window, const char* name)
+{
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(window->winId())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
+        shot.save(QString::fromLocal8Bit(dir) + "/" + name);
+    return shot;
+}
+
 }  // namespace
 
-TEST(PlayerApp, MainWindowOpensAndClosingItEndsTheProgram)
+TEST(PlayerApp, MainWindowOpensAtItsSizeMaximisesAndClosingItEndsTheProgram)
 {
     CKestrovaCarvaultPCPlayerApp app(QLocale("en_US"));
     EXPECT_EQ(g_CountryCode, 1);
 
-    bool shown = false;
+    const QSize startSize(DialogUnitsToPixelsX(kMainTemplateWidth) + 2 * kFrameBorder,
+                          DialogUnitsToPixelsY(kMainTemplateHeight) + kFrameCaptionHeight + kFrameBorder);
+    bool checked = false;
     QElapsedTimer waited;
     waited.start();
-    QTimer poll;
-    poll.setInterval(50);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QWidget* w = shownMainWindow()) {
-            shown = true;
-            w->close();
-        } else if (waited.elapsed() > 20000) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                w->close();
+    QTimer::singleShot(0, [&] {
+        CKestrovaCarvaultPCPlayerDlg* w = nullptr;
+        while (!(w = shownMainWindow()) && waited.elapsed() < 20000)
+            QTest::qWait(50);
+        if (!w) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                top->close();
+            return;
         }
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        QTest::qWait(300);
+        EXPECT_EQ(w->size(), startSize);
+        const QImage start = grabShown(w, "player-start.png");
+        EXPECT_EQ(start.size(), startSize);
+        const QRect sd = w->GetDlgItem(178)->geometry();
+
+        w->showMaximized();
+        QElapsedTimer grown;
+        grown.start();
+        while (w->width() <= startSize.width() && grown.elapsed() < 3000)
+            QTest::qWait(50);
+        // A bare X server has no window manager to carry out the request; do its part.
+        if (w->width() <= startSize.width())
+            w->setGeometry(w->screen()->availableGeometry());
+        QTest::qWait(300);
+        grabShown(w, "player-maximised.png");
+        const QSize client = w->GetClientWidget()->size();
+        EXPECT_GT(client.width(), startSize.width());
+        // The card buttons keep their distance to the bottom-right corner.
+        const QRect sdNow = w->GetDlgItem(178)->geometry();
+        EXPECT_EQ(client.width() - sdNow.left(), startSize.width() - 2 * kFrameBorder - sd.left());
+        checked = true;
+        w->close();
     });
-    poll.start();
 
     EXPECT_EQ(app.InitInstance(), FALSE);
-    poll.stop();
-    EXPECT_TRUE(shown);
+    EXPECT_TRUE(checked);
     EXPECT_EQ(shownMainWindow(), nullptr);
     EXPECT_EQ(app.ExitInstance(), 0);
     EXPECT_EQ(app.exitInstanceCount(), 1);

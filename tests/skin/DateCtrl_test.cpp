@@ -19,9 +19,9 @@ TEST(DateCtrl, DisplayFormatsByCountry)
     };
     for (const Case& c :
          {Case{1, "2015-03-07 08-05-09"}, Case{82, QString::fromUtf8("2015년-03월-07일  08시-05분")}}) {
-        g_CountryCode = c.country;
         kcvtest::MessageRecorder parent;
         auto* picker = new CDateCtrl;
+        picker->m_nCountryCode = c.country;
         picker->Create(RECT{10, 10, 250, 35}, &parent, time);
         EXPECT_EQ(picker->text(), c.text);
         EXPECT_EQ(picker->GetDlgCtrlID(), 100);
@@ -35,10 +35,10 @@ TEST(DateCtrl, DisplayFormatsByCountry)
 
 TEST(DateCtrl, OnePostPerUserChangeNoneForTheCalendar)
 {
-    g_CountryCode = 1;
     kcvtest::MessageRecorder parent;
     parent.resize(300, 60);
     auto* picker = new CDateCtrl;
+    picker->m_nCountryCode = 1;
     picker->Create(RECT{10, 10, 250, 35}, &parent, QDateTime(QDate(2015, 3, 7), QTime(8, 5, 9)));
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));

@@ -52,6 +52,7 @@ public:
 TEST(DrawFrameOnScreen, FrameWithButtonsAsTheServerShowsIt)
 {
     g_CountryCode = 1;
+    SetUiFace(g_CountryCode);
     Panel panel;
     panel.move(40, 40);
     panel.show();

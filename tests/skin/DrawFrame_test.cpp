@@ -77,16 +77,16 @@ TEST(DrawFrameTables, SystemMenuAndLogoWidth)
 
 TEST(DrawFrame, ClientAreaGeometryWithAndWithoutCaption)
 {
-    g_CountryCode = 1;
+    SetUiFace(1);
     TestFrame framed(FCS_PLAIN);
-    EXPECT_EQ(g_UiFaceName, "Times New Roman");
+    EXPECT_EQ(framed.CaptionFace(), "Times New Roman");
     EXPECT_EQ(framed.size(), QSize(400, 300));
     EXPECT_EQ(framed.GetClientWidget()->geometry(), QRect(2, 30, 396, 268));
     EXPECT_EQ(framed.m_rcClient, (RECT{0, 0, 396, 268}));
 
-    g_CountryCode = 82;
+    SetUiFace(82);
     TestFrame bare(FCS_PLAIN, false);
-    EXPECT_EQ(g_UiFaceName, "Verdana");
+    EXPECT_EQ(bare.CaptionFace(), "Verdana");
     EXPECT_EQ(bare.size(), QSize(396, 268));
     EXPECT_EQ(bare.GetClientWidget()->geometry(), QRect(0, 0, 396, 268));
 }

@@ -2,8 +2,8 @@
 #include "skin/SkinPalette.h"
 
 #include "common/ProgramState.h"
-#include "support/MessageRecorder.h"
 #include "platform/ui/ColorConvert.h"
+#include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -79,11 +79,14 @@ TEST(SkinButtonCaption, ByIdModeAndProgramFlags)
         {170, MBT_OK, FALSE, FALSE, 1, 0, {242, -1}},  // the mode only concerns 144, 180 and 181
     };
     for (const Case& c : cases) {
-        g_IsPlaying = c.playing;
-        g_MotionEditMode = c.motion;
-        g_ListMapToggle = c.listMap;
-        g_LedModifyMode = c.led;
-        EXPECT_EQ(SkinButtonCaptionSource(c.id, c.mode), c.expected) << "id " << c.id << " mode " << c.mode;
+        // The owner switches each two-caption button from the state it stands for.
+        const bool toggled = c.id == 172   ? c.playing != FALSE
+                             : c.id == 140 ? c.motion != FALSE
+                             : c.id == 166 ? c.listMap != 0
+                             : c.id == 167 ? c.led != 0
+                                           : false;
+        EXPECT_EQ(SkinButtonCaptionSource(c.id, c.mode, toggled), c.expected)
+            << "id " << c.id << " mode " << c.mode;
     }
 }
 
@@ -214,12 +217,12 @@ TEST(SkinButtonFace, PlayButtonShowsBarsWhilePlayingAndATriangleOtherwise)
     CSkinButton play(nullptr, 172);
     play.resize(60, 24);
     // (7, 12) lies between the two pause bars but inside the play triangle.
-    g_IsPlaying = TRUE;
+    play.SetToggled(true);
     QImage img = play.Render();
     EXPECT_EQ(img.pixel(4, 12), px(g_ColorAccent));
     EXPECT_EQ(img.pixel(7, 12), px(g_ColorFace));
     EXPECT_EQ(img.pixel(3, 12), px(g_ColorGrey));  // bar outline
-    g_IsPlaying = FALSE;
+    play.SetToggled(false);
     img = play.Render();
     EXPECT_EQ(img.pixel(7, 12), px(g_ColorAccent));
 }

@@ -43,6 +43,7 @@ public:
         list->setGeometry(10, 10, 400, 160);
         list->SetRowHeight(20);
         list->m_nColumn0Width = 50;
+        list->m_nModelCode = g_ModelCode;
         const char* headings[] = {"Type", "File", "Size", "Date"};
         for (int c = 0; c < 4; ++c)
             list->InsertColumn(c, headings[c], LVCFMT_LEFT, c == 0 ? 50 : 116);
@@ -56,6 +57,7 @@ public:
         list->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
         slider = new CSkinSlider(GetClientWidget(), 1044);
         slider->setGeometry(10, 185, 120, 40);
+        slider->m_nCountryCode = g_CountryCode;
         slider->SetPos(35);
     }
     CSkinListCtrl* list;
@@ -67,6 +69,7 @@ public:
 TEST(SkinControlsOnScreen, MessageBoxListAndVolumeSlider)
 {
     g_CountryCode = 1;
+    SetUiFace(g_CountryCode);
     g_ModelCode = 305;
     CDlgMessage box;
     box.SetMessage(MBT_FORMAT, "The card in drive E: will be formatted.\nEvery recording on it is lost.");

@@ -1,11 +1,12 @@
 #include "skin/SkinListCtrl.h"
 
+#include "common/NdfListCache.h"
 #include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/SkinCodes.h"
 #include "skin/SkinPalette.h"
 #include "support/MessageRecorder.h"
 #include "support/TempDir.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,18 @@ struct ListFixture {
     kcvtest::MessageRecorder parent;
     CSkinListCtrl* list;
 
-    ListFixture()
+    // The owner's part: the model whose codes the cells show and the rows greyed by the card's list.
+    explicit ListFixture(int modelCode = 0, NdfListCache* ndf = nullptr)
     {
         parent.resize(400, 300);
         list = new CSkinListCtrl(&parent, 1021);
+        list->m_nModelCode = modelCode;
+        if (ndf)
+            list->SetMarkedRows(
+                [this, ndf, modelCode](int row) {
+                    return ndf->isRowListed(modelCode, list->GetItemText(row, 3));
+                },
+                [ndf] { ndf->newPass(); });
         list->setGeometry(0, 0, 400, 300);
         list->SetRowHeight(kRow);
         list->m_nColumn0Width = 40;
@@ -208,8 +217,7 @@ TEST(SkinListCtrl, HeaderKeepsWidthsAndReportsColumnZero)
 
 TEST(SkinListCtrl, CellsPaintBackgroundFontAndCodeColours)
 {
-    g_ModelCode = 304;
-    ListFixture f;
+    ListFixture f(304);
     f.list->SetItemText(1, 2, "1~2");
     f.list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
     const QImage img = f.list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -230,17 +238,17 @@ TEST(SkinListCtrl, NdfListMarksListedRows)
 {
     kcvtest::TempDir card;
     g_CardRoot = card.path() + "/";
-    g_ModelCode = 305;
     // Found in any case, CR-terminated lines, the stamp anywhere on the line.
     card.write("SETUP/ndflist.INFO", "x 20240502_102030 y\r\nother\r\n");
-    ListFixture f;
+    NdfListCache ndf;
+    ListFixture f(305, &ndf);
     const QImage img = f.list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRgb grey = qRgb(0xC6, 0xC6, 0xC6);
     EXPECT_EQ(img.pixel(200, 1 * kRow + 2), grey);
     EXPECT_NE(img.pixel(200, 0 * kRow + 2), grey);
     EXPECT_NE(img.pixel(200, 2 * kRow + 2), grey);
     // One read for the whole paint pass.
-    EXPECT_EQ(f.list->m_ndfList.readCount(), 1);
+    EXPECT_EQ(ndf.readCount(), 1);
 
     // Selected, the listed row takes the accent colour.
     f.list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
@@ -273,7 +281,6 @@ TEST(SkinListCtrl, NdfListAbsentOrHugeOrOtherModel)
 {
     kcvtest::TempDir card;
     g_CardRoot = card.path();
-    g_ModelCode = 306;
     NdfListCache absent;
     EXPECT_FALSE(absent.isListed("20240502_102030"));
 
@@ -290,9 +297,9 @@ TEST(SkinListCtrl, NdfListAbsentOrHugeOrOtherModel)
     EXPECT_TRUE(cache.isListed("20240501_102030"));
     EXPECT_EQ(cache.readCount(), 1);
 
-    g_ModelCode = 304;
     card.write("Setup/NDFList.info", "20240502_102030\n");
-    ListFixture f;
+    NdfListCache ndf;
+    ListFixture f(304, &ndf);
     const QImage img = f.list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_NE(img.pixel(200, 1 * kRow + 2), qRgb(0xC6, 0xC6, 0xC6));
 }

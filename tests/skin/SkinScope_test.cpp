@@ -1,8 +1,8 @@
 #include "skin/SkinScope.h"
 
 #include "common/ProgramState.h"
-#include "skin/SkinPalette.h"
 #include "platform/ui/ColorConvert.h"
+#include "skin/SkinPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(SkinScope, FrameDividersAndShownTexts)
     };
     for (const Case& c : {Case{303, false, false}, Case{205, true, true}, Case{304, true, false}}) {
         SCOPED_TRACE(c.model);
-        g_ModelCode = c.model;
+        scope.m_nModelCode = c.model;
         img = scope.Render();
         for (int k = 0; k < 3; ++k) {
             const QRect column(k * w + 1, 1, w - 2, 78);

@@ -1,13 +1,13 @@
 #include "updater/ui/KCVUpdaterDlg.h"
 
 #include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 #include "platform/ui/UiHooks.h"
 #include "platform/ui/WinMessage.h"
 #include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 #include "updater/ui/UpdaterMessageBox.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtCore/QEventLoop>
 #include <QtGui/QPainter>
@@ -71,6 +71,9 @@ QIcon UpdaterIcon()
 
 CKCVUpdaterDlg::CKCVUpdaterDlg(QWidget* parent) : CDrawFrame(102, parent)
 {
+    // Every skinned window of this program takes its face from the country code.
+    SetUiFace(g_CountryCode);
+    SetCaptionFace(g_UiFaceName);
     m_nCaptionStyle = FCS_PLAIN;
     setWindowTitle(QStringLiteral("KCV Updater"));
     m_hIcon = UpdaterIcon();

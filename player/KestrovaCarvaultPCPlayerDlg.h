@@ -1,0 +1,121 @@
+#pragma once
+// The player's main window. Its methods live in one file per concern:
+//   PlayerDlg.cpp          construction, OnInitDialog, InitControls, message and command dispatch, Exit,
+//                          the caption menu and the About box
+//   PlayerDlgLayout.cpp    anchors, relayout on resize, the map panel, the pane rectangles, the
+//                          splitter band and the zoom re-aim after a view switch
+//   PlayerDlgMenu.cpp      the right-click menu
+//   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, timers, close
+//   PlayerDlgSource.cpp    choosing and opening a source, the recording scan and list
+//   PlayerDlgPlayback.cpp  playing a recording and the playback commands
+//   PlayerDlgTools.cpp     the tool commands (settings, motion area, LED, pictures, map viewer ...)
+//   PlayerDlgUpdate.cpp    the update check
+
+#include "player/DlgControl.h"
+
+#include <QtGui/QIcon>
+
+class CKestrovaCarvaultPCPlayerDlg : public CDlgControl {
+public:
+    // Menu commands of the right-click menu and the keys.
+    enum Command {
+        ID_MAP_DAUM = 1000,
+        ID_SAVE_ALL_EVENTS = 1001,
+        ID_EXIT = 1002,
+        ID_PLAY_FORWARD = 1003,
+        ID_SELECT_FOLDER = 1004,
+        ID_MAP_GOOGLE = 1005,
+        ID_MUTE = 1006,
+        ID_MAP_NAVER = 1007,
+        ID_PLAY_NEXT = 1008,
+        ID_SETTING = 1009,
+        ID_PLAY_PAUSE = 1010,
+        ID_PLAY_PREVIOUS = 1011,
+        ID_PLAY_BACKWARD = 1012,
+        ID_SELECT_DRIVE = 1013,
+        ID_VOLUME_DOWN = 1014,
+        ID_VOLUME_UP = 1015,
+    };
+    // The About item of the caption menu (the system menu's).
+    static constexpr UINT IDM_ABOUTBOX = 16;
+
+    explicit CKestrovaCarvaultPCPlayerDlg(const PlayerServices& services, QWidget* parent = nullptr);
+    ~CKestrovaCarvaultPCPlayerDlg() override;
+
+    QIcon m_hIcon;
+    BOOL m_bSplitterDrag = FALSE;
+    int m_nDragX = 0;
+    int m_nDragY = 0;
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // Set-up (PlayerDlg.cpp).
+    void InitControls();
+    void ReadSaveFolders();
+    void CreatePopupLists();
+    void OnSysCommand(UINT id);
+    void OnExit();
+
+    // Layout (PlayerDlgLayout.cpp).
+    void RegisterAnchors();
+    void RepositionControls();
+    void HideMapPanel();
+    // The two panes' rectangles in client coordinates, as painting refreshes them.
+    void RefreshPaneRects();
+    // Whether the cursor at this client point lies in the band between the video and the graph.
+    bool InSplitterBand(POINT client) const;
+    void ResetZoomCursor(int mode);
+
+    // Input, notifications and timers (PlayerDlgInput.cpp).
+    void OnSkinNotify(WPARAM code, LPARAM value);
+    void OnRadioSelect(int id);
+    void OnClose();
+
+    // Source and list (PlayerDlgSource.cpp).
+    void OpenSource(BOOL automatic);
+    // No recordings to show: the placeholders stand in the panes' place, the graph and value panel
+    // are cleared, and the list and view radios fit the source's channel count.
+    void ShowNoRecordings();
+    void ScanRecordings();
+    void FillRecordingList();
+    void OnSelectDrive();
+    void OnSelectFolder();
+
+    // Playback (PlayerDlgPlayback.cpp).
+    void PlayRecording(int row);
+    void OnPlayNext();
+    void OnPlayPrevious();
+    void OnPlayPause();
+    void OnPlayForward();
+    void OnPlayBackward();
+
+    // Tools (PlayerDlgTools.cpp).
+    void OnSetting();
+    void OnSaveAllEventFiles();
+    void OnEventArea();
+    void OnLedEditor();
+    void OnDisplayImage();
+    void OnUserImage();
+    void OnMapViewer();
+
+    // Update check (PlayerDlgUpdate.cpp).
+    void UpdateProcess(BOOL startup);
+
+protected:
+    void OnTimer(UINT_PTR id) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool clientEvent(QEvent* e) override;
+
+private:
+    class LayoutHost;
+    std::shared_ptr<AnchorHost> m_pLayoutHost;
+
+    void showCaptionMenu(const QPoint& globalPos);
+    void relayout();
+};

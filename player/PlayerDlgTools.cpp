@@ -1,0 +1,15 @@
+#include "player/KestrovaCarvaultPCPlayerDlg.h"
+
+void CKestrovaCarvaultPCPlayerDlg::OnSetting() {}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles() {}
+
+void CKestrovaCarvaultPCPlayerDlg::OnEventArea() {}
+
+void CKestrovaCarvaultPCPlayerDlg::OnLedEditor() {}
+
+void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage() {}
+
+void CKestrovaCarvaultPCPlayerDlg::OnUserImage() {}
+
+void CKestrovaCarvaultPCPlayerDlg::OnMapViewer() {}

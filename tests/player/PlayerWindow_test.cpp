@@ -1,0 +1,259 @@
+#include "player/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/ProgramState.h"
+#include "platform/Registry.h"
+#include "platform/StandardFolders.h"
+#include "platform/ui/ColorConvert.h"
+#include "platform/ui/WinMessage.h"
+#include "player/BusyGuard.h"
+#include "player/MainWindowControls.h"
+#include "player/PlayWindow.h"
+#include "player/PlayWindowEmpty.h"
+#include "skin/DialogLayout.h"
+#include "skin/SkinPalette.h"
+#include "skin/SkinSlider.h"
+#include "support/FakeMediaEngine.h"
+#include "support/UiScript.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
+
+namespace {
+
+const QString kKey = QString::fromLatin1(kPlayerRegistryKey);
+
+struct PlayerWindow {
+    kcvtest::FakeMediaEngine engine;
+    PlayerServices services = QuietPlayerServices(&engine);
+    std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> dlg;
+
+    PlayerWindow()
+    {
+        services.createMedia = [this] {
+            engine.calls << "Create";
+            return TRUE;
+        };
+        services.performanceWarning = [](QString& text) { text.clear(); };
+        SetUiFace(g_CountryCode);
+        dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
+        AfxSetMainWnd(dlg.get());
+        dlg->show();
+        QCoreApplication::processEvents();
+    }
+    ~PlayerWindow() { AfxSetMainWnd(nullptr); }
+
+    QWidget* item(int id) const { return dlg->GetDlgItem(id); }
+    int accentPixels(const RECT& r) const
+    {
+        const QImage img = dlg->GetClientWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                n += img.pixel(x, y) == toQColor(g_ColorAccent).rgb();
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
+{
+    PlayerWindow w;
+    EXPECT_EQ(w.engine.calls, (QStringList{"Create", "BindVideo"}));
+    EXPECT_EQ(w.engine.notify, w.dlg.get());
+    EXPECT_EQ(w.dlg->m_FrontVideo->m_pEngine, &w.engine);
+    EXPECT_TRUE(w.dlg->m_bControlsReady);
+    EXPECT_TRUE(w.dlg->m_bMenuReady);
+    EXPECT_EQ(w.dlg->m_nVolume, 100);
+    EXPECT_EQ(w.dlg->m_nTableRow, -1);
+    EXPECT_EQ(g_ListMapToggle, 0);
+
+    // At the template's size the anchors keep every control where the template puts it, except those
+    // the hidden map panel moves.
+    EXPECT_EQ(w.dlg->GetClientWidget()->size(),
+              QSize(DialogUnitsToPixelsX(kMainTemplateWidth), DialogUnitsToPixelsY(kMainTemplateHeight)));
+    for (int id : {173, 172, 1188, 178, 135, 136, 257, 1189, 184, 274, 191, 279, 270, 187}) {
+        const MainControlEntry* c = MainWindowControl(id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_EQ(w.item(id)->geometry(), toQRect(DialogControlRect(c->x, c->y, c->w, c->h))) << id;
+    }
+    // One camera or no source: the front placeholder says there is no file, the panes are hidden.
+    EXPECT_TRUE(w.item(194)->isVisible());
+    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_NO_FILE);
+    EXPECT_FALSE(w.item(197)->isVisible());
+    EXPECT_FALSE(w.item(192)->isVisible());
+    for (int id : {171, 147, 185, 1192, 188, 100, 189, 190, 1053, 1054, 196, 257})
+        EXPECT_FALSE(w.item(id)->isVisible()) << id;
+    EXPECT_TRUE(w.item(195)->isVisible());
+    EXPECT_TRUE(w.item(166)->isVisible());
+    // The map toggle sits in the card buttons' first row, the list reaches down to it.
+    EXPECT_NEAR(w.item(166)->y(), w.item(178)->y(), 2);
+    EXPECT_GT(w.item(195)->geometry().bottom(), w.item(178)->y() - 8);
+    EXPECT_LT(w.item(195)->geometry().bottom(), w.item(178)->y());
+}
+
+TEST(PlayerWindow, SaveFoldersDefaultWhenMissingOrShortAndTheLocalSetupPath)
+{
+    RegSetString(kKey, "SaveFilePathVGA", "abc");
+    {
+        PlayerWindow w;
+        EXPECT_EQ(w.dlg->m_strSavePathHD, desktopFolder() + "/VU-VOVEREVO/");
+        EXPECT_EQ(w.dlg->m_strSavePathVGA, desktopFolder() + "/DU DOZ/");
+        EXPECT_EQ(g_LocalSetupPath, appDataFolder() + "/setup.bin");
+        EXPECT_TRUE(g_LocalSetupPath.startsWith(QString::fromLocal8Bit(qgetenv("HOME"))));
+    }
+    QString stored;
+    ASSERT_TRUE(RegGetString(kKey, "SaveFilePathHD", stored));
+    EXPECT_EQ(stored, desktopFolder() + "/VU-VOVEREVO/");
+    ASSERT_TRUE(RegGetString(kKey, "SaveFilePathVGA", stored));
+    EXPECT_EQ(stored, desktopFolder() + "/DU DOZ/");
+
+    RegSetString(kKey, "SaveFilePathHD", "/mnt");
+    PlayerWindow again;
+    EXPECT_EQ(again.dlg->m_strSavePathHD, "/mnt");
+}
+
+TEST(PlayerWindow, MinimumSizeAndResizingMovesControlsByTheirAnchors)
+{
+    PlayerWindow w;
+    EXPECT_EQ(w.dlg->minimumSize(), QSize(kMainMinTrackWidth, kMainMinTrackHeight));
+    w.dlg->resize(300, 200);
+    EXPECT_EQ(w.dlg->size(), QSize(kMainMinTrackWidth, kMainMinTrackHeight));
+
+    PlayerWindow big;
+    const QRect sd = big.item(178)->geometry();
+    const QRect prev = big.item(173)->geometry();
+    const QRect total = big.item(257)->geometry();
+    const QRect graph = big.item(187)->geometry();
+    big.dlg->resize(big.dlg->size() + QSize(100, 60));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(big.item(178)->geometry(), sd.translated(100, 60));
+    EXPECT_EQ(big.item(173)->geometry(), prev.translated(0, 60));
+    EXPECT_EQ(big.item(257)->geometry(), total);
+    EXPECT_EQ(big.item(187)->geometry(), graph.adjusted(0, 60, 100, 60));
+    EXPECT_EQ(big.item(194)->size(), big.dlg->m_FrontEmpty->size());
+}
+
+TEST(PlayerWindow, VolumeIsClampedAndTheSliderShowsHalfOfIt)
+{
+    PlayerWindow w;
+    CSkinSlider* slider = w.dlg->m_VolumeSlider;
+    struct Case {
+        int start;
+        UINT command;
+        int volume, slider;
+    };
+    const Case cases[] = {
+        {195, 1015, 200, 100}, {100, 1015, 110, 55}, {5, 1014, 0, 0}, {15, 1014, 5, 2}, {150, 1006, 0, 0},
+    };
+    for (const Case& c : cases) {
+        w.dlg->m_nVolume = c.start;
+        SendMessage(w.dlg.get(), WM_COMMAND, c.command, 0);
+        EXPECT_EQ(w.dlg->m_nVolume, c.volume) << c.start << " " << c.command;
+        EXPECT_EQ(w.engine.volume, c.volume);
+        EXPECT_EQ(slider->m_nPos, c.slider);
+    }
+    slider->m_bEnabled = FALSE;  // sound off: the slider stays where the mute put it
+    w.dlg->m_nVolume = 100;
+    w.dlg->OnVolumeUp();
+    EXPECT_EQ(w.engine.volume, 110);
+    EXPECT_EQ(slider->m_nPos, 0);
+}
+
+TEST(PlayerWindow, MenuByModelAndHitTestsPerView)
+{
+    for (const auto& [model, menu] :
+         {std::pair{0, 125}, std::pair{205, 126}, std::pair{206, 126}, std::pair{304, 125}}) {
+        ResetProgramState();
+        g_ModelCode = model;
+        PlayerWindow w;
+        EXPECT_EQ(w.dlg->m_nContextMenuId, menu) << model;
+    }
+
+    PlayerWindow w;
+    w.dlg->m_rcFrontPane = RECT{8, 47, 469, 540};
+    w.dlg->m_rcRearPane = RECT{480, 47, 941, 540};
+    EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{100, 100}), 0);  // zoom off
+    w.dlg->m_bZoomMode = TRUE;
+    EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{8, 47}), 1);
+    EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{941, 540}), 2);
+    EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{475, 100}), 0);
+}
+
+TEST(PlayerWindow, PlaybackOfOnlyForTwoChannelSources)
+{
+    struct Case {
+        int model, channel;
+        bool shown;
+    };
+    const Case cases[] = {{0, -1, false},  {201, -1, false}, {101, -1, false}, {0, 301, true},
+                          {0, 201, false}, {102, -1, true},  {302, -1, true},  {306, -1, true}};
+    for (const Case& c : cases) {
+        ResetProgramState();
+        g_ModelCode = c.model;
+        g_ChannelCode = c.channel;
+        PlayerWindow w;
+        const RECT pane = w.dlg->ClientRectOf(192);
+        const RECT total = w.dlg->ClientRectOf(257);
+        EXPECT_EQ(w.accentPixels(RECT{pane.left, total.top, total.left, total.bottom}) > 0, c.shown)
+            << c.model << " " << c.channel;
+    }
+}
+
+TEST(PlayerWindow, WheelStepReachesTheEngineAsAZoomRegion)
+{
+    PlayerWindow w;
+    w.dlg->m_sizeFrontVideo = SIZE{1920, 1080};
+    w.dlg->m_rcZoomVideoWindow = RECT{0, 100, 1280, 820};
+    w.dlg->m_rcZoomVideoClient = RECT{0, 0, 1280, 720};
+    g_ZoomPane = 1;
+    g_ViewMode = 0;
+    CPlayWindow* pane = w.dlg->m_FrontVideo;
+    pane->UpdateZoomGeometry();
+    EXPECT_EQ(pane->m_nVideoHeight, 1080);
+    EXPECT_EQ(pane->m_nZoomWidthFront, 1280);
+    EXPECT_EQ(pane->m_nZoomRefWidthFront, 1280);
+    w.engine.calls.clear();
+    g_ZoomLevelFront = -14;
+    pane->OnWheelZoom(-120, 10, 10);
+    EXPECT_EQ(g_ZoomLevelFront, -13);
+    const QRect r =
+        ZoomRegionForLevel(-13, {pane->m_nZoomX, pane->m_nZoomTopLine, pane->m_nZoomBaseLine}, 1920, 1080);
+    EXPECT_EQ(
+        w.engine.calls,
+        QStringList{
+            QString("SetZoomRegion(1,%1,%2,%3,%4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())});
+    EXPECT_LT(r.width(), 1920);
+}
+
+TEST(PlayerWindow, ExitEndsTheWindowWithoutReleasingAnything)
+{
+    PlayerWindow w;
+    PostMessage(w.dlg.get(), WM_COMMAND, 1002, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.dlg->isVisible());
+    EXPECT_EQ(w.dlg->result(), IDOK);
+    EXPECT_FALSE(w.engine.calls.contains("Release"));
+    EXPECT_FALSE(w.engine.calls.contains("Stop"));
+}
+
+TEST(PlayerWindow, StartUpUpdateCheckRunsBusyBeforeTheControlsAreSetUp)
+{
+    kcvtest::FakeMediaEngine engine;
+    PlayerServices services = QuietPlayerServices(&engine);
+    services.performanceWarning = [](QString& text) { text.clear(); };
+    QList<bool> seen;  // startup, busy, controls ready
+    CKestrovaCarvaultPCPlayerDlg* dlg = nullptr;
+    services.updateCheck = [&](BOOL startup) {
+        seen = {startup == TRUE, BusyGuard::IsBusy(), dlg->m_bControlsReady == TRUE};
+    };
+    CKestrovaCarvaultPCPlayerDlg window(services);
+    dlg = &window;
+    AfxSetMainWnd(dlg);
+    window.show();
+    AfxSetMainWnd(nullptr);
+    EXPECT_EQ(seen, (QList<bool>{true, true, false}));
+    EXPECT_FALSE(BusyGuard::IsBusy());
+}
