@@ -1,3 +1,4 @@
+#include "skin/SkinPalette.h"
 #include "player/DrawGps.h"
 
 #include "platform/StringTable.h"

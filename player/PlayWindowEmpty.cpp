@@ -1,3 +1,4 @@
+#include "skin/SkinPalette.h"
 #include "player/PlayWindowEmpty.h"
 
 #include "platform/StringTable.h"

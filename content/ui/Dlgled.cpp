@@ -1,3 +1,4 @@
+#include "skin/SkinPalette.h"
 #include "content/ui/Dlgled.h"
 
 #include "common/ProgramState.h"

@@ -1,3 +1,4 @@
+#include "skin/SkinPalette.h"
 #include "settings/ui/DlgOption.h"
 
 #include "common/ProgramState.h"
