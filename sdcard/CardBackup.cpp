@@ -88,11 +88,11 @@ QStringList matchingFiles(const QString& folder, const QString& pattern)
     if (found.isEmpty() || !QFileInfo(found).isDir())
         return {};
     QDir dir(found);
-    const QStringList names =
-        dir.entryList({pattern}, QDir::Files | QDir::NoSymLinks | QDir::Hidden | QDir::System, QDir::Name);
     QStringList paths;
-    for (const QString& name : names)
-        paths << dir.filePath(name);
+    for (const QFileInfo& info : dir.entryInfoList({pattern}, QDir::Files | QDir::Hidden, QDir::Name)) {
+        if (info.isFile() && !info.isSymLink())
+            paths << info.filePath();
+    }
     return paths;
 }
 

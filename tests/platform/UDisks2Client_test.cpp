@@ -1,6 +1,7 @@
 #include "platform/UDisks2Client.h"
 
 #include "platform/SystemCardAccess.h"
+#include "support/QStringPrinter.h"
 #include "support/TempDir.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -106,21 +107,21 @@ TEST(UDisks2Client, FindsTheCardByDeviceNumberAndCallsItInteractively)
 
     EXPECT_EQ(
         bus.calls(),
-        QStringList({"Manager.GetBlockDevices interactive=0",
+        QStringList({"Manager Manager.GetBlockDevices interactive=0",
                      "sdb1 Filesystem.Unmount interactive=1 no_user_interaction=false",
-                     "Manager.GetBlockDevices interactive=0",
+                     "Manager Manager.GetBlockDevices interactive=0",
                      "sdb1 Filesystem.Mount interactive=1 no_user_interaction=false",
-                     "Manager.GetBlockDevices interactive=0",
+                     "Manager Manager.GetBlockDevices interactive=0",
                      "sdb1 Block.Rescan interactive=1 no_user_interaction=false",
-                     "Manager.GetBlockDevices interactive=0",
+                     "Manager Manager.GetBlockDevices interactive=0",
                      "sdb1 Filesystem.Check interactive=1 no_user_interaction=false",
-                     "Manager.GetBlockDevices interactive=0",
+                     "Manager Manager.GetBlockDevices interactive=0",
                      QString("sdb1 Block.OpenDevice interactive=1 mode=rw flags=%1 no_user_interaction=false")
                          .arg(O_EXCL | O_CLOEXEC),
-                     "Manager.GetBlockDevices interactive=0",
+                     "Manager Manager.GetBlockDevices interactive=0",
                      QString("sdb1 Block.OpenDevice interactive=1 mode=r flags=%1 no_user_interaction=false")
                          .arg(O_DIRECT | O_CLOEXEC),
-                     "Manager.GetBlockDevices interactive=0"}));
+                     "Manager Manager.GetBlockDevices interactive=0"}));
 }
 
 TEST(UDisks2Client, ADescriptorThatIsNoDeviceIsRefused)

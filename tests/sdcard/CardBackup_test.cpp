@@ -88,7 +88,8 @@ TEST(CardBackup, CopiesOutAndBackWithoutTouchingTheUsersFiles)
         writeFiles(desktop.path(), c.desktopBefore);
 
         CardBackup backup(desktop.path());
-        ASSERT_TRUE(backup.BackupCardFiles(card.path() + "/")) << c.what;
+        ASSERT_TRUE(backup.BackupCardFiles(card.path() + "/"))
+            << c.what << " " << backup.FailedFile().toStdString();
         EXPECT_EQ(relative(backup.BackupPaths(), desktop.path()), c.backups) << c.what;
         EXPECT_EQ(g_IdbCardPaths.size(), g_IdbBackupPaths.size());
 

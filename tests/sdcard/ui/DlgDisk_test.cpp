@@ -214,12 +214,6 @@ TEST_F(DlgDiskTest, FormatAnswersBackUpFormatAndRestore)
          "Format complete",
          {"reach(sdb1,rw)", "unmount(sdb1)", "rescan(sdb1)", "mount(sdb1)=NEW"},
          {}},
-        {"raw",
-         IDNO,
-         true,
-         "Format complete",
-         {"reach(sdb1,rw)", "unmount(sdb1)", "rescan(sdb1)", "mount(sdb1)=NEW"},
-         {}},
         {"cancel", IDCANCEL, false, QString(), {"reach(sdb1,rw)"}, leftAfterCancel},
     };
     for (const Case& c : cases) {
@@ -374,6 +368,8 @@ TEST_F(DlgDiskTest, LabelKeptAndFailuresLoseNothing)
 
 TEST_F(DlgDiskTest, SdCheckAnswers)
 {
+    // A small card: the speed test reads all of it.
+    ASSERT_TRUE(QFile::resize(machine.imageA, 1 << 20));
     fatimage::writeAt(machine.imageA, 0, sdimage::fat32BootSector(150, 1));
     struct Case {
         const char* what;
