@@ -16,6 +16,8 @@ namespace {
 constexpr UINT kFormatQuestion = 11;
 constexpr UINT kCheckQuestion = 12;
 constexpr int kRestorePauseMs = 2000;
+constexpr int kMountAttempts = 5;
+constexpr int kMountRetryMs = 1000;
 
 class BusyScope {
 public:
@@ -133,15 +135,23 @@ const CardRow* DlgDiskCore::chosenRow(const QList<int>& selectedRows)
     return row;
 }
 
-bool DlgDiskCore::pinRow(const CardRow& row, VolumeRef* ref)
+bool DlgDiskCore::chooseCard(const QList<int>& selectedRows, bool write, CardRow* row, VolumeRef* ref)
 {
-    QString why;
-    if (row.device.isEmpty())
-        why = QStringLiteral("%1 is not on a block device").arg(row.root);
-    else if (m_access->pin(row.device, ref, &why))
-        return true;
-    m_view->Tell(loadString(QStringLiteral("CardNotFormattable")).arg(why));
-    return false;
+    const CardRow* chosen = chosenRow(selectedRows);
+    if (!chosen)
+        return false;
+    *row = *chosen;
+    QString why = QStringLiteral("%1 is not on a block device").arg(row->root);
+    if (row->device.isEmpty() || !m_access->pin(row->device, ref, &why)) {
+        m_view->Tell(loadString(QStringLiteral("CardNotFormattable")).arg(why));
+        return false;
+    }
+    const CardAccess::Result reach = m_access->canReach(*ref, write);
+    if (!reach.ok()) {
+        m_view->Tell(AccessMessage(reach));
+        return false;
+    }
+    return true;
 }
 
 QString DlgDiskCore::AccessMessage(const CardAccess::Result& result)
@@ -193,7 +203,14 @@ void DlgDiskCore::refreshLocalSetup(const QString& oldRoot, const QString& newRo
 bool DlgDiskCore::mountAgain(const VolumeRef& ref, QString* root)
 {
     QString mounted;
-    if (!m_access->mount(ref, &mounted).ok() || mounted.isEmpty())
+    CardAccess::Result result = m_access->mount(ref, &mounted);
+    // Right after a format the system may still be reading the new file system: a failure that is
+    // no refusal is tried again a few times.
+    for (int attempt = 1; result.status == CardAccess::Failed && attempt < kMountAttempts; ++attempt) {
+        m_view->Wait(kMountRetryMs);
+        result = m_access->mount(ref, &mounted);
+    }
+    if (!result.ok() || mounted.isEmpty())
         return false;
     *root = mounted.endsWith(u'/') ? mounted : mounted + u'/';
     return true;
@@ -206,18 +223,10 @@ void DlgDiskCore::OnFormat(const QList<int>& selectedRows)
     BusyScope busy(&m_busy);
     AccessScope access(m_access);
     CFat32Format::GetRecordFileSizes(m_recordFileSizes);
-    const CardRow* chosen = chosenRow(selectedRows);
-    if (!chosen)
-        return;
-    const CardRow row = *chosen;
+    CardRow row;
     VolumeRef ref;
-    if (!pinRow(row, &ref))
+    if (!chooseCard(selectedRows, true, &row, &ref))
         return;
-    const CardAccess::Result reach = m_access->canReach(ref, true);
-    if (!reach.ok()) {
-        m_view->Tell(AccessMessage(reach));
-        return;
-    }
 
     CardBackup backup(m_desktop);
     if (row.mounted() && !backup.BackupCardFiles(row.root)) {
@@ -293,18 +302,10 @@ void DlgDiskCore::OnSdCheck(const QList<int>& selectedRows)
         return;
     BusyScope busy(&m_busy);
     AccessScope access(m_access);
-    const CardRow* chosen = chosenRow(selectedRows);
-    if (!chosen)
-        return;
-    const CardRow row = *chosen;
+    CardRow row;
     VolumeRef ref;
-    if (!pinRow(row, &ref))
+    if (!chooseCard(selectedRows, false, &row, &ref))
         return;
-    const CardAccess::Result reach = m_access->canReach(ref, false);
-    if (!reach.ok()) {
-        m_view->Tell(AccessMessage(reach));
-        return;
-    }
     const int answer = m_view->Ask(kCheckQuestion, 620);
     int mode;
     if (answer == IDOK)

@@ -58,7 +58,9 @@ public:
 
 private:
     const CardRow* chosenRow(const QList<int>& selectedRows);
-    bool pinRow(const CardRow& row, VolumeRef* ref);
+    // The one selected row, pinned and reachable for reading (and with write, writing); false after
+    // telling the user why not.
+    bool chooseCard(const QList<int>& selectedRows, bool write, CardRow* row, VolumeRef* ref);
     // Mounts the volume again; false when that is refused or gives no root.
     bool mountAgain(const VolumeRef& ref, QString* root);
     void refreshLocalSetup(const QString& oldRoot, const QString& newRoot);

@@ -293,20 +293,31 @@ TEST_F(DlgDiskTest, RefusalsWriteNothingAndLoseNothing)
 
 TEST_F(DlgDiskTest, NoMountAfterTheFormatKeepsEveryCopyAndSaysWhere)
 {
-    writeCard(machine.rootA);
-    machine.access.refusals["mount"] = {CardAccess::ServiceMissing, {}};
-    kcvtest::UiScript ui;
-    ui.answerMessageBox(IDOK, "If formatting")
-        .answerMessageBox(IDOK, "Format complete")
-        .answerMessageBox(IDOK, machine.desktop + "/VU-VOVEREVO/Setup/setup.bin");
-    run([&](CDlgDisk&) {
-        select({0});
-        click(kDlgDiskFormatId);
-    });
-    EXPECT_TRUE(isFat32(machine.imageA));
-    EXPECT_EQ(desktopFiles(machine.desktop).size(), 7);
-    EXPECT_EQ(kcvtest::readAll(machine.desktop + "/DU DOZ/Setup/DVR_setup.bin"), "dvr settings");
-    EXPECT_EQ(kcvtest::readAll(machine.desktop + "/DU DOZ/IDB/Setup/cam.idb"), "idb setup");
+    // Without the disk service there is no mount at all; a mount that fails is tried five times.
+    for (const CardAccess::Status status : {CardAccess::ServiceMissing, CardAccess::Failed}) {
+        SetUp();
+        writeCard(machine.rootA);
+        machine.access.calls.clear();
+        machine.access.cards["sdb1"].root = machine.rootA;
+        machine.access.refusals["mount"] = {status, {}};
+        for (const QString& f : QDir(machine.desktop).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            QDir(machine.desktop + "/" + f).removeRecursively();
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, "If formatting")
+            .answerMessageBox(IDOK, "Format complete")
+            .answerMessageBox(IDOK, machine.desktop + "/VU-VOVEREVO/Setup/setup.bin");
+        run([&](CDlgDisk&) {
+            select({0});
+            click(kDlgDiskFormatId);
+        });
+        EXPECT_TRUE(isFat32(machine.imageA));
+        EXPECT_EQ(desktopFiles(machine.desktop).size(), 7);
+        EXPECT_EQ(kcvtest::readAll(machine.desktop + "/DU DOZ/Setup/DVR_setup.bin"), "dvr settings");
+        EXPECT_EQ(kcvtest::readAll(machine.desktop + "/DU DOZ/IDB/Setup/cam.idb"), "idb setup");
+        const int attempts = status == CardAccess::Failed ? 5 : 1;
+        EXPECT_EQ(machine.access.calls.filter("mount(sdb1)=refused").size(), attempts);
+        EXPECT_EQ(log.filter("wait 1000").size(), attempts - 1);
+    }
 }
 
 TEST_F(DlgDiskTest, LabelKeptAndFailuresLoseNothing)
