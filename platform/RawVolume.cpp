@@ -84,6 +84,7 @@ RawVolume::OpenResult RawVolume::open(const VolumeRef& ref, const DeviceRoots& r
     m_ref = ref;
     m_roots = roots;
     m_error.clear();
+    m_accessStatus = CardAccess::Done;
     m_bytesWritten = 0;
     m_length = 0;
     if (!ref.isValid()) {
@@ -113,6 +114,7 @@ RawVolume::OpenResult RawVolume::open(const VolumeRef& ref, const DeviceRoots& r
             const int err = errno;
             ::close(fd);
             fail(QStringLiteral("%1 is in use").arg(ref.path), err);
+            m_accessStatus = err == EWOULDBLOCK ? CardAccess::Busy : CardAccess::Failed;
             return err == EWOULDBLOCK ? VolumeBusy : OpenFailed;
         }
         m_fd = fd;
@@ -126,19 +128,31 @@ RawVolume::OpenResult RawVolume::open(const VolumeRef& ref, const DeviceRoots& r
         return OpenFailed;
     }
     // O_EXCL on a block device fails with EBUSY while it is mounted or claimed by anything else.
-    const int fd = ::open(path.constData(), O_RDWR | O_EXCL | O_CLOEXEC);
-    if (fd < 0) {
+    int fd = ::open(path.constData(), O_RDWR | O_EXCL | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        // A desktop user has no rights on the node; the disk service may open it for them.
+        CardAccess::Result asked;
+        fd = openPinnedThroughAccess(ref, false, true, O_EXCL, &asked, roots);
+        if (fd < 0) {
+            m_accessStatus = asked.status;
+            if (asked.status == CardAccess::ServiceMissing)
+                fail(QStringLiteral(
+                         "no write access to %1 (the user needs write permission on the device node)")
+                         .arg(ref.path),
+                     0);
+            else
+                fail(asked.detail.isEmpty() ? ref.path : asked.detail, 0);
+            return asked.status == CardAccess::Busy ? VolumeBusy : OpenFailed;
+        }
+    } else if (fd < 0) {
         const int err = errno;
         if (err == EBUSY) {
+            m_accessStatus = CardAccess::Busy;
             fail(QStringLiteral("%1 is mounted or in use").arg(ref.path), 0);
             return VolumeBusy;
         }
-        if (err == EACCES || err == EPERM)
-            fail(QStringLiteral("no write access to %1 (the user needs write permission on the device node)")
-                     .arg(ref.path),
-                 0);
-        else
-            fail(ref.path, err);
+        m_accessStatus = CardAccess::Failed;
+        fail(ref.path, err);
         return OpenFailed;
     }
     struct stat st {};
@@ -225,8 +239,15 @@ int RawVolume::setPartitionType(BYTE type)
     if (m_ref.kind != VolumeRef::Kind::Device || m_ref.startSector == 0)
         return 0;
     const QString diskPath = m_roots.dev + QLatin1Char('/') + m_ref.diskName;
-    const int fd = ::open(QFile::encodeName(diskPath).constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
+    int fd = ::open(QFile::encodeName(diskPath).constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        CardAccess::Result asked;
+        fd = openPinnedThroughAccess(m_ref, true, true, 0, &asked, m_roots);
+        if (fd < 0) {
+            fail(asked.detail.isEmpty() ? diskPath : asked.detail, asked.detail.isEmpty() ? EACCES : 0);
+            return -1;
+        }
+    } else if (fd < 0) {
         fail(diskPath, errno);
         return -1;
     }
@@ -264,14 +285,14 @@ int RawVolume::setPartitionType(BYTE type)
     return result;
 }
 
-bool RawVolume::setUncached()
+bool RawVolume::setUncached(bool uncached)
 {
     if (m_fd < 0)
         return fail(QStringLiteral("volume not open"), 0);
     if (m_ref.kind != VolumeRef::Kind::Device)
         return true;
     const int flags = ::fcntl(m_fd, F_GETFL);
-    if (flags < 0 || ::fcntl(m_fd, F_SETFL, flags | O_DIRECT) != 0)
+    if (flags < 0 || ::fcntl(m_fd, F_SETFL, uncached ? flags | O_DIRECT : flags & ~O_DIRECT) != 0)
         return fail(m_ref.path, errno);
     return true;
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Exclusive raw access to a volume: a removable block device opened O_EXCL (which fails while it is
 // mounted or held), or a disk-image file under an exclusive flock. A device is opened only when the
-// guard still accepts it and it still has the identity pinned when it was chosen.
+// guard still accepts it and it still has the identity pinned when it was chosen. A node the user
+// has no rights on is asked of the installed card access and checked the same way.
 
+#include "platform/CardAccess.h"
 #include "platform/VolumeGuard.h"
 #include "platform/VolumeRef.h"
 #include "platform/WinTypes.h"
@@ -34,6 +36,8 @@ public:
     bool isOpen() const { return m_fd >= 0; }
     const VolumeRef& ref() const { return m_ref; }
     QString errorString() const { return m_error; }
+    // Why the last open failed, as the card access sees it (Done after a successful open).
+    CardAccess::Status accessStatus() const { return m_accessStatus; }
 
     bool queryGeometry(Geometry* geometry);
     bool queryPartition(PartitionInfo* info);
@@ -48,8 +52,9 @@ public:
 
     // From now on a block device's transfers bypass the page cache, so progress follows the card
     // instead of stalling at the next flush; buffers, positions and sizes must then be aligned to
-    // the sector size. An image stays cached. False when the device refuses.
-    bool setUncached();
+    // the sector size. An image stays cached. False when the device refuses. With false, transfers go
+    // through the cache again (any buffer then does).
+    bool setUncached(bool uncached = true);
 
     bool flush();
     bool close();
@@ -64,6 +69,7 @@ private:
     VolumeRef m_ref;
     DeviceRoots m_roots;
     QString m_error;
+    CardAccess::Status m_accessStatus = CardAccess::Done;
     ULONGLONG m_bytesWritten = 0;
     ULONGLONG m_length = 0;
 };

@@ -31,6 +31,18 @@ BOOL FormatCardVolume(const VolumeRef& ref, const DWORD recordFileSizes[2], ULON
         case RawVolume::OpenFailed:
             return fail(-1);
     }
+    if (!FormatCardVolume(volume, recordFileSizes, cardTotalBytes))
+        return FALSE;
+    if (!volume.close())
+        return fail(-17);
+    return TRUE;
+}
+
+BOOL FormatCardVolume(RawVolume& volume, const DWORD recordFileSizes[2], ULONGLONG cardTotalBytes)
+{
+    g_Fat32Error = 0;
+    if (!volume.isOpen())
+        return fail(-1);
     RawVolume::Geometry geometry;
     if (!volume.queryGeometry(&geometry) || geometry.bytesPerSector == 0)
         return fail(-3);
@@ -67,7 +79,7 @@ BOOL FormatCardVolume(const VolumeRef& ref, const DWORD recordFileSizes[2], ULON
         if (timeLapseOrInfo && g_FirmwareNumber >= 200 && !format.CreateInfoFolder(volume))
             return FALSE;
     }
-    if (!volume.close())
+    if (!volume.flush())
         return fail(-17);
     return TRUE;
 }

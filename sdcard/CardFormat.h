@@ -3,6 +3,7 @@
 // then fills it with the model's recording files and, on time-lapse cards, creates "Info", all in one
 // exclusive raw session on the unmounted volume.
 
+#include "platform/RawVolume.h"
 #include "platform/VolumeGuard.h"
 #include "platform/VolumeRef.h"
 #include "platform/WinTypes.h"
@@ -12,3 +13,6 @@
 // TRUE on success; FALSE with the failing step in g_Fat32Error (0 when "Info" could not be created).
 BOOL FormatCardVolume(const VolumeRef& volume, const DWORD recordFileSizes[2], ULONGLONG cardTotalBytes,
                       const DeviceRoots& roots = DeviceRoots());
+// The same on a volume the caller holds open (zero-fill, formats and label on one descriptor); it is
+// flushed and left open.
+BOOL FormatCardVolume(RawVolume& volume, const DWORD recordFileSizes[2], ULONGLONG cardTotalBytes);

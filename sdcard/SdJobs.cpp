@@ -114,6 +114,11 @@ bool openForReading(const VolumeRef& ref, const DeviceRoots& roots, ReadVolume* 
     bool direct = fd >= 0;
     if (fd < 0 && errno == EINVAL && !device)
         fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && device && (errno == EACCES || errno == EPERM)) {
+        CardAccess::Result asked;
+        fd = openPinnedThroughAccess(ref, false, false, O_DIRECT, &asked, roots);
+        direct = fd >= 0;
+    }
     if (fd < 0)
         return false;
     struct stat st {};
@@ -241,6 +246,18 @@ void RunZeroFill(const VolumeRef& volume, SdJobState* state, const SdJobHooks& h
         state->done = TRUE;
         return;
     }
+    RunZeroFill(raw, state, hooks);
+    raw.close();
+}
+
+void RunZeroFill(RawVolume& raw, SdJobState* state, const SdJobHooks& hooks)
+{
+    state->done = FALSE;
+    state->success = FALSE;
+    if (!raw.isOpen()) {
+        state->done = TRUE;
+        return;
+    }
     const quint64 length = raw.length();
     const double cardMib = double(length / 1048576);
     const double step = 8.0 * cardMib / 100.0;
@@ -269,7 +286,8 @@ void RunZeroFill(const VolumeRef& volume, SdJobState* state, const SdJobHooks& h
     }
     if (!failed && !raw.flush())
         failed = true;
-    raw.close();
+    // What follows on the same descriptor writes from buffers of any alignment.
+    raw.setUncached(false);
     state->success = !failed && state->percent >= 100;
     state->done = TRUE;
 }
@@ -350,12 +368,25 @@ void RunCardCheck(const VolumeRef& volume, SdJobState* state, const SdJobHooks& 
         if (!CheckPinnedVolume(volume, hooks.roots).isEmpty())
             return finishChkdsk(state, CHKDSK_RESULT_FAILED);
         // An exclusive open fails while the volume is mounted or held by anything else.
-        const Descriptor probe(
-            ::open(QFile::encodeName(volume.path).constData(), O_RDONLY | O_EXCL | O_CLOEXEC));
+        int fd = ::open(QFile::encodeName(volume.path).constData(), O_RDONLY | O_EXCL | O_CLOEXEC);
+        const bool refused = fd < 0 && (errno == EACCES || errno == EPERM);
+        if (refused) {
+            CardAccess::Result asked;
+            fd = openPinnedThroughAccess(volume, false, false, O_EXCL, &asked, hooks.roots);
+        }
+        const Descriptor probe(fd);
         struct stat st {};
         if (probe.get() < 0 || ::fstat(probe.get(), &st) != 0 || !S_ISBLK(st.st_mode) ||
             quint64(st.st_rdev) != volume.deviceNumber)
             return finishChkdsk(state, CHKDSK_RESULT_FAILED);
+        if (refused) {
+            // The checker could not open the node either: the disk service checks it instead.
+            bool consistent = false;
+            const CardAccess::Result checked = cardAccess()->check(volume, &consistent);
+            if (!checked.ok())
+                return finishChkdsk(state, CHKDSK_RESULT_FAILED);
+            return finishChkdsk(state, consistent ? CHKDSK_RESULT_NONE : CHKDSK_RESULT_PROBLEMS);
+        }
         path = volume.path;
     } else {
         return finishChkdsk(state, CHKDSK_RESULT_FAILED);

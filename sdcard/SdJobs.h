@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class RawVolume;
+
 enum SdJobMode { SD_JOB_ZERO_FILL = 0, SD_JOB_READ_TEST = 1, SD_JOB_CHKDSK = 2 };
 extern int g_SdJobMode;
 
@@ -57,13 +59,17 @@ struct SdJobHooks {
 
 // Writes zeros over the whole volume, opened exclusively; the device's own size bounds it.
 void RunZeroFill(const VolumeRef& volume, SdJobState* state, const SdJobHooks& hooks = {});
+// The same on a volume the caller holds open, so that the format can follow on the same descriptor;
+// the volume stays open and cached again afterwards.
+void RunZeroFill(RawVolume& volume, SdJobState* state, const SdJobHooks& hooks = {});
 // Reads the volume from its start to its end one cluster at a time, uncached, timing every read;
 // leaves its figures in SdReadTestStats. The cluster size and count come from the mounted file
 // system when the card is mounted, else from its FAT32 boot sector.
 void RunReadTest(const VolumeRef& volume, SdJobState* state, const SdJobHooks& hooks = {});
 // Checks the file system of an unmounted volume without changing it (fsck.fat -n); leaves its
 // result code in g_ChkdskResult. A mounted volume is refused: its file system carries the dirty
-// flag while mounted, which the checker would report as damage.
+// flag while mounted, which the checker would report as damage. A node the user may not open is
+// checked by the installed card access instead.
 void RunCardCheck(const VolumeRef& volume, SdJobState* state, const SdJobHooks& hooks = {});
 
 // The end code of a finished job (1, 2 or 3); for the check the result code is read and reset.

@@ -1,11 +1,12 @@
 #include "sdcard/ui/SdProcess.h"
 
 #include "common/ProgramState.h"
+#include "platform/RawVolume.h"
 #include "platform/StringTable.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/DialogLayout.h"
 #include "skin/SkinPalette.h"
 #include "skin/TextProgressCtrl.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QPainter>
 
@@ -37,6 +38,13 @@ CSdProcess::CSdProcess(QWidget* parent) : CDrawFrame(kTemplateId, parent)
 void CSdProcess::SetDrive(const VolumeRef& volume)
 {
     m_volume = volume;
+    m_pOpenVolume = nullptr;
+}
+
+void CSdProcess::SetDrive(RawVolume* openVolume)
+{
+    m_pOpenVolume = openVolume;
+    m_volume = openVolume ? openVolume->ref() : VolumeRef();
 }
 
 BOOL CSdProcess::OnInitDialog()
@@ -85,7 +93,10 @@ void CSdProcess::OnTimer(UINT_PTR id)
         case SD_JOB_ZERO_FILL:
             if (!m_bZeroFillStarted) {
                 m_bZeroFillStarted = TRUE;
-                RunZeroFill(m_volume, &m_state, m_hooks);
+                if (m_pOpenVolume)
+                    RunZeroFill(*m_pOpenVolume, &m_state, m_hooks);
+                else
+                    RunZeroFill(m_volume, &m_state, m_hooks);
             }
             break;
         case SD_JOB_READ_TEST:

@@ -12,12 +12,15 @@
 #include <QtGui/QFont>
 
 class CTextProgressCtrl;
+class RawVolume;
 
 class CSdProcess : public CDrawFrame {
 public:
     explicit CSdProcess(QWidget* parent = nullptr);
 
     void SetDrive(const VolumeRef& volume);
+    // The zero-fill writes through this volume, held open by the caller for the format that follows.
+    void SetDrive(RawVolume* openVolume);
     void RunChkdsk();
 
     BOOL OnInitDialog() override;
@@ -41,6 +44,7 @@ private:
     CTextProgressCtrl* m_pProgress = nullptr;
     QFont m_font;
     VolumeRef m_volume;
+    RawVolume* m_pOpenVolume = nullptr;
     RECT m_rcText{};
     BOOL m_bZeroFillStarted = FALSE;
     BOOL m_bReadTestStarted = FALSE;
