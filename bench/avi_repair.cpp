@@ -57,10 +57,17 @@ bool makeSource(const QString& path, qint64 megabytes)
     std::printf("making %s (about %lld MB, once)...\n", qPrintable(path), megabytes);
     std::fflush(stdout);
     const QString partial = path + ".part.avi";
-    const int rc = run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                  "testsrc2=size=1280x720:rate=30", "-f", "lavfi", "-i",
-                                  "sine=frequency=440:sample_rate=48000", "-c:v", "mjpeg", "-q:v", "3",
-                                  "-c:a", "pcm_s16le", "-ac", "2", "-fs", QString::number(megabytes * 1000000),
+    const int rc = run("ffmpeg", {"-nostdin", "-v",
+                                  "error",    "-y",
+                                  "-f",       "lavfi",
+                                  "-i",       "testsrc2=size=1280x720:rate=30",
+                                  "-f",       "lavfi",
+                                  "-i",       "sine=frequency=440:sample_rate=48000",
+                                  "-c:v",     "mjpeg",
+                                  "-q:v",     "3",
+                                  "-c:a",     "pcm_s16le",
+                                  "-ac",      "2",
+                                  "-fs",      QString::number(megabytes * 1000000),
                                   partial});
     return rc == 0 && QFile::rename(partial, path);
 }
@@ -153,8 +160,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString work =
-        args.size() > 1 ? args[1]
-                        : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/kcv-bench";
+        args.size() > 1
+            ? args[1]
+            : QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/kcv-bench";
     const qint64 megabytes = args.size() > 2 ? args[2].toLongLong() : 2000;
     if (!QDir().mkpath(work) || megabytes <= 0) {
         std::fprintf(stderr, "usage: bench_avi_repair [work folder] [size in MB]\n");
@@ -171,8 +179,8 @@ int main(int argc, char** argv)
     };
     removeOutputs();
 
-    const qint64 need = (QFileInfo::exists(source) ? 0 : megabytes * 1000000) + 2 * megabytes * 1000000 +
-                        (256 << 20);
+    const qint64 need =
+        (QFileInfo::exists(source) ? 0 : megabytes * 1000000) + 2 * megabytes * 1000000 + (256 << 20);
     if (freeBytes(work) < need) {
         std::fprintf(stderr, "%s needs %lld MB free, has %lld MB\n", qPrintable(work), need / 1000000,
                      freeBytes(work) / 1000000);
@@ -197,12 +205,15 @@ int main(int argc, char** argv)
         double seconds;
     };
     std::vector<Result> results = {
-        {"cp --reflink=never", medianSeconds([&] { return run("cp", {"--reflink=never", damaged, outCp}) == 0; },
-                                             [&] { QFile::remove(outCp); })},
+        {"cp --reflink=never", medianSeconds(
+                                   [&] {
+                                       return run("cp", {"--reflink=never", damaged, outCp}) == 0;
+                                   },
+                                   [&] { QFile::remove(outCp); })},
         {"ffmpeg -c copy", medianSeconds(
                                [&] {
-                                   return run("ffmpeg", {"-nostdin", "-v", "quiet", "-y", "-i", damaged, "-map",
-                                                         "0", "-c", "copy", outFfmpeg}) == 0;
+                                   return run("ffmpeg", {"-nostdin", "-v", "quiet", "-y", "-i", damaged,
+                                                         "-map", "0", "-c", "copy", outFfmpeg}) == 0;
                                },
                                [&] { QFile::remove(outFfmpeg); })},
         {"CDivFixppCore::Fix",
@@ -222,11 +233,12 @@ int main(int argc, char** argv)
     }
 
     QByteArray frames;
-    run("ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
-                    "stream=nb_read_packets", "-of", "csv=p=0", outFix},
+    run("ffprobe",
+        {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries", "stream=nb_read_packets",
+         "-of", "csv=p=0", outFix},
         &frames);
-    std::printf("video frames in our output: %s by ffprobe, %lld in its index\n", frames.trimmed().constData(),
-                indexedVideoChunks(outFix));
+    std::printf("video frames in our output: %s by ffprobe, %lld in its index\n",
+                frames.trimmed().constData(), indexedVideoChunks(outFix));
     removeOutputs();
     return results[2].seconds < 0 ? 1 : 0;
 }

@@ -77,7 +77,8 @@ int main(int argc, char** argv)
     }
 
     QString fsckOutput;
-    const int fsck = bench::run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
+    const int fsck =
+        bench::run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
 
     std::printf("format of a sparse %lld GiB image, 128 sectors per cluster, single-cluster root\n", gib);
     std::printf("%-10s %12s %18s %18s\n", "", "time (ms)", "bytes written", "bytes allocated");

@@ -91,7 +91,8 @@ int main(int argc, char** argv)
 
     QString listing;
     if (bench::run(QStringLiteral("mdir"),
-            {QStringLiteral("-a"), QStringLiteral("-i"), ours, QStringLiteral("::/VIDEO")}, &listing) != 0) {
+                   {QStringLiteral("-a"), QStringLiteral("-i"), ours, QStringLiteral("::/VIDEO")},
+                   &listing) != 0) {
         std::fprintf(stderr, "mdir cannot read our image:\n%s\n", qPrintable(listing));
         return 1;
     }
@@ -120,14 +121,15 @@ int main(int argc, char** argv)
     timer.restart();
     QString output;
     bool refOk = bench::run(QStringLiteral("/usr/sbin/mkfs.fat"),
-                     {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("128"),
-                      reference},
-                     &output) == 0 &&
-                 bench::run(QStringLiteral("mmd"), {QStringLiteral("-i"), reference, QStringLiteral("::/VIDEO")},
-                     &output) == 0;
+                            {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
+                             QStringLiteral("128"), reference},
+                            &output) == 0 &&
+                 bench::run(QStringLiteral("mmd"),
+                            {QStringLiteral("-i"), reference, QStringLiteral("::/VIDEO")}, &output) == 0;
     if (refOk && referenceFiles > 0)
         refOk = bench::run(QStringLiteral("mcopy"), copyArgs, &output) == 0 &&
-                bench::run(QStringLiteral("mattrib"),
+                bench::run(
+                    QStringLiteral("mattrib"),
                     {QStringLiteral("-i"), reference, QStringLiteral("+h"), QStringLiteral("::/VIDEO/*.TMP")},
                     &output) == 0;
     // Ours ends with fsync; the reference gets one too.
@@ -142,7 +144,8 @@ int main(int argc, char** argv)
     const double referenceAllocated = double(allocatedBytes(reference)) * (scaled ? factor : 1.0);
 
     QString fsckOutput;
-    const int fsck = bench::run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
+    const int fsck =
+        bench::run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
 
     std::printf("format and pre-allocation of a sparse %lld GiB image for model 304: %lld files of 64 MiB\n",
                 gib, files);

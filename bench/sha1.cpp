@@ -37,12 +37,16 @@ QString referenceSha1(const QString& path)
 {
     QProcess sha1sum;
     sha1sum.start(QStringLiteral("sha1sum"), {path});
-    if (!sha1sum.waitForFinished(600000) || sha1sum.exitStatus() != QProcess::NormalExit || sha1sum.exitCode() != 0)
+    if (!sha1sum.waitForFinished(600000) || sha1sum.exitStatus() != QProcess::NormalExit ||
+        sha1sum.exitCode() != 0)
         return {};
     return QString::fromLatin1(sha1sum.readAllStandardOutput().split(' ').value(0)).toUpper();
 }
 
-double mbPerSecond(qint64 bytes, qint64 ms) { return ms > 0 ? double(bytes) / 1e6 / (double(ms) / 1000.0) : 0; }
+double mbPerSecond(qint64 bytes, qint64 ms)
+{
+    return ms > 0 ? double(bytes) / 1e6 / (double(ms) / 1000.0) : 0;
+}
 
 }  // namespace
 
@@ -56,7 +60,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir(base + QStringLiteral("/bench-sha1-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("random.bin"));
     if (!dir.isValid() || !writeRandomFile(path, bytes)) {
-        std::fprintf(stderr, "cannot write %lld bytes in %s\n", static_cast<long long>(bytes), qPrintable(base));
+        std::fprintf(stderr, "cannot write %lld bytes in %s\n", static_cast<long long>(bytes),
+                     qPrintable(base));
         return 1;
     }
 

@@ -158,8 +158,9 @@ bool makeDataTrack(SampleForm form, const QString& folder, int i, QString& path,
     const QByteArray videoTrak =
         box("trak", box("tkhd", QByteArray(76, 0) + be32(1920u << 16) + be32(1080u << 16)) +
                         box("mdia", box("minf", box("vmhd", QByteArray(12, 0)))) + QByteArray(3000, 1));
-    const QByteArray tail = box("moov", box("mvhd", QByteArray(12, 0) + be32(1000) + QByteArray(84, 0)) +
-                                            box("udta", box("AMBA", QByteArray(32, 0))) + videoTrak + dataTrak);
+    const QByteArray tail =
+        box("moov", box("mvhd", QByteArray(12, 0) + be32(1000) + QByteArray(84, 0)) +
+                        box("udta", box("AMBA", QByteArray(32, 0))) + videoTrak + dataTrak);
     pieces.emplace_back(0, mp4WithMdat(size, tail));
     pieces.emplace_back(size - tail.size(), tail);
     return writePieces(path, size, pieces);

@@ -2,27 +2,30 @@
 
 #include <QtCore/QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
-RandomAccessFile::~RandomAccessFile() { close(); }
+RandomAccessFile::~RandomAccessFile()
+{
+    close();
+}
 
 bool RandomAccessFile::open(const QString& path, OpenMode mode)
 {
     close();
     int flags = O_CLOEXEC;
     switch (mode) {
-    case ReadOnly:
-        flags |= O_RDONLY;
-        break;
-    case ReadWrite:
-        flags |= O_RDWR;
-        break;
-    case CreateNew:
-        flags |= O_RDWR | O_CREAT | O_EXCL;
-        break;
+        case ReadOnly:
+            flags |= O_RDONLY;
+            break;
+        case ReadWrite:
+            flags |= O_RDWR;
+            break;
+        case CreateNew:
+            flags |= O_RDWR | O_CREAT | O_EXCL;
+            break;
     }
     const QByteArray name = QFile::encodeName(path);
     do {
@@ -75,6 +78,29 @@ std::int64_t RandomAccessFile::readAt(std::int64_t pos, void* data, std::int64_t
     std::int64_t done = 0;
     while (done < size) {
         const ssize_t n = ::pread(m_fd, out + done, size_t(size - done), off_t(pos + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            m_errno = errno;
+            return done > 0 ? done : -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t RandomAccessFile::copyTo(RandomAccessFile& target, std::int64_t from, std::int64_t to,
+                                      std::int64_t size)
+{
+    if (m_fd < 0 || target.m_fd < 0 || from < 0 || to < 0 || size < 0)
+        return -1;
+    std::int64_t done = 0;
+    while (done < size) {
+        loff_t in = loff_t(from + done);
+        loff_t out = loff_t(to + done);
+        const ssize_t n = ::copy_file_range(m_fd, &in, target.m_fd, &out, size_t(size - done), 0);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

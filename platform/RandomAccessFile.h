@@ -5,8 +5,8 @@
 
 #include <QtCore/QString>
 
-#include <cstdint>
 #include <sys/types.h>
+#include <cstdint>
 
 class RandomAccessFile {
 public:
@@ -39,6 +39,11 @@ public:
     // Writes all size bytes at pos; false on any error or short write (disk full, device gone).
     bool writeAt(std::int64_t pos, const void* data, std::int64_t size);
     bool truncate(std::int64_t size);
+    // Copies size bytes at from to target at to inside the kernel (copy_file_range), without
+    // passing them through this process. Returns the bytes copied (fewer only at the end of this
+    // file), or -1 with lastError() set; ENOSYS, EXDEV, EOPNOTSUPP or EINVAL mean the file systems
+    // cannot do it and the caller copies through memory instead.
+    std::int64_t copyTo(RandomAccessFile& target, std::int64_t from, std::int64_t to, std::int64_t size);
     // Tells the system that the file is read front to back.
     void adviseSequential();
 

@@ -236,8 +236,7 @@ void DlgDiskCore::OnFormat(const QList<int>& selectedRows)
         return;
     }
 
-    g_MessageFontHeight = 18;
-    const int answer = m_view->Ask(kFormatQuestion, 615);
+    const int answer = m_view->Ask(kFormatQuestion, 615, 18);
     m_view->PauseAndStop();
 
     QString root = row.root;  // where the card is mounted when step 9 runs; empty when it is not

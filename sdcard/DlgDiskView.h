@@ -13,8 +13,9 @@ class IDlgDiskView {
 public:
     virtual ~IDlgDiskView() = default;
 
-    // A question box of type (MBT_FORMAT, MBT_SDCHECK) with the text of stringId; the answer.
-    virtual int Ask(UINT type, UINT stringId) = 0;
+    // A question box of type (MBT_FORMAT, MBT_SDCHECK) with the text of stringId, its text in a font of
+    // fontHeight pixels when not 0; the answer.
+    virtual int Ask(UINT type, UINT stringId, int fontHeight = 0) = 0;
     // An information box with its OK button.
     virtual void Tell(const QString& text) = 0;
     // Runs the job of mode modally on the volume (openVolume when the caller holds it open, else

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -29,6 +30,12 @@ StateReset svq3Reset([] {
 constexpr std::int64_t kResyncStep = CDivFixppCore::kBufferSize - 16;
 constexpr int kMaxListDepth = 32;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+// A run is copied once it holds this much, so progress is still reported on a long movi list.
+constexpr std::int64_t kMaxRun = 8 << 20;
+// Past a chunk this large the next header is read on its own: the payload between two headers is
+// copied by the kernel and would only pass through memory for nothing.
+constexpr std::int64_t kLargeChunk = 64 << 10;
+constexpr std::int64_t kHeaderReadAhead = 16 << 10;
 
 std::int32_t le32(const char* p)
 {
@@ -191,24 +198,24 @@ std::int64_t CDivFixppCore::FindChunk(const char* window, std::int64_t length, b
     for (std::int64_t k = 0; k < length - 16; k += 4) {
         int back;
         switch (window[k]) {
-        case '0':
-            if (IsChunkIdAt(window + k, keyframeOnly))
-                return k;
-            back = 1;
-            break;
-        case '1':
-            back = 1;
-            break;
-        case 'd':
-        case 'w':
-            back = 2;
-            break;
-        case 'b':
-        case 'c':
-            back = 3;
-            break;
-        default:
-            continue;
+            case '0':
+                if (IsChunkIdAt(window + k, keyframeOnly))
+                    return k;
+                back = 1;
+                break;
+            case '1':
+                back = 1;
+                break;
+            case 'd':
+            case 'w':
+                back = 2;
+                break;
+            case 'b':
+            case 'c':
+                back = 3;
+                break;
+            default:
+                continue;
         }
         if (k > 0 && IsChunkIdAt(window + k - back, keyframeOnly))
             return k - back;
@@ -236,6 +243,8 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
     m_dmlhSize = 0;
     m_indexLikeCount = 0;
     m_indexFull = m_ioFailed = m_headerWalkFailed = false;
+    m_kernelCopyWorks = m_inKernelCopy;
+    m_runSize = 0;
 
     if (DetectContainer(sourcePath) != 1)
         return FALSE;
@@ -333,6 +342,8 @@ bool CDivFixppCore::repair()
         pump();
     }
 
+    if (!flushRun() || !m_writer->skipTo(m_outPos))
+        return false;
     if (m_outPos & 1)
         ++m_outPos;
     const std::int64_t moviSize = m_outPos - m_moviStart;
@@ -375,6 +386,59 @@ bool CDivFixppCore::copyHeader(std::int64_t length)
         if (!p || !m_writer->write(at, p, n))
             return false;
         at += n;
+    }
+    return true;
+}
+
+bool CDivFixppCore::addRun(std::int64_t from, std::int64_t to, std::int64_t size)
+{
+    if (m_runSize > 0 && m_runSize < kMaxRun) {
+        const std::int64_t gap = from - (m_runFrom + m_runSize);
+        // A pad byte between chunks is kept in the run only when it already reads as the zero the
+        // target holds there.
+        if (gap == to - (m_runTo + m_runSize) && (gap == 0 || gap == 1)) {
+            const char* pad = gap == 1 ? m_window->view(from - 1, 1) : nullptr;
+            if (gap == 0 || (pad && *pad == 0)) {
+                m_runSize += gap + size;
+                return true;
+            }
+        }
+    }
+    if (!flushRun())
+        return false;
+    m_runFrom = from;
+    m_runTo = to;
+    m_runSize = size;
+    return true;
+}
+
+bool CDivFixppCore::flushRun()
+{
+    if (m_runSize == 0)
+        return true;
+    // What the writer holds back lies before the run and goes out first.
+    const bool ok = m_writer->flush() && copyRange(m_runFrom, m_runTo, m_runSize);
+    m_runSize = 0;
+    return ok;
+}
+
+bool CDivFixppCore::copyRange(std::int64_t from, std::int64_t to, std::int64_t size)
+{
+    if (m_kernelCopyWorks) {
+        const std::int64_t n = m_pSource->copyTo(*m_pTarget, from, to, size);
+        if (n == size)
+            return true;
+        const int e = m_pSource->lastError();
+        if (n != -1 || (e != ENOSYS && e != EXDEV && e != EOPNOTSUPP && e != EINVAL))
+            return false;
+        m_kernelCopyWorks = false;
+    }
+    char* buf = m_pBuffer.get();
+    for (std::int64_t done = 0; done < size;) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, size - done);
+        if (m_pSource->readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
+            return false;
+        done += n;
     }
     return true;
 }
@@ -449,18 +513,10 @@ bool CDivFixppCore::ReadChunk()
             m_inPos = start;
             return false;
         }
-        p = m_window->view(start, std::max<std::int64_t>(16, 8 + size));
-        if (!p) {
-            m_ioFailed = true;
-            return false;
-        }
+        // The header and the payload's first bytes (the key-frame test) are all that is looked at.
         m_inPos = start + 8 + size;
         if (m_outPos & 1)
             ++m_outPos;
-        if (!m_writer->write(m_outPos, p, 8 + size)) {
-            m_ioFailed = true;
-            return false;
-        }
 
         const int stream = streamOf(p);
         ++m_chunkCount[stream];
@@ -483,7 +539,13 @@ bool CDivFixppCore::ReadChunk()
         putLe32(entry + 8, DWORD(m_outPos - m_moviStart));
         putLe32(entry + 12, DWORD(size));
         ++m_indexEntries;
+        if (!addRun(start, m_outPos, 8 + size)) {
+            m_ioFailed = true;
+            return false;
+        }
         m_outPos += size + 8;
+        m_window->setReadAhead(size >= kLargeChunk ? kHeaderReadAhead
+                                                   : std::numeric_limits<std::int64_t>::max());
         return true;
     }
 
@@ -520,7 +582,8 @@ bool CDivFixppCore::ReadChunk()
             return false;
         }
         // An OpenDML file goes on with a RIFF AVIX whose movi is appended to the one being built.
-        if (tagIs(next, "RIFF") && tagIs(next + 8, "AVIX") && tagIs(next + 12, "LIST") && tagIs(next + 20, "movi"))
+        if (tagIs(next, "RIFF") && tagIs(next + 8, "AVIX") && tagIs(next + 12, "LIST") &&
+            tagIs(next + 20, "movi"))
             m_inPos += 24;
         return true;
     }

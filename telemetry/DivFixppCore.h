@@ -34,6 +34,8 @@ public:
     CDivFixppCore& operator=(const CDivFixppCore&) = delete;
 
     void setPumpHook(PumpHook hook) { m_pump = std::move(hook); }
+    // Off: the chunks go through this process's memory even where the kernel could copy them.
+    void setInKernelCopy(bool on) { m_inKernelCopy = on; }
 
     // Only a new target, damaged stretches cut, a real run and key-frame resynchronisation
     // (1, 1, 0, 1) are carried out; other option sets return FALSE.
@@ -89,6 +91,10 @@ private:
     bool copyHeader(std::int64_t length);
     bool writePatch(std::int64_t pos, DWORD value);
     void pump(bool now = false);
+    // Chunks kept verbatim are gathered into runs of adjacent source bytes and copied run by run.
+    bool addRun(std::int64_t from, std::int64_t to, std::int64_t size);
+    bool flushRun();
+    bool copyRange(std::int64_t from, std::int64_t to, std::int64_t size);
 
     std::unique_ptr<SourceWindow> m_window;
     std::unique_ptr<TargetWriter> m_writer;
@@ -97,5 +103,10 @@ private:
     bool m_ioFailed = false;
     bool m_headerWalkFailed = false;
     PumpHook m_pump;
+    bool m_inKernelCopy = true;
+    bool m_kernelCopyWorks = true;
+    std::int64_t m_runFrom = 0;
+    std::int64_t m_runTo = 0;
+    std::int64_t m_runSize = 0;
     std::chrono::steady_clock::time_point m_lastPump;
 };

@@ -6,8 +6,16 @@
 #include <cstring>
 
 SourceWindow::SourceWindow(std::int64_t maxView, std::int64_t blockSize)
-    : m_maxView(maxView), m_capacity(std::max(blockSize, maxView) + maxView), m_data(new char[m_capacity])
+    : m_maxView(maxView),
+      m_capacity(std::max(blockSize, maxView) + maxView),
+      m_data(new char[m_capacity]),
+      m_readAhead(m_capacity - m_maxView)
 {
+}
+
+void SourceWindow::setReadAhead(std::int64_t bytes)
+{
+    m_readAhead = std::clamp<std::int64_t>(bytes, 0, m_capacity - m_maxView);
 }
 
 SourceWindow::~SourceWindow() = default;
@@ -57,7 +65,7 @@ bool SourceWindow::fill(std::int64_t pos, std::int64_t size)
     }
     m_start = pos;
     m_valid = keep;
-    const std::int64_t want = std::min(m_capacity - m_maxView - keep, m_length - (pos + keep));
+    const std::int64_t want = std::min(m_readAhead - keep, m_length - (pos + keep));
     const std::int64_t toRead = std::max(want, size - keep);
     if (toRead > 0) {
         const std::int64_t got = m_file->readAt(pos + keep, m_data.get() + keep, toRead);

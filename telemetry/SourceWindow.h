@@ -16,6 +16,9 @@ public:
     // The file is taken to end at length, whatever it grows to meanwhile.
     void attach(RandomAccessFile* file, std::int64_t length);
     std::int64_t maxView() const { return m_maxView; }
+    // How much a read brings in beyond what is asked for, at most the block size: small where
+    // the caller looks only at headers spaced far apart.
+    void setReadAhead(std::int64_t bytes);
 
     // Bytes [pos, pos + size) of the file; *available tells how many of them lie inside the file.
     // The pointer stays valid until the next call. Null on a read error or a size above maxView().
@@ -29,6 +32,7 @@ private:
     std::int64_t m_length = 0;
     std::int64_t m_maxView;
     std::int64_t m_capacity;
+    std::int64_t m_readAhead;
     std::unique_ptr<char[]> m_data;
     std::int64_t m_start = 0;  // file position of m_data[0]
     std::int64_t m_valid = 0;  // bytes of m_data read from the file

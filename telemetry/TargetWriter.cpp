@@ -61,3 +61,13 @@ bool TargetWriter::flush()
     m_used = 0;
     return true;
 }
+
+bool TargetWriter::skipTo(std::int64_t pos)
+{
+    if (!flush())
+        return false;
+    if (pos > m_end)
+        m_end = pos;
+    m_start = m_end;
+    return true;
+}

@@ -16,6 +16,9 @@ public:
     // pos must not lie before end(); false once any write failed.
     bool write(std::int64_t pos, const void* data, std::int64_t size);
     bool flush();
+    // Hands over what is held back and takes everything before pos as written by someone else,
+    // so that no gap is filled over it.
+    bool skipTo(std::int64_t pos);
     // The end of everything written so far, held back or not.
     std::int64_t end() const { return m_end; }
     bool failed() const { return m_failed; }

@@ -184,8 +184,9 @@ void CDlgDisk::OnSdCheck()
     FillDriveList();
 }
 
-int CDlgDisk::Ask(UINT type, UINT stringId)
+int CDlgDisk::Ask(UINT type, UINT stringId, int fontHeight)
 {
+    g_MessageFontHeight = fontHeight;
     return int(ShowMessage(type, loadString(stringId)));
 }
 

@@ -59,7 +59,7 @@ public:
     DlgDiskCore& Core() { return m_core; }
 
 private:
-    int Ask(UINT type, UINT stringId) override;
+    int Ask(UINT type, UINT stringId, int fontHeight = 0) override;
     void Tell(const QString& text) override;
     int RunJob(int mode, RawVolume* openVolume, const VolumeRef& volume) override;
     void PauseAndStop() override;

@@ -18,7 +18,7 @@ public:
     QStringList told;
     QStringList jobs;
 
-    int Ask(UINT, UINT) override { return answers.isEmpty() ? IDCANCEL : answers.takeFirst(); }
+    int Ask(UINT, UINT, int) override { return answers.isEmpty() ? IDCANCEL : answers.takeFirst(); }
     void Tell(const QString& text) override { told << text; }
     // Stands in for the zero-fill with its first MiB, written through the volume the format holds.
     int RunJob(int mode, RawVolume* open, const VolumeRef&) override

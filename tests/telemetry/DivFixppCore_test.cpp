@@ -1,8 +1,8 @@
+#include "telemetry/DivFixppCore.h"
 #include "RepairHarness.h"
 #include "support/AviBuilder.h"
 #include "support/AviCheck.h"
 #include "support/TempDir.h"
-#include "telemetry/DivFixppCore.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <random>
-#include <sys/resource.h>
-#include <unistd.h>
 
 using kcvtest::AviBuilder;
 using kcvtest::readLe32;
@@ -111,7 +111,7 @@ TEST(DivFixppCore, IsKeyFrameFollowsTheCodecTable)
         {"VP62", bytes({0x7F, 0, 0, 0, 0}), true},
         {"VP30", bytes({0x80, 0, 0, 0, 0}), false},
         {"H264", bytes({0, 0, 0, 1, 0x67}), true},
-        {"AVC1", bytes({0, 0, 1, 0x67, 0}), false},  // bit 0 of the fourth byte set: 0x00 is the header
+        {"AVC1", bytes({0, 0, 1, 0x67, 0}), false},    // bit 0 of the fourth byte set: 0x00 is the header
         {"H264", bytes({0, 0, 1, 0x67, 0x27}), true},  // 0x67 has bit 0 set: the fifth byte decides
         {"H264", bytes({0, 0, 0, 1, 0x41}), false},
         {"H264", bytes({0, 0, 0, 0, 0x67}), false},  // no start code
@@ -140,15 +140,15 @@ TEST(DivFixppCore, Svq3KeyFrameStateRunsAcrossChunks)
         bool key;
     };
     const Step steps[] = {
-        {1, bytes({0, 0, 0, 0x10, 0}), true},           // first chunk: state 2
-        {2, bytes({0x41, 0, 0, 0x00, 0x41}), true},     // state 2: key while bit 27 is clear
+        {1, bytes({0, 0, 0, 0x10, 0}), true},        // first chunk: state 2
+        {2, bytes({0x41, 0, 0, 0x00, 0x41}), true},  // state 2: key while bit 27 is clear
         {3, bytes({0x41, 0, 0, 0x08, 0x41}), false},
-        {4, bytes({0x00, 0, 0, 0x00, 0x08}), false},    // not a picture header: accumulates 0x08
-        {1, bytes({0, 0, 0, 0x00, 0}), true},           // restart: state 0
-        {2, bytes({0x61, 0, 0, 0x08, 0x41}), true},     // 0x61 in state 0: state 1
-        {3, bytes({0x41, 0, 0, 0x10, 0x41}), false},    // state 1: key while bit 28 is clear
+        {4, bytes({0x00, 0, 0, 0x00, 0x08}), false},  // not a picture header: accumulates 0x08
+        {1, bytes({0, 0, 0, 0x00, 0}), true},         // restart: state 0
+        {2, bytes({0x61, 0, 0, 0x08, 0x41}), true},   // 0x61 in state 0: state 1
+        {3, bytes({0x41, 0, 0, 0x10, 0x41}), false},  // state 1: key while bit 28 is clear
         {4, bytes({0x43, 0, 0, 0x08, 0x41}), true},
-        {16, bytes({0x00, 0, 0, 0x00, 0x00}), false},   // sixteenth chunk, nothing above 7 seen: state 2
+        {16, bytes({0x00, 0, 0, 0x00, 0x00}), false},  // sixteenth chunk, nothing above 7 seen: state 2
         {17, bytes({0x41, 0, 0, 0x10, 0x41}), true},
         {18, bytes({0x41, 0, 0, 0x08, 0x41}), false},
     };
@@ -317,10 +317,8 @@ TEST(DivFixppCore, H264FlagsFollowTheNalHeaders)
     };
     const Case cases[] = {
         {bytes({0, 0, 0, 1, 0x41}) + tail, 0x10},  // the stream's first chunk, whatever it holds
-        {bytes({0, 0, 0, 1, 0x67}) + tail, 0x10},
-        {bytes({0, 0, 0, 1, 0x01}) + tail, 0x4000},
-        {bytes({0, 0, 0, 1, 0x41}) + tail, 0},
-        {bytes({0, 0, 1, 0x65, 0x22}) + tail, 0},
+        {bytes({0, 0, 0, 1, 0x67}) + tail, 0x10},      {bytes({0, 0, 0, 1, 0x01}) + tail, 0x4000},
+        {bytes({0, 0, 0, 1, 0x41}) + tail, 0},         {bytes({0, 0, 1, 0x65, 0x22}) + tail, 0},
         {bytes({0, 0, 1, 0x09, 0x22}) + tail, 0x4000},
     };
     AviBuilder b;
@@ -495,7 +493,8 @@ TEST(DivFixppCore, RefusesWhatItMustNotTouch)
     const QByteArray avi = mjpgWithAudio(3).build();
     const QString src = dir.write("rec.avi", avi);
     QFile::link(src, dir.file("link.avi"));
-    ASSERT_EQ(::link(QFile::encodeName(src).constData(), QFile::encodeName(dir.file("hard.avi")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(src).constData(), QFile::encodeName(dir.file("hard.avi")).constData()),
+              0);
     QDir(dir.path()).mkdir("folder");
 
     struct Case {
@@ -505,9 +504,10 @@ TEST(DivFixppCore, RefusesWhatItMustNotTouch)
         bool targetStays;  // the target path existed before and must still be there
     };
     const Case cases[] = {
-        {"not an AVI", dir.write("a.wav", "RIFF\x24\0\0\0WAVEfmt " + QByteArray(40, '\0')), dir.file("t1"), false},
-        {"Matroska", dir.write("a.mkv", bytes({0x1A, 0x45, 0xDF, 0xA3}) + QByteArray(60, '\0')), dir.file("t2"),
+        {"not an AVI", dir.write("a.wav", "RIFF\x24\0\0\0WAVEfmt " + QByteArray(40, '\0')), dir.file("t1"),
          false},
+        {"Matroska", dir.write("a.mkv", bytes({0x1A, 0x45, 0xDF, 0xA3}) + QByteArray(60, '\0')),
+         dir.file("t2"), false},
         {"no movi list", dir.write("nomovi.avi", avi.left(AviBuilder().video("MJPG").moviOffset() - 8)),
          dir.file("t3"), false},
         {"missing source", dir.file("gone.avi"), dir.file("t4"), false},
@@ -604,8 +604,8 @@ TEST(DivFixppCore, SurvivesMutatedFiles)
                 file[pick(file.size())] = char(random());
         } else if (kind == 1) {
             const qint64 pos = hot[pick(hot.size())];
-            const quint32 sizes[] = {0, 1, 16, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF8, 2000000,
-                                     quint32(random())};
+            const quint32 sizes[] = {0,          1,          16,      0x7FFFFFFF,       0x80000000,
+                                     0xFFFFFFFF, 0xFFFFFFF8, 2000000, quint32(random())};
             writeLe32(file, std::min<qint64>(pos, file.size() - 4), sizes[pick(std::size(sizes))]);
         } else if (kind == 2) {
             file.truncate(pick(file.size()));
@@ -628,4 +628,54 @@ TEST(DivFixppCore, SurvivesMutatedFiles)
             EXPECT_EQ(QFileInfo(dst).size() % 2048, 0);
         }
     }
+}
+
+TEST(DivFixppCore, CopyThroughMemoryGivesTheSameBytes)
+{
+    // Many small chunks of odd and even sizes, pad bytes of junk that must not be copied, chunks
+    // large enough that only their headers are read, and more than one run's worth of payload.
+    QList<Piece> small;
+    for (int i = 0; i < 1500; ++i)
+        small.append({i % 3 == 2 ? "01wb" : "00dc", frame(i, 2 + i % 7)});
+    const AviBuilder smallBuilder = builderOf(small);
+    QByteArray dirtyPads = AviBuilder(smallBuilder).withIndex(false).build();
+    for (int i = 0; i + 1 < small.size(); ++i)
+        if (small[i].data.size() % 2 == 1)
+            dirtyPads[smallBuilder.chunkOffsets()[i] + 8 + small[i].data.size()] = 'p';
+
+    QList<Piece> large;
+    for (int i = 0; i < 60; ++i)
+        large.append({i % 2 ? "01wb" : "00dc", frame(i, i % 2 ? 301 : 150001 + i)});
+    const AviBuilder largeBuilder = builderOf(large);
+    QByteArray largeDamaged = AviBuilder(largeBuilder).withIndex(false).build();
+    largeDamaged.replace(largeBuilder.chunkOffsets()[41], 8, "zzzzzzzz");
+
+    struct Case {
+        const char* name;
+        QByteArray source;
+        qint64 movi;
+        QList<Piece> expected;
+    };
+    QList<Piece> largeKept = large;
+    largeKept.remove(41);
+    const Case cases[] = {
+        {"many small chunks", AviBuilder(smallBuilder).withIndex(false).build(), smallBuilder.moviOffset(),
+         small},
+        {"pad bytes not zero", dirtyPads, smallBuilder.moviOffset(), small},
+        {"large chunks, one damaged", largeDamaged, largeBuilder.moviOffset(), largeKept},
+    };
+    QList<QByteArray> outputs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RepairOutcome kernel = runRepair(c.source, true);
+        outputs.append(kernel.output);
+        const RepairOutcome memory = runRepair(c.source, false);
+        ASSERT_TRUE(kernel.result);
+        ASSERT_TRUE(memory.result);
+        EXPECT_EQ(errorsOf(kernel), std::vector<std::string>());
+        EXPECT_TRUE(kernel.output == memory.output);
+        EXPECT_EQ(describe(copiedPieces(kernel, c.movi)), describe(c.expected));
+    }
+    // The target holds zeros between chunks whatever the source had there.
+    EXPECT_TRUE(outputs[0] == outputs[1]);
 }

@@ -36,7 +36,7 @@ std::vector<std::string> errorsOf(const RepairOutcome& outcome)
     return out;
 }
 
-RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath)
+RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath, bool inKernelCopy)
 {
     const QString dir = QFileInfo(targetPath).absolutePath();
     const QByteArray before = fileHash(sourcePath);
@@ -48,6 +48,7 @@ RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath)
     RepairOutcome out;
     {
         CDivFixppCore core;
+        core.setInKernelCopy(inKernelCopy);
         core.setPumpHook([&](std::int64_t, std::int64_t) { ++out.pumpCalls; });
         out.result = core.Fix(sourcePath, targetPath, TRUE, TRUE, FALSE, TRUE);
     }
@@ -65,9 +66,9 @@ RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath)
     return out;
 }
 
-RepairOutcome runRepair(const QByteArray& source)
+RepairOutcome runRepair(const QByteArray& source, bool inKernelCopy)
 {
     kcvtest::TempDir dir;
     const QString src = dir.write("in.avi", source);
-    return runRepair(src, dir.file("out.avi"));
+    return runRepair(src, dir.file("out.avi"), inKernelCopy);
 }

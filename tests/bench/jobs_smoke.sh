@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Runs every job command of bench/ once on a tiny input and checks what it leaves.
+# Usage: jobs_smoke.sh <folder of the bench programs>
+set -euo pipefail
+bin=$1
+PATH=$PATH:/usr/sbin
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Repair: a two-second recording cut inside its movi list, no index.
+ffmpeg -v error -y -f lavfi -i testsrc2=size=160x120:rate=10 -f lavfi -i sine -t 2 -c:v mjpeg \
+    -c:a pcm_s16le "$work/whole.avi"
+head -c "$(($(stat -c %s "$work/whole.avi") - 3000))" "$work/whole.avi" >"$work/damaged.avi"
+"$bin/bench_job_repair" "$work/damaged.avi" "$work/repaired.avi" || fail "repair"
+frames=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets -of csv=p=0 \
+    "$work/repaired.avi")
+[ "$frames" -ge 15 ] || fail "repair kept $frames frames"
+"$bin/bench_cache" sync "$work/repaired.avi" || fail "cache sync"
+"$bin/bench_cache" evict "$work/damaged.avi" || fail "cache evict"
+if "$bin/bench_cache" evict "$work/missing" 2>/dev/null; then fail "cache on a missing file"; fi
+
+# Format and format with pre-allocated files, both checked by fsck.fat.
+truncate -s 64M "$work/format.img"
+"$bin/bench_job_format" "$work/format.img" 1 | grep -q '^bytes written: [1-9]' || fail "format"
+fsck.fat -n "$work/format.img" >/dev/null || fail "fsck.fat after format"
+truncate -s 4G "$work/card.img"
+"$bin/bench_job_preallocate" "$work/card.img" 304 16 || fail "preallocate"
+fsck.fat -n "$work/card.img" >/dev/null || fail "fsck.fat after preallocate"
+
+# SHA-1 as sha1sum prints it.
+head -c 100000 /dev/urandom >"$work/file.bin"
+[ "$("$bin/bench_job_sha1" "$work/file.bin" | cut -c1-40 | tr A-F a-f)" = "$(sha1sum "$work/file.bin" | cut -c1-40)" ] ||
+    fail "sha1"
+echo "all job commands ran"
