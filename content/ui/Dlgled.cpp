@@ -171,7 +171,8 @@ void CDlgled::ShowModifyAndDelete(bool hideAdd)
 void CDlgled::SetModifyMode(int mode)
 {
     g_LedModifyMode = mode;
-    m_btnModify->update();
+    // The button shows its second caption while a stored message is being modified.
+    m_btnModify->SetToggled(mode != 0);
 }
 
 void CDlgled::LayoutControls()
