@@ -11,8 +11,8 @@
 
 // The country and what follows from it. Written at start-up (common/CountryStartup, the programs'
 // start-up).
-extern int g_CountryCode;     // 82 (Korean behaviour) or 1 (everything else)
-extern QString g_OsName;      // the system's name as the performance warning gives it
+extern int g_CountryCode;  // 82 (Korean behaviour) or 1 (everything else)
+extern QString g_OsName;   // the system's name as the performance warning gives it
 
 // The card and source. Written by opening a source (common/DeviceIdentification, the recording scan);
 // create-settings (settings/CreateSetup) sets the settings paths of the card it writes to.

@@ -11,7 +11,8 @@ public:
     virtual ~IDownloadCallback() = default;
 
     // One status notification (BINDSTATUS_* code). The base writes the trace line and answers S_OK.
-    virtual HRESULT OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText);
+    virtual HRESULT OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
+                               const QString& statusText);
 
     // The file size found by the Content-Length probe, when the download asked for one; it arrives
     // after the BINDSTATUS_SENDINGREQUEST notification and before any later one.

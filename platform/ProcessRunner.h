@@ -29,6 +29,7 @@ struct ProcessOutcome {
 };
 
 // Runs the program to its end while the caller's event loop keeps going (pump runs every few
-// milliseconds; the event loop's own processing when empty). A program still running after timeLimitMs is killed.
+// milliseconds; the event loop's own processing when empty). A program still running after timeLimitMs is
+// killed.
 ProcessOutcome RunProcessWhilePumping(const QString& program, const QStringList& arguments, int timeLimitMs,
                                       const std::function<void()>& pump = {});

@@ -17,16 +17,21 @@
 
 Q_LOGGING_CATEGORY(lcDownload, "kcv.download")
 
-HRESULT IDownloadCallback::OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText)
+HRESULT IDownloadCallback::OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
+                                      const QString& statusText)
 {
     qCDebug(lcDownload, "%lu, %lu, %lu, %s", static_cast<unsigned long>(progress),
-            static_cast<unsigned long>(progressMax), static_cast<unsigned long>(statusCode), qUtf8Printable(statusText));
+            static_cast<unsigned long>(progressMax), static_cast<unsigned long>(statusCode),
+            qUtf8Printable(statusText));
     return S_OK;
 }
 
 namespace {
 
-DWORD toDword(qint64 value) { return DWORD(std::clamp<qint64>(value, 0, 0xFFFFFFFFll)); }
+DWORD toDword(qint64 value)
+{
+    return DWORD(std::clamp<qint64>(value, 0, 0xFFFFFFFFll));
+}
 
 // Hands notifications from the worker to the callback on the thread that owns `context`.
 struct Notifier {
@@ -38,14 +43,18 @@ struct Notifier {
         if (!callback)
             return;
         QMetaObject::invokeMethod(
-            context, [cb = callback, progress, progressMax, code, text] { cb->OnProgress(progress, progressMax, code, text); },
+            context,
+            [cb = callback, progress, progressMax, code, text] {
+                cb->OnProgress(progress, progressMax, code, text);
+            },
             Qt::QueuedConnection);
     }
     void contentLength(DWORD length) const
     {
         if (!callback)
             return;
-        QMetaObject::invokeMethod(context, [cb = callback, length] { cb->OnContentLength(length); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [cb = callback, length] { cb->OnContentLength(length); }, Qt::QueuedConnection);
     }
 };
 
@@ -96,16 +105,16 @@ DWORD probeContentLength(QNetworkAccessManager& manager, const QUrl& url, int ti
 HRESULT resultOf(QNetworkReply::NetworkError error)
 {
     switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-        return INET_E_CANNOT_CONNECT;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError:  // what the transfer time-out reports
-        return INET_E_CONNECTION_TIMEOUT;
-    case QNetworkReply::ContentNotFoundError:
-        return INET_E_RESOURCE_NOT_FOUND;
-    default:
-        return INET_E_DOWNLOAD_FAILURE;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::HostNotFoundError:
+            return INET_E_CANNOT_CONNECT;
+        case QNetworkReply::TimeoutError:
+        case QNetworkReply::OperationCanceledError:  // what the transfer time-out reports
+            return INET_E_CONNECTION_TIMEOUT;
+        case QNetworkReply::ContentNotFoundError:
+            return INET_E_RESOURCE_NOT_FOUND;
+        default:
+            return INET_E_DOWNLOAD_FAILURE;
     }
 }
 
@@ -156,7 +165,8 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
         if (headersSeen || isRedirect(reply))
             return;
         headersSeen = true;
-        notify.progress(0, 0, BINDSTATUS_MIMETYPEAVAILABLE, reply->header(QNetworkRequest::ContentTypeHeader).toString());
+        notify.progress(0, 0, BINDSTATUS_MIMETYPEAVAILABLE,
+                        reply->header(QNetworkRequest::ContentTypeHeader).toString());
         notify.progress(0, 0, BINDSTATUS_BEGINDOWNLOADDATA, shown);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, store);
@@ -184,7 +194,8 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
     } else if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
                length.isValid() && length.toLongLong() != received) {
         // A connection closed early can end without an error: the body is short of its stated length.
-        qCDebug(lcDownload) << "download of" << shown << "ended after" << received << "of" << length.toLongLong();
+        qCDebug(lcDownload) << "download of" << shown << "ended after" << received << "of"
+                            << length.toLongLong();
         result = INET_E_DOWNLOAD_FAILURE;
     }
     delete reply;
@@ -203,7 +214,10 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
 
 }  // namespace
 
-QString urlForTrace(const QString& url) { return QUrl(url).toDisplayString(QUrl::RemoveUserInfo); }
+QString urlForTrace(const QString& url)
+{
+    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo);
+}
 
 QThread* StartDownloadThread(const UrlDownloadRequest& request, IDownloadCallback* callback, HRESULT* result)
 {

@@ -34,17 +34,32 @@ constexpr COLORREF RGB(int r, int g, int b)
 {
     return COLORREF(BYTE(r)) | (COLORREF(BYTE(g)) << 8) | (COLORREF(BYTE(b)) << 16);
 }
-constexpr BYTE GetRValue(COLORREF c) { return BYTE(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) { return BYTE((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) { return BYTE((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c)
+{
+    return BYTE(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c)
+{
+    return BYTE((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c)
+{
+    return BYTE((c >> 16) & 0xFF);
+}
 
 struct POINT {
     LONG x = 0;
     LONG y = 0;
     friend bool operator==(const POINT&, const POINT&) = default;
 };
-inline QPoint toQPoint(const POINT& p) { return QPoint(p.x, p.y); }
-inline POINT fromQPoint(const QPoint& p) { return POINT{p.x(), p.y()}; }
+inline QPoint toQPoint(const POINT& p)
+{
+    return QPoint(p.x, p.y);
+}
+inline POINT fromQPoint(const QPoint& p)
+{
+    return POINT{p.x(), p.y()};
+}
 
 struct SIZE {
     LONG cx = 0;
@@ -80,5 +95,11 @@ struct RECT {
     friend bool operator==(const RECT&, const RECT&) = default;
 };
 // QRect's right() is inclusive; these two are the only crossings between the conventions.
-inline QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-inline RECT fromQRect(const QRect& r) { return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+inline QRect toQRect(const RECT& r)
+{
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline RECT fromQRect(const QRect& r)
+{
+    return RECT{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+}

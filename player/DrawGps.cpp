@@ -1,5 +1,5 @@
-#include "skin/SkinPalette.h"
 #include "player/DrawGps.h"
+#include "skin/SkinPalette.h"
 
 #include "platform/StringTable.h"
 #include "platform/ui/WinMessage.h"

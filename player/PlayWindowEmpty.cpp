@@ -1,5 +1,5 @@
-#include "skin/SkinPalette.h"
 #include "player/PlayWindowEmpty.h"
+#include "skin/SkinPalette.h"
 
 #include "platform/StringTable.h"
 #include "player/PlayLabelPaint.h"

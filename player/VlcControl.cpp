@@ -1,7 +1,7 @@
 #include "player/VlcControl.h"
 
-#include "skin/SkinCodes.h"
 #include "platform/ui/WinMessage.h"
+#include "skin/SkinCodes.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -34,12 +34,18 @@ void waitMs(int ms)
 QByteArray transformType(int value)
 {
     switch (value) {
-    case 0: return "vflip";
-    case 1: return "hflip";
-    case 90: return "90";
-    case 180: return "180";
-    case 270: return "270";
-    default: return {};
+        case 0:
+            return "vflip";
+        case 1:
+            return "hflip";
+        case 90:
+            return "90";
+        case 180:
+            return "180";
+        case 270:
+            return "270";
+        default:
+            return {};
     }
 }
 
@@ -245,19 +251,19 @@ void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
     auto* control = static_cast<CVlcControl*>(self);
     QObject* receiver = control->m_voutWatcher->notify.load();
     switch (event->type) {
-    case libvlc_MediaPlayerEndReached:
-        PostMessage(receiver, WM_USER, SN_MEDIA_ENDED, 0);
-        break;
-    case libvlc_MediaPlayerTimeChanged:
-        // The time comes with the event: asking the engine from its own thread can deadlock a stop.
-        PostMessage(receiver, WM_USER, SN_MEDIA_TIME,
-                    LPARAM(DWORD(event->u.media_player_time_changed.new_time & 0xFFFFFFFF)));
-        break;
-    case libvlc_MediaPlayerVout:
-        QCoreApplication::postEvent(control->m_voutWatcher.get(), new QEvent(VoutWatcher::voutType()));
-        break;
-    default:
-        break;
+        case libvlc_MediaPlayerEndReached:
+            PostMessage(receiver, WM_USER, SN_MEDIA_ENDED, 0);
+            break;
+        case libvlc_MediaPlayerTimeChanged:
+            // The time comes with the event: asking the engine from its own thread can deadlock a stop.
+            PostMessage(receiver, WM_USER, SN_MEDIA_TIME,
+                        LPARAM(DWORD(event->u.media_player_time_changed.new_time & 0xFFFFFFFF)));
+            break;
+        case libvlc_MediaPlayerVout:
+            QCoreApplication::postEvent(control->m_voutWatcher.get(), new QEvent(VoutWatcher::voutType()));
+            break;
+        default:
+            break;
     }
 }
 
@@ -538,7 +544,9 @@ void CVlcControl::PauseStillPlaying(int& frontState, int& rearState)
 
 int CVlcControl::GetMediaState(int channel)
 {
-    libvlc_media_player_t* player = channel == kFront ? m_pFrontPlayer : channel == kRear ? m_pRearPlayer : nullptr;
+    libvlc_media_player_t* player = channel == kFront  ? m_pFrontPlayer
+                                    : channel == kRear ? m_pRearPlayer
+                                                       : nullptr;
     return player ? int(libvlc_media_player_get_state(player)) : 0;
 }
 

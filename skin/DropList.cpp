@@ -1,8 +1,8 @@
 #include "skin/DropList.h"
 
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>

@@ -1,8 +1,8 @@
 #include "skin/IpStaticLabel.h"
 
+#include "platform/ui/ColorConvert.h"
 #include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QPainter>
 

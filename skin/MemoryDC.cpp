@@ -1,7 +1,7 @@
 #include "skin/MemoryDC.h"
 
-#include "platform/ui/SysColors.h"
 #include "platform/ui/ColorConvert.h"
+#include "platform/ui/SysColors.h"
 
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QWidget>

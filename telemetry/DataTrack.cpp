@@ -1,11 +1,11 @@
 #include "telemetry/DataTrack.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <locale.h>
 
 namespace {
 

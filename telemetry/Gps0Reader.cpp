@@ -4,15 +4,15 @@
 
 #include <QtCore/QFile>
 
+#include <locale.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <locale.h>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -95,8 +95,8 @@ const std::vector<Gps0Reader::Record>& Gps0Reader::records(const QString& path)
     std::vector<char> chunk(static_cast<size_t>(kChunkBytes));
     // Unscrambled data not yet behind every record that may still need it.
     std::string window;
-    std::int64_t windowBase = 0;  // data offset of window[0]
-    std::int64_t dataPos = -1;    // data offset of the next byte; -1 before the tag
+    std::int64_t windowBase = 0;       // data offset of window[0]
+    std::int64_t dataPos = -1;         // data offset of the next byte; -1 before the tag
     std::deque<std::int64_t> pending;  // data offsets of records still being read
     TagScanner scanner;
     int tagMatched = 0;

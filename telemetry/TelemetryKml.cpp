@@ -123,7 +123,8 @@ auto nmeaPoints(const std::vector<T>& records)
 }  // namespace
 
 BOOL CTelemetryModel::writeKml(int& started, const std::optional<std::vector<KmlPoint>>& points,
-                               const QString& kmlPath, int index, int total, BOOL probeOnly, bool headWhenEmpty)
+                               const QString& kmlPath, int index, int total, BOOL probeOnly,
+                               bool headWhenEmpty)
 {
     if (probeOnly) {
         if (!points)
@@ -139,8 +140,8 @@ BOOL CTelemetryModel::writeKml(int& started, const std::optional<std::vector<Kml
         return FALSE;
 
     QFile doc(kmlPath);
-    const bool opened = index == 1 ? doc.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                                   : doc.open(QIODevice::ReadWrite);
+    const bool opened =
+        index == 1 ? doc.open(QIODevice::WriteOnly | QIODevice::Truncate) : doc.open(QIODevice::ReadWrite);
     if (!opened)
         return FALSE;
     QByteArray out;
@@ -192,8 +193,8 @@ BOOL CTelemetryModel::ExportKmlMp4Finf(int& started, const QString& source, cons
             const double lat = g.latitude / 100;
             const double lon = g.longitude / 100;
             // The probe looks at the integer parts of the stored values, the writer at the positions.
-            const bool valid = probeOnly ? nonZero(std::trunc(g.latitude), std::trunc(g.longitude))
-                                         : nonZero(lat, lon);
+            const bool valid =
+                probeOnly ? nonZero(std::trunc(g.latitude), std::trunc(g.longitude)) : nonZero(lat, lon);
             points->push_back({lat, lon, valid});
         }
     }
@@ -219,7 +220,8 @@ BOOL CTelemetryModel::ExportKml(int& started, const QString& source, const QStri
         if (QFile::exists(source) && openSensGpsSource(source, extCode, file, start) &&
             readSensGpsBlocks(file, start, recordSize, blocks) && blocks.gpsTagFound) {
             readable = true;
-            positions = layout == TelemetryLayout::AviExt ? nmeaPoints(blocks.gpsExt) : nmeaPoints(blocks.gps);
+            positions =
+                layout == TelemetryLayout::AviExt ? nmeaPoints(blocks.gpsExt) : nmeaPoints(blocks.gps);
         }
     }
     if (readable) {

@@ -168,10 +168,18 @@ void CTelemetryModel::UpdateDisplayStrings(int mode, int x, int y)
     const TelemetryLayout layout = seriesLayout();
     int n = g_SensorSampleCount;
     switch (layout) {
-        case TelemetryLayout::Mp4Udta: n = heldRecords(m_floatSamples, n); break;
-        case TelemetryLayout::Mp4Finf: n = heldRecords(m_finfSamples, n); break;
-        case TelemetryLayout::AviNorm: n = heldRecords(m_normSamples, n); break;
-        default: n = heldRecords(m_sensorSamples, n); break;
+        case TelemetryLayout::Mp4Udta:
+            n = heldRecords(m_floatSamples, n);
+            break;
+        case TelemetryLayout::Mp4Finf:
+            n = heldRecords(m_finfSamples, n);
+            break;
+        case TelemetryLayout::AviNorm:
+            n = heldRecords(m_normSamples, n);
+            break;
+        default:
+            n = heldRecords(m_sensorSamples, n);
+            break;
     }
     if (n < 1)
         return;
@@ -194,8 +202,12 @@ void CTelemetryModel::UpdateDisplayStrings(int mode, int x, int y)
             continue;
         QString rows[5];
         switch (layout) {
-            case TelemetryLayout::Mp4Udta: realRows(rows, m_floatSamples[size_t(k)]); break;
-            case TelemetryLayout::Mp4Finf: realRows(rows, m_finfSamples[size_t(k)]); break;
+            case TelemetryLayout::Mp4Udta:
+                realRows(rows, m_floatSamples[size_t(k)]);
+                break;
+            case TelemetryLayout::Mp4Finf:
+                realRows(rows, m_finfSamples[size_t(k)]);
+                break;
             case TelemetryLayout::AviNorm: {
                 const SensorSampleNorm& s = m_normSamples[size_t(k)];
                 integerRows(rows, s, s.time, stamp);
@@ -222,10 +234,11 @@ GpsFix CTelemetryModel::GetGpsAt(int positionMs) const
         layout == TelemetryLayout::Mp4Finf)
         return GpsFix();
     const int i = recordIndex(positionMs, m_totalMs, count);
-    const GpsSample g = ext ? GpsSample{m_gpsSamplesExt[size_t(i)].reserved, m_gpsSamplesExt[size_t(i)].fix,
-                                        m_gpsSamplesExt[size_t(i)].latitude,
-                                        m_gpsSamplesExt[size_t(i)].longitude, m_gpsSamplesExt[size_t(i)].speed}
-                            : m_gpsSamples[size_t(i)];
+    const GpsSample g =
+        ext ? GpsSample{m_gpsSamplesExt[size_t(i)].reserved, m_gpsSamplesExt[size_t(i)].fix,
+                        m_gpsSamplesExt[size_t(i)].latitude, m_gpsSamplesExt[size_t(i)].longitude,
+                        m_gpsSamplesExt[size_t(i)].speed}
+            : m_gpsSamples[size_t(i)];
     if (g.fix == 0)
         return GpsFix();
     const double speed =
@@ -264,6 +277,7 @@ GpsFix CTelemetryModel::GetGpsFromGps0(int positionMs)
     const std::vector<Gps0Reader::Record>& records = m_gps0.records(m_gpsSourcePath);
     if (records.empty())
         return GpsFix();
-    const Gps0Reader::Record& r = records[size_t(recordIndex(positionMs, m_totalMs, int(std::min<size_t>(records.size(), INT_MAX))))];
+    const Gps0Reader::Record& r =
+        records[size_t(recordIndex(positionMs, m_totalMs, int(std::min<size_t>(records.size(), INT_MAX))))];
     return r.usable ? r.fix : GpsFix();
 }

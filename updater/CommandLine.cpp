@@ -43,8 +43,9 @@ void SplitCommandLineFields(const QString& fieldText)
     }
 }
 
-QString UpdaterCommandLine(const QString& viewerItem, const QString& viewerVersion, const QString& deviceModel,
-                           const QString& firmwareVersion, const QString& sourceRoot)
+QString UpdaterCommandLine(const QString& viewerItem, const QString& viewerVersion,
+                           const QString& deviceModel, const QString& firmwareVersion,
+                           const QString& sourceRoot)
 {
     return QStringList{viewerItem, viewerVersion, deviceModel, firmwareVersion, sourceRoot}.join(u'/');
 }

@@ -28,5 +28,6 @@ QString FieldTextFromArguments(int argc, const char* const* argv);
 void SplitCommandLineFields(const QString& fieldText);
 
 // The field text the player hands over; fields 0-3 must not contain '/'.
-QString UpdaterCommandLine(const QString& viewerItem, const QString& viewerVersion, const QString& deviceModel,
-                           const QString& firmwareVersion, const QString& sourceRoot);
+QString UpdaterCommandLine(const QString& viewerItem, const QString& viewerVersion,
+                           const QString& deviceModel, const QString& firmwareVersion,
+                           const QString& sourceRoot);

@@ -27,7 +27,11 @@ QString UpdateServerBaseUrl(const QString& address, int countryCode)
     const QString base = UpdateServerRoot(address);
     if (base.isEmpty())
         return {};
-    return base + (countryCode == 82 ? QStringLiteral("/VozirOrivava/") : QStringLiteral("/VozirOrivava_en/"));
+    return base +
+           (countryCode == 82 ? QStringLiteral("/VozirOrivava/") : QStringLiteral("/VozirOrivava_en/"));
 }
 
-QString UpdateServerBaseUrl(int countryCode) { return UpdateServerBaseUrl(UpdateServerAddress(), countryCode); }
+QString UpdateServerBaseUrl(int countryCode)
+{
+    return UpdateServerBaseUrl(UpdateServerAddress(), countryCode);
+}

@@ -76,7 +76,8 @@ BOOL UpdaterCore::CheckForUpdates()
     const QList<CVozirOrivavaVersionInfo> items = ReadVersionList(listFile, g_CountryCode);
     QFile::remove(listFile);
 
-    m_versions = SelectUpdaterItems(items, g_CmdViewerItem, g_CmdViewerVersion, g_CmdDeviceModel, g_CmdFirmwareVersion);
+    m_versions = SelectUpdaterItems(items, g_CmdViewerItem, g_CmdViewerVersion, g_CmdDeviceModel,
+                                    g_CmdFirmwareVersion);
     for (CVozirOrivavaVersionInfo& item : m_versions) {
         if (!item.m_strDescription.isEmpty())
             continue;
@@ -130,7 +131,8 @@ BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath)
     return SUCCEEDED(g_DownloadResult) ? TRUE : FALSE;
 }
 
-HRESULT UpdaterCore::OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText)
+HRESULT UpdaterCore::OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
+                                        const QString& statusText)
 {
     if (!m_bShowStatus)
         return S_OK;
@@ -158,7 +160,8 @@ HRESULT UpdaterCore::OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD
                 static_cast<unsigned long>(g_ContentLength), static_cast<unsigned long>(statusCode),
                 qUtf8Printable(statusText), qUtf8Printable(status));
 
-    m_strStatus = (g_CountryCode == 82 ? QStringLiteral("진행 상태: ") : QStringLiteral("Downloading: ")) + status + sizeText;
+    m_strStatus = (g_CountryCode == 82 ? QStringLiteral("진행 상태: ") : QStringLiteral("Downloading: ")) +
+                  status + sizeText;
     SetStatusText(m_strStatus);
     return S_OK;
 }
@@ -169,9 +172,13 @@ void UpdaterCore::SetStatusText(const QString&)
         m_pView->RepaintStatus();
 }
 
-HRESULT UpdaterCore::Callback::OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode, const QString& statusText)
+HRESULT UpdaterCore::Callback::OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
+                                          const QString& statusText)
 {
     return owner_->OnDownloadProgress(progress, progressMax, statusCode, statusText);
 }
 
-void UpdaterCore::Callback::OnContentLength(DWORD contentLength) { g_ContentLength = contentLength; }
+void UpdaterCore::Callback::OnContentLength(DWORD contentLength)
+{
+    g_ContentLength = contentLength;
+}

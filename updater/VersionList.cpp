@@ -62,8 +62,9 @@ QList<CVozirOrivavaVersionInfo> SelectUpdaterItems(const QList<CVozirOrivavaVers
 }
 
 void SelectPlayerUpdates(const QList<CVozirOrivavaVersionInfo>& items, const QString& viewerItemName,
-                         const QString& viewerVersion, const QString& updaterItemName, const QString& updaterVersion,
-                         const QString& deviceModelName, const QString& firmwareVersion, QString& newFirmwareVersion,
+                         const QString& viewerVersion, const QString& updaterItemName,
+                         const QString& updaterVersion, const QString& deviceModelName,
+                         const QString& firmwareVersion, QString& newFirmwareVersion,
                          QString& newViewerVersion, QString& newUpdaterVersion)
 {
     for (const CVozirOrivavaVersionInfo& item : items) {
@@ -71,15 +72,18 @@ void SelectPlayerUpdates(const QList<CVozirOrivavaVersionInfo>& items, const QSt
             newViewerVersion = item.m_strVersion;
         else if (item.m_strModel == updaterItemName && IsNewerVersion(item.m_strVersion, updaterVersion))
             newUpdaterVersion = item.m_strVersion;
-        else if (!deviceModelName.isEmpty() && item.m_strModel == deviceModelName && firmwareQualifies(item, firmwareVersion))
+        else if (!deviceModelName.isEmpty() && item.m_strModel == deviceModelName &&
+                 firmwareQualifies(item, firmwareVersion))
             newFirmwareVersion = item.m_strVersion;
     }
 }
 
-QString DescribeVersion(const CVozirOrivavaVersionInfo& item, const QString& infoText, const QString& viewerItem)
+QString DescribeVersion(const CVozirOrivavaVersionInfo& item, const QString& infoText,
+                        const QString& viewerItem)
 {
-    const QString shownFile = item.m_strModel == viewerItem ? item.m_strFile.chopped(qMin<qsizetype>(1, item.m_strFile.size()))
-                                                            : item.m_strFile;
+    const QString shownFile = item.m_strModel == viewerItem
+                                  ? item.m_strFile.chopped(qMin<qsizetype>(1, item.m_strFile.size()))
+                                  : item.m_strFile;
     return QStringLiteral("Model : %1\r\nVersion : %2\r\nFile : '%3'\r\nSHA-1 : %4\r\n\r\n%5")
         .arg(item.m_strModel, item.m_strVersion, shownFile, item.m_strSha1, infoText);
 }

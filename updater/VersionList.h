@@ -27,16 +27,19 @@ QList<CVozirOrivavaVersionInfo> ReadVersionList(const QString& listFile, int cou
 // character as firmwareVersion.
 QList<CVozirOrivavaVersionInfo> SelectUpdaterItems(const QList<CVozirOrivavaVersionInfo>& items,
                                                    const QString& viewerItem, const QString& viewerVersion,
-                                                   const QString& deviceModel, const QString& firmwareVersion);
+                                                   const QString& deviceModel,
+                                                   const QString& firmwareVersion);
 
 // The player's choice, by the same tests plus the update program's own item: each qualifying item
 // replaces the version found before it, so the last qualifying item wins, not the greatest. An output
 // is changed only when some item qualifies for it.
 void SelectPlayerUpdates(const QList<CVozirOrivavaVersionInfo>& items, const QString& viewerItemName,
-                         const QString& viewerVersion, const QString& updaterItemName, const QString& updaterVersion,
-                         const QString& deviceModelName, const QString& firmwareVersion, QString& newFirmwareVersion,
+                         const QString& viewerVersion, const QString& updaterItemName,
+                         const QString& updaterVersion, const QString& deviceModelName,
+                         const QString& firmwareVersion, QString& newFirmwareVersion,
                          QString& newViewerVersion, QString& newUpdaterVersion);
 
 // The text the update window shows for a selected item. The player's file name on the server carries
 // one extra last character, which the shown name leaves out.
-QString DescribeVersion(const CVozirOrivavaVersionInfo& item, const QString& infoText, const QString& viewerItem);
+QString DescribeVersion(const CVozirOrivavaVersionInfo& item, const QString& infoText,
+                        const QString& viewerItem);

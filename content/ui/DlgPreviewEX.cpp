@@ -1,5 +1,5 @@
-#include "skin/SkinPalette.h"
 #include "content/ui/DlgPreviewEX.h"
+#include "skin/SkinPalette.h"
 
 #include "common/ProgramState.h"
 #include "content/PictureHolder.h"

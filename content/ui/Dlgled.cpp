@@ -1,5 +1,5 @@
-#include "skin/SkinPalette.h"
 #include "content/ui/Dlgled.h"
+#include "skin/SkinPalette.h"
 
 #include "common/ProgramState.h"
 #include "content/LedMessageEdits.h"

@@ -5,5 +5,11 @@
 
 #include <QtGui/QColor>
 
-inline QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-inline COLORREF fromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+inline QColor toQColor(COLORREF c)
+{
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+inline COLORREF fromQColor(const QColor& c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}

@@ -61,34 +61,61 @@ UINT virtualKeyFromQt(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return VK_F1 + UINT(key - Qt::Key_F1);
     switch (key) {
-    case Qt::Key_Backspace: return VK_BACK;
-    case Qt::Key_Tab: return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Shift: return VK_SHIFT;
-    case Qt::Key_Control: return VK_CONTROL;
-    case Qt::Key_Alt: return VK_MENU;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Space: return VK_SPACE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    case Qt::Key_Insert: return VK_INSERT;
-    case Qt::Key_Delete: return VK_DELETE;
-    case Qt::Key_Asterisk: return VK_MULTIPLY;
-    case Qt::Key_Plus: return VK_OEM_PLUS;
-    case Qt::Key_Equal: return VK_OEM_PLUS;
-    case Qt::Key_Minus: return VK_OEM_MINUS;
-    case Qt::Key_Comma: return VK_OEM_COMMA;
-    case Qt::Key_Period: return VK_OEM_PERIOD;
-    case Qt::Key_Slash: return VK_OEM_2;
-    case Qt::Key_Semicolon: return VK_OEM_1;
-    default: return 0;
+        case Qt::Key_Backspace:
+            return VK_BACK;
+        case Qt::Key_Tab:
+            return VK_TAB;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VK_RETURN;
+        case Qt::Key_Shift:
+            return VK_SHIFT;
+        case Qt::Key_Control:
+            return VK_CONTROL;
+        case Qt::Key_Alt:
+            return VK_MENU;
+        case Qt::Key_Escape:
+            return VK_ESCAPE;
+        case Qt::Key_Space:
+            return VK_SPACE;
+        case Qt::Key_PageUp:
+            return VK_PRIOR;
+        case Qt::Key_PageDown:
+            return VK_NEXT;
+        case Qt::Key_End:
+            return VK_END;
+        case Qt::Key_Home:
+            return VK_HOME;
+        case Qt::Key_Left:
+            return VK_LEFT;
+        case Qt::Key_Up:
+            return VK_UP;
+        case Qt::Key_Right:
+            return VK_RIGHT;
+        case Qt::Key_Down:
+            return VK_DOWN;
+        case Qt::Key_Insert:
+            return VK_INSERT;
+        case Qt::Key_Delete:
+            return VK_DELETE;
+        case Qt::Key_Asterisk:
+            return VK_MULTIPLY;
+        case Qt::Key_Plus:
+            return VK_OEM_PLUS;
+        case Qt::Key_Equal:
+            return VK_OEM_PLUS;
+        case Qt::Key_Minus:
+            return VK_OEM_MINUS;
+        case Qt::Key_Comma:
+            return VK_OEM_COMMA;
+        case Qt::Key_Period:
+            return VK_OEM_PERIOD;
+        case Qt::Key_Slash:
+            return VK_OEM_2;
+        case Qt::Key_Semicolon:
+            return VK_OEM_1;
+        default:
+            return 0;
     }
 }
 
@@ -114,53 +141,54 @@ bool toMsg(QWidget* receiver, QEvent* event, MSG& msg)
 {
     msg.hwnd = receiver;
     switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        auto* k = static_cast<QKeyEvent*>(event);
-        const bool alt = k->modifiers() & Qt::AltModifier;
-        const bool press = event->type() == QEvent::KeyPress;
-        msg.message = alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
-        msg.wParam = virtualKeyFromQt(k->key());
-        msg.lParam = k->isAutoRepeat() ? LPARAM(1) << 30 : 0;
-        msg.pt = fromQPoint(QCursor::pos());
-        return true;
-    }
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-        auto* m = static_cast<QMouseEvent*>(event);
-        const bool press = event->type() == QEvent::MouseButtonPress;
-        const bool dbl = event->type() == QEvent::MouseButtonDblClick;
-        if (event->type() == QEvent::MouseMove) {
-            msg.message = WM_MOUSEMOVE;
-        } else if (m->button() == Qt::LeftButton) {
-            msg.message = press ? WM_LBUTTONDOWN : dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONUP;
-        } else if (m->button() == Qt::RightButton) {
-            msg.message = press ? WM_RBUTTONDOWN : dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONUP;
-        } else if (m->button() == Qt::MiddleButton) {
-            msg.message = press || dbl ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-        } else {
-            return false;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            const bool alt = k->modifiers() & Qt::AltModifier;
+            const bool press = event->type() == QEvent::KeyPress;
+            msg.message = alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
+            msg.wParam = virtualKeyFromQt(k->key());
+            msg.lParam = k->isAutoRepeat() ? LPARAM(1) << 30 : 0;
+            msg.pt = fromQPoint(QCursor::pos());
+            return true;
         }
-        msg.wParam = mouseFlags(m->buttons(), m->modifiers());
-        const QPoint local = m->position().toPoint();
-        msg.lParam = MAKELPARAM(local.x(), local.y());
-        msg.pt = fromQPoint(m->globalPosition().toPoint());
-        return true;
-    }
-    case QEvent::Wheel: {
-        auto* w = static_cast<QWheelEvent*>(event);
-        msg.message = WM_MOUSEWHEEL;
-        const int delta = w->angleDelta().y();
-        msg.wParam = WPARAM(DWORD(mouseFlags(w->buttons(), w->modifiers())) | (DWORD(WORD(short(delta))) << 16));
-        const QPoint global = w->globalPosition().toPoint();
-        msg.lParam = MAKELPARAM(global.x(), global.y());
-        msg.pt = fromQPoint(global);
-        return true;
-    }
-    default:
-        return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* m = static_cast<QMouseEvent*>(event);
+            const bool press = event->type() == QEvent::MouseButtonPress;
+            const bool dbl = event->type() == QEvent::MouseButtonDblClick;
+            if (event->type() == QEvent::MouseMove) {
+                msg.message = WM_MOUSEMOVE;
+            } else if (m->button() == Qt::LeftButton) {
+                msg.message = press ? WM_LBUTTONDOWN : dbl ? WM_LBUTTONDBLCLK : WM_LBUTTONUP;
+            } else if (m->button() == Qt::RightButton) {
+                msg.message = press ? WM_RBUTTONDOWN : dbl ? WM_RBUTTONDBLCLK : WM_RBUTTONUP;
+            } else if (m->button() == Qt::MiddleButton) {
+                msg.message = press || dbl ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+            } else {
+                return false;
+            }
+            msg.wParam = mouseFlags(m->buttons(), m->modifiers());
+            const QPoint local = m->position().toPoint();
+            msg.lParam = MAKELPARAM(local.x(), local.y());
+            msg.pt = fromQPoint(m->globalPosition().toPoint());
+            return true;
+        }
+        case QEvent::Wheel: {
+            auto* w = static_cast<QWheelEvent*>(event);
+            msg.message = WM_MOUSEWHEEL;
+            const int delta = w->angleDelta().y();
+            msg.wParam =
+                WPARAM(DWORD(mouseFlags(w->buttons(), w->modifiers())) | (DWORD(WORD(short(delta))) << 16));
+            const QPoint global = w->globalPosition().toPoint();
+            msg.lParam = MAKELPARAM(global.x(), global.y());
+            msg.pt = fromQPoint(global);
+            return true;
+        }
+        default:
+            return false;
     }
 }
 

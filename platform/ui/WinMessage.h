@@ -72,10 +72,22 @@ constexpr LPARAM MAKELPARAM(int low, int high)
 {
     return LPARAM(DWORD(WORD(low)) | (DWORD(WORD(high)) << 16));
 }
-constexpr int GET_X_LPARAM(LPARAM lp) { return short(WORD(DWORD(lp) & 0xFFFF)); }
-constexpr int GET_Y_LPARAM(LPARAM lp) { return short(WORD((DWORD(lp) >> 16) & 0xFFFF)); }
-constexpr WORD LOWORD(DWORD v) { return WORD(v & 0xFFFF); }
-constexpr WORD HIWORD(DWORD v) { return WORD((v >> 16) & 0xFFFF); }
+constexpr int GET_X_LPARAM(LPARAM lp)
+{
+    return short(WORD(DWORD(lp) & 0xFFFF));
+}
+constexpr int GET_Y_LPARAM(LPARAM lp)
+{
+    return short(WORD((DWORD(lp) >> 16) & 0xFFFF));
+}
+constexpr WORD LOWORD(DWORD v)
+{
+    return WORD(v & 0xFFFF);
+}
+constexpr WORD HIWORD(DWORD v)
+{
+    return WORD((v >> 16) & 0xFFFF);
+}
 
 // A message as the pre-translation step sees it: the object it is addressed to, the code, the two
 // parameters and the cursor position in screen coordinates.

@@ -1,5 +1,5 @@
-#include "skin/SkinPalette.h"
 #include "settings/ui/DlgOption.h"
+#include "skin/SkinPalette.h"
 
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"

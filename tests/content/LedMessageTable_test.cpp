@@ -1,7 +1,7 @@
 #include "content/LedMessageTable.h"
-#include "support/FileSizeLimit.h"
 #include "common/ProgramState.h"
 #include "content/LedGlyphSet.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

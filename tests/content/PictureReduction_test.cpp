@@ -1,6 +1,6 @@
 #include "content/PictureReduction.h"
-#include "content/ui/BitmapStaticCtrl.h"
 #include "content/Quantizer.h"
+#include "content/ui/BitmapStaticCtrl.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

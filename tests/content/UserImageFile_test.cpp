@@ -1,6 +1,6 @@
 #include "content/UserImageFile.h"
-#include "support/FileSizeLimit.h"
 #include "common/ProgramState.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -63,7 +63,8 @@ TEST(ProfileFile, CutsToTheBufferAndTrimsTheDefault)
 {
     kcvtest::TempDir dir;
     const QString long2100(2100, u'x');
-    const QString file = dir.write("a.ini", ("[s]\nk=" + long2100 + "\nexact=" + QString(2047, u'y') + "\n").toLatin1());
+    const QString file =
+        dir.write("a.ini", ("[s]\nk=" + long2100 + "\nexact=" + QString(2047, u'y') + "\n").toLatin1());
     EXPECT_EQ(read(file, "s", "k").size(), 2047);
     EXPECT_EQ(read(file, "s", "exact"), QString(2047, u'y'));
     EXPECT_EQ(read(file, "s", "k", 4), "xxx");
@@ -93,11 +94,13 @@ TEST(ProfileFile, DecodesByByteOrderMarkElseTheCountryCodePage)
 TEST(ProfileFile, ReadsIntegers)
 {
     kcvtest::TempDir dir;
-    const QString file = dir.write("a.ini", "[VozirOrivava]\nitems= 12 \nneg=-3\nhex=0x1F\ntail=4abc\nword=abc\nempty=\n");
+    const QString file =
+        dir.write("a.ini", "[VozirOrivava]\nitems= 12 \nneg=-3\nhex=0x1F\ntail=4abc\nword=abc\nempty=\n");
     struct Case {
         const char* key;
         int expected;
-    } cases[] = {{"items", 12}, {"neg", -3}, {"hex", 31}, {"tail", 4}, {"word", 0}, {"empty", 7}, {"none", 7}};
+    } cases[] = {{"items", 12}, {"neg", -3},  {"hex", 31}, {"tail", 4},
+                 {"word", 0},   {"empty", 7}, {"none", 7}};
     for (const Case& c : cases)
         EXPECT_EQ(GetPrivateProfileInt("vozirorivava", c.key, 7, file, 1), c.expected) << c.key;
     EXPECT_EQ(GetPrivateProfileInt("s", "k", 5, dir.file("missing.ini"), 1), 5);
@@ -106,17 +109,20 @@ TEST(ProfileFile, ReadsIntegers)
 TEST(ProfileFile, WritesInPlaceAndKeepsTheRest)
 {
     kcvtest::TempDir dir;
-    const QString file = dir.write("updater.ini", "; kept comment\r\n[Info]\r\nVersion=1.0.0\r\nother=x, y\r\n\r\n[Next]\r\na=1\r\n");
+    const QString file = dir.write(
+        "updater.ini", "; kept comment\r\n[Info]\r\nVersion=1.0.0\r\nother=x, y\r\n\r\n[Next]\r\na=1\r\n");
     ASSERT_TRUE(WritePrivateProfileString("info", "version", "1.2.0", file, 1));
     ASSERT_TRUE(WritePrivateProfileString("Info", "added", "z", file, 1));
     ASSERT_TRUE(WritePrivateProfileString("New", "k", "v", file, 1));
-    EXPECT_EQ(kcvtest::readAll(file), "; kept comment\r\n[Info]\r\nVersion=1.2.0\r\nother=x, y\r\nadded=z\r\n\r\n"
-                                      "[Next]\r\na=1\r\n\r\n[New]\r\nk=v\r\n");
+    EXPECT_EQ(kcvtest::readAll(file),
+              "; kept comment\r\n[Info]\r\nVersion=1.2.0\r\nother=x, y\r\nadded=z\r\n\r\n"
+              "[Next]\r\na=1\r\n\r\n[New]\r\nk=v\r\n");
 
     ASSERT_TRUE(WritePrivateProfileString("Info", "other", QString(), file, 1));
     ASSERT_TRUE(WritePrivateProfileString("Next", QString(), QString(), file, 1));
     ASSERT_TRUE(WritePrivateProfileString("Gone", "k", QString(), file, 1));
-    EXPECT_EQ(kcvtest::readAll(file), "; kept comment\r\n[Info]\r\nVersion=1.2.0\r\nadded=z\r\n\r\n[New]\r\nk=v\r\n");
+    EXPECT_EQ(kcvtest::readAll(file),
+              "; kept comment\r\n[Info]\r\nVersion=1.2.0\r\nadded=z\r\n\r\n[New]\r\nk=v\r\n");
     EXPECT_EQ(read(file, "INFO", "VERSION"), "1.2.0");
 }
 

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QFile>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
@@ -130,15 +130,16 @@ TEST_F(UrlDownloadTest, EveryFailureLeavesTheTargetAsItWasAndNoTemporaryFile)
         int timeoutMs;
         HRESULT expected;
     } cases[] = {
-        {"/404", 10000, INET_E_RESOURCE_NOT_FOUND},   {"/500", 10000, INET_E_DOWNLOAD_FAILURE},
-        {"/cut", 10000, INET_E_DOWNLOAD_FAILURE},     {"/stall", 400, INET_E_CONNECTION_TIMEOUT},
-        {"/silent", 400, INET_E_CONNECTION_TIMEOUT},  {"/304", 10000, INET_E_DOWNLOAD_FAILURE},
+        {"/404", 10000, INET_E_RESOURCE_NOT_FOUND},  {"/500", 10000, INET_E_DOWNLOAD_FAILURE},
+        {"/cut", 10000, INET_E_DOWNLOAD_FAILURE},    {"/stall", 400, INET_E_CONNECTION_TIMEOUT},
+        {"/silent", 400, INET_E_CONNECTION_TIMEOUT}, {"/304", 10000, INET_E_DOWNLOAD_FAILURE},
     };
     for (const Case& c : cases) {
         dir.write("out.bin", "old");
         QElapsedTimer clock;
         clock.start();
-        EXPECT_EQ(DownloadToFileWithMessagePump(request(c.path, false, c.timeoutMs), nullptr), c.expected) << c.path;
+        EXPECT_EQ(DownloadToFileWithMessagePump(request(c.path, false, c.timeoutMs), nullptr), c.expected)
+            << c.path;
         EXPECT_LT(clock.elapsed(), 5000) << c.path;
         EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), "old") << c.path;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.bin"}) << c.path;
@@ -149,7 +150,8 @@ TEST_F(UrlDownloadTest, EveryFailureLeavesTheTargetAsItWasAndNoTemporaryFile)
         kcvtest::HttpTestServer gone;
         return gone.port();
     }();
-    UrlDownloadRequest refused{QString("http://127.0.0.1:%1/f").arg(closedPort), dir.file("r.bin"), false, 2000};
+    UrlDownloadRequest refused{QString("http://127.0.0.1:%1/f").arg(closedPort), dir.file("r.bin"), false,
+                               2000};
     EXPECT_EQ(DownloadToFileWithMessagePump(refused, nullptr), INET_E_CANNOT_CONNECT);
     UrlDownloadRequest invalid{"file:///etc/passwd", dir.file("r.bin"), false, 2000};
     EXPECT_EQ(DownloadToFileWithMessagePump(invalid, nullptr), INET_E_INVALID_URL);

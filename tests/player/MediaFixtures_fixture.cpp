@@ -30,11 +30,12 @@ MediaFixtures make()
             .arg(h)
             .arg(w / 4);
     };
-    const bool front = runFfmpeg({"-f", "lavfi", "-i", picture(320, 240), "-f", "lavfi", "-i", "sine=f=440:d=8",
-                                  "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "5", "-c:a", "aac", "-shortest",
-                                  f.frontMp4});
-    const bool rear = runFfmpeg({"-f", "lavfi", "-i", picture(160, 120), "-f", "lavfi", "-i", "sine=f=660:d=8",
-                                 "-c:v", "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-shortest", f.rearAvi});
+    const bool front =
+        runFfmpeg({"-f", "lavfi", "-i", picture(320, 240), "-f", "lavfi", "-i", "sine=f=440:d=8", "-c:v",
+                   "libx264", "-pix_fmt", "yuv420p", "-g", "5", "-c:a", "aac", "-shortest", f.frontMp4});
+    const bool rear =
+        runFfmpeg({"-f", "lavfi", "-i", picture(160, 120), "-f", "lavfi", "-i", "sine=f=660:d=8", "-c:v",
+                   "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-shortest", f.rearAvi});
     f.ok = front && rear;
     return f;
 }

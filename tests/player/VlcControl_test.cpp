@@ -49,11 +49,13 @@ protected:
     }
     bool waitPlaying(int channel)
     {
-        return waitUntil([&] {
-            SIZE f, r;
-            vlc.GetVideoSize(f, r);
-            return vlc.GetMediaState(channel) == 3 && (channel == 1 ? f.cx : r.cx) > 0;
-        }, 15000);
+        return waitUntil(
+            [&] {
+                SIZE f, r;
+                vlc.GetVideoSize(f, r);
+                return vlc.GetMediaState(channel) == 3 && (channel == 1 ? f.cx : r.cx) > 0;
+            },
+            15000);
     }
 
     MessageRecorder receiver;
@@ -204,17 +206,22 @@ TEST_F(VlcControlTest, ZoomShowsTheChosenRegionAndOffShowsTheWholePicture)
     vlc.SetZoomRegion(1, QRect(0, 0, 80, 240));
     ASSERT_TRUE(vlc.Magnify(0));
     QImage zoomed;
-    ASSERT_TRUE(waitUntil([&] {
-        zoomed = snapshot(vlc, dir.file("zoom.png"));
-        return !zoomed.isNull() && redShare(zoomed, 0.1, 0.9) > 0.9;
-    }, 15000)) << "the zoomed picture should be the red band only";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            zoomed = snapshot(vlc, dir.file("zoom.png"));
+            return !zoomed.isNull() && redShare(zoomed, 0.1, 0.9) > 0.9;
+        },
+        15000))
+        << "the zoomed picture should be the red band only";
 
     ASSERT_TRUE(vlc.Magnify(1));
     QImage whole;
-    ASSERT_TRUE(waitUntil([&] {
-        whole = snapshot(vlc, dir.file("whole.png"));
-        return !whole.isNull() && redShare(whole, 0.5, 1.0) < 0.05;
-    }, 15000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            whole = snapshot(vlc, dir.file("whole.png"));
+            return !whole.isNull() && redShare(whole, 0.5, 1.0) < 0.05;
+        },
+        15000));
 }
 
 TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)
@@ -241,15 +248,19 @@ TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)
     EXPECT_GE(after, before - 300);
     vlc.Pause();
     QImage mirrored;
-    ASSERT_TRUE(waitUntil([&] {
-        mirrored = snapshot(vlc, dir.file("hflip.png"));
-        return !mirrored.isNull() && redShare(mirrored, 0.8, 1.0) > 0.9;
-    }, 15000)) << "a horizontal flip puts the red band on the right";
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            mirrored = snapshot(vlc, dir.file("hflip.png"));
+            return !mirrored.isNull() && redShare(mirrored, 0.8, 1.0) > 0.9;
+        },
+        15000))
+        << "a horizontal flip puts the red band on the right";
     EXPECT_LT(redShare(mirrored, 0.0, 0.5), 0.05);
 
     receiver.clear();
     vlc.Pause();
-    ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); }, 15000)) << "events still arrive after re-creation";
+    ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); }, 15000))
+        << "events still arrive after re-creation";
     vlc.RotateOff();
     EXPECT_EQ(vlc.Rotation(), -1);
 }

@@ -2,11 +2,11 @@
 
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 #include "support/MessageRecorder.h"
 #include "support/UiScript.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "skin/ListWnd.h"
 #include "skin/SkinPalette.h"
 
-#include "support/MessageRecorder.h"
 #include "platform/ui/ColorConvert.h"
+#include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 

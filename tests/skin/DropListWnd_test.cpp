@@ -1,8 +1,8 @@
 #include "skin/DropListWnd.h"
 #include "skin/SkinPalette.h"
 
-#include "support/MessageRecorder.h"
 #include "platform/ui/ColorConvert.h"
+#include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "skin/SkinCheckBox.h"
 #include "skin/SkinPalette.h"
 
-#include "support/MessageRecorder.h"
 #include "platform/ui/ColorConvert.h"
+#include "support/MessageRecorder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "skin/SkinSlider.h"
 
 #include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/SkinPalette.h"
 #include "support/MessageRecorder.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "skin/TextProgressCtrl.h"
 
-#include "platform/ui/SysColors.h"
 #include "platform/ui/ColorConvert.h"
+#include "platform/ui/SysColors.h"
 
 #include <gtest/gtest.h>
 

@@ -73,13 +73,15 @@ QByteArray AviBuilder::header() const
     for (const Piece& p : m_pieces)
         frames += p.isChunk && p.chunk.id.endsWith("dc");
     QByteArray avih = le32(40000) + le32(0) + le32(0) + le32(0x10) + le32(quint32(frames)) + le32(0) +
-                      le32(quint32(m_streams.size())) + le32(0) + le32(160) + le32(120) + QByteArray(16, '\0');
+                      le32(quint32(m_streams.size())) + le32(0) + le32(160) + le32(120) +
+                      QByteArray(16, '\0');
     QByteArray hdrl = "hdrl" + chunkBytes("avih", avih);
     for (const Stream& s : m_streams) {
         QByteArray strh, strf;
         if (s.isVideo) {
-            strh = "vids" + s.fourcc + le32(0) + le32(0) + le32(0) + le32(1) + le32(quint32(s.rate)) + le32(0) +
-                   le32(quint32(frames)) + le32(0) + le32(0xFFFFFFFF) + le32(0) + QByteArray(8, '\0');
+            strh = "vids" + s.fourcc + le32(0) + le32(0) + le32(0) + le32(1) + le32(quint32(s.rate)) +
+                   le32(0) + le32(quint32(frames)) + le32(0) + le32(0xFFFFFFFF) + le32(0) +
+                   QByteArray(8, '\0');
             strf = le32(40) + le32(160) + le32(120) + le16(1) + le16(24) + s.fourcc + le32(160 * 120 * 3) +
                    QByteArray(16, '\0');
         } else {

@@ -10,8 +10,8 @@ namespace kcvtest {
 class AviBuilder {
 public:
     struct Chunk {
-        QByteArray id;    // "00dc"
-        QByteArray data;  // written as is, padded to even
+        QByteArray id;          // "00dc"
+        QByteArray data;        // written as is, padded to even
         qint64 sizeField = -1;  // the size to write when it must differ from data.size()
     };
 

@@ -87,8 +87,7 @@ void readHeaderList(const QByteArray& f, qint64 from, qint64 end, AviReport& r)
         else if (tag == "dmlh") {
             r.hasDmlh = true;
             r.dmlhFrames = readLe32(f, pos + 8);
-        }
-        else if (tag == "strh") {
+        } else if (tag == "strh") {
             r.strhType << tagAt(f, pos + 8);
             r.strhLength << readLe32(f, pos + 8 + 32);
             r.strhSampleSize << readLe32(f, pos + 8 + 44);
@@ -131,7 +130,8 @@ AviReport checkAvi(const QByteArray& f)
     }
     if (pos != riffEnd)
         r.errors << QString("top-level walk ends at %1, RIFF at %2").arg(pos).arg(riffEnd);
-    if (riffEnd < f.size() && !(tagAt(f, riffEnd) == "JUNK" && riffEnd + 8 + readLe32(f, riffEnd + 4) == f.size()))
+    if (riffEnd < f.size() &&
+        !(tagAt(f, riffEnd) == "JUNK" && riffEnd + 8 + readLe32(f, riffEnd + 4) == f.size()))
         r.errors << "bytes after the RIFF chunk are not one JUNK chunk to the end";
     if (movi < 0 || idx1 < 0) {
         r.errors << "movi or idx1 missing";
@@ -145,7 +145,9 @@ AviReport checkAvi(const QByteArray& f)
     for (qint64 p = movi + 4; p + 8 <= moviEnd;) {
         const qint64 size = readLe32(f, p + 4);
         if (!isStreamChunkIdAt(f, p)) {
-            r.errors << QString("element %1 at %2 in movi is not a stream chunk").arg(QString(f.mid(p, 4).toHex())).arg(p);
+            r.errors << QString("element %1 at %2 in movi is not a stream chunk")
+                            .arg(QString(f.mid(p, 4).toHex()))
+                            .arg(p);
             break;
         }
         if (p + 8 + size > moviEnd) {
@@ -170,7 +172,8 @@ AviReport checkAvi(const QByteArray& f)
     for (qint64 i = 0; i < std::min(r.index.size(), chunks.size()); ++i) {
         const AviIndexEntry& e = r.index[i];
         const qint64 c = chunks[i];
-        if (movi + e.offset != c || std::memcmp(e.id, f.constData() + c, 4) != 0 || e.size != readLe32(f, c + 4)) {
+        if (movi + e.offset != c || std::memcmp(e.id, f.constData() + c, 4) != 0 ||
+            e.size != readLe32(f, c + 4)) {
             r.errors << QString("index entry %1 (%2 at %3, %4 bytes) does not match the chunk at %5")
                             .arg(i)
                             .arg(QString(e.idBytes()))

@@ -2,8 +2,8 @@
 // A media engine for window tests: it records what it was asked, answers with scripted values and
 // posts the engine's time and end messages when the test says so.
 
-#include "player/MediaEngine.h"
 #include "platform/ui/WinMessage.h"
+#include "player/MediaEngine.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
@@ -58,7 +58,10 @@ public:
         return IsOpen();
     }
     BOOL IsOpen() const override { return hasFront || hasRear; }
-    BOOL HasChannel(int channel) const override { return channel == 1 ? hasFront : channel == 2 ? hasRear : FALSE; }
+    BOOL HasChannel(int channel) const override
+    {
+        return channel == 1 ? hasFront : channel == 2 ? hasRear : FALSE;
+    }
     BOOL GetLength(qint64& ms) override
     {
         ms = IsOpen() ? length : 0;
@@ -109,7 +112,12 @@ public:
     }
     void SetZoomRegion(int channel, const QRect& r) override
     {
-        calls << QString("SetZoomRegion(%1,%2,%3,%4,%5)").arg(channel).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        calls << QString("SetZoomRegion(%1,%2,%3,%4,%5)")
+                     .arg(channel)
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height());
     }
     void GetVideoSize(SIZE& front, SIZE& rear) override
     {

@@ -22,24 +22,24 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200:
-        return "OK";
-    case 206:
-        return "Partial Content";
-    case 301:
-        return "Moved Permanently";
-    case 302:
-        return "Found";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 500:
-        return "Internal Server Error";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return "Status";
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Status";
     }
 }
 
@@ -190,7 +190,10 @@ void HttpTestServer::shutDown()
     delete thread_;
 }
 
-QByteArray HttpTestServer::baseUrl() const { return "http://127.0.0.1:" + QByteArray::number(port_); }
+QByteArray HttpTestServer::baseUrl() const
+{
+    return "http://127.0.0.1:" + QByteArray::number(port_);
+}
 
 void HttpTestServer::setResponse(const QByteArray& rawPath, const HttpTestResponse& response)
 {

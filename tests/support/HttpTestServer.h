@@ -51,7 +51,10 @@ public:
     QByteArray baseUrl() const;
 
     void setResponse(const QByteArray& rawPath, const HttpTestResponse& response);
-    void setBody(const QByteArray& rawPath, const QByteArray& body) { setResponse(rawPath, HttpTestResponse::ok(body)); }
+    void setBody(const QByteArray& rawPath, const QByteArray& body)
+    {
+        setResponse(rawPath, HttpTestResponse::ok(body));
+    }
     void removeResponse(const QByteArray& rawPath);
 
     // Requests in the order they were read completely.

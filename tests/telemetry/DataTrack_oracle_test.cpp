@@ -44,8 +44,9 @@ TEST(DataTrackOracle, LoaderAndFfmpegReadTheSameSamples)
         srt += QByteArray::number(k + 1) + "\n00:00:0" + QByteArray::number(k) + ",000 --> 00:00:0" +
                QByteArray::number(k + 1) + ",000\n" + textOf(k) + "\n\n";
     const QString srtPath = dir.write("t.srt", srt);
-    const QString mov = ffmpegFixture("datatrack-padded-text.mov", {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3",
-                                                             "-i", srtPath, "-c:s", "mov_text", "-f", "mov"});
+    const QString mov = ffmpegFixture("datatrack-padded-text.mov",
+                                      {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3", "-i",
+                                       srtPath, "-c:s", "mov_text", "-f", "mov"});
     ASSERT_FALSE(mov.isEmpty());
     const QString path = dir.write("20150101_120000.MP4", injectDataTrack(readAll(mov)));
 
@@ -54,7 +55,8 @@ TEST(DataTrackOracle, LoaderAndFfmpegReadTheSameSamples)
                            "stream=nb_read_packets", "-of", "csv=p=0", path})
             .split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(packets.size(), 1);
-    const QString subtitles = output("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-map", "0:s", "-f", "srt", "-"});
+    const QString subtitles =
+        output("ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-map", "0:s", "-f", "srt", "-"});
     for (int k = 0; k < n; ++k)
         EXPECT_TRUE(subtitles.contains(QString::fromLatin1(textOf(k)).trimmed())) << k;
 

@@ -62,7 +62,8 @@ TEST(LoadDataTrack, SampleForms)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A following sample of other bytes shows any read that strays beyond the declared size.
-        const Loaded l = load(dataTrackMp4({c.sample, binarySampleB(SensorSample{9, 9, 9, 9, 0}, GpsSampleExt())}));
+        const Loaded l =
+            load(dataTrackMp4({c.sample, binarySampleB(SensorSample{9, 9, 9, 9, 0}, GpsSampleExt())}));
         ASSERT_EQ(l.loaded, 1);
         ASSERT_EQ(l.count, 2);
         EXPECT_EQ(l.sensors[0], c.sensor);
@@ -74,10 +75,11 @@ TEST(LoadDataTrack, SampleForms)
     const TrackSample tail = binarySampleB(zeroTime, kGps);
     const QList<TrackSample> both{binarySampleB(kSensor, kGps), tail};
     const qsizetype end = dataTrackMp4(both).size();
-    const Loaded last = load(dataTrackMp4(both, [&](QList<quint32> o, QList<quint32> s) {
-                                 o[1] = quint32(end);
-                                 return dataTrak({s, o});
-                             }) +
+    const Loaded last = load(dataTrackMp4(both,
+                                          [&](QList<quint32> o, QList<quint32> s) {
+                                              o[1] = quint32(end);
+                                              return dataTrak({s, o});
+                                          }) +
                              tail.bytes);
     ASSERT_EQ(last.count, 2);
     EXPECT_EQ(last.sensors[0], kSensor);
@@ -125,7 +127,9 @@ TEST(LoadDataTrack, MalformedTreesAndTables)
 {
     const QList<TrackSample> samples{binarySampleB(kSensor, kGps), binarySampleB(kSensor, kGps)};
     using Traks = TrakBuilder;
-    const auto tables = [](QList<quint32> offsets, QList<quint32> sizes) { return DataTrakTables{sizes, offsets}; };
+    const auto tables = [](QList<quint32> offsets, QList<quint32> sizes) {
+        return DataTrakTables{sizes, offsets};
+    };
     const auto shortStsz = [](QList<quint32> offsets, QList<quint32> sizes) {
         DataTrakTables t{sizes.mid(0, 1), offsets};
         t.sttsCount = quint32(sizes.size());
@@ -161,9 +165,7 @@ TEST(LoadDataTrack, MalformedTreesAndTables)
         // stsz that does not match keeps zero sizes; the samples then carry nothing.
         {"stsz count mismatch", [&](auto o, auto s) { return dataTrak(shortStsz(o, s)); }, 2},
         {"second data trak ignored",
-         [&](auto o, auto s) {
-             return dataTrak(tables(o, s)) + dataTrak(tables(o.mid(0, 1), s.mid(0, 1)));
-         },
+         [&](auto o, auto s) { return dataTrak(tables(o, s)) + dataTrak(tables(o.mid(0, 1), s.mid(0, 1))); },
          2},
     };
     for (const Case& c : cases) {
@@ -172,7 +174,8 @@ TEST(LoadDataTrack, MalformedTreesAndTables)
         EXPECT_EQ(l.count, c.count);
         EXPECT_EQ(l.loaded, c.count > 0 ? 1 : 0);
     }
-    const Loaded mismatch = load(dataTrackMp4(samples, [&](auto o, auto s) { return dataTrak(shortStsz(o, s)); }));
+    const Loaded mismatch =
+        load(dataTrackMp4(samples, [&](auto o, auto s) { return dataTrak(shortStsz(o, s)); }));
     ASSERT_EQ(mismatch.count, 2);
     EXPECT_EQ(mismatch.gps[0], GpsSampleExt());
 }
@@ -211,7 +214,8 @@ TEST(LoadDataTrack, TimeLapseStepFromTheLastByte)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        QByteArray bytes = c.validTrack ? dataTrackMp4({binarySampleB(kSensor, kGps)}) : QByteArray("no track");
+        QByteArray bytes =
+            c.validTrack ? dataTrackMp4({binarySampleB(kSensor, kGps)}) : QByteArray("no track");
         bytes += char(c.last);
         const QString path = dir.write(c.name, bytes);
         CTelemetryModel model;
@@ -226,8 +230,7 @@ TEST(ReadDataTrackGps, ReadsEveryBinarySampleAsLayoutB)
     TempDir dir;
     const TrackSample a = binarySampleA(kSensor, kGps);
     const QString path = dir.write(
-        "a.MP4", dataTrackMp4({a, textSample(sampleText(0, 1, 2, 3, 1, "1",
-                                                                                   "4830.0000", "01115.0000", 10)),
+        "a.MP4", dataTrackMp4({a, textSample(sampleText(0, 1, 2, 3, 1, "1", "4830.0000", "01115.0000", 10)),
                                binarySampleB(kSensor, kGps)}));
     CTelemetryModel model;
     g_ModelCode = 304;

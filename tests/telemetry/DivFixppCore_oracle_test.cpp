@@ -43,8 +43,8 @@ Tool runTool(const QString& program, const QStringList& args)
 // Video frames ffprobe decodes from the file's first video stream.
 int decodedFrames(const QString& path)
 {
-    const Tool t = runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                       "stream=nb_read_frames", "-of", "csv=p=0", path});
+    const Tool t = runTool("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                       "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
     bool ok = false;
     const int n = t.out.trimmed().toInt(&ok);
     return t.exitCode == 0 && ok ? n : -1;
@@ -63,9 +63,9 @@ std::string decodeErrors(const QString& path)
 QString makeFixture(const QString& dir, const QString& name, const QStringList& videoArgs)
 {
     const QString path = dir + "/" + name;
-    QStringList args = {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                        "testsrc=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
-                        "sine=frequency=440:sample_rate=8000:duration=4"};
+    QStringList args = {"-nostdin", "-v",    "error", "-y",
+                        "-f",       "lavfi", "-i",    "testsrc=size=160x120:rate=25:duration=4",
+                        "-f",       "lavfi", "-i",    "sine=frequency=440:sample_rate=8000:duration=4"};
     args << videoArgs << QStringList{"-c:a", "pcm_s16le", "-ac", "1", path};
     const Tool t = runTool("ffmpeg", args);
     EXPECT_EQ(t.exitCode, 0) << t.err.constData();

@@ -210,14 +210,10 @@ TEST(ValueTexts, SampleWindowUnderTheMouse)
         int first;  // sample of column 0; -1: all texts empty
         int columns;
     } cases[] = {
-        {"middle", 100, 1000, 500, 49, 3},
-        {"x 0 moves to 1", 100, 1000, 0, 0, 3},
-        {"right edge", 100, 1000, 1000, 97, 3},
-        {"beyond the old index limit", 3000, 1000, 683, 2048, 3},
-        {"one sample", 1, 1000, 500, 0, 1},
-        {"two samples, left", 2, 1000, 1, 0, 2},
-        {"two samples, right", 2, 1000, 999, -1, 2},
-        {"graph width 0", 100, 0, 500, -2, 0},
+        {"middle", 100, 1000, 500, 49, 3},           {"x 0 moves to 1", 100, 1000, 0, 0, 3},
+        {"right edge", 100, 1000, 1000, 97, 3},      {"beyond the old index limit", 3000, 1000, 683, 2048, 3},
+        {"one sample", 1, 1000, 500, 0, 1},          {"two samples, left", 2, 1000, 1, 0, 2},
+        {"two samples, right", 2, 1000, 999, -1, 2}, {"graph width 0", 100, 0, 500, -2, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,9 +243,9 @@ TEST(ValueTexts, SignsRealValuesNormAndTheNineHourRule)
     ScopedTz tz("UTC0");
     {
         TempDir dir;
-        const QString path = dir.write(
-            "a.mp4", udtaMp4(box("SENS", floatSensorRecord({0.25f, -0.25f, 0, 0}) +
-                                             floatSensorRecord({1, 1, 1, 0}) + floatSensorRecord({1, 1, 1, 0}))));
+        const QString path = dir.write("a.mp4", udtaMp4(box("SENS", floatSensorRecord({0.25f, -0.25f, 0, 0}) +
+                                                                        floatSensorRecord({1, 1, 1, 0}) +
+                                                                        floatSensorRecord({1, 1, 1, 0}))));
         CTelemetryModel model;
         ASSERT_EQ(model.LoadMp4Udta(path, 101), TRUE);
         play(model, 1000);
@@ -275,8 +271,8 @@ TEST(ValueTexts, SignsRealValuesNormAndTheNineHourRule)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.baseName);
         TempDir dir;
-        const QString path = dir.write(
-            "a.avi", aviWithTrailer(sensGpsBlocks(sensorRecord({c.time, 5, 0, -5, 0}), {})));
+        const QString path =
+            dir.write("a.avi", aviWithTrailer(sensGpsBlocks(sensorRecord({c.time, 5, 0, -5, 0}), {})));
         CTelemetryModel model;
         model.LoadTelemetry(path, 205, 0, c.baseName);
         ASSERT_EQ(g_SensorSampleCount, 1);
@@ -340,7 +336,7 @@ TEST(Gps0, RecordsFromTheScrambledBlock)
     CTelemetryModel model;
     model.SetGpsSourcePath(path);
     EXPECT_EQ(model.GetGpsFromGps0(0), GpsFix());  // no play length yet
-    model.m_totalMs = 2000;                       // m_enabled and m_loaded stay 0
+    model.m_totalMs = 2000;                        // m_enabled and m_loaded stay 0
     const GpsFix first = model.GetGpsFromGps0(0);
     expectFix(first, GpsFix{48.5, 11.25, -12, FALSE});
     expectFix(model.GetGpsFromGps0(1500), GpsFix{48.5, 11.25, 57, TRUE});

@@ -40,9 +40,9 @@ TEST(KmlOracle, XmllintAndGpsbabelReadTheDocument)
     TempDir dir;
     // Three recordings: no position, two positions and a skipped one, one position.
     const QString a = dir.write("a.avi", avi({GpsSample{0, 1, 0, 11150000, 0}}));
-    const QString b = dir.write("b.avi", avi({GpsSample{0, 1, 48300000, 11150000, 0},
-                                              GpsSample{0, 1, 48310000, 0, 0},
-                                              GpsSample{0, 1, 48310000, 11160000, 0}}));
+    const QString b =
+        dir.write("b.avi", avi({GpsSample{0, 1, 48300000, 11150000, 0}, GpsSample{0, 1, 48310000, 0, 0},
+                                GpsSample{0, 1, 48310000, 11160000, 0}}));
     const QString c = dir.write("c.avi", avi({GpsSample{0, 1, 48320000, 11170000, 0}}));
     const QString kml = dir.file("track.kml");
     CTelemetryModel model;

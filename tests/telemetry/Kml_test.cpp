@@ -55,9 +55,10 @@ QByteArray startPart(const QByteArray& point)
                   "\t\t\t<description><![CDATA[]]></description>", "\t\t\t<styleUrl>#style1</styleUrl>",
                   "\t\t\t<Point>"}) +
            "\t\t\t\t<coordinates>" + point + "</coordinates>\r\n" +
-           lines({"\t\t\t</Point>", "\t\t</Placemark>", "\t\t<Placemark>", "\t\t\t<name>Driving Directions</name>",
-                  "\t\t\t<description><![CDATA[]]></description>", "\t\t\t<styleUrl>#style2</styleUrl>",
-                  "\t\t\t<LineString>", "\t\t\t\t<tessellate>1</tessellate>", "\t\t\t\t<coordinates>"});
+           lines({"\t\t\t</Point>", "\t\t</Placemark>", "\t\t<Placemark>",
+                  "\t\t\t<name>Driving Directions</name>", "\t\t\t<description><![CDATA[]]></description>",
+                  "\t\t\t<styleUrl>#style2</styleUrl>", "\t\t\t<LineString>",
+                  "\t\t\t\t<tessellate>1</tessellate>", "\t\t\t\t<coordinates>"});
 }
 
 QByteArray trackPoint(const QByteArray& point)
@@ -116,9 +117,9 @@ TEST(ExportKml, DocumentAcrossRecordings)
     EXPECT_EQ(model.ExportKml(started, track, kml, 304, 2, 2, FALSE, 1), TRUE);
     EXPECT_EQ(started, 1);
     EXPECT_EQ(pointAt(30), "11.250000,48.500000,0.000000");
-    const QByteArray expected = kHead + startPart(pointAt(30)) + trackPoint(pointAt(30)) + trackPoint(pointAt(31)) +
-                                trackPoint(pointAt(32)) + trackPoint(pointAt(33)) + trackPoint(pointAt(34)) +
-                                tailPart(pointAt(34));
+    const QByteArray expected = kHead + startPart(pointAt(30)) + trackPoint(pointAt(30)) +
+                                trackPoint(pointAt(31)) + trackPoint(pointAt(32)) + trackPoint(pointAt(33)) +
+                                trackPoint(pointAt(34)) + tailPart(pointAt(34));
     EXPECT_EQ(readAll(kml), expected);
     EXPECT_EQ(model.m_kmlLastPoint, QString::fromLatin1(pointAt(34)));
 
@@ -150,8 +151,8 @@ TEST(ExportKml, UnreadableSourcesAtEitherEnd)
     EXPECT_EQ(model.ExportKml(started, track, kml, 305, 2, 4, FALSE, 1), TRUE);
     EXPECT_EQ(model.ExportKml(started, broken, kml, 305, 3, 4, FALSE, 1), FALSE);
     EXPECT_EQ(model.ExportKml(started, dir.file("gone.MP4"), kml, 305, 4, 4, FALSE, 1), FALSE);
-    EXPECT_EQ(readAll(kml), kHead + startPart(pointAt(30)) + trackPoint(pointAt(30)) + trackPoint(pointAt(31)) +
-                                tailPart(pointAt(31)));
+    EXPECT_EQ(readAll(kml), kHead + startPart(pointAt(30)) + trackPoint(pointAt(30)) +
+                                trackPoint(pointAt(31)) + tailPart(pointAt(31)));
 
     // No position in the whole export: the document closes without a line or markers.
     started = 0;
@@ -159,7 +160,8 @@ TEST(ExportKml, UnreadableSourcesAtEitherEnd)
     EXPECT_EQ(readAll(kml), kHead + lines({"</Document>", "</kml>"}));
 
     // A document that cannot be written is reported.
-    EXPECT_EQ(model.ExportKml(started, track, dir.file("no/such/folder/out.kml"), 305, 1, 1, FALSE, 1), FALSE);
+    EXPECT_EQ(model.ExportKml(started, track, dir.file("no/such/folder/out.kml"), 305, 1, 1, FALSE, 1),
+              FALSE);
 }
 
 TEST(ExportKml, ProbeAndSourcesPerLayout)
@@ -170,13 +172,13 @@ TEST(ExportKml, ProbeAndSourcesPerLayout)
     const QByteArray sens = sensorRecord(SensorSample{});
     // The model code of the call, not the playing one, decides whether an edts box ends the search.
     g_ModelCode = 305;
-    const QString edtsTrack = dir.write(
-        "k.MP4", dataTrackMp4({binarySampleB(SensorSample{1, 0, 0, 0, 0}, fixAt(2))},
-                              [](const QList<quint32>& o, const QList<quint32>& s) {
-                                  DataTrakTables t{s, o};
-                                  t.edts = true;
-                                  return dataTrak(t);
-                              }));
+    const QString edtsTrack =
+        dir.write("k.MP4", dataTrackMp4({binarySampleB(SensorSample{1, 0, 0, 0, 0}, fixAt(2))},
+                                        [](const QList<quint32>& o, const QList<quint32>& s) {
+                                            DataTrakTables t{s, o};
+                                            t.edts = true;
+                                            return dataTrak(t);
+                                        }));
     struct Case {
         const char* name;
         QString path;
@@ -185,10 +187,10 @@ TEST(ExportKml, ProbeAndSourcesPerLayout)
         BOOL probe;
     } cases[] = {
         {"only the last record valid",
-         dir.write("a.avi", aviWithTrailer(sensGpsBlocks(sens, gpsRecord(zeroLat) + gpsRecord(valid)))), 201, 0,
-         TRUE},
-        {"no valid record", dir.write("b.avi", aviWithTrailer(sensGpsBlocks(sens, gpsRecord(zeroLat)))), 201, 0,
-         FALSE},
+         dir.write("a.avi", aviWithTrailer(sensGpsBlocks(sens, gpsRecord(zeroLat) + gpsRecord(valid)))), 201,
+         0, TRUE},
+        {"no valid record", dir.write("b.avi", aviWithTrailer(sensGpsBlocks(sens, gpsRecord(zeroLat)))), 201,
+         0, FALSE},
         {"second block not GPSI",
          dir.write("c.avi", aviWithTrailer(sens.isEmpty() ? QByteArray()
                                                           : lengthBlock("SENS", sens) +
@@ -213,9 +215,9 @@ TEST(ExportKml, ProbeAndSourcesPerLayout)
     int started = 0;
     const QString kml = dir.file("y.kml");
     // udta: GPS records in the first child; a udta holding only sensors has none.
-    const QString udta = dir.write(
-        "f.mp4", udtaMp4(box("GPSI", gpsRecord(zeroLat) + gpsRecord(valid)) +
-                         box("SENS", floatSensorRecord({}) + floatSensorRecord({}))));
+    const QString udta =
+        dir.write("f.mp4", udtaMp4(box("GPSI", gpsRecord(zeroLat) + gpsRecord(valid)) +
+                                   box("SENS", floatSensorRecord({}) + floatSensorRecord({}))));
     const QString sensOnly = dir.write("g.mp4", udtaMp4(box("SENS", floatSensorRecord({}))));
     EXPECT_EQ(model.ExportKmlMp4Udta(started, udta, kml, 1, 1, TRUE), TRUE);
     EXPECT_EQ(model.ExportKmlMp4Udta(started, sensOnly, kml, 1, 1, TRUE), FALSE);
@@ -223,15 +225,17 @@ TEST(ExportKml, ProbeAndSourcesPerLayout)
     EXPECT_FALSE(QFile::exists(kml));
     // The udta writer heads a document that it finds empty, whatever the index.
     EXPECT_EQ(model.ExportKmlMp4Udta(started, udta, kml, 2, 3, FALSE), TRUE);
-    EXPECT_EQ(readAll(kml), kHead + startPart("11.250000,48.500000,0.000000") +
-                                trackPoint("11.250000,48.500000,0.000000"));
+    EXPECT_EQ(readAll(kml),
+              kHead + startPart("11.250000,48.500000,0.000000") + trackPoint("11.250000,48.500000,0.000000"));
 
     // finf: latitude and longitude are degrees times 100; the tag must be GPSI.
     const FinfGpsSample finf{4850.5, 1125, 0, 'V'};
     const QByteArray finfSens = finfSensorRecord({});
     const QString finfOk = dir.write("h.mp4", finfMp4(finfTelemetry(finfSens, finfGpsRecord(finf)), 1));
-    const QString finfBad = dir.write("i.mp4", finfMp4(finfTelemetry(finfSens, finfGpsRecord(finf), "SENS", "GPSX"), 1));
-    const QString finfSmall = dir.write("j.mp4", finfMp4(finfTelemetry(finfSens, finfGpsRecord({0.5, 1125, 0, 'A'})), 1));
+    const QString finfBad =
+        dir.write("i.mp4", finfMp4(finfTelemetry(finfSens, finfGpsRecord(finf), "SENS", "GPSX"), 1));
+    const QString finfSmall =
+        dir.write("j.mp4", finfMp4(finfTelemetry(finfSens, finfGpsRecord({0.5, 1125, 0, 'A'})), 1));
     EXPECT_EQ(model.ExportKmlMp4Finf(started, finfOk, kml, 1, 1, TRUE), TRUE);
     EXPECT_EQ(model.ExportKmlMp4Finf(started, finfBad, kml, 1, 1, TRUE), FALSE);
     EXPECT_EQ(model.ExportKmlMp4Finf(started, finfBad, kml, 2, 3, FALSE), FALSE);
@@ -240,5 +244,6 @@ TEST(ExportKml, ProbeAndSourcesPerLayout)
     started = 0;
     EXPECT_EQ(model.ExportKmlMp4Finf(started, finfOk, kml, 1, 1, FALSE), TRUE);
     EXPECT_EQ(readAll(kml), kHead + startPart("11.250000,48.505000,0.000000") +
-                                trackPoint("11.250000,48.505000,0.000000") + tailPart("11.250000,48.505000,0.000000"));
+                                trackPoint("11.250000,48.505000,0.000000") +
+                                tailPart("11.250000,48.505000,0.000000"));
 }

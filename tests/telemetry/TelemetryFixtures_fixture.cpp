@@ -314,9 +314,10 @@ QByteArray dataTrak(const DataTrakTables& t)
                             box("stsc", be32(0) + be32(1) + be32(1) + be32(1) + be32(1)) + box("stsz", stsz) +
                             box("stco", stco);
     const QByteArray minf = box("gmhd", QByteArray(8, 0)) + box("dinf", QByteArray(8, 0)) + box("stbl", stbl);
-    const QByteArray mdia = box("mdhd", QByteArray(24, 0)) + box("hdlr", QByteArray(24, 0)) + box("minf", minf);
-    return box("trak", tkhdBox(0, 0) + (t.edts ? box("edts", QByteArray(8, 0)) : QByteArray()) +
-                           box("mdia", mdia));
+    const QByteArray mdia =
+        box("mdhd", QByteArray(24, 0)) + box("hdlr", QByteArray(24, 0)) + box("minf", minf);
+    return box("trak",
+               tkhdBox(0, 0) + (t.edts ? box("edts", QByteArray(8, 0)) : QByteArray()) + box("mdia", mdia));
 }
 
 QByteArray videoTrak(quint32 width, quint32 height)
@@ -335,8 +336,9 @@ TrackSample textSample(const QByteArray& text)
 QByteArray sampleText(int e, int x, int y, int z, int fix, const QByteArray& r1, const QByteArray& lat,
                       const QByteArray& lon, int speed)
 {
-    QByteArray t = QString::asprintf("E:%1d X:%5d Y:%5d Z:%5d V:%3d GPS:%1d ", e, x, y, z, 123, fix).toLatin1() + r1 +
-                   ' ' + lat + ' ' + lon + QString::asprintf(" %3d", speed).toLatin1();
+    QByteArray t =
+        QString::asprintf("E:%1d X:%5d Y:%5d Z:%5d V:%3d GPS:%1d ", e, x, y, z, 123, fix).toLatin1() + r1 +
+        ' ' + lat + ' ' + lon + QString::asprintf(" %3d", speed).toLatin1();
     return t.leftJustified(256, ' ');
 }
 
@@ -362,8 +364,8 @@ QByteArray dataTrackMp4(const QList<TrackSample>& samples, const TrakBuilder& tr
         sizes << s.declaredSize.value_or(quint32(s.bytes.size()));
         mdat += s.bytes;
     }
-    const QByteArray trakBytes = traks ? traks(offsets, sizes)
-                                       : videoTrak(1920, 1080) + dataTrak({sizes, offsets});
+    const QByteArray trakBytes =
+        traks ? traks(offsets, sizes) : videoTrak(1920, 1080) + dataTrak({sizes, offsets});
     const QByteArray udta = box("udta", box("AMBA", QByteArray(16, 'a')));
     return ftyp + box("mdat", mdat) + box("moov", mvhdBox() + udta + trakBytes);
 }
@@ -446,7 +448,8 @@ QByteArray injectDataTrack(const QByteArray& mov)
     QByteArray out;
     for (qsizetype k = 0; k < top.size(); ++k) {
         const QByteArray t = typeOf(top[k]);
-        if (t == "ftyp" && k + 1 < top.size() && (typeOf(top[k + 1]) == "wide" || typeOf(top[k + 1]) == "free")) {
+        if (t == "ftyp" && k + 1 < top.size() &&
+            (typeOf(top[k + 1]) == "wide" || typeOf(top[k + 1]) == "free")) {
             out += box("ftyp", top[k].mid(8) + top[k + 1]);
             ++k;
         } else if (t == "moov") {

@@ -8,7 +8,10 @@
 
 namespace {
 
-QStringList fields() { return {g_CmdViewerItem, g_CmdViewerVersion, g_CmdDeviceModel, g_CmdFirmwareVersion, g_CmdCardRoot}; }
+QStringList fields()
+{
+    return {g_CmdViewerItem, g_CmdViewerVersion, g_CmdDeviceModel, g_CmdFirmwareVersion, g_CmdCardRoot};
+}
 
 TEST(CommandLine, SplitsTheFieldTextIntoFiveFields)
 {
@@ -23,8 +26,10 @@ TEST(CommandLine, SplitsTheFieldTextIntoFiveFields)
         {"", {"", "", "", "", ""}},
         {"////", {"", "", "", "", ""}},
         // Linux folders: field 4 keeps every '/', blanks and the trailing '/'.
-        {"Viewer/1.4.2/KCV-5300HD/1.2.0//media/user/MY CARD/", {"Viewer", "1.4.2", "KCV-5300HD", "1.2.0", "/media/user/MY CARD/"}},
-        {"//KCV-7100FHD/1.0.0//run/media/u/0000-0000/VIDEO/", {"", "", "KCV-7100FHD", "1.0.0", "/run/media/u/0000-0000/VIDEO/"}},
+        {"Viewer/1.4.2/KCV-5300HD/1.2.0//media/user/MY CARD/",
+         {"Viewer", "1.4.2", "KCV-5300HD", "1.2.0", "/media/user/MY CARD/"}},
+        {"//KCV-7100FHD/1.0.0//run/media/u/0000-0000/VIDEO/",
+         {"", "", "KCV-7100FHD", "1.0.0", "/run/media/u/0000-0000/VIDEO/"}},
         {"Viewer/1.4.2///", {"Viewer", "1.4.2", "", "", ""}},
         {" Viewer / 1.4.2 ", {" Viewer ", " 1.4.2 ", "", "", ""}},
     };

@@ -61,13 +61,14 @@ protected:
     UpdaterCore core{&view};
 };
 
-const QByteArray kList = "[VozirOrivava]\r\nitems=5\r\n"
-                         "[item0]\r\nmodel=Viewer\r\nfile=Player_\r\ninfo=viewer notes.txt\r\nversion=1.4.3\r\n"
-                         "sha-1=0123456789ABCDEF0123456789ABCDEF01234567\r\n"
-                         "[item1]\r\nmodel=KCV-510HD\r\nfile=fw510.bin\r\ninfo=missing.txt\r\nversion=2.1.0\r\nsha-1=AA\r\n"
-                         "[item2]\r\nmodel=KCV-510HD\r\nfile=fw510old.bin\r\ninfo=\r\nversion=3.0.0\r\n"
-                         "[item3]\r\nmodel=Updater\r\nfile=KCV Updater_\r\nversion=9.9\r\n"
-                         "[item4]\r\nmodel=Viewer\r\nfile=Player_\r\nversion=1.4.1\r\n";
+const QByteArray kList =
+    "[VozirOrivava]\r\nitems=5\r\n"
+    "[item0]\r\nmodel=Viewer\r\nfile=Player_\r\ninfo=viewer notes.txt\r\nversion=1.4.3\r\n"
+    "sha-1=0123456789ABCDEF0123456789ABCDEF01234567\r\n"
+    "[item1]\r\nmodel=KCV-510HD\r\nfile=fw510.bin\r\ninfo=missing.txt\r\nversion=2.1.0\r\nsha-1=AA\r\n"
+    "[item2]\r\nmodel=KCV-510HD\r\nfile=fw510old.bin\r\ninfo=\r\nversion=3.0.0\r\n"
+    "[item3]\r\nmodel=Updater\r\nfile=KCV Updater_\r\nversion=9.9\r\n"
+    "[item4]\r\nmodel=Viewer\r\nfile=Player_\r\nversion=1.4.1\r\n";
 
 TEST_F(UpdaterCoreTest, CheckSelectsAndDescribesAndLeavesNoFiles)
 {
@@ -78,9 +79,10 @@ TEST_F(UpdaterCoreTest, CheckSelectsAndDescribesAndLeavesNoFiles)
 
     ASSERT_TRUE(core.CheckForUpdates());
     ASSERT_EQ(core.m_versions.size(), 2);
-    EXPECT_EQ(core.m_versions[0].m_strDescription,
-              QString::fromUtf8("Model : Viewer\r\nVersion : 1.4.3\r\nFile : 'Player'\r\n"
-                                "SHA-1 : 0123456789ABCDEF0123456789ABCDEF01234567\r\n\r\nFaster caf\xC3\xA9"));
+    EXPECT_EQ(
+        core.m_versions[0].m_strDescription,
+        QString::fromUtf8("Model : Viewer\r\nVersion : 1.4.3\r\nFile : 'Player'\r\n"
+                          "SHA-1 : 0123456789ABCDEF0123456789ABCDEF01234567\r\n\r\nFaster caf\xC3\xA9"));
     EXPECT_EQ(core.m_versions[1].m_strDescription,
               "Model : KCV-510HD\r\nVersion : 2.1.0\r\nFile : 'fw510.bin'\r\nSHA-1 : AA\r\n\r\n");
     EXPECT_EQ(filesBesideProgram(), QStringList());
@@ -143,12 +145,14 @@ TEST_F(UpdaterCoreTest, ShowsProgressAndStatusWithTheProbedSize)
 
     ASSERT_GE(view.statuses.size(), 7);
     // The size is formatted before the probe, so the request's own line has none yet.
-    EXPECT_EQ(view.statuses.mid(0, 5), (QStringList{"Downloading: Finding resource... ", "Downloading: Connecting...",
-                                                    "Downloading: Sending request...",
-                                                    "Downloading: MIME type is available (0 bytes/97.6 KB)",
-                                                    "Downloading: Start to download... (0 bytes/97.6 KB)"}));
+    EXPECT_EQ(view.statuses.mid(0, 5),
+              (QStringList{"Downloading: Finding resource... ", "Downloading: Connecting...",
+                           "Downloading: Sending request...",
+                           "Downloading: MIME type is available (0 bytes/97.6 KB)",
+                           "Downloading: Start to download... (0 bytes/97.6 KB)"}));
     EXPECT_TRUE(view.statuses.contains("Downloading: Downloading... (97.6 KB/97.6 KB)"));
-    EXPECT_EQ(view.statuses.at(view.statuses.size() - 2), "Downloading: Complete downloading. (97.6 KB/97.6 KB)");
+    EXPECT_EQ(view.statuses.at(view.statuses.size() - 2),
+              "Downloading: Complete downloading. (97.6 KB/97.6 KB)");
     EXPECT_EQ(view.positions.last(), 100);
     EXPECT_TRUE(std::is_sorted(view.positions.begin(), view.positions.end()));
 }

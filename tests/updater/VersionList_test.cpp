@@ -34,8 +34,10 @@ TEST(VersionList, ComparesVersionsAsOrdinalStrings)
         const char* current;
         bool newer;
     } cases[] = {
-        {"1.10.0", "1.9.0", false}, {"1.9.0", "1.10.0", true}, {"1.4.10", "1.4.1", true}, {"1.4.1", "1.4.1", false},
-        {"1.4.1a", "1.4.1", true},  {"1.4", "1.4.1", false},   {"1.0", "", true},         {"", "", false},
+        {"1.10.0", "1.9.0", false}, {"1.9.0", "1.10.0", true},
+        {"1.4.10", "1.4.1", true},  {"1.4.1", "1.4.1", false},
+        {"1.4.1a", "1.4.1", true},  {"1.4", "1.4.1", false},
+        {"1.0", "", true},          {"", "", false},
         {"a", "B", true},  // code units, not case-folded
     };
     for (const Case& c : cases)
@@ -48,14 +50,17 @@ TEST(VersionList, ReadsItemsByTheListRules)
 {
     kcvtest::TempDir dir;
     const QString longValue(2100, u'v');
-    const QString list = dir.write("list.txt",
-                                   ("[VozirOrivava]\r\nitems=5\r\n"
-                                    "[item0]\r\nmodel=Viewer\r\nfile=Player.bin_\r\ninfo=viewer info.txt\r\n"
-                                    "version=1.4.3\r\nsha-1=ABCDEF0123456789ABCDEF0123456789ABCDEF01\r\n"
-                                    "[ITEM1]\r\nMODEL=KCV-510HD\r\nfile=fw,1;2\\3.bin\r\nversion=2.1.0\r\n"
-                                    "[item2]\r\nmodel=KCV-5300HD\r\ninfo=" + longValue + "\r\nversion=1.0\r\n"
-                                    "[item4]\r\nmodel=KCV-7100FHD\r\nversion=9\r\n"
-                                    "[item5]\r\nmodel=beyond items\r\n").toLatin1());
+    const QString list =
+        dir.write("list.txt", ("[VozirOrivava]\r\nitems=5\r\n"
+                               "[item0]\r\nmodel=Viewer\r\nfile=Player.bin_\r\ninfo=viewer info.txt\r\n"
+                               "version=1.4.3\r\nsha-1=ABCDEF0123456789ABCDEF0123456789ABCDEF01\r\n"
+                               "[ITEM1]\r\nMODEL=KCV-510HD\r\nfile=fw,1;2\\3.bin\r\nversion=2.1.0\r\n"
+                               "[item2]\r\nmodel=KCV-5300HD\r\ninfo=" +
+                               longValue +
+                               "\r\nversion=1.0\r\n"
+                               "[item4]\r\nmodel=KCV-7100FHD\r\nversion=9\r\n"
+                               "[item5]\r\nmodel=beyond items\r\n")
+                                  .toLatin1());
     const auto items = ReadVersionList(list, 1);
     ASSERT_EQ(versionsOf(items), (QStringList{"Viewer:1.4.3", "KCV-510HD:2.1.0", "KCV-5300HD:1.0"}));
     EXPECT_EQ(items[0].m_strFile, "Player.bin_");
@@ -67,8 +72,9 @@ TEST(VersionList, ReadsItemsByTheListRules)
     EXPECT_TRUE(items[0].m_strDescription.isEmpty());
 
     // An empty model ends the list even before a missing section would.
-    const QString ended = dir.write("ended.txt", "[VozirOrivava]\nitems=3\n[item0]\nmodel=Viewer\n[item1]\nmodel=\n"
-                                                 "[item2]\nmodel=KCV-510HD\n");
+    const QString ended = dir.write("ended.txt",
+                                    "[VozirOrivava]\nitems=3\n[item0]\nmodel=Viewer\n[item1]\nmodel=\n"
+                                    "[item2]\nmodel=KCV-510HD\n");
     EXPECT_EQ(versionsOf(ReadVersionList(ended, 1)), QStringList{"Viewer:"});
     EXPECT_TRUE(ReadVersionList(dir.write("none.txt", "[item0]\nmodel=Viewer\n"), 1).isEmpty());
     EXPECT_TRUE(ReadVersionList(dir.file("missing.txt"), 1).isEmpty());
@@ -78,7 +84,8 @@ TEST(VersionList, ReadsUnicodeListsAndTheCountryCodePage)
 {
     kcvtest::TempDir dir;
     const QString hangulInfo = QString::fromUtf8("\xEC\x84\xA4\xEB\xAA\x85.txt");  // "설명.txt"
-    const QString text = "[VozirOrivava]\r\nitems=1\r\n[item0]\r\nmodel=KCV-510HD\r\ninfo=" + hangulInfo + "\r\nversion=2.1\r\n";
+    const QString text = "[VozirOrivava]\r\nitems=1\r\n[item0]\r\nmodel=KCV-510HD\r\ninfo=" + hangulInfo +
+                         "\r\nversion=2.1\r\n";
     for (auto enc : {QStringConverter::Utf16LE, QStringConverter::Utf8}) {
         QStringEncoder encoder(enc, QStringEncoder::Flag::WriteBom);
         const auto items = ReadVersionList(dir.write("u.txt", encoder.encode(text)), 1);
@@ -94,9 +101,10 @@ TEST(VersionList, ReadsUnicodeListsAndTheCountryCodePage)
 TEST(VersionList, UpdaterSelectsEveryQualifyingItemInListOrder)
 {
     const QList<CVozirOrivavaVersionInfo> list = {
-        item("Viewer", "1.4.3"),    item("Updater", "9.0"),     item("KCV-510HD", "3.0.0"), item("KCV-510HD", "2.1.0"),
-        item("Viewer", "1.10.0"),   item("Viewer", "1.5.0"),    item("KCV-5300HD", "1.3"),  item("KCV-5300HD", "1.1"),
-        item("kcv-5300hd", "9.9"),  item("Viewer", "1.4.2"),
+        item("Viewer", "1.4.3"),    item("Updater", "9.0"),    item("KCV-510HD", "3.0.0"),
+        item("KCV-510HD", "2.1.0"), item("Viewer", "1.10.0"),  item("Viewer", "1.5.0"),
+        item("KCV-5300HD", "1.3"),  item("KCV-5300HD", "1.1"), item("kcv-5300hd", "9.9"),
+        item("Viewer", "1.4.2"),
     };
     struct Case {
         const char* viewer;
@@ -115,7 +123,8 @@ TEST(VersionList, UpdaterSelectsEveryQualifyingItemInListOrder)
         {"", "", "", "", {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(versionsOf(SelectUpdaterItems(list, c.viewer, c.viewerVersion, c.model, c.firmware)), c.expected)
+        EXPECT_EQ(versionsOf(SelectUpdaterItems(list, c.viewer, c.viewerVersion, c.model, c.firmware)),
+                  c.expected)
             << c.viewer << "/" << c.viewerVersion << "/" << c.model << "/" << c.firmware;
 }
 
@@ -130,14 +139,22 @@ TEST(VersionList, PlayerTakesTheLastQualifyingItem)
         {{item("KCV-5300HD", "1.5"), item("KCV-5300HD", "1.3")}, "KCV-5300HD", "1.2", {"1.3", "old", "old"}},
         {{item("KCV-510HD", "3.0"), item("KCV-510HD", "2.3")}, "KCV-510HD", "2.1", {"2.3", "old", "old"}},
         {{item("KCV-510HD", "3.0")}, "KCV-510HD", "2.1", {"old", "old", "old"}},
-        {{item("Viewer", "1.5.0"), item("Viewer", "1.4.9"), item("Viewer", "1.4.0")}, "", "", {"old", "1.4.9", "old"}},
-        {{item("Updater", "1.2.0"), item("Updater", "1.0.0"), item("KCV-5300HD", "2.0")}, "", "1.0", {"old", "old", "1.2.0"}},
+        {{item("Viewer", "1.5.0"), item("Viewer", "1.4.9"), item("Viewer", "1.4.0")},
+         "",
+         "",
+         {"old", "1.4.9", "old"}},
+        {{item("Updater", "1.2.0"), item("Updater", "1.0.0"), item("KCV-5300HD", "2.0")},
+         "",
+         "1.0",
+         {"old", "old", "1.2.0"}},
         {{item("Viewer", "1.10.0")}, "", "", {"old", "old", "old"}},
     };
     for (const Case& c : cases) {
         QString firmware = "old", viewer = "old", updater = "old";
-        SelectPlayerUpdates(c.list, "Viewer", "1.4.2", "Updater", "1.1.0", c.model, c.firmware, firmware, viewer, updater);
-        EXPECT_EQ((QStringList{firmware, viewer, updater}), c.expected) << versionsOf(c.list).join(" ").toStdString();
+        SelectPlayerUpdates(c.list, "Viewer", "1.4.2", "Updater", "1.1.0", c.model, c.firmware, firmware,
+                            viewer, updater);
+        EXPECT_EQ((QStringList{firmware, viewer, updater}), c.expected)
+            << versionsOf(c.list).join(" ").toStdString();
     }
 }
 
@@ -149,7 +166,8 @@ TEST(VersionList, DescribesAnItem)
               "Model : Viewer\r\nVersion : 1.4.3\r\nFile : 'Player'\r\nSHA-1 : AB12\r\n\r\nnew %1 things");
     EXPECT_EQ(DescribeVersion(item("KCV-510HD", "2.1", "fw.bin"), "", "Viewer"),
               "Model : KCV-510HD\r\nVersion : 2.1\r\nFile : 'fw.bin'\r\nSHA-1 : \r\n\r\n");
-    EXPECT_EQ(DescribeVersion(item("Viewer", "2", ""), "", "Viewer"), "Model : Viewer\r\nVersion : 2\r\nFile : ''\r\nSHA-1 : \r\n\r\n");
+    EXPECT_EQ(DescribeVersion(item("Viewer", "2", ""), "", "Viewer"),
+              "Model : Viewer\r\nVersion : 2\r\nFile : ''\r\nSHA-1 : \r\n\r\n");
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 
 #include "skin/DrawFrame.h"
 #include "skin/TextProgressCtrl.h"
-#include "updater/ui/TxtEdit.h"
 #include "updater/UpdaterCore.h"
 #include "updater/UpdaterView.h"
+#include "updater/ui/TxtEdit.h"
 
 #include <QtGui/QFont>
 #include <QtGui/QIcon>

@@ -1,9 +1,9 @@
 #include "updater/ui/UpdaterButton.h"
 
 #include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
-#include "platform/ui/ColorConvert.h"
 
 #include <QtGui/QPainter>
 
