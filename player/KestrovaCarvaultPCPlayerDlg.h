@@ -7,8 +7,11 @@
 //   PlayerDlgMenu.cpp      the right-click menu
 //   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, timers, close
 //   PlayerDlgSource.cpp    choosing and opening a source, the recording scan and list
-//   PlayerDlgPlayback.cpp  playing a recording and the playback commands
-//   PlayerDlgTools.cpp     the tool commands (settings, motion area, LED, pictures, map viewer ...)
+//   PlayerDlgPlayback.cpp  playing a recording, the next row and the position tick
+//   PlayerDlgCommands.cpp  the playback commands (previous, back, play/pause, forward)
+//   PlayerDlgTools.cpp     the tool commands (settings, SD card, LED, pictures, map viewer ...)
+//   PlayerDlgFiles.cpp     the recording file commands (capture, GPS export, copy, delete)
+//   PlayerDlgMotion.cpp    the motion-area command
 //   PlayerDlgUpdate.cpp    the update check
 
 #include "player/DlgControl.h"
@@ -87,6 +90,8 @@ public:
     // Playback (PlayerDlgPlayback.cpp).
     void PlayRecording(int row);
     void OnPlayNext();
+
+    // Playback commands (PlayerDlgCommands.cpp).
     void OnPlayPrevious();
     void OnPlayPause();
     void OnPlayForward();
@@ -94,12 +99,20 @@ public:
 
     // Tools (PlayerDlgTools.cpp).
     void OnSetting();
-    void OnSaveAllEventFiles();
-    void OnEventArea();
     void OnLedEditor();
     void OnDisplayImage();
     void OnUserImage();
     void OnMapViewer();
+
+    // Recording files (PlayerDlgFiles.cpp).
+    void OnCapture();
+    void OnGetGps();
+    void OnCopy();
+    void OnSaveAllEventFiles();
+    void OnDelete();
+
+    // Motion area (PlayerDlgMotion.cpp).
+    void OnEventArea();
 
     // Update check (PlayerDlgUpdate.cpp).
     void UpdateProcess(BOOL startup);

@@ -6,11 +6,3 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayNext() {}
-
-void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious() {}
-
-void CKestrovaCarvaultPCPlayerDlg::OnPlayPause() {}
-
-void CKestrovaCarvaultPCPlayerDlg::OnPlayForward() {}
-
-void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward() {}

@@ -2,10 +2,6 @@
 
 void CKestrovaCarvaultPCPlayerDlg::OnSetting() {}
 
-void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles() {}
-
-void CKestrovaCarvaultPCPlayerDlg::OnEventArea() {}
-
 void CKestrovaCarvaultPCPlayerDlg::OnLedEditor() {}
 
 void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage() {}

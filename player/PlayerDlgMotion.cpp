@@ -1,0 +1,3 @@
+#include "player/KestrovaCarvaultPCPlayerDlg.h"
+
+void CKestrovaCarvaultPCPlayerDlg::OnEventArea() {}
