@@ -6,10 +6,11 @@
 //                          splitter band and the zoom re-aim after a view switch
 //   PlayerDlgMenu.cpp      the right-click menu
 //   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, timers, close
-//   PlayerDlgSource.cpp    choosing and opening a source, the recording scan and list
+//   PlayerDlgSource.cpp    opening a source, the recording scan and list
 //   PlayerDlgPlayback.cpp  playing a recording, the next row and the position tick
 //   PlayerDlgCommands.cpp  the playback commands (previous, back, play/pause, forward)
-//   PlayerDlgTools.cpp     the tool commands (settings, SD card, LED, pictures, map viewer ...)
+//   PlayerDlgTools.cpp     the tool commands (adjust, rotate, zoom, popups, drive and folder choice,
+//                          settings, SD card, LED, pictures, map viewer)
 //   PlayerDlgFiles.cpp     the recording file commands (capture, GPS export, copy, delete)
 //   PlayerDlgMotion.cpp    the motion-area command
 //   PlayerDlgUpdate.cpp    the update check
@@ -84,8 +85,7 @@ public:
     void ShowNoRecordings();
     void ScanRecordings();
     void FillRecordingList();
-    void OnSelectDrive();
-    void OnSelectFolder();
+    void CycleListFilter();
 
     // Playback (PlayerDlgPlayback.cpp).
     void PlayRecording(int row);
@@ -98,11 +98,19 @@ public:
     void OnPlayBackward();
 
     // Tools (PlayerDlgTools.cpp).
+    void OnAdjust();
+    void OnNightMode();
+    void OnRotate();
+    void OnZoom();
+    void OnPlaySpeed();
+    void OnSpeedUnit();
     void OnSetting();
     void OnLedEditor();
     void OnDisplayImage();
     void OnUserImage();
     void OnMapViewer();
+    void OnSelectDrive();
+    void OnSelectFolder();
 
     // Recording files (PlayerDlgFiles.cpp).
     void OnCapture();

@@ -44,6 +44,4 @@ void CKestrovaCarvaultPCPlayerDlg::ScanRecordings() {}
 
 void CKestrovaCarvaultPCPlayerDlg::FillRecordingList() {}
 
-void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive() {}
-
-void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder() {}
+void CKestrovaCarvaultPCPlayerDlg::CycleListFilter() {}
