@@ -1,5 +1,7 @@
 #include "player/KestrovaCarvaultPCPlayerApp.h"
 
+#include <QtGui/QGuiApplication>
+
 #include "common/CountryStartup.h"
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
@@ -24,6 +26,8 @@ BOOL CKestrovaCarvaultPCPlayerApp::InitInstance()
 {
     // The key name the registry functions and the update program share.
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova Carvault PC Player"));
+    // Lets the desktop match the window to its installed entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrova.CarvaultPCPlayer"));
     SetBrowserEmulation();
 
     // Every skinned window takes its colours and face from here; the controls read them as they are built.

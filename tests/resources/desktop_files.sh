@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the desktop component (entry, metainfo, icons) into a temporary prefix and validates the
+# installed files with the desktop's own checkers.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --component desktop --prefix "$prefix" >/dev/null
+id=com.kestrova.CarvaultPCPlayer
+desktop-file-validate "$prefix/share/applications/$id.desktop"
+appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/$id.metainfo.xml"
+for n in 48 64 128 256; do
+    test -s "$prefix/share/icons/hicolor/${n}x${n}/apps/$id.png"
+done
+# The release named in the metainfo is the version the player shows.
+version=$(awk -F'\t' '$1 == 110 { print $2 }' "$(dirname "$0")/../../resources/strings.tsv")
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml"
