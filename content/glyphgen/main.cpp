@@ -111,7 +111,10 @@ int main(int argc, char** argv)
     if (finish())
         return 1;
 
-    for (const auto& [folder, expected] : kExpectedCounts) {
+    for (const auto& entry : kExpectedCounts) {
+        // Named members, not a structured binding: the lambda captures it, which clang 14 refuses.
+        const auto& folder = entry.first;
+        const auto& expected = entry.second;
         const size_t count = size_t(
             std::count_if(glyphs.begin(), glyphs.end(), [&](const Glyph& g) { return g.folder == folder; }));
         if (count != expected)
