@@ -32,4 +32,11 @@ fsck.fat -n "$work/card.img" >/dev/null || fail "fsck.fat after preallocate"
 head -c 100000 /dev/urandom >"$work/file.bin"
 [ "$("$bin/bench_job_sha1" "$work/file.bin" | cut -c1-40 | tr A-F a-f)" = "$(sha1sum "$work/file.bin" | cut -c1-40)" ] ||
     fail "sha1"
+# Telemetry of the repaired recording once it has a trailer: the samples found, few bytes read.
+cp "$work/whole.avi" "$work/telemetry.avi"
+"$bin/bench_job_telemetry" append "$work/telemetry.avi" || fail "telemetry append"
+report=$("$bin/bench_job_telemetry" "$work/telemetry.avi") || fail "telemetry load"
+grep -q '^sensor samples: 600$' <<<"$report" || fail "telemetry: $report"
+read_bytes=$(sed -n 's/^bytes read: //p' <<<"$report")
+[ "$read_bytes" -gt 0 ] && [ "$read_bytes" -lt "$(stat -c %s "$work/telemetry.avi")" ] || fail "telemetry read $read_bytes bytes"
 echo "all job commands ran"
