@@ -1,10 +1,14 @@
 #pragma once
-// What the benchmarks share: sparse image files and running a reference tool.
+// What the benchmarks share: sparse image files, running a reference tool, the bytes read.
 
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
 
 namespace bench {
 
@@ -29,6 +33,24 @@ inline int run(const QString& program, const QStringList& args, QString* output 
     if (output)
         *output = QString::fromLocal8Bit(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The bytes this process has read so far, as the kernel counts them (rchar of /proc/self/io); -1
+// when the count cannot be read.
+inline qint64 bytesReadSoFar()
+{
+    char buf[512];
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return -1;
+    buf[n] = 0;
+    long long value = -1;
+    std::sscanf(buf, "rchar: %lld", &value);
+    return value;
 }
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 // Usage: bench_job_telemetry <recording.avi>
 //        bench_job_telemetry append <recording.avi>
 
+#include "BenchSupport.h"
 #include "common/ProgramState.h"
 #include "telemetry/TelemetryModel.h"
 
@@ -11,8 +12,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 
 namespace {
@@ -30,22 +29,6 @@ QByteArray records(int count, int seed)
     for (int i = 0; i < out.size(); ++i)
         out[i] = char((i * 31 + seed) & 0x7f);
     return out;
-}
-
-qint64 bytesRead()
-{
-    char buf[512];
-    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0)
-        return -1;
-    buf[n] = 0;
-    long long value = -1;
-    std::sscanf(buf, "rchar: %lld", &value);
-    return value;
 }
 
 }  // namespace
@@ -69,10 +52,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench_job_telemetry [append] <recording.avi>\n");
         return 2;
     }
-    const qint64 before = bytesRead();
+    const qint64 before = bench::bytesReadSoFar();
     CTelemetryModel model;
     model.LoadTelemetry(args[1], 201, 0, QStringLiteral("20150101_120000"));
-    const qint64 read = bytesRead() - before;
+    const qint64 read = bench::bytesReadSoFar() - before;
     if (!model.m_loaded) {
         std::fprintf(stderr, "no telemetry in %s\n", qPrintable(args[1]));
         return 1;

@@ -4,6 +4,7 @@
 //
 //   bench_telemetry_load [folder]     (default: a temporary folder, removed afterwards)
 
+#include "BenchSupport.h"
 #include "common/ProgramState.h"
 #include "platform/BinaryFile.h"
 #include "telemetry/TelemetryModel.h"
@@ -15,8 +16,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QtEndian>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -178,22 +177,6 @@ struct Format {
     std::function<BOOL(CTelemetryModel&, const QString&)> load;
 };
 
-qint64 rchar()
-{
-    char buf[512];
-    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
-    ::close(fd);
-    if (n <= 0)
-        return -1;
-    buf[n] = 0;
-    long long value = -1;
-    std::sscanf(buf, "rchar: %lld", &value);
-    return value;
-}
-
 qint64 median(std::vector<qint64> v)
 {
     std::sort(v.begin(), v.end());
@@ -271,8 +254,8 @@ int main(int argc, char** argv)
     };
 
     const qint64 probeCost = [] {
-        const qint64 a = rchar();
-        return rchar() - a;
+        const qint64 a = bench::bytesReadSoFar();
+        return bench::bytesReadSoFar() - a;
     }();
     std::printf("%d sparse files of %lld MiB per format; bytes read from /proc/self/io (rchar)\n", kFiles,
                 kRecordingBytes >> 20);
@@ -295,11 +278,11 @@ int main(int argc, char** argv)
         std::vector<qint64> times, bytes;
         for (const QString& path : paths) {
             QElapsedTimer timer;
-            const qint64 before = rchar();
+            const qint64 before = bench::bytesReadSoFar();
             timer.start();
             const BOOL ok = format.load(model, path);
             const qint64 ns = timer.nsecsElapsed();
-            bytes.push_back(rchar() - before - probeCost);
+            bytes.push_back(bench::bytesReadSoFar() - before - probeCost);
             times.push_back(ns);
             if (!ok) {
                 std::fprintf(stderr, "%s: load failed for %s\n", format.name, qPrintable(path));
