@@ -100,6 +100,16 @@ std::vector<OptionWrite> presets(const BYTE* record, int flag, int mode)
     return {};
 }
 
+// The flag byte before the preset triple; 0 for the models without one (305 and 306 have their
+// own rule).
+int presetFlag(int code)
+{
+    static constexpr int flag13[] = {201, 202, 203, 204, 206, 207, 301, 302, 304};
+    if (code == 205)
+        return 12;
+    return std::ranges::find(flag13, code) != std::end(flag13) ? 13 : 0;
+}
+
 // 305 and 306 follow the mode stored before the click and never set the flag.
 std::vector<OptionWrite> presets305(const BYTE* record, int mode)
 {
@@ -337,35 +347,15 @@ OptionEffects ClickParkingRadio(int code, bool qhd, const BYTE* record, UINT id)
         std::ranges::find_if(group->radios, [id](const OptionRadio& r) { return r.id == id; })->value;
     std::vector<OptionWrite>& writes = effects.writes;
     switch (row->titleId) {
-        case kParkingModeTitle: {
-            std::vector<OptionWrite> side;
-            switch (code) {
-                case 201:
-                case 202:
-                case 203:
-                case 204:
-                case 206:
-                case 207:
-                case 301:
-                case 302:
-                case 304:
-                    side = presets(record, 13, value);
-                    break;
-                case 205:
-                    side = presets(record, 12, value);
-                    break;
-                case 305:
-                case 306:
-                    // Written before the mode byte.
-                    side = presets305(record, value);
-                    writes.insert(writes.begin(), side.begin(), side.end());
-                    return effects;
-                default:
-                    break;
+        case kParkingModeTitle:
+            if (code == 305 || code == 306) {
+                const std::vector<OptionWrite> side = presets305(record, value);
+                writes.insert(writes.begin(), side.begin(), side.end());  // before the mode byte
+            } else if (const int flag = presetFlag(code)) {
+                const std::vector<OptionWrite> side = presets(record, flag, value);
+                writes.insert(writes.end(), side.begin(), side.end());
             }
-            writes.insert(writes.end(), side.begin(), side.end());
             break;
-        }
         case kLedTitle:
             if (code == 203)
                 writes = {{30, value == 0 ? 0 : 1}, {36, value, 4}};
