@@ -95,3 +95,10 @@ int CutTimeRowOf302(int code)
     }
     return -1;
 }
+
+const char* const g_CutLevelTexts24V205[8] = {
+    "24 Volt Battery - Cut Level: 22.0V", "24 Volt Battery - Cut Level: 23.6V",
+    "24 Volt Battery - Cut Level: 24.0V", "24 Volt Battery - Cut Level: 24.4V",
+    "24 Volt Battery - Cut Level: 24.8V", "24 Volt Battery - Cut Level: 25.2V",
+    "24 Volt Battery - Cut Level: 25.6V", "24 Volt Battery - Cut Level: 26.0V",
+};

@@ -54,3 +54,7 @@ CutLevelPlace FindCutLevelRow(float volts, BatteryType recordType);
 
 // List row of a cut-off time code stored by model 302, or -1.
 int CutTimeRowOf302(int code);
+
+// The 24 V list of code 205's parking page, whose cut-level byte is an index: its own levels, not
+// those of the list above.
+extern const char* const g_CutLevelTexts24V205[8];

@@ -47,6 +47,8 @@ const OptionRadio* loadGroup(const OptionGroup& group, BYTE* record, std::vector
             if (const OptionRadio* radio =
                     radioOfValue(group, ReadOptionValue(record, group.field.offset, w)))
                 return radio;
+            if (group.repair == OptionRepair::ShowValue)
+                return radioOfValue(group, group.repairValue);
             if (group.repair != OptionRepair::ToValue)
                 return nullptr;
             write(record, repairs, OptionWrite{group.field.offset, group.repairValue, w});

@@ -29,6 +29,7 @@ enum class OptionRepair {
     NoColumn,       // check nothing and write nothing
     AlwaysChecked,  // a group without field: its radio is always checked, clicks write nothing
     Unbound,        // a group without field: nothing checked, clicks write nothing
+    ShowValue,      // check the radio of repairValue and leave the stored value as it is
 };
 
 // A pair's OFF radio; its other radios carry the level byte's value.

@@ -1,6 +1,7 @@
 #include "settings/ui/OptionPage.h"
 
 #include "settings/ui/DlgTabOption1.h"
+#include "settings/ui/DlgTabOption2.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ const OptionPageFactories& DefaultOptionPageFactories()
 {
     static const OptionPageFactories factories = {
         makePage<CDlgTabOption1>,  // OPTION_PAGE_DRIVING
-        nullptr,                   // OPTION_PAGE_PARKING
+        makePage<CDlgTabOption2>,  // OPTION_PAGE_PARKING
         nullptr,                   // OPTION_PAGE_GENERAL
         nullptr,                   // OPTION_PAGE_WIFI
         nullptr,                   // OPTION_PAGE_VOLTAGE

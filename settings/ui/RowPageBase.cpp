@@ -77,13 +77,28 @@ OptionEffects CRowPageBase::ClickEffects(UINT id) const
     return ClickOptionRadio(PageModel(), id);
 }
 
+OptionPageLayout CRowPageBase::PageLayout() const
+{
+    return LayoutOptionPage(PageModel());
+}
+
+OptionLoad CRowPageBase::LoadRecord(BYTE* record) const
+{
+    return LoadOptionPage(PageModel(), record);
+}
+
+bool CRowPageBase::HasBand(int row) const
+{
+    return row % 2 == 0 && Line(row)->isVisibleTo(this);
+}
+
 void CRowPageBase::SetRowTitles()
 {
     for (int r = 0; r < kRows; ++r) {
         m_titles[std::size_t(r)]->hide();
         m_lines[std::size_t(r)]->hide();
     }
-    const OptionPageLayout layout = LayoutOptionPage(PageModel());
+    const OptionPageLayout layout = PageLayout();
     for (const OptionTitleView& title : layout.titles) {
         COptionString* text = Title(title.row);
         text->SetText(loadString(title.textId), title.highlight ? TRUE : FALSE);
@@ -101,7 +116,7 @@ void CRowPageBase::SetRowCaptions()
         radio->hide();
         radio->SetCheck(FALSE);
     }
-    for (const OptionRadioView& view : LayoutOptionPage(PageModel()).radios) {
+    for (const OptionRadioView& view : PageLayout().radios) {
         if (CSkinRadioButton* radio = Radio(view.id)) {
             radio->SetText(loadString(view.captionId));
             radio->show();
@@ -116,7 +131,7 @@ void CRowPageBase::LoadFromSetup()
         return;
     for (CSkinRadioButton* radio : m_radios)
         radio->SetCheck(FALSE);
-    for (UINT id : LoadOptionPage(PageModel(), record).checked) {
+    for (UINT id : LoadRecord(record).checked) {
         if (CSkinRadioButton* radio = Radio(id))
             radio->SetCheck(TRUE);
     }
@@ -161,8 +176,8 @@ void CRowPageBase::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     FillSolidRect(p, GetClientRect(), g_ColorBack);
-    for (int k = 2; k <= kRows; k += 2) {
-        if (!Line(k)->isVisibleTo(this))
+    for (int k = 2; k <= kRows; ++k) {
+        if (!HasBand(k))
             continue;
         const QRect above = Line(k - 1)->geometry();
         const QRect below = Line(k)->geometry();

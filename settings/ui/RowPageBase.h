@@ -41,6 +41,12 @@ public:
     virtual OptionPageModel PageModel() const = 0;
     // What a click does; by default the radio's own write.
     virtual OptionEffects ClickEffects(UINT id) const;
+    // What the page shows; by default the rows of PageModel().
+    virtual OptionPageLayout PageLayout() const;
+    // Loading the record with its repairs; by default the rows of PageModel().
+    virtual OptionLoad LoadRecord(BYTE* record) const;
+    // Whether row k (2-10) lies on a band; by default even rows whose line shows.
+    virtual bool HasBand(int row) const;
 
     // Shows the titles and lines of the model's rows, with their highlight flags.
     void SetRowTitles();
