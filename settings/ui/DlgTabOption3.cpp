@@ -178,6 +178,11 @@ void CDlgTabOption3::CreateRowControls()
         const QRect to = Radio(210)->geometry();
         m_Slider->MoveWindow(
             RECT{from.left() + 10, from.top(), to.left() + to.width(), from.top() + from.height()});
+        // The method's captions are longer than a column: each radio reaches to what stands beside
+        // it, the labels in row 1 and the slider in row 2.
+        const QRect first = Radio(kTimeOrderRadio)->geometry();
+        Radio(kTimeOrderRadio)->resize(Radio(200)->x() - first.left(), first.height());
+        Radio(kFileTypeRadio)->resize(m_Slider->x() - first.left(), first.height());
     }
     if (shown.timeZoneRow != 0 && !m_pTimeZoneButton) {
         m_pTimeZoneButton = new CDropButton(this);
