@@ -15,15 +15,15 @@ QString DateCtrlFormat(int countryCode)
 
 CDateCtrl::CDateCtrl(QWidget* parent) : WindowBase<QDateTimeEdit>(parent)
 {
-    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] { m_bChangePending = true; });
     connect(this, &QDateTimeEdit::editingFinished, this, [this] { postChange(); });
 }
 
 void CDateCtrl::postChange()
 {
-    if (!m_bChangePending)
+    // Enter re-emits the time unchanged; only a new time is news.
+    if (dateTime() == m_postedTime)
         return;
-    m_bChangePending = false;
+    m_postedTime = dateTime();
     PostMessage(parentWidget(), WM_USER, SN_DATE_CHANGED, GetDlgCtrlID());
 }
 
@@ -54,6 +54,6 @@ BOOL CDateCtrl::SetTime(const QDateTime& time)
 {
     const QSignalBlocker blocker(this);
     setDateTime(time);
-    m_bChangePending = false;
+    m_postedTime = dateTime();
     return TRUE;
 }

@@ -30,5 +30,6 @@ public:
 private:
     void postChange();
 
-    bool m_bChangePending = false;
+    // The time last posted or set from code.
+    QDateTime m_postedTime;
 };
