@@ -417,6 +417,11 @@ BOOL CDlgTabOption3::PreTranslateMessage(MSG* pMsg)
 void CDlgTabOption3::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
+    PaintPage(p);
+}
+
+void CDlgTabOption3::PaintPage(QPainter& p)
+{
     FillSolidRect(p, GetClientRect(), g_ColorBack);
     const GeneralPageRows shown = rows();
     bool firmwareHighlighted = false;

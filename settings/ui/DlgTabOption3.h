@@ -22,6 +22,7 @@ class COptionString;
 class CSkinRadioButton;
 class CSkinSlider;
 class QLineEdit;
+class QPainter;
 struct SliderRangeNotify;
 
 class CDlgTabOption3 : public COptionPage {
@@ -82,6 +83,8 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // The background, the bands of the highlighted rows and the firmware text.
+    void PaintPage(QPainter& p);
     GeneralPageRows rows() const;
     void applyRatio(const StorageRatioView& view);
     void checkOnly(const std::vector<UINT>& checked, const std::vector<UINT>& unchecked);
