@@ -45,7 +45,7 @@ TEST_P(GeneralOnScreen, GeneralTabShowsTheModelsRows)
     kcvtest::TempDir card;
     kcvtest::FakeMainWindow mainWindow;
     mainWindow.savePathHD = card.path() + "/Desktop/VU-VOVEREVO/";
-    ASSERT_TRUE(CreateSetupFile(card.path(), code == 201 ? 150 : 1191).ok);
+    ASSERT_TRUE(CreateSetupFile(card.path(), code == 201 ? 150 : code == 204 ? 154 : 1191).ok);
     CDlgOption settings;
     const int result = runModal(
         settings, {[&] {
@@ -84,6 +84,6 @@ TEST_P(GeneralOnScreen, GeneralTabShowsTheModelsRows)
     EXPECT_EQ(result, IDCANCEL);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cards, GeneralOnScreen, testing::Values(201, 305));
+INSTANTIATE_TEST_SUITE_P(Cards, GeneralOnScreen, testing::Values(201, 305, 204));
 
 }  // namespace
