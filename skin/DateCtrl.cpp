@@ -3,6 +3,7 @@
 #include "skin/SkinCodes.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtWidgets/QCalendarWidget>
 
 QString DateCtrlFormat(int countryCode)
 {
@@ -14,8 +15,16 @@ QString DateCtrlFormat(int countryCode)
 
 CDateCtrl::CDateCtrl(QWidget* parent) : WindowBase<QDateTimeEdit>(parent)
 {
-    connect(this, &QDateTimeEdit::dateTimeChanged, this,
-            [this] { PostMessage(parentWidget(), WM_USER, SN_DATE_CHANGED, GetDlgCtrlID()); });
+    connect(this, &QDateTimeEdit::editingFinished, this, [this] { postChange(); });
+}
+
+void CDateCtrl::postChange()
+{
+    // Enter re-emits the time unchanged; only a new time is news.
+    if (dateTime() == m_postedTime)
+        return;
+    m_postedTime = dateTime();
+    PostMessage(parentWidget(), WM_USER, SN_DATE_CHANGED, GetDlgCtrlID());
 }
 
 BOOL CDateCtrl::Create(const RECT& rect, QWidget* parent, const QDateTime& time)
@@ -25,6 +34,10 @@ BOOL CDateCtrl::Create(const RECT& rect, QWidget* parent, const QDateTime& time)
     setGeometry(toQRect(rect));
     setFocusPolicy(Qt::StrongFocus);
     setCalendarPopup(true);
+    // The picked day reaches the picker after the calendar's signal; post on the next turn.
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(
+            calendarWidget(), signal, this, [this] { postChange(); }, Qt::QueuedConnection);
     setDisplayFormat(DateCtrlFormat(m_nCountryCode));
     SetTime(time);
     show();
@@ -41,5 +54,6 @@ BOOL CDateCtrl::SetTime(const QDateTime& time)
 {
     const QSignalBlocker blocker(this);
     setDateTime(time);
+    m_postedTime = dateTime();
     return TRUE;
 }

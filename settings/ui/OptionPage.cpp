@@ -2,6 +2,7 @@
 
 #include "settings/ui/DlgTabOption1.h"
 #include "settings/ui/DlgTabOption2.h"
+#include "settings/ui/DlgTabOption3.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ const OptionPageFactories& DefaultOptionPageFactories()
     static const OptionPageFactories factories = {
         makePage<CDlgTabOption1>,  // OPTION_PAGE_DRIVING
         makePage<CDlgTabOption2>,  // OPTION_PAGE_PARKING
-        nullptr,                   // OPTION_PAGE_GENERAL
+        makePage<CDlgTabOption3>,  // OPTION_PAGE_GENERAL
         nullptr,                   // OPTION_PAGE_WIFI
         nullptr,                   // OPTION_PAGE_VOLTAGE
         nullptr,                   // OPTION_PAGE_ADVANCED

@@ -33,7 +33,7 @@ TEST(DateCtrl, DisplayFormatsByCountry)
     }
 }
 
-TEST(DateCtrl, OnePostPerUserChangeNoneForTheCalendar)
+TEST(DateCtrl, OnePostPerFinishedEditNoneForAClosedCalendar)
 {
     kcvtest::MessageRecorder parent;
     parent.resize(300, 60);
@@ -47,8 +47,11 @@ TEST(DateCtrl, OnePostPerUserChangeNoneForTheCalendar)
     QTest::keyClick(picker, Qt::Key_Up);
     QTest::keyClick(picker, Qt::Key_Up);
     QCoreApplication::processEvents();
-    EXPECT_EQ(parent.withCode(WM_USER), (QList<kcvtest::RecordedMessage>{{WM_USER, SN_DATE_CHANGED, 100},
-                                                                         {WM_USER, SN_DATE_CHANGED, 100}}));
+    EXPECT_TRUE(parent.withCode(WM_USER).isEmpty());  // still being edited
+    QTest::keyClick(picker, Qt::Key_Return);
+    QTest::keyClick(picker, Qt::Key_Return);  // nothing new to tell
+    QCoreApplication::processEvents();
+    EXPECT_EQ(parent.withCode(WM_USER), (QList<kcvtest::RecordedMessage>{{WM_USER, SN_DATE_CHANGED, 100}}));
     EXPECT_EQ(picker->date(), QDate(2015, 3, 9));
     parent.clear();
 
