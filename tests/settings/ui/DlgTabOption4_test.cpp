@@ -15,28 +15,6 @@
 
 namespace {
 
-// Notes the record byte it watches each time a message box asks.
-class WatchingScript : public UiHookHandler {
-public:
-    WatchingScript(const BYTE* record, int offset) : record_(record), offset_(offset)
-    {
-        previous_ = uiHookHandler();
-        setUiHookHandler(this);
-    }
-    ~WatchingScript() override { setUiHookHandler(previous_); }
-    UiAnswer answer(const UiPrompt& prompt) override
-    {
-        seen << QString("%1 b=%2").arg(prompt.text.left(30)).arg(record_[offset_]);
-        return UiAnswer{IDOK, {}};
-    }
-    QStringList seen;
-
-private:
-    const BYTE* record_;
-    int offset_;
-    UiHookHandler* previous_ = nullptr;
-};
-
 TEST(DlgTabOption4, RowsUserImageAndNote)
 {
     struct Case {
@@ -98,7 +76,7 @@ TEST(DlgTabOption4, WarningShowsTheRecordBeforeTheWrite)
     page.LoadFromSetup();
     EXPECT_EQ(r.ldwsSpeed, 2);
     EXPECT_EQ(page.Radio(199)->CaptionText(), "2ch (Front && Rear)");
-    WatchingScript script(reinterpret_cast<const BYTE*>(&r), 40);
+    kcvtest::WatchingScript script(reinterpret_cast<const BYTE*>(&r), 40, 30);
     QTest::mouseClick(page.Radio(200), Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(script.seen, QStringList{QString("%1 b=0").arg(loadString(1326).left(30))});
