@@ -88,6 +88,23 @@ TEST(DlgTabOptionWifi, PasswordsShowOnlyWhileFocused)
     EXPECT_EQ(hotspot->echoMode(), QLineEdit::Password);
     EXPECT_EQ(ssid->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(hotspot->text(), "5938412076");
+
+    // Enter and Esc never reach an edit (nor, through it, a default button or the dialog).
+    struct KeyCounter : QObject {
+        int keys = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            keys += e->type() == QEvent::KeyPress ? 1 : 0;
+            return false;
+        }
+    } counter;
+    ssid->installEventFilter(&counter);
+    QTest::keyClick(ssid, Qt::Key_Return);
+    QTest::keyClick(ssid, Qt::Key_Escape);
+    EXPECT_EQ(counter.keys, 0);
+    QTest::keyClick(ssid, Qt::Key_A);
+    EXPECT_EQ(counter.keys, 1);
+    ssid->removeEventFilter(&counter);
 }
 
 class WifiInDialog : public testing::Test {
