@@ -250,7 +250,6 @@ VoltPageUpdate VoltagePageModel::OnRadioClick(UINT id)
     m_shown.modeRadio = id;
     m_shown.monthLists = level == CLM_USER || level == CLM_CHANGE_ALL;
     update.showMonthLists = m_shown.monthLists;
-    update.repaint = VoltUsesCodes(m_code) && !m_shown.monthLists;
     return update;
 }
 

@@ -51,7 +51,6 @@ struct VoltPageShown {
 struct VoltPageUpdate {
     bool showMonths = false;             // show every month of Shown() again
     std::optional<bool> showMonthLists;  // true: all month buttons, then the record loaded again
-    bool repaint = false;
 };
 
 // The recommended level of each month painted in its list's place, in recommended and off mode.

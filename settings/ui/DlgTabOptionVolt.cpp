@@ -197,7 +197,8 @@ void CDlgTabOptionVolt::showMonth(int month)
     Radio(row.radio24V)->SetCheck(shown.type == BT_24V);
     CDropButton* drop = (shown.type == BT_12V ? m_pDropLevel12V : m_pDropLevel24V)[std::size_t(month)];
     CDropButton* otherDrop = (shown.type == BT_12V ? m_pDropLevel24V : m_pDropLevel12V)[std::size_t(month)];
-    drop->show();
+    // Only the user and change-all modes show the month lists.
+    drop->setVisible(m_model.Shown().monthLists);
     otherDrop->hide();
     drop->SetWindowText(QString::fromLatin1(levelTexts(shown.type)[shown.row]));
     drop->m_pPopup->m_pList->SelectItem(shown.row);
