@@ -19,6 +19,7 @@
 
 using kcvtest::clickItem;
 using kcvtest::runModal;
+using kcvtest::WatchingScript;
 
 namespace {
 
@@ -121,28 +122,6 @@ TEST(DlgTabOption1, RowsRadiosAndChecksPerModel)
     EXPECT_TRUE(page.Title(2)->m_bHighlight);
     EXPECT_FALSE(page.Title(1)->m_bHighlight);
 }
-
-// Remembers the record byte it is told to watch at the moment each message box asks.
-class WatchingScript : public UiHookHandler {
-public:
-    WatchingScript(const BYTE* record, int offset) : record_(record), offset_(offset)
-    {
-        previous_ = uiHookHandler();
-        setUiHookHandler(this);
-    }
-    ~WatchingScript() override { setUiHookHandler(previous_); }
-    UiAnswer answer(const UiPrompt& prompt) override
-    {
-        seen << QString("%1 b=%2").arg(prompt.text.left(20)).arg(record_[offset_]);
-        return UiAnswer{IDOK, {}};
-    }
-    QStringList seen;
-
-private:
-    const BYTE* record_;
-    int offset_;
-    UiHookHandler* previous_ = nullptr;
-};
 
 TEST(DlgTabOption1, ClickWarnsBeforeItWrites)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/ui/ColorConvert.h"
 #include "platform/ui/DialogEx.h"
+#include "platform/ui/UiHooks.h"
 #include "settings/OptionDialogCore.h"
 #include "settings/SetupFile.h"
 #include "settings/ui/DlgTabOptionWifi.h"
@@ -161,6 +162,31 @@ protected:
             ++shows;
         return false;
     }
+};
+
+// Answers every message box with OK and notes the record byte it watches at that moment, so a
+// test sees whether a warning came before the write.
+class WatchingScript : public UiHookHandler {
+public:
+    WatchingScript(const BYTE* record, int offset, int textLength = 20)
+        : record_(record), offset_(offset), textLength_(textLength)
+    {
+        previous_ = uiHookHandler();
+        setUiHookHandler(this);
+    }
+    ~WatchingScript() override { setUiHookHandler(previous_); }
+    UiAnswer answer(const UiPrompt& prompt) override
+    {
+        seen << QString("%1 b=%2").arg(prompt.text.left(textLength_)).arg(record_[offset_]);
+        return UiAnswer{IDOK, {}};
+    }
+    QStringList seen;
+
+private:
+    const BYTE* record_;
+    int offset_;
+    int textLength_;
+    UiHookHandler* previous_ = nullptr;
 };
 
 }  // namespace kcvtest
