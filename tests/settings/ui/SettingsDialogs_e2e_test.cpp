@@ -116,6 +116,16 @@ TEST_P(SettingsOnScreen, DrivingPage)
 
 INSTANTIATE_TEST_SUITE_P(Cards, SettingsOnScreen, testing::Values(201, 305));
 
+// Shows the tab of a page, wherever the model's tab order puts it.
+void selectPageTab(CDlgOption& settings, int page)
+{
+    TabCtrlComplex* tabs = settings.TabCtrl();
+    for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        if (tabs->GetItemPage(i) == settings.Page(page))
+            tabs->SetCurSel(i);
+    }
+}
+
 // The model pages (Wi-Fi, voltage, advanced), each tab as the user sees it.
 class ModelPagesOnScreen : public testing::TestWithParam<int> {};
 
@@ -133,11 +143,7 @@ TEST_P(ModelPagesOnScreen, EachModelTab)
     QList<std::function<void()>> steps;
     for (int index : pages) {
         steps << [&settings, index] {
-            TabCtrlComplex* tabs = settings.TabCtrl();
-            for (int i = 0; i < tabs->GetItemCount(); ++i) {
-                if (tabs->GetItemPage(i) == settings.Page(index))
-                    tabs->SetCurSel(i);
-            }
+            selectPageTab(settings, index);
         };
         steps << [&settings, index, code] {
             COptionPage* page = settings.Page(index);
@@ -165,7 +171,7 @@ TEST_P(ModelPagesOnScreen, EachModelTab)
     if (code == 304) {
         // User mode: a level list per month in place of the painted recommendations.
         steps << [&settings] {
-            settings.TabCtrl()->SetCurSel(1);
+            selectPageTab(settings, OPTION_PAGE_VOLTAGE);
             clickItem(*settings.Page(OPTION_PAGE_VOLTAGE), 252);
         };
         steps << [&settings] {
