@@ -3,6 +3,7 @@
 #include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
 #include "motion/MotionNodes.h"
+#include "platform/PathResolver.h"
 #include "settings/LittleEndian.h"
 #include "settings/SetupFile.h"
 #include "settings/SetupRecord201.h"
@@ -15,6 +16,8 @@
 #include "settings/SetupRecord301.h"
 #include "settings/SetupRecord302.h"
 #include "settings/SetupRecord305.h"
+
+#include <QtCore/QFile>
 
 #include <algorithm>
 #include <cstddef>
@@ -93,4 +96,32 @@ void MotionRectToRecord(BYTE* record, int offset, int channel, const int sel[4])
     b[2 + rear] = BYTE(sel[1]);
     b[4 + rear] = BYTE(sel[2] - sel[0]);
     b[6 + rear] = BYTE(sel[3] - sel[1]);
+}
+
+MotionRecordRead ReadMotionRecord(int code, int countryCode)
+{
+    MotionRecordRead result;
+    const QString path = MotionSetupPath(code);
+    const QString existing = resolveExistingPath(path);
+    result.path = existing.isEmpty() ? path : existing;
+    const MotionRecordLayout* layout = MotionRecordLayoutOf(code);
+    if (!layout) {
+        QFile file(result.path);
+        if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            result.status = 685;
+        return result;
+    }
+    // The 304 record is read into a zeroed memory form, without a template.
+    result.record.assign(size_t(qMax(layout->recordBytes, layout->fileBytes)), 0);
+    const SetupFileResult read = ReadSetupFile(result.path, code, result.record.data(), nullptr);
+    if (!read.ok) {
+        result.status = 685;
+        return result;
+    }
+    const qint64 size = QFile(result.path).size();
+    if (size < layout->fileBytes)
+        result.status = 669;
+    else if (size > layout->fileBytes && countryCode == 82)
+        result.status = 670;
+    return result;
 }

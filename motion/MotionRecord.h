@@ -10,6 +10,8 @@
 
 #include <QtCore/QString>
 
+#include <vector>
+
 struct MotionRecordLayout {
     int code = 0;
     int fileBytes = 0;    // bytes of the file read and written (89 for 304, its file form)
@@ -34,3 +36,14 @@ void WriteMotionMask(BYTE* record, int offset, ULONGLONG mask);
 void MotionRectFromRecord(const BYTE* record, int offset, int channel, int sel[4]);
 // Stores a selection: start = first node (rear x + 6), span = last - first, each as one byte.
 void MotionRectToRecord(BYTE* record, int offset, int channel, const int sel[4]);
+
+// The record as the motion-area command reads it at every press. status is 0 when it may go on, else
+// the message to show: 685 when the file cannot be opened for reading and writing or read, 669 when
+// it is shorter than the model's record (a short file would leave the record partly unset), 670 when
+// it is longer and the country is 82. A model without motion areas only needs the file to open.
+struct MotionRecordRead {
+    int status = 0;
+    QString path;  // the file as found on the card
+    std::vector<BYTE> record;
+};
+MotionRecordRead ReadMotionRecord(int code, int countryCode);

@@ -1,8 +1,14 @@
 #include "motion/MotionRecord.h"
 
 #include "common/ProgramState.h"
+#include "settings/SetupFile.h"
+#include "settings/StructSetup.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <vector>
 
@@ -90,4 +96,71 @@ TEST(MotionRecord, RectanglesInterleaveTheChannelsAndAreBroughtIntoTheGrid)
     EXPECT_EQ(std::vector<int>(sel, sel + 4), (std::vector<int>{0, 0, 6, 7}));
     EXPECT_EQ(record[158], 0xAB);
     EXPECT_EQ(record[167], 0xAB);
+}
+
+namespace {
+
+// A card whose settings file holds the store's default record of the code, in its file form.
+QString writeDefaultSetup(const kcvtest::TempDir& card, int code, int extraBytes = 0)
+{
+    CStructSetup store;
+    std::vector<BYTE> record(179, 0);
+    const BYTE* source = InitDefaultOf(store, code);
+    std::copy(source, source + SetupRecordMemorySize(code), record.begin());
+    const QString path = card.file("Setup/setup.bin");
+    QDir().mkpath(card.file("Setup"));
+    EXPECT_TRUE(WriteSetupFile(path, code, record.data(), false).ok);
+    if (extraBytes > 0) {
+        QFile f(path);
+        f.open(QIODevice::Append);
+        f.write(QByteArray(extraBytes, '\x77'));
+    }
+    return path;
+}
+
+}  // namespace
+
+TEST(MotionRecord, ReadRefusesMissingShortAndInKoreaLongerFiles)
+{
+    for (int code : {201, 302, 304, 305}) {
+        SCOPED_TRACE(code);
+        kcvtest::TempDir card;
+        g_SourceRoot = g_CardRoot = card.path();
+        EXPECT_EQ(ReadMotionRecord(code, 1).status, 685);
+
+        const QString path = writeDefaultSetup(card, code);
+        const QByteArray bytes = kcvtest::readAll(path);
+        MotionRecordRead read = ReadMotionRecord(code, 82);
+        EXPECT_EQ(read.status, 0);
+        EXPECT_EQ(read.path, path);
+        const MotionRecordLayout* layout = MotionRecordLayoutOf(code);
+        if (code != 304)
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(read.record.data()), layout->fileBytes), bytes);
+
+        // A shorter file would leave the record partly unset: refused in every country.
+        card.write("Setup/setup.bin", bytes.left(bytes.size() - 1));
+        EXPECT_EQ(ReadMotionRecord(code, 1).status, 669);
+        EXPECT_EQ(ReadMotionRecord(code, 82).status, 669);
+        // A longer one only in country 82.
+        card.write("Setup/setup.bin", bytes + "xy");
+        EXPECT_EQ(ReadMotionRecord(code, 1).status, 0);
+        EXPECT_EQ(ReadMotionRecord(code, 82).status, 670);
+    }
+}
+
+TEST(MotionRecord, ReadFindsTheFileInAnyCaseAndOnlyOpensItForOtherModels)
+{
+    kcvtest::TempDir card;
+    g_SourceRoot = card.file("DCIM");
+    g_CardRoot = card.path();
+    EXPECT_EQ(ReadMotionRecord(101, 1).status, 685);
+    card.write("DCIM/SETUP/SETUP.BIN", "anything");
+    EXPECT_EQ(ReadMotionRecord(101, 82).status, 0);
+    EXPECT_EQ(ReadMotionRecord(303, 82).status, 0);
+    const MotionRecordRead read = ReadMotionRecord(0, 82);
+    EXPECT_EQ(read.status, 0);
+    EXPECT_EQ(read.path, card.file("DCIM/SETUP/SETUP.BIN"));
+    EXPECT_TRUE(read.record.empty());
+    // The rectangle models read the card root's file, not the source folder's.
+    EXPECT_EQ(ReadMotionRecord(305, 1).status, 685);
 }
