@@ -122,7 +122,8 @@ QImage DibToImage(const BITMAPINFO& info, const BYTE* bits, qint64 byteCount)
                 case 16:
                 case 32: {
                     const DWORD p = depth == 16 ? le<WORD>(src + 2 * x) : le<DWORD>(src + 4 * x);
-                    dst[x] = qRgb(maskedChannel(p, masks[0]), maskedChannel(p, masks[1]), maskedChannel(p, masks[2]));
+                    dst[x] = qRgb(maskedChannel(p, masks[0]), maskedChannel(p, masks[1]),
+                                  maskedChannel(p, masks[2]));
                     break;
                 }
                 default:

@@ -79,7 +79,8 @@ BOOL CDIBSectionLite::LoadBmp(const QString& path)
     std::unique_ptr<BYTE[]> bits(new (std::nothrow) BYTE[size_t(size)]);
     if (!bits)
         return FALSE;
-    if (!file.seek(start + qint64(fh.bfOffBits)) || file.read(reinterpret_cast<char*>(bits.get()), size) != size)
+    if (!file.seek(start + qint64(fh.bfOffBits)) ||
+        file.read(reinterpret_cast<char*>(bits.get()), size) != size)
         return FALSE;
 
     h.biSizeImage = DWORD(size);

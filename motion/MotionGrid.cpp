@@ -68,7 +68,9 @@ void LayoutMotionEdges(const RECT& image, std::vector<int>& columnEdges, std::ve
     const int sx = (image.Width() - 1) / kMotionColumns;
     const int sy = (image.Height() - 1) / kMotionRows;
     for (int k = 0; k <= kMotionColumns; ++k)
-        columnEdges.push_back(k == 0 ? image.left + 1 : k == kMotionColumns ? image.right - 1 : image.left + k * sx);
+        columnEdges.push_back(k == 0                ? image.left + 1
+                              : k == kMotionColumns ? image.right - 1
+                                                    : image.left + k * sx);
     for (int k = 0; k <= kMotionRows; ++k)
         rowEdges.push_back(k == 0 ? image.top + 1 : k == kMotionRows ? image.bottom - 1 : image.top + k * sy);
 }

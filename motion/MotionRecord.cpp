@@ -26,7 +26,8 @@ namespace {
 
 MotionRecordLayout layout(int code, int frontMask, int rearMask, int rect)
 {
-    return MotionRecordLayout{code, SetupFileSize(code), SetupRecordMemorySize(code), frontMask, rearMask, rect};
+    return MotionRecordLayout{code, SetupFileSize(code), SetupRecordMemorySize(code), frontMask, rearMask,
+                              rect};
 }
 
 const MotionRecordLayout kLayouts[] = {
@@ -63,7 +64,8 @@ bool IsMotionRectModel(int code)
 
 QString MotionSetupPath(int code)
 {
-    return SettingsFilePath(IsMotionRectModel(code) ? g_CardRoot : g_SourceRoot, QLatin1String(kSetupFileName));
+    return SettingsFilePath(IsMotionRectModel(code) ? g_CardRoot : g_SourceRoot,
+                            QLatin1String(kSetupFileName));
 }
 
 ULONGLONG ReadMotionMask(const BYTE* record, int offset)

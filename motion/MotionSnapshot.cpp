@@ -54,8 +54,8 @@ QImage MotionSnapshotImage(const MotionSnapshot& snapshot, int width, int height
     if (canvas.isNull())
         return canvas;
     canvas.fill(Qt::black);
-    const QImage picture = DibToImage(snapshot.info, reinterpret_cast<const BYTE*>(snapshot.pixels.constData()),
-                                      snapshot.pixels.size());
+    const QImage picture = DibToImage(
+        snapshot.info, reinterpret_cast<const BYTE*>(snapshot.pixels.constData()), snapshot.pixels.size());
     if (!picture.isNull()) {
         QPainter p(&canvas);
         p.drawImage(0, 0, picture);

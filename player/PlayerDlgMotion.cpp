@@ -40,7 +40,7 @@ void setToggled(CDlgControl& w, int id, bool toggled)
 
 // The snapshots go to a folder of their own, never beside the recordings: a card may be read-only,
 // and files named like the snapshots there belong to the user.
-void makeSnapshotFolder(CDlgControl& w)
+void makeSnapshotFolder(CKestrovaCarvaultPCPlayerDlg& w)
 {
     auto dir = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kcv-motion-XXXXXX"));
     if (!dir->isValid()) {
@@ -56,7 +56,7 @@ void makeSnapshotFolder(CDlgControl& w)
     w.m_strSnapshotRear = w.m_strSnapshotFolder + QStringLiteral("Image2.bmp");
 }
 
-void removeSnapshotFolder(CDlgControl& w)
+void removeSnapshotFolder(CKestrovaCarvaultPCPlayerDlg& w)
 {
     w.m_pSnapshotDir.reset();
     w.m_strSnapshotFolder.clear();

@@ -39,9 +39,9 @@ TEST(DIBSectionLite, ColorTableEntries)
         DWORD compression;
         int expected;
     } cases[] = {
-        {1, 0, 0, 2},   {4, 0, 0, 16},   {8, 0, 0, 256},  {8, 16, 0, 16}, {8, 300, 0, 256}, {8, 256, 0, 256},
-        {4, 17, 0, 16}, {16, 0, 0, 0},   {16, 0, 3, 3},   {32, 0, 3, 3},  {32, 2, 3, 2},    {32, 5, 0, 0},
-        {24, 0, 0, 0},  {24, 12, 0, 0},  {24, 0, 3, 0},   {2, 0, 0, 0},   {0, 0, 0, 0},
+        {1, 0, 0, 2},   {4, 0, 0, 16},  {8, 0, 0, 256}, {8, 16, 0, 16}, {8, 300, 0, 256}, {8, 256, 0, 256},
+        {4, 17, 0, 16}, {16, 0, 0, 0},  {16, 0, 3, 3},  {32, 0, 3, 3},  {32, 2, 3, 2},    {32, 5, 0, 0},
+        {24, 0, 0, 0},  {24, 12, 0, 0}, {24, 0, 3, 0},  {2, 0, 0, 0},   {0, 0, 0, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CDIBSectionLite::ColorTableEntries(c.bits, c.clrUsed, c.compression), c.expected)
@@ -148,10 +148,12 @@ TEST(DIBSectionLite, RefusedFilesKeepThePictureHeldBefore)
         {"size 0", BmpBuilder(6, 2, 24).fileSize(54).build()},
         {"zero height", BmpBuilder(6, 0, 24).build()},
         {"negative width and height", BmpBuilder(-6, -2, 24).build()},
-        {"huge width", BmpBuilder(0x7FFFFFFF, 2, 32).fileSize(0xFFFFFFFF).pixels(QByteArray(64, 'x')).build()},
+        {"huge width",
+         BmpBuilder(0x7FFFFFFF, 2, 32).fileSize(0xFFFFFFFF).pixels(QByteArray(64, 'x')).build()},
         {"huge offset", BmpBuilder(6, 2, 24).offBits(0xFFFFFF00u).fileSize(0xFFFFFFFFu).build().left(200)},
         {"past the cap", BmpBuilder(20000, 1, 8).build()},
-        {"wrapping in 32 bits", BmpBuilder(0x08000001, 1, 32).fileSize(0xFFFFFFFF).pixels(QByteArray(64, 'x')).build()},
+        {"wrapping in 32 bits",
+         BmpBuilder(0x08000001, 1, 32).fileSize(0xFFFFFFFF).pixels(QByteArray(64, 'x')).build()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -49,7 +49,7 @@ TEST(MotionNodes, NearestNodeTiesGoToTheSmallerIThenTheSmallerJ)
         POINT p;
         POINT node;
     } cases[] = {
-        {{5, 0}, {0, 0}},   {{10, 5}, {1, 0}},  {{5, 5}, {0, 0}},   {{15, 15}, {1, 1}},
+        {{5, 0}, {0, 0}},   {{10, 5}, {1, 0}},    {{5, 5}, {0, 0}},     {{15, 15}, {1, 1}},
         {{16, 15}, {2, 1}}, {{-50, -50}, {0, 0}}, {{500, 500}, {6, 8}}, {{44, 71}, {4, 7}},
     };
     for (const Case& c : cases)
@@ -73,7 +73,9 @@ TEST(MotionNodes, DragOpensOnlyTowardsTheLowerRight)
     } cases[] = {
         {"press and release", {{'p', {2, 3}, {2, 3, 2, 3}, true}, {'r', {}, before, false}}},
         {"drag open",
-         {{'p', {2, 3}, {2, 3, 2, 3}, true}, {'m', {5, 7}, {2, 3, 5, 7}, true}, {'r', {}, {2, 3, 5, 7}, false}}},
+         {{'p', {2, 3}, {2, 3, 2, 3}, true},
+          {'m', {5, 7}, {2, 3, 5, 7}, true},
+          {'r', {}, {2, 3, 5, 7}, false}}},
         {"left of the press",
          {{'p', {2, 3}, {2, 3, 2, 3}, true}, {'m', {1, 7}, {2, 3, 2, 3}, true}, {'r', {}, before, false}}},
         {"level with the press",
@@ -87,7 +89,9 @@ TEST(MotionNodes, DragOpensOnlyTowardsTheLowerRight)
         {"cancel restores",
          {{'p', {2, 3}, {2, 3, 2, 3}, true}, {'m', {5, 7}, {2, 3, 5, 7}, true}, {'c', {}, before, false}}},
         {"a second press while dragging is ignored",
-         {{'p', {2, 3}, {2, 3, 2, 3}, true}, {'p', {0, 0}, {2, 3, 2, 3}, true}, {'m', {6, 8}, {2, 3, 6, 8}, true}}},
+         {{'p', {2, 3}, {2, 3, 2, 3}, true},
+          {'p', {0, 0}, {2, 3, 2, 3}, true},
+          {'m', {6, 8}, {2, 3, 6, 8}, true}}},
         {"moves without a press do nothing", {{'m', {6, 8}, before, false}, {'r', {}, before, false}}},
         {"double-click selects all",
          {{'p', {2, 3}, {2, 3, 2, 3}, true}, {'r', {}, before, false}, {'d', {}, {0, 0, 6, 8}, false}}},

@@ -17,10 +17,10 @@ TEST(MotionRecord, LayoutPerModel)
     struct Row {
         int code, fileBytes, recordBytes, front, rear, rect;
     } rows[] = {
-        {201, 30, 30, 22, -1, -1},    {202, 37, 37, 29, -1, -1},    {203, 155, 155, 40, -1, -1},
-        {204, 38, 38, 30, -1, -1},    {205, 40, 40, 32, -1, -1},    {206, 146, 146, 31, -1, -1},
-        {207, 42, 42, 34, -1, -1},    {301, 44, 44, 28, 36, -1},    {302, 129, 179, 105, 113, -1},
-        {304, 89, 179, -1, -1, 159},  {305, 88, 88, -1, -1, 69},    {306, 88, 88, -1, -1, 69},
+        {201, 30, 30, 22, -1, -1},   {202, 37, 37, 29, -1, -1}, {203, 155, 155, 40, -1, -1},
+        {204, 38, 38, 30, -1, -1},   {205, 40, 40, 32, -1, -1}, {206, 146, 146, 31, -1, -1},
+        {207, 42, 42, 34, -1, -1},   {301, 44, 44, 28, 36, -1}, {302, 129, 179, 105, 113, -1},
+        {304, 89, 179, -1, -1, 159}, {305, 88, 88, -1, -1, 69}, {306, 88, 88, -1, -1, 69},
     };
     for (const Row& r : rows) {
         const MotionRecordLayout* l = MotionRecordLayoutOf(r.code);
@@ -135,7 +135,8 @@ TEST(MotionRecord, ReadRefusesMissingShortAndInKoreaLongerFiles)
         EXPECT_EQ(read.path, path);
         const MotionRecordLayout* layout = MotionRecordLayoutOf(code);
         if (code != 304)
-            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(read.record.data()), layout->fileBytes), bytes);
+            EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(read.record.data()), layout->fileBytes),
+                      bytes);
 
         // A shorter file would leave the record partly unset: refused in every country.
         card.write("Setup/setup.bin", bytes.left(bytes.size() - 1));

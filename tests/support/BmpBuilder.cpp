@@ -17,7 +17,8 @@ void put(QByteArray& out, T v)
 
 }  // namespace
 
-BmpBuilder::BmpBuilder(int width, int height, int bitCount) : width_(width), height_(height), bitCount_(bitCount)
+BmpBuilder::BmpBuilder(int width, int height, int bitCount)
+    : width_(width), height_(height), bitCount_(bitCount)
 {
     colors_.resize(4 * 256);
     for (int i = 0; i < 256; ++i) {
@@ -99,8 +100,11 @@ int BmpBuilder::impliedColors() const
 {
     if (colorEntries_ >= 0)
         return colorEntries_;
-    const int n = bitCount_ == 1 ? 2 : bitCount_ == 4 ? 16 : bitCount_ == 8 ? 256
-                  : (bitCount_ == 16 || bitCount_ == 32) && compression_ == 3 ? 3 : 0;
+    const int n = bitCount_ == 1                                              ? 2
+                  : bitCount_ == 4                                            ? 16
+                  : bitCount_ == 8                                            ? 256
+                  : (bitCount_ == 16 || bitCount_ == 32) && compression_ == 3 ? 3
+                                                                              : 0;
     return clrUsed_ != 0 && clrUsed_ <= quint32(n) ? int(clrUsed_) : n;
 }
 
