@@ -29,6 +29,7 @@ class CPlayTime;
 class CHtmlMap;
 class CDropListWnd;
 class IMediaEngine;
+class QTemporaryDir;
 
 class CDlgControl : public CDrawFrame {
 public:
@@ -80,6 +81,10 @@ public:
     quint64 m_nMotionMaskRear = 0;
     QString m_strSnapshotFront;
     QString m_strSnapshotRear;
+    // The private folder (mode 0700) that holds the snapshots of the current motion-area edit: made on
+    // entering, removed with its files on leaving, so nothing is written beside the user's recordings.
+    QString m_strSnapshotFolder;
+    std::shared_ptr<QTemporaryDir> m_pSnapshotDir;
     CMotion* m_MotionFront = nullptr;
     CMotion* m_MotionRear = nullptr;
     CMotionAMBACtrl* m_MotionRectFront = nullptr;
