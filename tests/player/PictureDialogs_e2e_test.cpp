@@ -5,6 +5,7 @@
 #include "skin/DialogLayout.h"
 #include "skin/SkinPalette.h"
 #include "support/FakeMediaEngine.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -62,4 +63,37 @@ TEST(PictureDialogsE2e, AdjustmentAndRotationOpenOverThePlayer)
     ASSERT_FALSE(rotation.isNull());
     EXPECT_GT(adjustment.width(), DialogUnitsToPixelsX(150));
     EXPECT_GT(rotation.width(), DialogUnitsToPixelsX(150));
+}
+
+TEST(PictureDialogsE2e, TheProgramsDialogEntriesOpenTheirDialogs)
+{
+    kcvtest::TempDir card;
+    PlayerServices services = RealPlayerServices();
+    QWidget owner;
+    QList<UINT> shown;
+    // Each entry's dialog is ended as soon as it is up; the template says which dialog it was.
+    const auto endWhenShown = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            CDrawFrame* dialog = nullptr;
+            for (int i = 0;
+                 i < 250 && !(dialog = dynamic_cast<CDrawFrame*>(QApplication::activeModalWidget())); ++i)
+                QTest::qWait(20);
+            if (!dialog)
+                return;
+            shown << dialog->TemplateId();
+            dialog->EndDialog(IDCANCEL);
+        });
+    };
+    QString root = card.path() + "/";
+    endWhenShown();
+    EXPECT_EQ(services.runDiskDialog(root, 201, &owner), IDCANCEL);
+    endWhenShown();
+    services.runCreateSetupDialog(root, &owner);
+    endWhenShown();
+    services.runImageConverter(card.file("Setup/picture.bmp"), &owner);
+    endWhenShown();
+    services.runUserImageEditor(&owner);
+    EXPECT_EQ(shown, (QList<UINT>{108, 107, 109, 399}));
+    // Without a settings model the settings dialog ends before it shows.
+    EXPECT_EQ(services.runOptionDialog(&owner), -1);
 }
