@@ -83,16 +83,26 @@ void CKestrovaCarvaultPCPlayerDlg::OnZoom()
         m_Vlc.Magnify(m_bZoomMode);
     }
     m_nRotateFront = m_nRotateRear = kNoRotation;
-    g_ZoomPane = HitTestVideoPane();
+    const int hitPane = HitTestVideoPane();
     RefreshPaneRects();
-    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+    // A pane's gauge is measured for its own channel, whichever pane the cursor is over.
+    for (int channel : {1, 2}) {
+        CPlayWindow* pane = channel == 1 ? m_FrontVideo : m_RearVideo;
         const QWidget* video = pane->VideoWindow();
         m_rcZoomVideoWindow = ScreenRectOf(video);
         m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
+        g_ZoomPane = channel;
         pane->UpdateZoomGeometry();
     }
+    g_ZoomPane = hitPane;
     m_bZoomMode = !m_bZoomMode;
-    g_ZoomLevelFront = g_ZoomLevelRear = m_bZoomMode ? kZoomOnLevel : 0;
+    const int level = m_bZoomMode ? kZoomOnLevel : 0;
+    g_ZoomLevelFront = g_ZoomLevelRear = level;
+    // The magnifier starts at its first level; off, the whole picture is the region again.
+    for (int channel : {1, 2}) {
+        if (m_Vlc.HasChannel(channel))
+            (channel == 1 ? m_FrontVideo : m_RearVideo)->ApplyZoomLevel(channel, level);
+    }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlaySpeed()

@@ -11,6 +11,7 @@
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinSlider.h"
 #include "support/FakeMediaEngine.h"
+#include "support/QStringPrinter.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
 
@@ -380,9 +381,33 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
     w.dlg->OnRotate();
     EXPECT_EQ(w.dlg->m_nRotateFront, 180);
     EXPECT_EQ(w.dlg->m_nRotateRear, 180);
+    // The dispatch measures the videos before the zoom.
+    w.dlg->m_sizeFrontVideo = w.engine.frontSize;
+    w.dlg->m_sizeRearVideo = w.engine.rearSize;
+    w.dlg->m_FrontVideo->SetVideoSize(1920, 1080);
+    w.dlg->m_RearVideo->SetVideoSize(1280, 720);
+    for (CPlayWindow* pane : {w.dlg->m_FrontVideo, w.dlg->m_RearVideo})
+        pane->show();
+    QCoreApplication::processEvents();
     w.engine.calls.clear();
     w.dlg->OnZoom();
-    EXPECT_EQ(w.engine.calls, (QStringList{"RotateOff", "Magnify(0)"}));
+    ASSERT_EQ(w.engine.calls.size(), 4);
+    EXPECT_EQ(w.engine.calls.mid(0, 2), (QStringList{"RotateOff", "Magnify(0)"}));
+    // Level -14 shows a centred part of each picture.
+    for (int channel : {1, 2}) {
+        CPlayWindow* pane = channel == 1 ? w.dlg->m_FrontVideo : w.dlg->m_RearVideo;
+        const SIZE size = channel == 1 ? w.engine.frontSize : w.engine.rearSize;
+        const QRect r = ZoomRegionForLevel(-14, {pane->m_nZoomX, pane->m_nZoomTopLine, pane->m_nZoomBaseLine},
+                                           size.cx, size.cy);
+        EXPECT_GT(r.width(), 0);
+        EXPECT_LT(r.width(), size.cx);
+        EXPECT_EQ(w.engine.calls[1 + channel], QString("SetZoomRegion(%1,%2,%3,%4,%5)")
+                                                   .arg(channel)
+                                                   .arg(r.x())
+                                                   .arg(r.y())
+                                                   .arg(r.width())
+                                                   .arg(r.height()));
+    }
     EXPECT_TRUE(w.dlg->m_bZoomMode);
     EXPECT_EQ(w.dlg->m_nRotateFront, 360);
     EXPECT_EQ(w.dlg->m_nRotateRear, 360);
@@ -394,7 +419,8 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
 
     w.engine.calls.clear();
     w.dlg->OnZoom();
-    EXPECT_TRUE(w.engine.calls.isEmpty());
+    EXPECT_EQ(w.engine.calls,
+              (QStringList{"SetZoomRegion(1,0,0,1920,1080)", "SetZoomRegion(2,0,0,1280,720)"}));
     EXPECT_FALSE(w.dlg->m_bZoomMode);
     EXPECT_EQ(g_ZoomLevelFront, 0);
     EXPECT_EQ(g_ZoomLevelRear, 0);
