@@ -231,7 +231,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
     if (RefuseWhileMotionEdit(*this))
         return;
     QString root = g_SourceRoot;
-    if (m_services.runDiskDialog(root, g_ModelCode, this) != IDOK)
+    const int result = m_services.runDiskDialog(root, g_ModelCode, this);
+    // The dialog stops the players before it touches a card, whatever the answer.
+    RepaintPlayButton(*this);
+    if (result != IDOK)
         return;
     g_SourceRoot = root;
     UpdateProcess(FALSE);
