@@ -37,9 +37,14 @@ CDlgControl::CDlgControl(const PlayerServices& services, QWidget* parent)
     // The window manager refuses smaller sizes (the limit is the whole window's).
     setMinimumSize(kMainMinTrackWidth, kMainMinTrackHeight);
     createControls();
+    SetMainWindowAccess(this);
 }
 
-CDlgControl::~CDlgControl() = default;
+CDlgControl::~CDlgControl()
+{
+    if (GetMainWindowAccess() == this)
+        SetMainWindowAccess(nullptr);
+}
 
 void CDlgControl::createControls()
 {

@@ -5,6 +5,7 @@
 // window's background and size limits, and the menu handlers that only touch these members. The
 // tools reach these members through AfxGetMainWnd(); none of them calls a method of the window.
 
+#include "common/MainWindowAccess.h"
 #include "player/AnchorLayout.h"
 #include "player/PlayerServices.h"
 #include "settings/StructSetup.h"
@@ -31,7 +32,7 @@ class CDropListWnd;
 class IMediaEngine;
 class QTemporaryDir;
 
-class CDlgControl : public CDrawFrame {
+class CDlgControl : public CDrawFrame, public MainWindowAccess {
 public:
     explicit CDlgControl(const PlayerServices& services, QWidget* parent = nullptr);
     ~CDlgControl() override;
@@ -133,6 +134,19 @@ public:
     void OnMapNaver();
 
     const PlayerServices& Services() const { return m_services; }
+
+    // What the tools and settings dialogs reach of the window (DlgControlAccess.cpp); the window
+    // registers itself while it lives.
+    QString GetSavePathHD() const override;
+    void SetSavePathHD(const QString& path) override;
+    QString GetSavePathVGA() const override;
+    void SetSavePathVGA(const QString& path) override;
+    int GetSetupFileSize() const override;
+    void SetSetupFileSize(int bytes) override;
+    int GetSetupRecordSize() const override;
+    void SetSetupRecordSize(int bytes) override;
+    QString GetSnapshotFront() const override;
+    QString GetSnapshotRear() const override;
 
 protected:
     void paintClient(QPainter& dc) override;

@@ -1,9 +1,53 @@
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
 
-void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious() {}
+#include "common/ProgramState.h"
+#include "player/MediaEngine.h"
+#include "player/PlayerCommandSteps.h"
 
-void CKestrovaCarvaultPCPlayerDlg::OnPlayPause() {}
+namespace {
 
-void CKestrovaCarvaultPCPlayerDlg::OnPlayForward() {}
+constexpr int kSeekSeconds = 10;
 
-void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward() {}
+}  // namespace
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
+{
+    if (RefuseWhileMotionEdit(*this))
+        return;
+    const int row = PreviousRecordingRow(ActiveRecordingCount(*this), m_nCurrentRow, g_IsPlaying);
+    if (row < 0)
+        return;
+    m_nRowStep = 1;
+    PlayRecording(row);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    if (g_IsPlaying) {
+        g_IsPlaying = FALSE;
+        m_Vlc.Pause();
+    } else {
+        g_IsPlaying = TRUE;
+        m_Vlc.Play();
+    }
+    RepaintPlayButton(*this);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    // A paused recording keeps its place.
+    if (g_IsPlaying)
+        m_Vlc.SeekBy(kSeekSeconds);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    if (g_IsPlaying)
+        m_Vlc.SeekBy(-kSeekSeconds);
+}

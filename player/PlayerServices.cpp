@@ -1,9 +1,14 @@
 #include "player/PlayerServices.h"
 
 #include "common/FileFunctions.h"
+#include "content/ui/DlgImageConverter.h"
+#include "content/ui/DlgPreviewEX.h"
+#include "content/ui/Dlgled.h"
 #include "platform/ProcessRunner.h"
 #include "player/MapViewerLink.h"
 #include "player/VlcControl.h"
+#include "sdcard/ui/SdCardCommand.h"
+#include "settings/ui/SettingsEntries.h"
 #include "telemetry/DivFixppCore.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -48,6 +53,24 @@ PlayerServices RealPlayerServices()
     s.runProcess = RunProcess;
     s.mapViewer = &parts->mapViewer;
     s.repair = &parts->repair;
+    MapViewerLink* link = &parts->mapViewer;
+    s.searchMapViewer = [link] { return link->Search(); };
+    s.startMapViewer = [] { return MapViewerLink::StartLauncher(); };
+    s.runDiskDialog = [vlc](QString& root, int modelCode, QWidget* parent) {
+        const SdCardCommandResult outcome = RunSdCardCommand(root, modelCode, vlc, parent);
+        if (outcome.result == IDOK)
+            root = outcome.root;
+        return outcome.result;
+    };
+    s.runLedDialog = [](const QString& folder, QWidget* parent) { return RunLedEditor(folder, parent); };
+    s.runImageConverter = [](const QString& path, QWidget* parent) {
+        return RunImageConverter(path, parent);
+    };
+    s.runUserImageEditor = [](QWidget* parent) { return RunUserImageEditor(parent); };
+    s.runCreateSetupDialog = [](const QString& root, QWidget* parent) {
+        return RunCreateSetupDialog(root, parent);
+    };
+    s.runOptionDialog = [](QWidget* parent) { return RunSettingsDialog(parent); };
     s.owned = parts;
     return s;
 }
@@ -65,5 +88,14 @@ PlayerServices QuietPlayerServices(IMediaEngine* media)
     s.performanceWarning = [](QString& text) { GetPerformanceWarning(text); };
     s.clockMs = steadyMs;
     s.sleepMs = sleepPumping;
+    s.blockMs = [](int ms) { QThread::msleep(ulong(std::max(0, ms))); };
+    s.searchMapViewer = [] { return false; };
+    s.startMapViewer = [] { return FALSE; };
+    s.runDiskDialog = [](QString&, int, QWidget*) { return int(IDCANCEL); };
+    s.runLedDialog = [](const QString&, QWidget*) { return int(IDCANCEL); };
+    s.runImageConverter = [](const QString&, QWidget*) { return int(IDCANCEL); };
+    s.runUserImageEditor = [](QWidget*) { return int(IDCANCEL); };
+    s.runCreateSetupDialog = [](const QString&, QWidget*) { return int(IDCANCEL); };
+    s.runOptionDialog = [](QWidget*) { return int(IDCANCEL); };
     return s;
 }

@@ -13,6 +13,7 @@
 
 class IMediaEngine;
 class MapViewerLink;
+class QWidget;
 class CDivFixppCore;
 
 struct PlayerServices {
@@ -31,6 +32,21 @@ struct PlayerServices {
     // Milliseconds of a steady clock, and a sleep that keeps the windows painting.
     std::function<qint64()> clockMs;
     std::function<void(int ms)> sleepMs;
+    // A wait that serves no messages, so nothing reaches the window meanwhile (the map viewer's start).
+    std::function<void(int ms)> blockMs;
+
+    // The outside map viewer: a search that keeps the window it finds, and the launcher's start.
+    std::function<bool()> searchMapViewer;
+    std::function<BOOL()> startMapViewer;
+
+    // The tool commands' dialogs, each run modally over parent; each returns the dialog's end code.
+    // The SD card dialog takes the source root and, with IDOK, hands back the chosen card's root.
+    std::function<int(QString& root, int modelCode, QWidget* parent)> runDiskDialog;
+    std::function<int(const QString& setupFolder, QWidget* parent)> runLedDialog;
+    std::function<int(const QString& outputPath, QWidget* parent)> runImageConverter;
+    std::function<int(QWidget* parent)> runUserImageEditor;
+    std::function<int(const QString& root, QWidget* parent)> runCreateSetupDialog;
+    std::function<int(QWidget* parent)> runOptionDialog;
 
     // Keeps the real objects alive as long as the services.
     std::shared_ptr<void> owned;

@@ -1,0 +1,19 @@
+#pragma once
+// The steps the main window's commands share: the refusal while the motion area is edited, pausing
+// before a dialog, the Play button's caption, the row count of the list in use, and the row the
+// previous-recording command plays.
+
+class CDlgControl;
+
+// While the motion-area editor is active: shows message 652 and answers true (the command stops).
+bool RefuseWhileMotionEdit(const CDlgControl& window);
+// Stops playback for a dialog: clears the play state, pauses the players and repaints Play.
+void PauseForDialog(CDlgControl& window);
+// Paints Play or Pause on button 172 as the play state says.
+void RepaintPlayButton(const CDlgControl& window);
+// Rows of the list the source uses (the two-channel list for two-camera sources).
+int ActiveRecordingCount(const CDlgControl& window);
+
+// The row the previous command plays, or -1 for none: the row before the current one; before the
+// first row the first row again, but only while nothing plays.
+int PreviousRecordingRow(int count, int currentRow, bool playing);

@@ -1,0 +1,56 @@
+#include "player/DlgRotate1CH.h"
+
+#include "MediaFixtures.h"
+#include "player/VlcControl.h"
+#include "skin/DialogLayout.h"
+#include "support/MessageRecorder.h"
+#include "support/RunModal.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+using namespace kcvtest;
+
+TEST(DlgRotate1CHEngine, HflipChosenInTheDialogTurnsTheRealPlayersAndKeepsTheMoment)
+{
+    ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+    CVlcControl vlc;
+    ASSERT_TRUE(
+        vlc.Create(CVlcControl::DefaultOptions() + QStringList{"--vout=dummy", "--aout=adummy", "--quiet"}));
+    ASSERT_TRUE(vlc.Open(mediaFixtures().frontMp4, mediaFixtures().rearAvi));
+    ASSERT_TRUE(vlc.Play());
+    const auto playing = [&] {
+        SIZE f, r;
+        vlc.GetVideoSize(f, r);
+        return vlc.GetMediaState(1) == 3 && f.cx > 0;
+    };
+    ASSERT_TRUE(waitUntil(playing, 15000));
+    ASSERT_TRUE(vlc.SeekTo(3000));
+    qint64 before = 0;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(before) && before >= 2500; }, 15000));
+
+    int front = 360, rear = 360;
+    CDlgRotate1CH dialog;
+    dialog.m_pRotateFront = &front;
+    dialog.m_pRotateRear = &rear;
+    dialog.m_pVlc = &vlc;
+    EXPECT_EQ(runModal(dialog,
+                       [&] {
+                           QTest::mouseClick(GetDlgItem(&dialog, 266), Qt::LeftButton);
+                           waitUntil([&] { return front == 1; });
+                           QTest::mouseClick(GetDlgItem(&dialog, 170), Qt::LeftButton);
+                       }),
+              IDOK);
+    EXPECT_EQ(front, 1);
+    EXPECT_EQ(rear, 1);
+    EXPECT_EQ(vlc.Rotation(), 1);
+    EXPECT_TRUE(vlc.HasChannel(1));
+    EXPECT_TRUE(vlc.HasChannel(2));
+    ASSERT_TRUE(waitUntil(playing, 15000));
+    qint64 after = 0;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(after) && after > 0; }, 15000));
+    EXPECT_GE(after, before - 300);
+    EXPECT_LT(after, before + 3000);
+    vlc.Release();
+}
