@@ -21,6 +21,7 @@
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinSlider.h"
+#include "telemetry/ui/DataParser.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
@@ -35,6 +36,7 @@ CKestrovaCarvaultPCPlayerDlg::CKestrovaCarvaultPCPlayerDlg(const PlayerServices&
     setWindowTitle(QStringLiteral("Kestrova Carvault PC Player"));
     setWindowIcon(m_hIcon);
     m_bControlsReady = FALSE;
+    m_Graph->setHost(this);
 }
 
 CKestrovaCarvaultPCPlayerDlg::~CKestrovaCarvaultPCPlayerDlg() = default;
@@ -247,30 +249,6 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         default:
             return CDlgControl::OnCommand(wParam, lParam);
     }
-}
-
-LRESULT CKestrovaCarvaultPCPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-        case WM_COMMAND:
-            OnCommand(wParam, lParam);
-            return 0;
-        case WM_SYSCOMMAND:
-            if ((UINT(wParam) & 0xFFF0) == IDM_ABOUTBOX) {
-                OnSysCommand(IDM_ABOUTBOX);
-                return 0;
-            }
-            break;
-        case WM_USER:
-            OnSkinNotify(wParam, lParam);
-            return 0;
-        case WM_CLOSE:
-            OnClose();
-            break;
-        default:
-            break;
-    }
-    return CDlgControl::WindowProc(message, wParam, lParam);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnSysCommand(UINT id)

@@ -20,4 +20,8 @@ public:
     // The still frame's size, taken from the player's video size.
     int m_nImageWidth = 0;
     int m_nImageHeight = 0;
+
+    // Loads the channel's still frame (1 front, 2 rear) from the main window's snapshot file; FALSE
+    // when there is none.
+    BOOL LoadSnapshot(int channel);
 };

@@ -1,0 +1,40 @@
+#pragma once
+// Program-wide values of the main window's input side: the speed unit the readout uses, the second
+// the time label showed last, and the motion-area command's busy latch. The main window writes them;
+// the position tick reads the unit and the motion-area command sets the latch.
+
+#include "platform/WinTypes.h"
+
+enum MainWindowTimer : int {
+    TIMER_AFTER_OPEN = 200,
+    TIMER_RELAYOUT = 202,
+    TIMER_VIEW_SWITCH = 203,
+    TIMER_MOTION_SNAPSHOT = 205,
+    TIMER_AUTO_NEXT = 210,
+    TIMER_START_UPDATER = 300,
+};
+
+enum ViewMode : int {
+    VIEW_BOTH = 0,
+    VIEW_FRONT = 1,
+    VIEW_REAR = 2,
+};
+
+enum SpeedUnit : int {
+    SPEED_KMH = 21,
+    SPEED_MPH = 22,
+};
+
+extern int g_SpeedUnit;       // SPEED_KMH or SPEED_MPH
+extern int g_LastTimeSecond;  // the whole second last shown by the time label; -1 none
+// The motion-area command's latch: set when a press is accepted, cleared by the main window once it
+// is more than three seconds old. The start is in whole seconds of the services' steady clock
+// (MotionBusySeconds), never process time, which would stretch the three seconds into minutes.
+extern BOOL g_MotionBusy;
+extern double g_MotionBusySince;
+
+// The reading g_MotionBusySince holds: whole seconds of a steady clock in milliseconds.
+inline double MotionBusySeconds(qint64 clockMs)
+{
+    return double(clockMs / 1000);
+}
