@@ -480,3 +480,28 @@ TEST(PlayerInput, TheWindowAnswersTheGraphAsItsHost)
     w.dlg->m_bMotionEdit = TRUE;
     EXPECT_TRUE(w.dlg->motionEditActive());
 }
+
+TEST(PlayerInput, WheelOverAZoomedPaneZoomsThatPane)
+{
+    PlayerHarness w;
+    CPlayWindow* pane = w.dlg->m_FrontVideo;
+    pane->show();
+    pane->SetVideoSize(1920, 1080);
+    w.dlg->m_sizeFrontVideo = SIZE{1920, 1080};
+    w.dlg->RefreshPaneRects();
+    const auto wheel = [&] {
+        const QPointF local(pane->width() / 2, pane->height() / 2);
+        QWheelEvent e(local, pane->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pane, &e);
+    };
+    wheel();
+    EXPECT_EQ(g_ZoomPane, 0);  // zoom off: the wheel is the pane's own
+    EXPECT_FALSE(w.engine.calls.join(' ').contains("SetZoomRegion"));
+
+    w.dlg->m_bZoomMode = TRUE;
+    wheel();
+    EXPECT_EQ(g_ZoomPane, 1);
+    EXPECT_NE(g_ZoomLevelFront, -14);
+    EXPECT_TRUE(w.engine.calls.join(' ').contains("SetZoomRegion(1,"));
+}
