@@ -505,3 +505,16 @@ TEST(PlayerInput, WheelOverAZoomedPaneZoomsThatPane)
     EXPECT_NE(g_ZoomLevelFront, -14);
     EXPECT_TRUE(w.engine.calls.join(' ').contains("SetZoomRegion(1,"));
 }
+
+TEST(PlayerInput, MotionLatchLetsGoAfterThreeSecondsOfTheSteadyClock)
+{
+    qint64 now = 100000;
+    PlayerHarness w(nullptr, [&](PlayerServices& s) { s.clockMs = [&] { return now; }; });
+    g_MotionBusy = TRUE;
+    g_MotionBusySince = MotionBusySeconds(now);
+    for (const auto& [later, busy] : {std::pair{2999, true}, std::pair{3999, true}, std::pair{4000, false}}) {
+        now = 100000 + later;
+        w.notify(SN_MAP_RELOAD + 1, 0);  // any message
+        EXPECT_EQ(g_MotionBusy != FALSE, busy) << later;
+    }
+}
