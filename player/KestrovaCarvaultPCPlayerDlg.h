@@ -5,7 +5,8 @@
 //   PlayerDlgLayout.cpp    anchors, relayout on resize, the map panel, the pane rectangles, the
 //                          splitter band and the zoom re-aim after a view switch
 //   PlayerDlgMenu.cpp      the right-click menu
-//   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, timers, close
+//   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, close
+//   PlayerDlgTimers.cpp    the timers' ticks, the motion-area snapshots among them
 //   PlayerDlgSource.cpp    opening a source, the recording scan and list
 //   PlayerDlgPlayback.cpp  playing a recording, the next row and the position tick
 //   PlayerDlgCommands.cpp  the playback commands (previous, back, play/pause, forward)
@@ -186,5 +187,7 @@ private:
     void showCaptionMenu(const QPoint& globalPos);
     // The graph and value panel show nothing.
     void clearTelemetryView();
+    // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.
+    static QWidget* channelEditor(CMotion* grid);
     void relayout();
 };

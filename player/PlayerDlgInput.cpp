@@ -4,7 +4,6 @@
 #include "common/TwoChannelSource.h"
 #include "motion/ui/Motion.h"
 #include "motion/ui/MotionAMBACtrl.h"
-#include "platform/StandardFolders.h"
 #include "platform/StringTable.h"
 #include "player/BusyGuard.h"
 #include "player/DeleteWarning.h"
@@ -21,7 +20,6 @@
 #include "skin/SkinRadioButton.h"
 #include "skin/SkinSlider.h"
 #include "telemetry/ui/DataParser.h"
-#include "updater/CommandLine.h"
 
 #include <QtGui/QMouseEvent>
 
@@ -32,15 +30,14 @@ CSkinRadioButton* radio(const CKestrovaCarvaultPCPlayerDlg* dlg, int id)
     return dynamic_cast<CSkinRadioButton*>(dlg->GetDlgItem(id));
 }
 
-// The editor that stands for a channel's grid editor: its node editor in node mode, else itself.
-QWidget* channelEditor(CMotion* grid)
+}  // namespace
+
+QWidget* CKestrovaCarvaultPCPlayerDlg::channelEditor(CMotion* grid)
 {
     if (grid->m_bAmbaMode && grid->m_pAmbaCtrl)
         return grid->m_pAmbaCtrl;
     return grid;
 }
-
-}  // namespace
 
 LRESULT CKestrovaCarvaultPCPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -504,105 +501,4 @@ void CKestrovaCarvaultPCPlayerDlg::OnClose()
     }
     m_bMapViewerOn = FALSE;
     m_Vlc.Release();
-}
-
-void CKestrovaCarvaultPCPlayerDlg::OnTimer(UINT_PTR id)
-{
-    switch (id) {
-        case TIMER_AFTER_OPEN:
-            OnAfterOpenTimer();
-            break;
-        case TIMER_RELAYOUT:
-            KillTimer(id);
-            relayout();
-            GetClientWidget()->update();
-            break;
-        case TIMER_VIEW_SWITCH:
-            OnViewSwitchTimer();
-            break;
-        case TIMER_MOTION_SNAPSHOT:
-            OnMotionSnapshotTimer();
-            break;
-        case TIMER_AUTO_NEXT:
-            OnAutoNextTimer();
-            break;
-        case TIMER_START_UPDATER:
-            OnStartUpdaterTimer();
-            break;
-        default:
-            KillTimer(id);
-            break;
-    }
-}
-
-void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
-{
-    KillTimer(TIMER_AFTER_OPEN);
-    if (!g_IsPlaying)
-        return;
-    qint64 length = 0;
-    m_Vlc.GetLength(length);
-    m_nMediaLength = length;
-    m_Vlc.SetBrightness(m_fBrightness);
-    m_Vlc.SetContrast(m_fContrast);
-    if (length >= 0 && m_Graph->m_loaded) {
-        m_Graph->m_totalMs = int(length);
-        m_Graph->update();
-    }
-    m_TimeLabel->SetTime(int(length), 0);
-    // Away from the normal rate the sound stays off, as the play-speed choice left it.
-    m_Vlc.SetVolume(m_bSoundOn ? m_nVolume : 0);
-}
-
-void CKestrovaCarvaultPCPlayerDlg::OnViewSwitchTimer()
-{
-    KillTimer(TIMER_VIEW_SWITCH);
-    switch (g_ViewMode) {
-        case VIEW_FRONT:
-            if (m_nZoomView == 2) {
-                m_nZoomView = 0;
-                ResetZoomCursor(0);
-            }
-            break;
-        case VIEW_BOTH:
-            if (m_nZoomView == 1 || m_nZoomView == 2)
-                ResetZoomCursor(1);
-            m_nZoomView = 0;
-            break;
-        case VIEW_REAR:
-            if (m_nZoomView == 1) {
-                m_nZoomView = 0;
-                ResetZoomCursor(0);
-            }
-            break;
-        default:
-            break;
-    }
-}
-
-void CKestrovaCarvaultPCPlayerDlg::OnAutoNextTimer()
-{
-    int front = 0;
-    int rear = 0;
-    m_Vlc.PauseStillPlaying(front, rear);
-    const auto idle = [](int state) { return state == 0 || state == 4 || state == 5 || state == 6; };
-    if (!idle(front) || !idle(rear))
-        return;
-    KillTimer(TIMER_AUTO_NEXT);
-    OnPlayNext();
-    m_bAutoNextArmed = FALSE;
-}
-
-void CKestrovaCarvaultPCPlayerDlg::OnStartUpdaterTimer()
-{
-    KillTimer(TIMER_START_UPDATER);
-    // The text the update check formatted when the user said yes: by now the source may be another
-    // folder (the card's "VIDEO" folder), which must not reach the update program.
-    UpdateProcessResult start = m_UpdaterStart;
-    start.start = UpdaterStart::StartAndClose;
-    if (start.program.isEmpty())
-        start.program = programFolder() + QLatin1Char('/') + QLatin1String(kUpdaterProgramName);
-    // A program that does not start is not reported; the player closes all the same.
-    StartUpdater(start, m_services.runProcess);
-    SendMessage(this, WM_CLOSE, 0, 0);
 }
