@@ -8,6 +8,7 @@
 #include "platform/StandardFolders.h"
 #include "platform/StringTable.h"
 #include "player/AboutDlg.h"
+#include "player/BusyGuard.h"
 #include "player/HtmlMap.h"
 #include "player/MainWindowControls.h"
 #include "player/MediaEngine.h"
@@ -197,7 +198,14 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
 
 BOOL CKestrovaCarvaultPCPlayerDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    switch (LOWORD(DWORD(wParam))) {
+    const WORD id = LOWORD(DWORD(wParam));
+    // The menu's commands wait for a running scan, opening or update check as the buttons do; the
+    // sound, the map page and Exit touch neither the table nor the source.
+    const bool anytime = id == ID_EXIT || id == ID_VOLUME_UP || id == ID_VOLUME_DOWN || id == ID_MUTE ||
+                         id == ID_MAP_DAUM || id == ID_MAP_GOOGLE || id == ID_MAP_NAVER;
+    if (id >= ID_MAP_DAUM && id <= ID_VOLUME_UP && !anytime && BusyGuard::IsBusy())
+        return TRUE;
+    switch (id) {
         case ID_MAP_DAUM:
             OnMapDaum();
             return TRUE;

@@ -100,7 +100,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
             OnMediaTime(int(DWORD(value)));
             break;
         case SN_LIST_DBLCLK:
-            PlayRecording(int(value));
+            if (!BusyGuard::IsBusy())
+                PlayRecording(int(value));
             break;
         case SN_LIST_COLUMN_CLICK:
             CycleListFilter();
@@ -137,6 +138,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
 
 void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)
 {
+    // While a scan, an opening or the update check serves events, the table and the source are in
+    // flux: no command starts then.
+    if (BusyGuard::IsBusy())
+        return;
     switch (id) {
         case 132:
             OnAdjust();
@@ -327,6 +332,10 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnKeyDown(UINT key)
 {
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
     CSkinListCtrl* list = twoChannels ? m_ListTwoChannel : m_ListOneChannel;
+    const bool command = key == VK_RETURN || key == VK_SPACE || key == VK_PRIOR || key == VK_NEXT ||
+                         key == VK_LEFT || key == VK_RIGHT || key == VK_DELETE;
+    if (command && BusyGuard::IsBusy())
+        return TRUE;
     switch (key) {
         case VK_RETURN: {
             QStringList indexes;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -276,4 +277,32 @@ TEST(PlayerSource, AcceptedPlayerUpdateStartsWithTheCardRootItWasOfferedFor)
     EXPECT_EQ(w.runs[0].program, "/opt/kcv/KCV Updater");
     EXPECT_EQ(w.runs[0].arguments, QStringList{"Viewer/2.0.0///" + card.path() + "/"});
     EXPECT_FALSE(w.dlg->isVisible());
+}
+
+TEST(PlayerSource, NoCommandStartsWhileTheUpdateCheckWaits)
+{
+    PlayerHarness* harness = nullptr;
+    bool checkRan = false;
+    PlayerHarness w(nullptr, [&](PlayerServices& s) {
+        s.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
+            if (!startup) {
+                checkRan = true;
+                // The check waits on a download with the event loop running: a card choice, a zoom, a
+                // menu command and a play key arrive meanwhile.
+                harness->notify(SN_BUTTON_CLICK, 183);
+                harness->notify(SN_BUTTON_CLICK, 178);
+                SendMessage(harness->dlg.get(), WM_COMMAND, 1013, 0);
+                QTest::keyClick(harness->dlg->m_ListOneChannel, Qt::Key_Space);
+            }
+            return UpdateProcessResult{};
+        };
+    });
+    harness = &w;
+    w.engine.hasFront = TRUE;
+    w.dlg->UpdateProcess(FALSE);
+    EXPECT_TRUE(checkRan);
+    EXPECT_FALSE(w.engine.calls.join(' ').contains("Magnify"));
+    // Afterwards the same click reaches its command.
+    w.notify(SN_BUTTON_CLICK, 183);
+    EXPECT_TRUE(w.engine.calls.join(' ').contains("Magnify"));
 }
