@@ -5,7 +5,8 @@
 //   PlayerDlgLayout.cpp    anchors, relayout on resize, the map panel, the pane rectangles, the
 //                          splitter band and the zoom re-aim after a view switch
 //   PlayerDlgMenu.cpp      the right-click menu
-//   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, timers, close
+//   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, close
+//   PlayerDlgTimers.cpp    the timers' ticks, the motion-area snapshots among them
 //   PlayerDlgSource.cpp    opening a source, the recording scan and list
 //   PlayerDlgPlayback.cpp  playing a recording, the next row and the position tick
 //   PlayerDlgCommands.cpp  the playback commands (previous, back, play/pause, forward)
@@ -14,12 +15,20 @@
 //   PlayerDlgFiles.cpp     the recording file commands (capture, GPS export, copy, delete)
 //   PlayerDlgMotion.cpp    the motion-area command
 //   PlayerDlgUpdate.cpp    the update check
+//   PlayerDlgTelemetry.cpp what the graph's position update asks of the window
 
 #include "player/DlgControl.h"
+#include "player/ListFilter.h"
+#include "player/RecordingTable.h"
+#include "player/commands/UpdateCheck.h"
+#include "player/commands/UpdateProcessView.h"
+#include "telemetry/TelemetryHost.h"
 
 #include <QtGui/QIcon>
 
-class CKestrovaCarvaultPCPlayerDlg : public CDlgControl {
+struct DropMenuResult;
+
+class CKestrovaCarvaultPCPlayerDlg : public CDlgControl, public TelemetryHost, public UpdateProcessView {
 public:
     // Menu commands of the right-click menu and the keys.
     enum Command {
@@ -77,6 +86,22 @@ public:
     void OnSkinNotify(WPARAM code, LPARAM value);
     void OnRadioSelect(int id);
     void OnClose();
+    void OnSkinButton(UINT id);
+    void OnDropListSelect(const DropMenuResult* result);
+    // SN_MEDIA_TIME: the graph every time, the time label and position once per new second.
+    void OnMediaTime(int positionMs);
+    // A key for the window; TRUE when it is used up.
+    BOOL OnKeyDown(UINT key);
+    // The ticks of the window's timers.
+    void OnAfterOpenTimer();
+    void OnViewSwitchTimer();
+    void OnMotionSnapshotTimer();
+    void OnAutoNextTimer();
+    void OnStartUpdaterTimer();
+    // The splitter between the video and the graph, in client coordinates.
+    void OnSplitterPress(POINT client);
+    void OnSplitterMove(POINT client);
+    void OnSplitterRelease();
 
     // Source and list (PlayerDlgSource.cpp).
     void OpenSource(BOOL automatic);
@@ -86,6 +111,14 @@ public:
     void ScanRecordings();
     void FillRecordingList();
     void CycleListFilter();
+    // Rebuilds the recording table from a folder; the number of rows.
+    int ScanRecordings(const QString& folder);
+    // Lists the table's rows that pass the filter in the list of the source.
+    void FillRecordingList(ListFilter filter);
+    // The recording table as m_pRecordings holds it.
+    RecordingTable RecordingTableOfColumns() const;
+    // A source with recordings: after a short wait the first one plays in place of the placeholders.
+    void StartFirstRecording();
 
     // Playback (PlayerDlgPlayback.cpp).
     void PlayRecording(int row);
@@ -124,6 +157,18 @@ public:
 
     // Update check (PlayerDlgUpdate.cpp).
     void UpdateProcess(BOOL startup);
+    // What the last accepted player update starts from timer 300.
+    UpdateProcessResult m_UpdaterStart;
+
+    // TelemetryHost (PlayerDlgTelemetry.cpp).
+    bool motionEditActive() const override;
+    bool mouseInsideGraph() const override;
+    void SetTexts(const QString (&texts)[15]) override;
+
+    // UpdateProcessView (PlayerDlgUpdate.cpp).
+    void RedrawPlayButton() override;
+    void RedrawVideoPanes() override;
+    int AskToUpdate(UINT stringId) override;
 
 protected:
     void OnTimer(UINT_PTR id) override;
@@ -138,5 +183,9 @@ private:
     std::shared_ptr<AnchorHost> m_pLayoutHost;
 
     void showCaptionMenu(const QPoint& globalPos);
+    // The graph and value panel show nothing.
+    void clearTelemetryView();
+    // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.
+    static QWidget* channelEditor(CMotion* grid);
     void relayout();
 };

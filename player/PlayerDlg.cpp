@@ -8,6 +8,7 @@
 #include "platform/StandardFolders.h"
 #include "platform/StringTable.h"
 #include "player/AboutDlg.h"
+#include "player/BusyGuard.h"
 #include "player/HtmlMap.h"
 #include "player/MainWindowControls.h"
 #include "player/MediaEngine.h"
@@ -21,6 +22,7 @@
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinSlider.h"
+#include "telemetry/ui/DataParser.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
@@ -35,6 +37,7 @@ CKestrovaCarvaultPCPlayerDlg::CKestrovaCarvaultPCPlayerDlg(const PlayerServices&
     setWindowTitle(QStringLiteral("Kestrova Carvault PC Player"));
     setWindowIcon(m_hIcon);
     m_bControlsReady = FALSE;
+    m_Graph->setHost(this);
 }
 
 CKestrovaCarvaultPCPlayerDlg::~CKestrovaCarvaultPCPlayerDlg() = default;
@@ -195,7 +198,14 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
 
 BOOL CKestrovaCarvaultPCPlayerDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    switch (LOWORD(DWORD(wParam))) {
+    const WORD id = LOWORD(DWORD(wParam));
+    // The menu's commands wait for a running scan, opening or update check as the buttons do; the
+    // sound, the map page and Exit touch neither the table nor the source.
+    const bool anytime = id == ID_EXIT || id == ID_VOLUME_UP || id == ID_VOLUME_DOWN || id == ID_MUTE ||
+                         id == ID_MAP_DAUM || id == ID_MAP_GOOGLE || id == ID_MAP_NAVER;
+    if (id >= ID_MAP_DAUM && id <= ID_VOLUME_UP && !anytime && BusyGuard::IsBusy())
+        return TRUE;
+    switch (id) {
         case ID_MAP_DAUM:
             OnMapDaum();
             return TRUE;
@@ -247,30 +257,6 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         default:
             return CDlgControl::OnCommand(wParam, lParam);
     }
-}
-
-LRESULT CKestrovaCarvaultPCPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-        case WM_COMMAND:
-            OnCommand(wParam, lParam);
-            return 0;
-        case WM_SYSCOMMAND:
-            if ((UINT(wParam) & 0xFFF0) == IDM_ABOUTBOX) {
-                OnSysCommand(IDM_ABOUTBOX);
-                return 0;
-            }
-            break;
-        case WM_USER:
-            OnSkinNotify(wParam, lParam);
-            return 0;
-        case WM_CLOSE:
-            OnClose();
-            break;
-        default:
-            break;
-    }
-    return CDlgControl::WindowProc(message, wParam, lParam);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnSysCommand(UINT id)

@@ -51,6 +51,9 @@ PlayerServices RealPlayerServices()
     CVlcControl* vlc = &parts->vlc;
     s.createMedia = [vlc] { return vlc->Create(); };
     s.runProcess = RunProcess;
+    s.updateCheck = [](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup) {
+        return UpdateProcess(startup, view, setup);
+    };
     s.mapViewer = &parts->mapViewer;
     s.repair = &parts->repair;
     MapViewerLink* link = &parts->mapViewer;
@@ -84,7 +87,7 @@ PlayerServices QuietPlayerServices(IMediaEngine* media)
         output.clear();
         return FALSE;
     };
-    s.updateCheck = [](BOOL) {};
+    s.updateCheck = [](BOOL, UpdateProcessView&, const UpdateProcessSetup&) { return UpdateProcessResult{}; };
     s.performanceWarning = [](QString& text) { GetPerformanceWarning(text); };
     s.clockMs = steadyMs;
     s.sleepMs = sleepPumping;

@@ -4,6 +4,7 @@
 // passes the real ones; window tests pass fakes.
 
 #include "platform/WinTypes.h"
+#include "player/commands/UpdateCheck.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -25,8 +26,10 @@ struct PlayerServices {
         runProcess;
     MapViewerLink* mapViewer = nullptr;
     CDivFixppCore* repair = nullptr;
-    // The update check; startup is TRUE for the check before the controls are set up.
-    std::function<void(BOOL startup)> updateCheck;
+    // The update check (UpdateProcess of player/commands/UpdateCheck.h); startup is TRUE for the check
+    // before the controls are set up.
+    std::function<UpdateProcessResult(BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup)>
+        updateCheck;
     // The start-up warning about a slow machine; empty text when there is none.
     std::function<void(QString& text)> performanceWarning;
     // Milliseconds of a steady clock, and a sleep that keeps the windows painting.

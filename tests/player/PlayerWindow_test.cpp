@@ -162,16 +162,8 @@ TEST(PlayerWindow, VolumeIsClampedAndTheSliderShowsHalfOfIt)
     EXPECT_EQ(slider->m_nPos, 0);
 }
 
-TEST(PlayerWindow, MenuByModelAndHitTestsPerView)
+TEST(PlayerWindow, HitTestsPerView)
 {
-    for (const auto& [model, menu] :
-         {std::pair{0, 125}, std::pair{205, 126}, std::pair{206, 126}, std::pair{304, 125}}) {
-        ResetProgramState();
-        g_ModelCode = model;
-        PlayerWindow w;
-        EXPECT_EQ(w.dlg->m_nContextMenuId, menu) << model;
-    }
-
     PlayerWindow w;
     w.dlg->m_rcFrontPane = RECT{8, 47, 469, 540};
     w.dlg->m_rcRearPane = RECT{480, 47, 941, 540};
@@ -192,9 +184,10 @@ TEST(PlayerWindow, PlaybackOfOnlyForTwoChannelSources)
                           {0, 201, false}, {102, -1, true},  {302, -1, true},  {306, -1, true}};
     for (const Case& c : cases) {
         ResetProgramState();
+        PlayerWindow w;
+        // Set after start-up, which found no card.
         g_ModelCode = c.model;
         g_ChannelCode = c.channel;
-        PlayerWindow w;
         const RECT pane = w.dlg->ClientRectOf(192);
         const RECT total = w.dlg->ClientRectOf(257);
         EXPECT_EQ(w.accentPixels(RECT{pane.left, total.top, total.left, total.bottom}) > 0, c.shown)
@@ -246,8 +239,9 @@ TEST(PlayerWindow, StartUpUpdateCheckRunsBusyBeforeTheControlsAreSetUp)
     services.performanceWarning = [](QString& text) { text.clear(); };
     QList<bool> seen;  // startup, busy, controls ready
     CKestrovaCarvaultPCPlayerDlg* dlg = nullptr;
-    services.updateCheck = [&](BOOL startup) {
+    services.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
         seen = {startup == TRUE, BusyGuard::IsBusy(), dlg->m_bControlsReady == TRUE};
+        return UpdateProcessResult{};
     };
     CKestrovaCarvaultPCPlayerDlg window(services);
     dlg = &window;

@@ -1,0 +1,308 @@
+#include "PlayerHarness.h"
+
+#include "player/BusyGuard.h"
+#include "player/MainWindowState.h"
+#include "player/PlayWindowEmpty.h"
+#include "skin/SkinListCtrl.h"
+#include "support/TempDir.h"
+#include "support/UiScript.h"
+#include "updater/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtTest/QTest>
+
+namespace {
+
+using kcvtest::TempDir;
+
+const QString X = QStringLiteral("20150101_120000");
+
+// A "setup.bin" of the given model bytes and version, as long as the model's record.
+QByteArray setupBin(int byte18, int byte19, int major, int minor, int patch, int size)
+{
+    QByteArray bytes(size, '\0');
+    bytes[0] = char(major);
+    bytes[1] = char(minor);
+    bytes[18] = char(byte18);
+    bytes[19] = char(byte19);
+    if (size > 30)
+        bytes[30] = char(patch);
+    return bytes;
+}
+
+struct Card {
+    QString name;
+    // Files (name, bytes); names ending in '/' are folders.
+    QList<std::pair<QString, QByteArray>> files;
+    QString message;  // a text the model message holds; empty: no message
+    int model, channel;
+    bool eventArea, led, display, twoChannels;
+    int rows;  // rows in the list of the source
+};
+
+void makeCard(const TempDir& dir, const Card& card)
+{
+    for (const auto& [name, bytes] : card.files) {
+        if (name.endsWith('/'))
+            QDir().mkpath(dir.file(name));
+        else
+            dir.write(name, bytes);
+    }
+}
+
+}  // namespace
+
+TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
+{
+    const Card cards[] = {
+        {"110HD",
+         {{"Setup/setup.bin", setupBin(0, 0, 1, 2, 0, 30)}},
+         "Model: KCV-110HD\n\nFirmware Version: 1.2\n",
+         201,
+         -1,
+         true,
+         false,
+         false,
+         false,
+         0},
+        {"110HD with a recording",
+         {{"Setup/setup.bin", setupBin(0, 0, 1, 2, 0, 30)}, {"rec_" + X + ".avi", {}}},
+         "KCV-110HD",
+         201,
+         -1,
+         true,
+         false,
+         false,
+         false,
+         1},
+        {"2300HD",
+         {{"Setup/setup.bin", setupBin(0, 200, 1, 2, 3, 129)}},
+         "Firmware Version: 1.2.3\n",
+         302,
+         -1,
+         true,
+         true,
+         true,
+         true,
+         0},
+        {"VGA",
+         {{"SETUP/DVR_setup.bin", QByteArray(10, '\0') + "\x0c\x03" + QByteArray(36, '\0')}},
+         "Model: KCV-VGA\n\nFirmware Version: 2.3\n",
+         101,
+         -1,
+         false,
+         false,
+         false,
+         false,
+         0},
+        {"5100FHD",
+         {{"Setup/setup.bin", setupBin(0, 55, 1, 0, 4, 88)}, {"VIDEO/rec0_" + X + ".MP4", {}}},
+         "Model: KCV-5100FHD\n\nFirmware Version: 1.0.4\n",
+         305,
+         -1,
+         true,
+         true,
+         false,
+         true,
+         1},
+        {"a bare VIDEO folder", {{"VIDEO/", {}}}, {}, 304, -1, true, false, false, true, 0},
+        {"recordings without settings",
+         {{"rec0_" + X + ".avi", {}}, {"rec1_" + X + ".avi", {}}},
+         {},
+         0,
+         301,
+         true,
+         false,
+         false,
+         true,
+         1},
+        {"210L",
+         {{"Setup/setup.bin", setupBin(21, 0, 1, 0, 0, 40)}},
+         "KCV-210L",
+         205,
+         -1,
+         true,
+         false,
+         false,
+         false,
+         0},
+    };
+    for (const Card& card : cards) {
+        SCOPED_TRACE(card.name.toStdString());
+        ResetProgramState();
+        PlayerHarness w;
+        TempDir dir;
+        makeCard(dir, card);
+        kcvtest::UiScript ui;
+        if (!card.message.isEmpty())
+            ui.answerMessageBox(IDOK, card.message);
+        g_SourceRoot = dir.path() + "/";
+        w.dlg->OpenSource(FALSE);
+
+        EXPECT_EQ(g_ModelCode, card.model);
+        EXPECT_EQ(g_ChannelCode, card.channel);
+        EXPECT_EQ(ui.prompts().size(), card.message.isEmpty() ? 0 : 1);
+        EXPECT_EQ(w.shown(140), card.eventArea);
+        EXPECT_EQ(w.shown(164), card.led);
+        EXPECT_EQ(w.shown(137), card.display);
+        EXPECT_FALSE(w.shown(1188));
+        EXPECT_EQ(w.shown(196), card.twoChannels);
+        EXPECT_EQ(w.shown(195), !card.twoChannels);
+        EXPECT_EQ(w.shown(257), card.twoChannels);
+        EXPECT_EQ(g_ViewMode, card.twoChannels ? 0 : 1);
+        CSkinListCtrl* list = card.twoChannels ? w.dlg->m_ListTwoChannel : w.dlg->m_ListOneChannel;
+        EXPECT_EQ(list->GetItemCount(), card.rows);
+        // With recordings the first one plays after the wait; without, the placeholders stay.
+        EXPECT_EQ(w.sleeps, card.rows ? QList<int>{500} : QList<int>{});
+        if (card.rows == 0) {
+            EXPECT_TRUE(w.shown(194));
+            EXPECT_FALSE(w.shown(192));
+        }
+        EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, card.twoChannels ? PH_NO_FRONT : PH_NO_FILE);
+        EXPECT_EQ(w.dlg->m_nContextMenuId, card.model == 205 ? 126 : 125);
+        EXPECT_EQ(w.shown(166), card.model != 205);
+        EXPECT_TRUE(w.item(171)->isEnabled());
+        if (card.model >= 304) {
+            EXPECT_EQ(g_CardRoot, dir.path() + "/");
+            EXPECT_EQ(g_SourceRoot, dir.path() + "/VIDEO/");
+        } else {
+            EXPECT_EQ(g_SourceRoot, dir.path() + "/");
+        }
+        EXPECT_FALSE(BusyGuard::IsBusy());
+    }
+}
+
+TEST(PlayerSource, SizesActivationTextNoCardAndTheLockedOptionButton)
+{
+    PlayerHarness w;
+    TempDir dir;
+    dir.write("Setup/setup.bin", setupBin(0, 200, 1, 2, 3, 140));
+    dir.write("act_time.txt", "2015-01-01 09:00\r\nactivated\r\n");
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "2015-01-01 09:00\nactivated\n").answerMessageBox(IDOK, "KCV-2300HD");
+    g_SourceRoot = dir.path();
+    w.dlg->OpenSource(FALSE);
+    EXPECT_EQ(ui.prompts().size(), 2);
+    EXPECT_EQ(w.dlg->m_nSetupFileSize, 140);
+    EXPECT_EQ(w.dlg->m_nSetupRecordSize, 129);
+    EXPECT_EQ(g_SetupPath, dir.path() + "/Setup/setup.bin");
+
+    // A 304 card with an "Info" folder and no known firmware: the option buttons are locked.
+    TempDir card304;
+    card304.write("VIDEO/rec0_" + X + ".MP4", {});
+    QDir().mkpath(card304.file("Info"));
+    g_SourceRoot = card304.path() + "/";
+    g_CardRoot = g_SourceRoot;
+    g_FirmwareNumber = -1;
+    w.dlg->OpenSource(FALSE);
+    EXPECT_TRUE(g_InfoFolderFound);
+    EXPECT_FALSE(w.item(171)->isEnabled());
+    EXPECT_FALSE(w.item(1188)->isEnabled());
+
+    // No card: nothing asked, the one-camera placeholder and list.
+    g_SourceRoot.clear();
+    w.dlg->OpenSource(FALSE);
+    EXPECT_EQ(g_ModelCode, 0);
+    EXPECT_TRUE(w.shown(194));
+    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_NO_FILE);
+    EXPECT_TRUE(w.shown(195));
+    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 0);
+}
+
+TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
+{
+    PlayerHarness w;
+    TempDir dir;
+    dir.write("rec_" + X + ".avi", {});
+    dir.write("evt_20150101_130000.avi", {});
+    bool busyMeanwhile = false;
+    w.duringSleep = [&] {
+        busyMeanwhile = BusyGuard::IsBusy();
+        w.notify(SN_LIST_COLUMN_CLICK, 195);
+    };
+    g_SourceRoot = dir.path() + "/";
+    w.dlg->OpenSource(FALSE);
+    EXPECT_TRUE(busyMeanwhile);
+    QTableWidgetItem* header = w.dlg->m_ListOneChannel->horizontalHeaderItem(0);
+    EXPECT_EQ(header->text(), "Total");
+    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 2);
+
+    // Once open, the header steps through the filters and refills the list.
+    w.notify(SN_LIST_COLUMN_CLICK, 195);
+    EXPECT_EQ(header->text(), "Normal");
+    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 1);
+    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemText(0, 0), "N");
+    for (const char* next : {"Manual", "Event", "Parking", "Total"})
+        w.notify(SN_LIST_COLUMN_CLICK, 195);
+    EXPECT_EQ(header->text(), "Total");
+    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 2);
+    // A header naming no filter keeps its text and the list.
+    header->setText("Mine");
+    w.notify(SN_LIST_COLUMN_CLICK, 195);
+    EXPECT_EQ(header->text(), "Mine");
+    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 2);
+    // The table the scan left is the one the commands read.
+    EXPECT_EQ(w.dlg->RecordingTableOfColumns().rowCount(), 2);
+    EXPECT_EQ(w.dlg->m_pRecordings[RCOL_STAMP], (QStringList{X, "20150101_130000"}));
+}
+
+TEST(PlayerSource, AcceptedPlayerUpdateStartsWithTheCardRootItWasOfferedFor)
+{
+    PlayerHarness w(nullptr, [](PlayerServices& s) {
+        s.updateCheck = [](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup&) {
+            UpdateProcessResult r;
+            if (startup || view.AskToUpdate(690) != IDYES)
+                return r;
+            r.start = UpdaterStart::StartAndClose;
+            r.fieldText = UpdaterCommandLine("Viewer", "2.0.0", "", "", g_SourceRoot);
+            r.program = "/opt/kcv/KCV Updater";
+            return r;
+        };
+    });
+    TempDir card;
+    card.write("Setup/setup.bin", setupBin(0, 77, 1, 0, 0, 89));
+    card.write("VIDEO/rec0_" + X + ".MP4", {});
+    g_SourceRoot = card.path() + "/";
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES).answerMessageBox(IDOK, "KCV-7100FHD");
+    w.dlg->UpdateProcess(FALSE);
+    EXPECT_TRUE(w.dlg->HasTimer(TIMER_START_UPDATER));
+    w.dlg->OpenSource(FALSE);
+    ASSERT_TRUE(g_SourceRoot.endsWith("/VIDEO/"));
+
+    w.tick(TIMER_START_UPDATER);
+    ASSERT_EQ(w.runs.size(), 1);
+    EXPECT_EQ(w.runs[0].program, "/opt/kcv/KCV Updater");
+    EXPECT_EQ(w.runs[0].arguments, QStringList{"Viewer/2.0.0///" + card.path() + "/"});
+    EXPECT_FALSE(w.dlg->isVisible());
+}
+
+TEST(PlayerSource, NoCommandStartsWhileTheUpdateCheckWaits)
+{
+    PlayerHarness* harness = nullptr;
+    bool checkRan = false;
+    PlayerHarness w(nullptr, [&](PlayerServices& s) {
+        s.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
+            if (!startup) {
+                checkRan = true;
+                // The check waits on a download with the event loop running: a card choice, a zoom, a
+                // menu command and a play key arrive meanwhile.
+                harness->notify(SN_BUTTON_CLICK, 183);
+                harness->notify(SN_BUTTON_CLICK, 178);
+                SendMessage(harness->dlg.get(), WM_COMMAND, 1013, 0);
+                QTest::keyClick(harness->dlg->m_ListOneChannel, Qt::Key_Space);
+            }
+            return UpdateProcessResult{};
+        };
+    });
+    harness = &w;
+    w.engine.hasFront = TRUE;
+    w.dlg->UpdateProcess(FALSE);
+    EXPECT_TRUE(checkRan);
+    EXPECT_FALSE(w.engine.calls.join(' ').contains("Magnify"));
+    // Afterwards the same click reaches its command.
+    w.notify(SN_BUTTON_CLICK, 183);
+    EXPECT_TRUE(w.engine.calls.join(' ').contains("Magnify"));
+}
