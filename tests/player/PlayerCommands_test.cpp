@@ -48,9 +48,10 @@ struct CommandWindow {
     CommandWindow()
     {
         services.performanceWarning = [](QString& text) { text.clear(); };
-        services.updateCheck = [this](BOOL startup) {
+        services.updateCheck = [this](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
             log << QString("update(%1,%2)").arg(startup).arg(g_SourceRoot);
             g_IsPlaying = TRUE;  // the check may start nothing, but the command clears the state anyway
+            return UpdateProcessResult{};
         };
         services.runDiskDialog = [this](QString& root, int model, QWidget* parent) {
             log << QString("disk(%1,%2,%3)").arg(root).arg(model).arg(parent == dlg.get());
