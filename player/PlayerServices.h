@@ -5,6 +5,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -31,6 +32,8 @@ struct PlayerServices {
     // Milliseconds of a steady clock, and a sleep that keeps the windows painting.
     std::function<qint64()> clockMs;
     std::function<void(int ms)> sleepMs;
+    // The local date and time, which names the copy folders.
+    std::function<QDateTime()> localTime = [] { return QDateTime::currentDateTime(); };
 
     // Keeps the real objects alive as long as the services.
     std::shared_ptr<void> owned;
