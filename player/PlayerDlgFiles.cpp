@@ -22,6 +22,8 @@
 #include "skin/SkinListCtrl.h"
 #include "telemetry/ui/DataParser.h"
 
+#include <QtCore/QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -48,6 +50,18 @@ QString folderOf(QString path)
     if (!path.isEmpty())
         AppendBackslash(path);
     return path;
+}
+
+// The engine may finish writing a picture a moment after it answers.
+bool pictureWritten(const QString& path, const std::function<void(int)>& sleepMs)
+{
+    for (int waited = 0;; waited += 50) {
+        if (QFileInfo(path).size() > 0)
+            return true;
+        if (waited >= 1000 || !sleepMs)
+            return false;
+        sleepMs(50);
+    }
 }
 
 RecordingTable tableOf(const QStringList* columns)
@@ -218,7 +232,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
         if (name.isEmpty() || name == QLatin1String("-") || !m_Vlc.HasChannel(channel))
             continue;
         const QString path = folder + captureFileName(name, ms);
-        if (m_Vlc.TakeSnapshot(path, channel) && FileExists(path))
+        if (m_Vlc.TakeSnapshot(path, channel) && pictureWritten(path, Services().sleepMs))
             ++taken;
         else
             ++failed;

@@ -3,6 +3,7 @@
 
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
 
+#include "MediaFixtures.h"
 #include "common/ProgramState.h"
 #include "platform/StandardFolders.h"
 #include "platform/ui/WinMessage.h"
@@ -11,6 +12,7 @@
 #include "player/PlayWindowEmpty.h"
 #include "player/RecordingListRows.h"
 #include "player/RecordingScan.h"
+#include "player/VlcControl.h"
 #include "skin/SkinListCtrl.h"
 #include "support/FakeMediaEngine.h"
 #include "support/QStringPrinter.h"
@@ -21,8 +23,11 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 #include <QtCore/QtEndian>
+#include <QtGui/QImage>
 
 using kcvtest::readAll;
 using kcvtest::TempDir;
@@ -400,4 +405,60 @@ TEST(PlayerFiles, AnI2CardCopiesAndCapturesBelowTheDesktop)
     ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder");
     w.dlg->OnCapture();
     EXPECT_TRUE(QFile::exists(desktopFolder() + "/VU-VOVEREVO/Capture/240302-140500_0.0.png"));
+}
+
+TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
+{
+    const kcvtest::MediaFixtures& media = kcvtest::mediaFixtures();
+    ASSERT_TRUE(media.ok) << "ffmpeg could not make the test recordings";
+    CVlcControl vlc;
+    ASSERT_TRUE(
+        vlc.Create(CVlcControl::DefaultOptions() + QStringList{"--vout=dummy", "--aout=adummy", "--quiet"}));
+    g_ModelCode = 302;
+    PlayerServices services = QuietPlayerServices(&vlc);
+    services.createMedia = [] { return TRUE; };
+    services.performanceWarning = [](QString& text) { text.clear(); };
+    CKestrovaCarvaultPCPlayerDlg dlg(services);
+    AfxSetMainWnd(&dlg);
+    dlg.show();
+    TempDir save;
+    dlg.m_strSavePathHD = save.file("hd/");
+    g_SourceRoot = QFileInfo(media.frontMp4).absolutePath() + "/";
+    const RecordingRow row{"3",
+                           "1",
+                           "0",
+                           "0",
+                           "20130405_101112",
+                           QFileInfo(media.frontMp4).fileName(),
+                           QFileInfo(media.rearAvi).fileName(),
+                           "1"};
+    for (int c = 0; c < kRecordingColumnCount; ++c)
+        dlg.m_pRecordings[c] = QStringList{row[c]};
+    dlg.m_nTableRow = 0;
+    ASSERT_TRUE(vlc.Open(media.frontMp4, media.rearAvi));
+    ASSERT_TRUE(vlc.Play());
+    QElapsedTimer clock;
+    clock.start();
+    SIZE front{}, rear{};
+    while ((front.cx == 0 || rear.cx == 0) && clock.elapsed() < 15000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+        vlc.GetVideoSize(front, rear);
+    }
+    QThread::msleep(300);
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder");
+        dlg.OnCapture();
+    }
+    const QStringList pictures = QDir(save.file("hd/Capture")).entryList(QDir::Files);
+    ASSERT_EQ(pictures.size(), 2) << pictures.join(' ').toStdString();
+    for (const QString& name : pictures) {
+        const QImage picture(save.file("hd/Capture/" + name));
+        const QSize expected =
+            name.startsWith(QFileInfo(media.frontMp4).completeBaseName()) ? QSize(320, 240) : QSize(160, 120);
+        EXPECT_EQ(picture.size(), expected) << name.toStdString();
+    }
+    vlc.Release();
+    AfxSetMainWnd(nullptr);
 }
