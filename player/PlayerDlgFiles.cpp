@@ -182,6 +182,32 @@ void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& r
         ShowMessage(MBT_OK, formatted(QStringLiteral("CopyNotCopied"), notCopied));
 }
 
+// Pauses playback and copies the items' rows.
+void copyListItems(CDlgControl& dlg, const ActiveList& active, const QList<ListItem>& items,
+                   CopyCommand command)
+{
+    pausePlayback(dlg, false);
+    BusyGuard busy;
+    const RecordingTable table = tableOf(dlg.m_pRecordings.get());
+    const QList<int> itemRows = itemRowsOf(active, table);
+    QList<int> rows;
+    for (const ListItem& item : items)
+        rows.append(tableRowOfItem(table, itemRows, item.item, stampKey(item.text)));
+    copyRows(dlg, table, rows, command);
+}
+
+// Commands wait for long work to end and refuse to run while the motion area is edited.
+bool refused(const CDlgControl& dlg)
+{
+    if (BusyGuard::IsBusy())
+        return true;
+    if (dlg.m_bMotionEdit) {
+        ShowMessageId(652, MBT_OK);
+        return true;
+    }
+    return false;
+}
+
 // The files delete removes for a row: a record-stop interval names no file (its front cell holds the
 // interval's end), and event texts stay.
 QStringList deleteFilesOf(const RecordingTable& table, int row)
@@ -246,12 +272,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
 
 void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 {
-    if (BusyGuard::IsBusy() || !m_Vlc.IsOpen())
+    if (!m_Vlc.IsOpen() || refused(*this))
         return;
-    if (m_bMotionEdit) {
-        ShowMessageId(652, MBT_OK);
-        return;
-    }
     pausePlayback(*this, false);
     const ActiveList active = activeList(*this);
     const QList<ListItem> items = selectedItems(active);
@@ -307,12 +329,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 
 void CKestrovaCarvaultPCPlayerDlg::OnCopy()
 {
-    if (BusyGuard::IsBusy())
+    if (refused(*this))
         return;
-    if (m_bMotionEdit) {
-        ShowMessageId(652, MBT_OK);
-        return;
-    }
     const ActiveList active = activeList(*this);
     const QList<ListItem> items = selectedItems(active);
     if (items.isEmpty()) {
@@ -323,25 +341,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnCopy()
         items.size() == 1 ? formatted(645, items[0].text) : formatted(654, int(items.size()));
     if (ShowMessage(MBT_OKCANCEL, question) != IDYES)
         return;
-    pausePlayback(*this, false);
-
-    BusyGuard busy;
-    const RecordingTable table = tableOf(m_pRecordings.get());
-    const QList<int> itemRows = itemRowsOf(active, table);
-    QList<int> rows;
-    for (const ListItem& item : items)
-        rows.append(tableRowOfItem(table, itemRows, item.item, stampKey(item.text)));
-    copyRows(*this, table, rows, CopyCommand::Copy);
+    copyListItems(*this, active, items, CopyCommand::Copy);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
 {
-    if (BusyGuard::IsBusy())
+    if (refused(*this))
         return;
-    if (m_bMotionEdit) {
-        ShowMessageId(652, MBT_OK);
-        return;
-    }
     const ActiveList active = activeList(*this);
     const QString header = headerText(active.list);
     if (header == loadString(410) || header == loadString(411)) {
@@ -359,25 +365,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
     }
     if (ShowMessageId(648, MBT_OKCANCEL) != IDYES)
         return;
-    pausePlayback(*this, false);
-
-    BusyGuard busy;
-    const RecordingTable table = tableOf(m_pRecordings.get());
-    const QList<int> itemRows = itemRowsOf(active, table);
-    QList<int> rows;
-    for (const ListItem& item : events)
-        rows.append(tableRowOfItem(table, itemRows, item.item, stampKey(item.text)));
-    copyRows(*this, table, rows, CopyCommand::SaveAllEventFiles);
+    copyListItems(*this, active, events, CopyCommand::SaveAllEventFiles);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnDelete()
 {
-    if (BusyGuard::IsBusy())
+    if (refused(*this))
         return;
-    if (m_bMotionEdit) {
-        ShowMessageId(652, MBT_OK);
-        return;
-    }
     pausePlayback(*this, true);
     const ActiveList active = activeList(*this);
     const QList<ListItem> items = selectedItems(active);

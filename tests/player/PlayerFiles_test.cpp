@@ -4,6 +4,7 @@
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "MediaFixtures.h"
+#include "TrackFixtures.h"
 #include "common/ProgramState.h"
 #include "platform/StandardFolders.h"
 #include "platform/ui/WinMessage.h"
@@ -118,23 +119,6 @@ struct FilesWindow {
 
     QStringList stamps() const { return dlg->m_pRecordings[RCOL_STAMP]; }
 };
-
-QByteArray le32(qint32 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-// An AVI whose trailer holds one sensor record and the NMEA positions given.
-QByteArray aviWithTrack(const QList<std::pair<qint32, qint32>>& nmea)
-{
-    QByteArray gps;
-    for (const auto& [lat, lon] : nmea)
-        gps += le32(0) + le32(1) + le32(lat) + le32(lon) + le32(0);
-    return "RIFF" + le32(4) + "AVI " + "SENS" + le32(20) + QByteArray(20, '\1') + "GPSI" +
-           le32(int(gps.size())) + gps;
-}
 
 }  // namespace
 
@@ -356,8 +340,8 @@ TEST(PlayerFiles, GpsExportOfTheSelection)
 {
     TempDir card;
     const QString root = card.path() + "/";
-    card.write("rec_20240302_140500.avi", aviWithTrack({{0, 0}}));
-    card.write("rec_20240302_140600.avi", aviWithTrack({{48300000, 11150000}}));
+    card.write("rec_20240302_140500.avi", kcvtest::aviWithTrack({{0, 0}}));
+    card.write("rec_20240302_140600.avi", kcvtest::aviWithTrack({{48300000, 11150000}}));
     FilesWindow w(201);
     w.load(root);
     w.engine.Open(root + "rec_20240302_140500.avi", "");

@@ -3,6 +3,7 @@
 #include "player/GpsTrackExport.h"
 #include "player/RecordingCopyJobs.h"
 
+#include "TrackFixtures.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
@@ -18,24 +19,6 @@
 using kcvtest::TempDir;
 
 namespace {
-
-QByteArray le32(qint32 v)
-{
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
-// A one-camera AVI whose trailer holds a "SENS" block of one record and a "GPSI" block with the NMEA
-// positions given (latitude and longitude times 10000).
-QByteArray aviWithTrack(const QList<std::pair<qint32, qint32>>& nmea)
-{
-    QByteArray gps;
-    for (const auto& [lat, lon] : nmea)
-        gps += le32(0) + le32(1) + le32(lat) + le32(lon) + le32(0);
-    return "RIFF" + le32(4) + "AVI " + "SENS" + le32(20) + QByteArray(20, '\1') + "GPSI" +
-           le32(int(gps.size())) + gps;
-}
 
 struct Output {
     int code = -1;
@@ -57,10 +40,10 @@ Output run(const QString& program, const QStringList& args)
 TEST(RecordingFilesOracle, ExportedTrackReadsBackInXmllintAndGpsbabel)
 {
     TempDir dir;
-    const QString a = dir.write("rec_20240302_140500.avi", aviWithTrack({{0, 0}, {0, 0}}));
-    const QString b =
-        dir.write("rec_20240302_140600.avi", aviWithTrack({{48300000, 11150000}, {48310000, 11160000}}));
-    const QString c = dir.write("rec_20240302_140700.avi", aviWithTrack({{48320000, 11170000}}));
+    const QString a = dir.write("rec_20240302_140500.avi", kcvtest::aviWithTrack({{0, 0}, {0, 0}}));
+    const QString b = dir.write("rec_20240302_140600.avi",
+                                kcvtest::aviWithTrack({{48300000, 11150000}, {48310000, 11160000}}));
+    const QString c = dir.write("rec_20240302_140700.avi", kcvtest::aviWithTrack({{48320000, 11170000}}));
     const QString kml = dir.file("save/OrviaBlack GPS Data.kml");
     QDir().mkpath(dir.file("save"));
     CTelemetryModel model;
