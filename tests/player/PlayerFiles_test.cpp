@@ -446,3 +446,23 @@ TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
     vlc.Release();
     AfxSetMainWnd(nullptr);
 }
+
+TEST(PlayerFiles, DeletingARecordStopIntervalRemovesNoFile)
+{
+    TempDir card;
+    const QString video = card.path() + "/VIDEO/";
+    card.write("VIDEO/rec0_20240302_140500.MP4", "r");
+    // A file named like the interval's end stamp, which the interval row holds as its front cell.
+    card.write("VIDEO/20240302_140800", "not a recording");
+    card.write("Setup/record_stop.info", "20240302_140700 20240302_140800\r\n");
+    FilesWindow w(304);
+    w.load(video, card.path() + "/");
+    ASSERT_EQ(w.list()->GetItemCount(), 2);
+    const int interval = w.list()->GetItemText(0, 3).contains('~') ? 0 : 1;
+    w.select({interval});
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES).answerMessageBox(IDOK, "Completed file deleting");
+    w.dlg->OnDelete();
+    EXPECT_TRUE(QFile::exists(video + "20240302_140800"));
+    EXPECT_TRUE(QFile::exists(video + "rec0_20240302_140500.MP4"));
+}
