@@ -205,19 +205,7 @@ int CKestrovaCarvaultPCPlayerDlg::ScanRecordings(const QString& folder)
 
 RecordingTable CKestrovaCarvaultPCPlayerDlg::RecordingTableOfColumns() const
 {
-    RecordingTable table;
-    if (!m_pRecordings)
-        return table;
-    qsizetype rows = m_pRecordings[0].size();
-    for (int c = 1; c < kRecordingColumnCount; ++c)
-        rows = std::min(rows, m_pRecordings[c].size());
-    for (qsizetype r = 0; r < rows; ++r) {
-        RecordingRow row;
-        for (int c = 0; c < kRecordingColumnCount; ++c)
-            row[c] = m_pRecordings[c].at(r);
-        table.appendRow(row);
-    }
-    return table;
+    return RecordingTable::fromColumns(m_pRecordings.get());
 }
 
 void CKestrovaCarvaultPCPlayerDlg::FillRecordingList()

@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 #include "player/commands/UpdateCheck.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -50,6 +51,8 @@ struct PlayerServices {
     std::function<int(QWidget* parent)> runUserImageEditor;
     std::function<int(const QString& root, QWidget* parent)> runCreateSetupDialog;
     std::function<int(QWidget* parent)> runOptionDialog;
+    // The local date and time, which names the copy folders.
+    std::function<QDateTime()> localTime = [] { return QDateTime::currentDateTime(); };
 
     // Keeps the real objects alive as long as the services.
     std::shared_ptr<void> owned;

@@ -56,6 +56,10 @@ public:
 
     bool operator==(const RecordingTable& other) const { return rows_ == other.rows_; }
 
+    // The table held as kRecordingColumnCount columns (the main window's form); rows up to the
+    // shortest column. Null columns give an empty table.
+    static RecordingTable fromColumns(const QStringList* columns);
+
 private:
     QList<RecordingRow> rows_;
 };

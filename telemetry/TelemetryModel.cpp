@@ -33,6 +33,32 @@ bool openCardFile(const QString& path, BinaryFile& file)
     return !found.isEmpty() && file.open(found);
 }
 
+// Extra bytes read behind each data-track sample: layout A's records lie 19 bytes further in than
+// layout B's.
+constexpr std::uint32_t kDataTrackExtra = 19;
+
+// One sample read with kDataTrackExtra bytes behind it. A sample is taken as layout B (or text) cut at
+// its size; when that gives no sensor time it is read again whole as layout A. Playback and the GPS
+// export both read this way, so the exported track is the one the map shows.
+void parseDataTrackSample(std::vector<uchar>& buffer, const Mp4SampleRef& ref, SensorSample& sensor,
+                          GpsSampleExt& gps)
+{
+    const size_t end = std::min<size_t>(ref.size, buffer.size() - 1);
+    const uchar saved = buffer[end];
+    buffer[end] = 0;
+    if (buffer[0] == 0)
+        ParseBinarySampleB(buffer.data(), &sensor, &gps, ref.size);
+    else
+        ParseTextSample(reinterpret_cast<const char*>(buffer.data()), &sensor, &gps);
+    buffer[end] = saved;
+    if (sensor.time != 0)
+        return;
+    if (buffer[0] == 0)
+        ParseBinarySampleA(buffer.data(), &sensor, &gps, ref.size);
+    else
+        ParseTextSample(reinterpret_cast<const char*>(buffer.data()), &sensor, &gps);
+}
+
 }  // namespace
 
 CTelemetryModel::CTelemetryModel()
@@ -122,23 +148,8 @@ BOOL CTelemetryModel::LoadDataTrack(const QString& path, const QString& baseName
         std::vector<GpsSampleExt> gps(n + 1);
         std::vector<uchar> buffer(4096);
         for (size_t k = 0; k < n; ++k) {
-            const Mp4SampleRef& ref = table[k];
-            // One read serves both passes: the second sees 19 bytes more than the first.
-            if (!readDataTrackSample(file, ref, 19, buffer))
-                continue;
-            const uchar saved = buffer[std::min<size_t>(ref.size, buffer.size() - 1)];
-            buffer[std::min<size_t>(ref.size, buffer.size() - 1)] = 0;
-            if (buffer[0] == 0)
-                ParseBinarySampleB(buffer.data(), &sensors[k], &gps[k], ref.size);
-            else
-                ParseTextSample(reinterpret_cast<const char*>(buffer.data()), &sensors[k], &gps[k]);
-            buffer[std::min<size_t>(ref.size, buffer.size() - 1)] = saved;
-            if (sensors[k].time != 0)
-                continue;
-            if (buffer[0] == 0)
-                ParseBinarySampleA(buffer.data(), &sensors[k], &gps[k], ref.size);
-            else
-                ParseTextSample(reinterpret_cast<const char*>(buffer.data()), &sensors[k], &gps[k]);
+            if (readDataTrackSample(file, table[k], kDataTrackExtra, buffer))
+                parseDataTrackSample(buffer, table[k], sensors[k], gps[k]);
         }
         g_SensorSampleCount = int(n);
         m_graphMax = 2048;
@@ -173,13 +184,9 @@ std::vector<GpsSampleExt> CTelemetryModel::readDataTrackGps(const QString& path,
     std::vector<uchar> buffer(4096);
     for (size_t k = 0; k < gps.size(); ++k) {
         const Mp4SampleRef& ref = (*walk.table)[k];
-        if (!readDataTrackSample(file, ref, 0, buffer))
-            continue;
-        SensorSample discarded;
-        if (buffer[0] == 0)
-            ParseBinarySampleB(buffer.data(), nullptr, &gps[k], ref.size);
-        else
-            ParseTextSample(reinterpret_cast<const char*>(buffer.data()), &discarded, &gps[k]);
+        SensorSample sensor;
+        if (readDataTrackSample(file, ref, kDataTrackExtra, buffer))
+            parseDataTrackSample(buffer, ref, sensor, gps[k]);
     }
     return gps;
 }

@@ -167,13 +167,17 @@ TEST(PlayerInput, DeleteWarnsOnlyForCardsThatReformat)
     kcvtest::UiScript ui;
     g_ModelCode = 304;
     g_FirmwareNumber = 200;
-    ui.answerMessageBox(IDCANCEL, "formatted when re-inserted").answerMessageBox(IDYES, "formatted");
+    // Past the warning, the delete itself finds nothing selected and says so.
+    ui.answerMessageBox(IDCANCEL, "formatted when re-inserted")
+        .answerMessageBox(IDYES, "formatted")
+        .answerMessageBox(IDOK, "no item to delete")
+        .answerMessageBox(IDOK, "no item to delete");
     w.notify(SN_BUTTON_CLICK, 136);
     w.dlg->m_ListOneChannel->setFocus();
     QTest::keyClick(w.dlg->m_ListOneChannel, Qt::Key_Delete);
     g_FirmwareNumber = 199;
     QTest::keyClick(w.dlg->m_ListOneChannel, Qt::Key_Delete);
-    EXPECT_EQ(ui.prompts().size(), 2);
+    EXPECT_EQ(ui.prompts().size(), 4);
 }
 
 TEST(PlayerInput, KeysMoveTheSelectionAndSwitchViewsOfTwoCameraSources)

@@ -225,19 +225,23 @@ TEST(LoadDataTrack, TimeLapseStepFromTheLastByte)
     }
 }
 
-TEST(ReadDataTrackGps, ReadsEveryBinarySampleAsLayoutB)
+TEST(ReadDataTrackGps, ReadsEachSampleAsPlaybackDoes)
 {
+    // A layout-A sample read as layout B gave nonsense positions (latitudes past -90) in the export
+    // while the map showed the right ones.
+    const QByteArray bytes =
+        dataTrackMp4({binarySampleA(kSensor, kGps),
+                      textSample(sampleText(0, 1, 2, 3, 1, "1", "4830.0000", "01115.0000", 10)),
+                      binarySampleB(kSensor, kGps)});
     TempDir dir;
-    const TrackSample a = binarySampleA(kSensor, kGps);
-    const QString path = dir.write(
-        "a.MP4", dataTrackMp4({a, textSample(sampleText(0, 1, 2, 3, 1, "1", "4830.0000", "01115.0000", 10)),
-                               binarySampleB(kSensor, kGps)}));
+    const QString path = dir.write("a.MP4", bytes);
     CTelemetryModel model;
     g_ModelCode = 304;
     const std::vector<GpsSampleExt> gps = model.ReadDataTrackGps(path, QString());
     ASSERT_EQ(gps.size(), 3u);
-    EXPECT_EQ(gps[0], decodeGpsSampleExt(reinterpret_cast<const uchar*>(a.bytes.constData()) + 25));
+    EXPECT_EQ(gps[0], kGps);
     EXPECT_EQ(gps[1], (GpsSampleExt{0, 1, 48300000, 11150000, 10, 1}));
     EXPECT_EQ(gps[2], kGps);
+    EXPECT_EQ(gps, load(bytes, 304).gps);
     EXPECT_TRUE(model.ReadDataTrackGps(dir.file("missing.MP4"), QString()).empty());
 }

@@ -134,6 +134,21 @@ TEST(ExportKml, DocumentAcrossRecordings)
     }
 }
 
+TEST(ExportKml, LayoutADataTrackGivesThePositionsPlaybackShows)
+{
+    TempDir dir;
+    const SensorSample sensor{1420113600, 0, 0, 0, 0};
+    const QString track = dir.write(
+        "a.MP4", dataTrackMp4({binarySampleA(sensor, fixAt(30)), binarySampleA(sensor, fixAt(31))}));
+    const QString kml = dir.file("out.kml");
+    CTelemetryModel model;
+    g_ModelCode = 304;
+    int started = 0;
+    EXPECT_EQ(model.ExportKml(started, track, kml, 304, 1, 1, FALSE, 1), TRUE);
+    EXPECT_EQ(readAll(kml), kHead + startPart(pointAt(30)) + trackPoint(pointAt(30)) +
+                                trackPoint(pointAt(31)) + tailPart(pointAt(31)));
+}
+
 TEST(ExportKml, UnreadableSourcesAtEitherEnd)
 {
     TempDir dir;

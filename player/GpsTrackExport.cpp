@@ -1,0 +1,73 @@
+#include "player/GpsTrackExport.h"
+
+#include "telemetry/TelemetryModel.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+
+// The writers end a document with this line; a document without it was cut short.
+bool documentWhole(const QString& path)
+{
+    QFile doc(path);
+    if (!doc.open(QIODevice::ReadOnly) || doc.size() < 16 || !doc.seek(doc.size() - 16))
+        return false;
+    return doc.read(16).trimmed().endsWith("</kml>");
+}
+
+}  // namespace
+
+KmlWriter kmlWriterFor(CTelemetryModel& model, int modelCode)
+{
+    if (modelCode == 101 || modelCode == 102)
+        return [&model](int& started, const QString& source, const QString& doc, int index, int total,
+                        BOOL probeOnly, int) {
+            return model.ExportKmlMp4Udta(started, source, doc, index, total, probeOnly);
+        };
+    if (modelCode == 303)
+        return [&model](int& started, const QString& source, const QString& doc, int index, int total,
+                        BOOL probeOnly, int) {
+            return model.ExportKmlMp4Finf(started, source, doc, index, total, probeOnly);
+        };
+    return [&model, modelCode](int& started, const QString& source, const QString& doc, int index, int total,
+                               BOOL probeOnly, int extCode) {
+        return model.ExportKml(started, source, doc, modelCode, index, total, probeOnly, extCode);
+    };
+}
+
+GpsExportOutcome exportGpsTrack(const QList<GpsExportSource>& usable, const QString& kmlPath,
+                                const KmlWriter& writer)
+{
+    const int total = int(usable.size());
+    int started = 0;
+    bool found = false;
+    for (int k = 0; k < total && !found; ++k)
+        found = writer(started, usable[k].path, kmlPath, k + 1, total, TRUE, usable[k].extCode) != FALSE;
+    if (!found)
+        return GpsExportOutcome::NoGpsData;
+
+    const QFileInfo target(kmlPath);
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    if (!part.open())
+        return GpsExportOutcome::WriteFailed;
+    const QString partPath = part.fileName();
+    // A document for other programs to read, not a private temporary file.
+    part.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    part.close();
+    for (int k = 0; k < total; ++k)
+        writer(started, usable[k].path, partPath, k + 1, total, FALSE, usable[k].extCode);
+    if (!documentWhole(partPath))
+        return GpsExportOutcome::WriteFailed;
+    // rename() replaces an older document in one step; the temporary file object then has nothing
+    // left to remove.
+    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(kmlPath).constData()) != 0)
+        return GpsExportOutcome::WriteFailed;
+    part.setAutoRemove(false);
+    return GpsExportOutcome::Saved;
+}

@@ -1,0 +1,469 @@
+// The recording file commands of the main window (capture, GPS export, copy, save all event files,
+// delete) offscreen, on temporary cards listed by the real scan.
+
+#include "player/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "MediaFixtures.h"
+#include "TrackFixtures.h"
+#include "common/ProgramState.h"
+#include "platform/StandardFolders.h"
+#include "platform/ui/WinMessage.h"
+#include "player/CardFileAccess.h"
+#include "player/ListFilter.h"
+#include "player/PlayWindowEmpty.h"
+#include "player/RecordingListRows.h"
+#include "player/RecordingScan.h"
+#include "player/VlcControl.h"
+#include "skin/SkinListCtrl.h"
+#include "support/FakeMediaEngine.h"
+#include "support/QStringPrinter.h"
+#include "support/TempDir.h"
+#include "support/UiScript.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtCore/QtEndian>
+#include <QtGui/QImage>
+
+using kcvtest::readAll;
+using kcvtest::TempDir;
+
+namespace {
+
+// Writes each snapshot as a small file, or fails the channels it is told to.
+class SnapshotEngine : public kcvtest::FakeMediaEngine {
+public:
+    QList<int> failing;
+    BOOL TakeSnapshot(const QString& path, int channel) override
+    {
+        FakeMediaEngine::TakeSnapshot(path, channel);
+        if (failing.contains(channel) || !HasChannel(channel))
+            return FALSE;
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write("png") == 3;
+    }
+};
+
+struct FilesWindow {
+    SnapshotEngine engine;
+    PlayerServices services = QuietPlayerServices(&engine);
+    std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> dlg;
+    TempDir save;
+
+    explicit FilesWindow(int model, int channelCode = -1)
+    {
+        services.performanceWarning = [](QString& text) { text.clear(); };
+        services.localTime = [] { return QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)); };
+        dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
+        AfxSetMainWnd(dlg.get());
+        dlg->show();
+        QCoreApplication::processEvents();
+        // The window's own opening finds no card; the tests then play the card's part.
+        g_ModelCode = model;
+        g_ChannelCode = channelCode;
+        dlg->m_strSavePathHD = save.file("hd/");
+        dlg->m_strSavePathVGA = save.file("vga/");
+    }
+    ~FilesWindow() { AfxSetMainWnd(nullptr); }
+
+    CSkinListCtrl* list() const
+    {
+        return g_ModelCode == 102 || (g_ModelCode >= 301 && g_ModelCode <= 306) || g_ChannelCode == 301
+                   ? dlg->m_ListTwoChannel
+                   : dlg->m_ListOneChannel;
+    }
+
+    // Scans the source and lists it as the window's fill does, under the filter of the header.
+    void load(const QString& sourceRoot, const QString& cardRoot = {})
+    {
+        g_SourceRoot = sourceRoot;
+        g_CardRoot = cardRoot.isEmpty() ? sourceRoot : cardRoot;
+        RecordingScanInput input = RecordingScanInput::fromProgramState(g_SourceRoot);
+        input.volumeLabel = [](const QString&) { return QString(); };
+        const RecordingTable table = scanRecordingFolder(input).table;
+        for (int c = 0; c < kRecordingColumnCount; ++c)
+            dlg->m_pRecordings[c] = table.column(RecordingColumn(c));
+        fill(table);
+    }
+
+    void fill(const RecordingTable& table)
+    {
+        CSkinListCtrl* l = list();
+        l->DeleteAllItems();
+        CardFileAccess files(g_CountryCode);
+        const QString header = l->horizontalHeaderItem(0)->text();
+        ListFilter filter = LIST_FILTER_TOTAL;
+        for (ListFilter f : {LIST_FILTER_NORMAL, LIST_FILTER_MANUAL, LIST_FILTER_EVENT, LIST_FILTER_PARKING})
+            if (header == listFilterHeader(f))
+                filter = f;
+        const RecordingListRows rows =
+            recordingListRows(table, filter, RecordingListContext::fromProgramState(), files);
+        for (const RecordingListRow& row : rows.rows) {
+            const QStringList cells = row.cells(rows.list);
+            const int item = l->InsertItem(l->GetItemCount(), cells[0]);
+            for (int c = 1; c < cells.size(); ++c)
+                l->SetItemText(item, c, cells[c]);
+        }
+    }
+
+    void select(const QList<int>& items)
+    {
+        list()->clearSelection();
+        for (int item : items)
+            list()->SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
+    }
+
+    QStringList stamps() const { return dlg->m_pRecordings[RCOL_STAMP]; }
+};
+
+}  // namespace
+
+TEST(PlayerFiles, CopyPutsTheSelectionInAMinuteFolderAndKeepsWhatIsThere)
+{
+    TempDir card;
+    for (const char* name :
+         {"rec0_20240302_140500.avi", "rec1_20240302_140500.avi", "evt0_20240302_140600.avi",
+          "evt1_20240302_140600.avi", "rec0_20240302_140700.avi"})
+        card.write(name, QByteArray(name) + " bytes");
+    card.write("Setup/setup.bin", "settings");
+    FilesWindow w(302);
+    w.load(card.path() + "/");
+    ASSERT_EQ(w.list()->GetItemCount(), 3);
+    w.select({0, 1});
+    g_IsPlaying = TRUE;
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "Do you want to copy 2 files?");
+        w.dlg->OnCopy();
+    }
+    EXPECT_FALSE(g_IsPlaying);
+    EXPECT_TRUE(w.engine.calls.contains("Pause"));
+    const QString out = w.save.file("hd/20240302_1405/");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files),
+              (QStringList{"evt0_20240302_140600.avi", "evt1_20240302_140600.avi", "rec0_20240302_140500.avi",
+                           "rec1_20240302_140500.avi"}));
+    EXPECT_EQ(readAll(out + "rec1_20240302_140500.avi"), "rec1_20240302_140500.avi bytes");
+    EXPECT_EQ(readAll(out + "Setup/setup.bin"), "settings");
+
+    // The same minute again, one recording changed on the card meanwhile: the first copy stays.
+    card.write("evt0_20240302_140600.avi", "changed");
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "Do you want to copy 2024-03-02 14:06:00 file?")
+            .answerMessageBox(IDOK, "1 file(s) were not copied");
+        w.select({1});
+        w.dlg->OnCopy();
+    }
+    EXPECT_EQ(readAll(out + "evt0_20240302_140600.avi"), "evt0_20240302_140600.avi bytes");
+
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "There is no item to copy.");
+    w.select({});
+    w.dlg->OnCopy();
+}
+
+TEST(PlayerFiles, SaveAllEventFilesOfAVideoFolderCard)
+{
+    TempDir card;
+    const QString video = card.path() + "/VIDEO/";
+    for (const char* name : {"evt0_20240302_140500.MP4", "evt1_20240302_140500.MP4",
+                             "rec0_20240302_140600.MP4", "evt0_20240302_140700.MP4"})
+        card.write(QString("VIDEO/") + name, name);
+    card.write("Setup/setup.bin", "card settings");
+    FilesWindow w(304);
+    w.load(video, card.path() + "/");
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "Do you want to copy event file?");
+        w.dlg->OnSaveAllEventFiles();
+    }
+    const QString out = w.save.file("hd/Event 20240302_1405/");
+    EXPECT_EQ(
+        QDir(out).entryList(QDir::Files),
+        (QStringList{"evt0_20240302_140500.MP4", "evt0_20240302_140700.MP4", "evt1_20240302_140500.MP4"}));
+    EXPECT_EQ(readAll(out + "Setup/setup.bin"), "card settings");
+
+    // A list filtered to normal recordings shows no event rows.
+    w.list()->horizontalHeaderItem(0)->setText(listFilterHeader(LIST_FILTER_NORMAL));
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "There is no Eventfile.");
+    w.dlg->OnSaveAllEventFiles();
+}
+
+TEST(PlayerFiles, DeleteRemovesExactlyTheMomentsFiles)
+{
+    TempDir card;
+    const QString root = card.path() + "/";
+    for (const char* name : {"rec_20240302_140500.avi", "rec_20240302_140500.dat",
+                             "Event/evt_20240302_140500.txt", "rec_20240302_140600.avi", "-", ".dat"})
+        card.write(name, name);
+    FilesWindow w(201);
+    // The list shows the event moments only; afterwards it shows all.
+    w.list()->horizontalHeaderItem(0)->setText(listFilterHeader(LIST_FILTER_EVENT));
+    w.load(root);
+    ASSERT_EQ(w.list()->GetItemCount(), 1);
+    w.engine.Open(root + "rec_20240302_140500.avi", "");
+    w.select({0});
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "Do you want to delete 2024-03-02 14:05:00 file?")
+            .answerMessageBox(IDOK, "Completed file deleting");
+        w.dlg->OnDelete();
+    }
+    EXPECT_TRUE(w.engine.calls.contains("Stop"));
+    EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"-", ".dat", "rec_20240302_140600.avi"}));
+    EXPECT_TRUE(QFile::exists(root + "Event/evt_20240302_140500.txt"));
+    EXPECT_EQ(w.stamps(), QStringList{"20240302_140600"});
+    EXPECT_EQ(w.list()->horizontalHeaderItem(0)->text(), listFilterHeader(LIST_FILTER_TOTAL));
+    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_NO_FILE);
+    EXPECT_TRUE(w.dlg->m_FrontEmpty->isVisible());
+    w.load(root);
+
+    // The last row.
+    w.select({0});
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES).answerMessageBox(IDOK, "Completed file deleting");
+        w.dlg->OnDelete();
+    }
+    EXPECT_TRUE(w.stamps().isEmpty());
+    EXPECT_FALSE(QFile::exists(root + "rec_20240302_140600.avi"));
+
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "There is no item to delete.");
+    w.select({});
+    w.dlg->OnDelete();
+}
+
+TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
+{
+    TempDir card;
+    const QString root = card.path() + "/";
+    for (const char* folder : {"Parking/F", "Manual/F"})
+        QDir().mkpath(card.file(folder));
+    card.write("Drive/F/240302-140500.mp4", "f");
+    card.write("Drive/R/240302-140500.mp4", "r");
+    card.write("DriveEvent/F/240302-140600.mp4", "e");
+    FilesWindow w(302);
+    w.load(root);
+    ASSERT_EQ(w.stamps(), (QStringList{"20240302_140500", "20240302_140600"}));
+    w.select({0});
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES).answerMessageBox(IDOK, "Completed file deleting");
+        w.dlg->OnDelete();
+    }
+    EXPECT_FALSE(QFile::exists(root + "Drive/F/240302-140500.mp4"));
+    EXPECT_FALSE(QFile::exists(root + "Drive/R/240302-140500.mp4"));
+    EXPECT_TRUE(QFile::exists(root + "DriveEvent/F/240302-140600.mp4"));
+    EXPECT_EQ(w.stamps(), QStringList{"20240302_140600"});
+
+    // Two rows of one moment: the item deletes its own row's file.
+    TempDir flat;
+    const QString f = flat.path() + "/";
+    flat.write("rec_20240302_140500.avi", "one camera");
+    flat.write("rec0_20240302_140500.avi", "front");
+    FilesWindow one(201);
+    one.load(f);
+    ASSERT_EQ(one.stamps(), (QStringList{"20240302_140500", "20240302_140500"}));
+    const int frontRow = one.dlg->m_pRecordings[RCOL_FRONT_FILE].indexOf("rec0_20240302_140500.avi");
+    one.select({frontRow});
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES).answerMessageBox(IDOK, "Completed file deleting");
+        one.dlg->OnDelete();
+    }
+    EXPECT_EQ(QDir(f).entryList(QDir::Files), QStringList{"rec_20240302_140500.avi"});
+    EXPECT_EQ(one.dlg->m_pRecordings[RCOL_FRONT_FILE], QStringList{"rec_20240302_140500.avi"});
+}
+
+TEST(PlayerFiles, AFileThatCannotGoKeepsItsRow)
+{
+    TempDir card;
+    const QString root = card.path() + "/";
+    for (const char* name :
+         {"rec0_20240302_140500.avi", "rec1_20240302_140500.avi", "rec0_20240302_140600.avi"})
+        card.write(name, name);
+    FilesWindow w(302);
+    w.load(root);
+    // Something else took the rear file's place after the scan.
+    ASSERT_TRUE(QFile::remove(root + "rec1_20240302_140500.avi"));
+    ASSERT_TRUE(QDir().mkpath(root + "rec1_20240302_140500.avi"));
+    w.select({0, 1});
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "Do you want to delete 2 files?")
+        .answerMessageBox(IDOK,
+                          "1 recording(s) could not be deleted and stay in the list:\n2024-03-02 14:05:00");
+    w.dlg->OnDelete();
+    EXPECT_EQ(w.stamps(), QStringList{"20240302_140500"});
+    EXPECT_FALSE(QFile::exists(root + "rec0_20240302_140500.avi"));
+    EXPECT_FALSE(QFile::exists(root + "rec0_20240302_140600.avi"));
+}
+
+TEST(PlayerFiles, CaptureWritesOnePicturePerOpenChannel)
+{
+    TempDir card;
+    const QString root = card.path() + "/";
+    card.write("rec0_20130405_101112.avi", "f");
+    card.write("rec1_20130405_101112.avi", "r");
+    FilesWindow w(302);
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, "There is no item to capture.");
+        w.dlg->OnCapture();
+    }
+    w.load(root);
+    w.dlg->m_nTableRow = 0;
+    w.engine.Open(root + "rec0_20130405_101112.avi", root + "rec1_20130405_101112.avi");
+    w.engine.time = 65432;
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder under selected folder");
+        w.dlg->OnCapture();
+    }
+    const QString folder = w.save.file("hd/Capture/");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{"rec0_20130405_101112_65.4.png", "rec1_20130405_101112_65.4.png"}));
+
+    w.engine.failing = {2};
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "The picture could not be saved.");
+    w.dlg->OnCapture();
+}
+
+TEST(PlayerFiles, GpsExportOfTheSelection)
+{
+    TempDir card;
+    const QString root = card.path() + "/";
+    card.write("rec_20240302_140500.avi", kcvtest::aviWithTrack({{0, 0}}));
+    card.write("rec_20240302_140600.avi", kcvtest::aviWithTrack({{48300000, 11150000}}));
+    FilesWindow w(201);
+    w.load(root);
+    w.engine.Open(root + "rec_20240302_140500.avi", "");
+    w.select({0, 1});
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "Do you want to parse the GPS data from 2 of files?")
+            .answerMessageBox(IDOK, "Saved the GPS data in selected folder.");
+        w.dlg->OnGetGps();
+    }
+    EXPECT_TRUE(readAll(w.save.file("hd/OrviaBlack GPS Data.kml")).contains("11.250000,48.500000,0.000000"));
+
+    // The save folder's place is taken by a file.
+    w.dlg->m_strSavePathHD = w.save.write("blocked", "") + "/";
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "Do you want to parse the GPS data from 2024-03-02 14:06:00 of files?")
+        .answerMessageBox(IDOK, "The GPS data could not be saved.");
+    w.select({1});
+    w.dlg->OnGetGps();
+}
+
+TEST(PlayerFiles, AnI2CardCopiesAndCapturesBelowTheDesktop)
+{
+    TempDir dir;
+    const QString root = dir.file("I2/");
+    for (const char* folder : {"Parking/F", "Manual/F", "DriveEvent/F"})
+        QDir().mkpath(root + folder);
+    dir.write("I2/Drive/F/240302-140500.mp4", "front");
+    dir.write("I2/Drive/R/240302-140500.mp4", "rear");
+    FilesWindow w(302);
+    w.load(root);
+    w.select({0});
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES);
+        w.dlg->OnCopy();
+    }
+    const QString out = desktopFolder() + "/VU-VOVEREVO/20240302_1405/";
+    EXPECT_EQ(readAll(out + "Drive/F/240302-140500.mp4"), "front");
+    EXPECT_EQ(readAll(out + "Drive/R/240302-140500.mp4"), "rear");
+
+    w.dlg->m_nTableRow = 0;
+    w.engine.Open(root + "Drive/F/240302-140500.mp4", "");
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder");
+    w.dlg->OnCapture();
+    EXPECT_TRUE(QFile::exists(desktopFolder() + "/VU-VOVEREVO/Capture/240302-140500_0.0.png"));
+}
+
+TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
+{
+    const kcvtest::MediaFixtures& media = kcvtest::mediaFixtures();
+    ASSERT_TRUE(media.ok) << "ffmpeg could not make the test recordings";
+    CVlcControl vlc;
+    ASSERT_TRUE(
+        vlc.Create(CVlcControl::DefaultOptions() + QStringList{"--vout=dummy", "--aout=adummy", "--quiet"}));
+    g_ModelCode = 302;
+    PlayerServices services = QuietPlayerServices(&vlc);
+    services.createMedia = [] { return TRUE; };
+    services.performanceWarning = [](QString& text) { text.clear(); };
+    CKestrovaCarvaultPCPlayerDlg dlg(services);
+    AfxSetMainWnd(&dlg);
+    dlg.show();
+    TempDir save;
+    dlg.m_strSavePathHD = save.file("hd/");
+    g_SourceRoot = QFileInfo(media.frontMp4).absolutePath() + "/";
+    const RecordingRow row{"3",
+                           "1",
+                           "0",
+                           "0",
+                           "20130405_101112",
+                           QFileInfo(media.frontMp4).fileName(),
+                           QFileInfo(media.rearAvi).fileName(),
+                           "1"};
+    for (int c = 0; c < kRecordingColumnCount; ++c)
+        dlg.m_pRecordings[c] = QStringList{row[c]};
+    dlg.m_nTableRow = 0;
+    ASSERT_TRUE(vlc.Open(media.frontMp4, media.rearAvi));
+    ASSERT_TRUE(vlc.Play());
+    QElapsedTimer clock;
+    clock.start();
+    SIZE front{}, rear{};
+    while ((front.cx == 0 || rear.cx == 0) && clock.elapsed() < 15000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+        vlc.GetVideoSize(front, rear);
+    }
+    QThread::msleep(300);
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder");
+        dlg.OnCapture();
+    }
+    const QStringList pictures = QDir(save.file("hd/Capture")).entryList(QDir::Files);
+    ASSERT_EQ(pictures.size(), 2) << pictures.join(' ').toStdString();
+    for (const QString& name : pictures) {
+        const QImage picture(save.file("hd/Capture/" + name));
+        const QSize expected =
+            name.startsWith(QFileInfo(media.frontMp4).completeBaseName()) ? QSize(320, 240) : QSize(160, 120);
+        EXPECT_EQ(picture.size(), expected) << name.toStdString();
+    }
+    vlc.Release();
+    AfxSetMainWnd(nullptr);
+}
+
+TEST(PlayerFiles, DeletingARecordStopIntervalRemovesNoFile)
+{
+    TempDir card;
+    const QString video = card.path() + "/VIDEO/";
+    card.write("VIDEO/rec0_20240302_140500.MP4", "r");
+    // A file named like the interval's end stamp, which the interval row holds as its front cell.
+    card.write("VIDEO/20240302_140800", "not a recording");
+    card.write("Setup/record_stop.info", "20240302_140700 20240302_140800\r\n");
+    FilesWindow w(304);
+    w.load(video, card.path() + "/");
+    ASSERT_EQ(w.list()->GetItemCount(), 2);
+    const int interval = w.list()->GetItemText(0, 3).contains('~') ? 0 : 1;
+    w.select({interval});
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES).answerMessageBox(IDOK, "Completed file deleting");
+    w.dlg->OnDelete();
+    EXPECT_TRUE(QFile::exists(video + "20240302_140800"));
+    EXPECT_TRUE(QFile::exists(video + "rec0_20240302_140500.MP4"));
+}
