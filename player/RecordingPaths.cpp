@@ -42,15 +42,22 @@ QString RecordingPaths::relative(const QString& path) const
 RecordingPaths recordingPaths(const RecordingTable& table, int row, const QString& sourceRoot,
                               CardLayout layout)
 {
+    if (row < 0 || row >= table.rowCount()) {
+        RecordingPaths paths;
+        paths.root = sourceRoot.isEmpty() ? QString() : joinCardPath(sourceRoot, QString());
+        return paths;
+    }
+    return recordingPaths(table.row(row), sourceRoot, layout);
+}
+
+RecordingPaths recordingPaths(const RecordingRow& row, const QString& sourceRoot, CardLayout layout)
+{
     RecordingPaths paths;
     paths.root = sourceRoot.isEmpty() ? QString() : joinCardPath(sourceRoot, QString());
-    if (row < 0 || row >= table.rowCount())
-        return paths;
-
-    const QString frontName = table.cell(row, RCOL_FRONT_FILE);
-    const QString rearName = table.cell(row, RCOL_REAR_FILE);
+    const QString& frontName = row[RCOL_FRONT_FILE];
+    const QString& rearName = row[RCOL_REAR_FILE];
     if (layout == CARD_LAYOUT_TYPE_FOLDERS) {
-        const QString folder = typeFolder(table.number(row, RCOL_TYPE));
+        const QString folder = typeFolder(row[RCOL_TYPE].toInt());
         if (folder.isEmpty())
             return paths;
         if (namesFile(frontName))
@@ -64,7 +71,7 @@ RecordingPaths recordingPaths(const RecordingTable& table, int row, const QStrin
         paths.front = paths.root + frontName;
     if (namesFile(rearName))
         paths.rear = paths.root + rearName;
-    if (table.number(row, RCOL_CHANNELS) == RCH_SINGLE && namesFile(frontName) && frontName.size() > 4) {
+    if (row[RCOL_CHANNELS].toInt() == RCH_SINGLE && namesFile(frontName) && frontName.size() > 4) {
         const QString base = frontName.chopped(4);
         paths.companion = paths.root + base + QLatin1String(".dat");
         QString eventBase = base;

@@ -28,6 +28,8 @@ struct RecordingPaths {
 // gives empty paths.
 RecordingPaths recordingPaths(const RecordingTable& table, int row, const QString& sourceRoot,
                               CardLayout layout);
+// The same for a row's cells, however the caller keeps them.
+RecordingPaths recordingPaths(const RecordingRow& row, const QString& sourceRoot, CardLayout layout);
 
 // The two list rows of a one-camera model that stand for one two-file moment: the first plays the front
 // file alone, the second the rear file in the front pane. sameBefore / sameAfter tell whether the list
