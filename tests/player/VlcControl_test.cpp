@@ -1,6 +1,6 @@
 #include "player/VlcControl.h"
 
-#include "MediaFixtures.h"
+#include "support/MediaFixtures.h"
 #include "skin/SkinCodes.h"
 #include "support/MessageRecorder.h"
 #include "support/TempDir.h"

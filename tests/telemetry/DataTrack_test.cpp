@@ -1,6 +1,6 @@
 // Telemetry in the data track of MP4 recordings (codes 304-306).
 
-#include "TelemetryFixtures.h"
+#include "support/TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"

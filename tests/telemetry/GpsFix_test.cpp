@@ -1,6 +1,6 @@
 // GPS answers at a play position, the value-panel texts and the "gps0" records.
 
-#include "TelemetryFixtures.h"
+#include "support/TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"

@@ -1,6 +1,6 @@
 // KML documents of GPS tracks.
 
-#include "TelemetryFixtures.h"
+#include "support/TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"

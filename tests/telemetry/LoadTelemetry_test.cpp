@@ -1,6 +1,6 @@
 // Telemetry of AVI trailers and ".dat" companions.
 
-#include "TelemetryFixtures.h"
+#include "support/TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/SeriesCompare.h"
 #include "support/TempDir.h"

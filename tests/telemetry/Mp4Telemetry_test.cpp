@@ -1,6 +1,6 @@
 // Telemetry in MP4 udta and finf boxes.
 
-#include "TelemetryFixtures.h"
+#include "support/TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/SeriesCompare.h"
 #include "support/TempDir.h"

@@ -1,7 +1,7 @@
 // Loader order, buffer ownership per layout and the empty state after a failed load.
 
 #include "telemetry/TelemetryModel.h"
-#include "TelemetryFixtures.h"
+#include "support/TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "TelemetryFixtures.h"
+#include "support/TelemetryFixtures.h"
 
 #include "support/AviBuilder.h"
 
