@@ -120,6 +120,9 @@ public:
     void ShowContextMenu();
     void ShowContextMenuAt(POINT client, POINT screen);
 
+    // The position tick, once per new shown second, with the real play time.
+    void UpdatePosition(int playTimeMs);
+
     void OnVolumeUp();
     void OnVolumeDown();
     void OnMute();
