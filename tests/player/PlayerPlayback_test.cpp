@@ -1,3 +1,5 @@
+#include "PlaybackWindow.h"
+
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/FileFunctions.h"
@@ -27,93 +29,6 @@
 #include <QtCore/QFile>
 
 namespace {
-
-// A playable AVI: RIFF, a size and "AVI ".
-QByteArray healthyAvi()
-{
-    kcvtest::AviBuilder b;
-    b.video("MJPG");
-    QByteArray frame(64, 'f');
-    frame[0] = char(0xFF);
-    frame[1] = char(0xD8);
-    b.chunk("00dc", frame);
-    return b.build();
-}
-
-// The main window offscreen on a fake engine, with a source set up as opening a card leaves it.
-struct PlaybackWindow {
-    kcvtest::FakeMediaEngine engine;
-    PlayerServices services = QuietPlayerServices(&engine);
-    CDivFixppCore repair;
-    kcvtest::TempDir card;
-    std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> dlg;
-
-    PlaybackWindow()
-    {
-        services.performanceWarning = [](QString& text) { text.clear(); };
-        services.repair = &repair;
-        SetUiFace(g_CountryCode);
-        dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
-        AfxSetMainWnd(dlg.get());
-        dlg->show();
-        QCoreApplication::processEvents();
-    }
-    ~PlaybackWindow() { AfxSetMainWnd(nullptr); }
-
-    // Writes the files (empty names give empty files), reads the folder and lists it.
-    void open(int model, const QStringList& files, const QByteArray& bytes = {},
-              const QList<QPair<QString, QByteArray>>& extra = {})
-    {
-        for (const QString& f : files)
-            card.write(f, bytes);
-        for (const auto& [name, content] : extra)
-            card.write(name, content);
-        g_ModelCode = model;
-        g_ChannelCode = -1;
-        g_SourceRoot = card.path() + "/";
-        g_CardRoot = card.path() + "/";
-        RecordingScanInput input;
-        input.folder = g_SourceRoot;
-        input.modelCode = model;
-        input.cardRoot = g_CardRoot;
-        const RecordingScanResult result = scanRecordingFolder(input);
-        for (int c = 0; c < kRecordingColumnCount; ++c)
-            dlg->m_pRecordings[c] = result.table.column(RecordingColumn(c));
-        CardFileAccess access(g_CountryCode);
-        const RecordingListRows listed = recordingListRows(result.table, LIST_FILTER_TOTAL,
-                                                           RecordingListContext::fromProgramState(), access);
-        for (CSkinListCtrl* list : {dlg->m_ListOneChannel, dlg->m_ListTwoChannel})
-            list->DeleteAllItems();
-        CSkinListCtrl* list =
-            listed.list == RecordingListKind::TwoChannel ? dlg->m_ListTwoChannel : dlg->m_ListOneChannel;
-        for (const RecordingListRow& row : listed.rows) {
-            const QStringList cells = row.cells(listed.list);
-            const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
-            for (int c = 1; c < cells.size(); ++c)
-                list->SetItemText(item, c, cells.at(c));
-        }
-        g_ViewMode = IsTwoChannelSource(model, -1) ? 0 : 1;
-        g_IsPlaying = FALSE;
-        g_RateChangePending = FALSE;
-        engine.calls.clear();
-    }
-    CSkinListCtrl* list() const
-    {
-        return IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? dlg->m_ListTwoChannel : dlg->m_ListOneChannel;
-    }
-    QString path(const QString& name) const { return card.file(name); }
-    // Which of the front pane, rear pane, front and rear placeholder the window shows.
-    QString shown() const
-    {
-        QString s;
-        s += dlg->m_FrontVideo->isHidden() ? '-' : 'F';
-        s += dlg->m_RearVideo->isHidden() ? '-' : 'R';
-        s += dlg->m_FrontEmpty->isHidden() ? '-' : 'f';
-        s += dlg->m_RearEmpty->isHidden() ? '-' : 'r';
-        return s;
-    }
-    QStringList opens() const { return engine.calls.filter("Open("); }
-};
 
 const QString A = "20240302_140501";
 const QString B = "20240302_141001";
@@ -370,6 +285,39 @@ TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
         EXPECT_EQ(QFile::exists(w.path("Original/rec0_" + A + "_Original.avi")), answer == IDYES);
         EXPECT_TRUE(g_IsPlaying);
     }
+}
+
+TEST(PlayerPlayback, NextRowUntilTheEnd)
+{
+    PlaybackWindow w;
+    w.open(301, {"rec0_" + A + ".avi", "rec0_" + B + ".avi"}, healthyAvi());
+    // Nothing open: nothing happens, not even in motion-edit mode.
+    w.dlg->m_bMotionEdit = TRUE;
+    w.dlg->OnPlayNext();
+    EXPECT_TRUE(w.engine.calls.isEmpty());
+
+    w.dlg->m_bMotionEdit = FALSE;
+    w.dlg->PlayRecording(-255);
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, "motoin detection area");
+        w.dlg->m_bMotionEdit = TRUE;
+        w.engine.calls.clear();
+        w.dlg->OnPlayNext();
+        EXPECT_TRUE(w.opens().isEmpty());
+        w.dlg->m_bMotionEdit = FALSE;
+    }
+    w.dlg->OnPlayNext();
+    EXPECT_EQ(w.opens(), QStringList{"Open(" + w.path("rec0_" + B + ".avi") + ",)"});
+    EXPECT_EQ(w.dlg->m_nCurrentRow, 1);
+    w.dlg->OnPlayNext();
+    EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
+    EXPECT_FALSE(g_IsPlaying);
+    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
+    // The players keep the last file open (paused), so next stays at the end.
+    w.dlg->OnPlayNext();
+    EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
+    EXPECT_EQ(w.dlg->m_nRowStep, 2);
 }
 
 }  // namespace
