@@ -22,6 +22,38 @@
 
 #include <memory>
 
+// What opening a card leaves in the window, without the identification: the device values, the
+// recording table from the scan of folder and the list of the source filled with its rows.
+inline int showSource(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& folder, const QString& cardRoot,
+                      int model)
+{
+    g_ModelCode = model;
+    g_ChannelCode = -1;
+    g_SourceRoot = folder;
+    g_CardRoot = cardRoot;
+    RecordingScanInput input;
+    input.folder = folder;
+    input.modelCode = model;
+    input.cardRoot = cardRoot;
+    const RecordingScanResult result = scanRecordingFolder(input);
+    for (int c = 0; c < kRecordingColumnCount; ++c)
+        dlg.m_pRecordings[c] = result.table.column(RecordingColumn(c));
+    CardFileAccess access(g_CountryCode);
+    const RecordingListRows listed =
+        recordingListRows(result.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), access);
+    for (CSkinListCtrl* list : {dlg.m_ListOneChannel, dlg.m_ListTwoChannel})
+        list->DeleteAllItems();
+    CSkinListCtrl* list =
+        listed.list == RecordingListKind::TwoChannel ? dlg.m_ListTwoChannel : dlg.m_ListOneChannel;
+    for (const RecordingListRow& row : listed.rows) {
+        const QStringList cells = row.cells(listed.list);
+        const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
+        for (int c = 1; c < cells.size(); ++c)
+            list->SetItemText(item, c, cells.at(c));
+    }
+    return result.table.rowCount();
+}
+
 // A playable AVI: RIFF, a size and "AVI ".
 inline QByteArray healthyAvi()
 {
@@ -62,30 +94,7 @@ struct PlaybackWindow {
             card.write(f, bytes);
         for (const auto& [name, content] : extra)
             card.write(name, content);
-        g_ModelCode = model;
-        g_ChannelCode = -1;
-        g_SourceRoot = card.path() + "/" + folder;
-        g_CardRoot = card.path() + "/";
-        RecordingScanInput input;
-        input.folder = g_SourceRoot;
-        input.modelCode = model;
-        input.cardRoot = g_CardRoot;
-        const RecordingScanResult result = scanRecordingFolder(input);
-        for (int c = 0; c < kRecordingColumnCount; ++c)
-            dlg->m_pRecordings[c] = result.table.column(RecordingColumn(c));
-        CardFileAccess access(g_CountryCode);
-        const RecordingListRows listed = recordingListRows(result.table, LIST_FILTER_TOTAL,
-                                                           RecordingListContext::fromProgramState(), access);
-        for (CSkinListCtrl* list : {dlg->m_ListOneChannel, dlg->m_ListTwoChannel})
-            list->DeleteAllItems();
-        CSkinListCtrl* list =
-            listed.list == RecordingListKind::TwoChannel ? dlg->m_ListTwoChannel : dlg->m_ListOneChannel;
-        for (const RecordingListRow& row : listed.rows) {
-            const QStringList cells = row.cells(listed.list);
-            const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
-            for (int c = 1; c < cells.size(); ++c)
-                list->SetItemText(item, c, cells.at(c));
-        }
+        showSource(*dlg, card.path() + "/" + folder, card.path() + "/", model);
         g_ViewMode = IsTwoChannelSource(model, -1) ? 0 : 1;
         g_IsPlaying = FALSE;
         g_RateChangePending = FALSE;

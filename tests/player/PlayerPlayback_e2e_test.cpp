@@ -2,7 +2,7 @@
 // engine bound to its panes. The engine's snapshots prove both pictures; a grab of the window is kept
 // for people only (a bound GL output does not show in a grab of a virtual screen).
 
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "PlaybackWindow.h"
 
 #include "common/ProgramState.h"
 #include "player/CardFileAccess.h"
@@ -71,25 +71,7 @@ TEST(PlayerPlaybackE2e, FrontAndRearPlayInTheirPanes)
     dlg->show();
     QCoreApplication::processEvents();
 
-    g_ModelCode = 301;
-    g_ChannelCode = -1;
-    g_SourceRoot = g_CardRoot = card.path() + "/";
-    RecordingScanInput input;
-    input.folder = g_SourceRoot;
-    input.modelCode = 301;
-    const RecordingScanResult scanned = scanRecordingFolder(input);
-    for (int c = 0; c < kRecordingColumnCount; ++c)
-        dlg->m_pRecordings[c] = scanned.table.column(RecordingColumn(c));
-    CardFileAccess files(g_CountryCode);
-    for (const RecordingListRow& row :
-         recordingListRows(scanned.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), files)
-             .rows) {
-        const QStringList cells = row.cells(RecordingListKind::TwoChannel);
-        const int item =
-            dlg->m_ListTwoChannel->InsertItem(dlg->m_ListTwoChannel->GetItemCount(), cells.value(0));
-        for (int c = 1; c < cells.size(); ++c)
-            dlg->m_ListTwoChannel->SetItemText(item, c, cells.at(c));
-    }
+    ASSERT_EQ(showSource(*dlg, card.path() + "/", card.path() + "/", 301), 1);
     dlg->m_ListTwoChannel->show();
     g_ViewMode = 0;
 

@@ -1,7 +1,7 @@
 // The main window playing a card through the real media engine with dummy outputs: two moments of
 // front and rear recordings play one after the other to the end of the list.
 
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "PlaybackWindow.h"
 
 #include "common/ProgramState.h"
 #include "player/CardFileAccess.h"
@@ -49,26 +49,7 @@ TEST(PlayerRealEngine, PlaysEachMomentThenTheCompleteState)
     dlg->show();
     QCoreApplication::processEvents();
 
-    g_ModelCode = 301;
-    g_ChannelCode = -1;
-    g_SourceRoot = g_CardRoot = card.path() + "/";
-    RecordingScanInput input;
-    input.folder = g_SourceRoot;
-    input.modelCode = 301;
-    const RecordingScanResult scanned = scanRecordingFolder(input);
-    ASSERT_EQ(scanned.table.rowCount(), 2);
-    for (int c = 0; c < kRecordingColumnCount; ++c)
-        dlg->m_pRecordings[c] = scanned.table.column(RecordingColumn(c));
-    CardFileAccess files(g_CountryCode);
-    for (const RecordingListRow& row :
-         recordingListRows(scanned.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), files)
-             .rows) {
-        const QStringList cells = row.cells(RecordingListKind::TwoChannel);
-        const int item =
-            dlg->m_ListTwoChannel->InsertItem(dlg->m_ListTwoChannel->GetItemCount(), cells.value(0));
-        for (int c = 1; c < cells.size(); ++c)
-            dlg->m_ListTwoChannel->SetItemText(item, c, cells.at(c));
-    }
+    ASSERT_EQ(showSource(*dlg, card.path() + "/", card.path() + "/", 301), 2);
     g_ViewMode = 0;
     // The scan leaves the rate to be applied; four times the speed keeps the run short.
     dlg->m_fPlayRate = 4.0f;
