@@ -11,6 +11,7 @@
 #include "player/PlayWindowEmpty.h"
 #include "player/RecordingListRows.h"
 #include "player/RecordingScan.h"
+#include "player/VlcControl.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "support/AviBuilder.h"
@@ -64,6 +65,24 @@ inline QByteArray healthyAvi()
     frame[1] = char(0xD8);
     b.chunk("00dc", frame);
     return b.build();
+}
+
+// The main window shown on the real engine, created with the engine's options plus extra ones.
+inline std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> windowOnEngine(CVlcControl& vlc,
+                                                                    PlayerServices& services,
+                                                                    const QStringList& extraOptions)
+{
+    services = QuietPlayerServices(&vlc);
+    services.createMedia = [&vlc, extraOptions] {
+        return vlc.Create(CVlcControl::DefaultOptions() + extraOptions);
+    };
+    services.performanceWarning = [](QString& text) { text.clear(); };
+    SetUiFace(g_CountryCode);
+    auto dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
+    AfxSetMainWnd(dlg.get());
+    dlg->show();
+    QCoreApplication::processEvents();
+    return dlg;
 }
 
 // The main window offscreen on a fake engine, with a source set up as opening a card leaves it.

@@ -60,16 +60,8 @@ TEST(PlayerPlaybackE2e, FrontAndRearPlayInTheirPanes)
         card.write(camera + stamp + ".avi", recording);
 
     CVlcControl vlc;
-    PlayerServices services = QuietPlayerServices(&vlc);
-    services.createMedia = [&] {
-        return vlc.Create(CVlcControl::DefaultOptions() + QStringList{"--aout=adummy"});
-    };
-    services.performanceWarning = [](QString& text) { text.clear(); };
-    SetUiFace(g_CountryCode);
-    auto dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
-    AfxSetMainWnd(dlg.get());
-    dlg->show();
-    QCoreApplication::processEvents();
+    PlayerServices services;
+    auto dlg = windowOnEngine(vlc, services, {"--aout=adummy"});
 
     ASSERT_EQ(showSource(*dlg, card.path() + "/", card.path() + "/", 301), 1);
     dlg->m_ListTwoChannel->show();

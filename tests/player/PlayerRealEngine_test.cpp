@@ -37,17 +37,8 @@ TEST(PlayerRealEngine, PlaysEachMomentThenTheCompleteState)
             ASSERT_TRUE(QFile::copy(mediaFixtures().rearAvi, card.file(camera + m + ".avi")));
 
     CVlcControl vlc;
-    PlayerServices services = QuietPlayerServices(&vlc);
-    services.createMedia = [&] {
-        return vlc.Create(CVlcControl::DefaultOptions() +
-                          QStringList{"--vout=dummy", "--aout=adummy", "--quiet"});
-    };
-    services.performanceWarning = [](QString& text) { text.clear(); };
-    SetUiFace(g_CountryCode);
-    auto dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
-    AfxSetMainWnd(dlg.get());
-    dlg->show();
-    QCoreApplication::processEvents();
+    PlayerServices services;
+    auto dlg = windowOnEngine(vlc, services, {"--vout=dummy", "--aout=adummy", "--quiet"});
 
     ASSERT_EQ(showSource(*dlg, card.path() + "/", card.path() + "/", 301), 2);
     g_ViewMode = 0;
