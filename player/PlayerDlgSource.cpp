@@ -168,6 +168,9 @@ void CKestrovaCarvaultPCPlayerDlg::ShowNoRecordings()
     m_RearEmpty->m_nState = PH_NO_REAR;
     m_FrontEmpty->show();
     m_RearEmpty->setVisible(twoChannels);
+    // No pane holds a recording now, whatever played before; the view switches go by these.
+    m_bFrontOpen = FALSE;
+    m_bRearOpen = FALSE;
     for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
         pane->hide();
         pane->SetVideoSize(0, 0);

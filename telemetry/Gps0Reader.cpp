@@ -73,6 +73,21 @@ Gps0Reader::Record Gps0Reader::decodeRecord(const char* r)
     return out;
 }
 
+std::uint8_t Gps0Reader::scrambleKey(const char* data, std::int64_t size)
+{
+    static const char tag[] = "XKZD";
+    const std::int64_t end = std::min<std::int64_t>(size, kGps0KeySearchBytes) - 3;
+    for (std::int64_t p = 2; p < end; ++p) {
+        const auto key = std::uint8_t(std::uint8_t(data[p]) ^ std::uint8_t(tag[0]));
+        bool all = true;
+        for (int k = 1; k < 4 && all; ++k)
+            all = (std::uint8_t(data[p + k]) ^ key) == std::uint8_t(tag[k]);
+        if (all)
+            return key;
+    }
+    return kGps0XorKey;
+}
+
 const std::vector<Gps0Reader::Record>& Gps0Reader::records(const QString& path)
 {
     struct stat st {};
@@ -100,6 +115,7 @@ const std::vector<Gps0Reader::Record>& Gps0Reader::records(const QString& path)
     std::deque<std::int64_t> pending;  // data offsets of records still being read
     TagScanner scanner;
     int tagMatched = 0;
+    std::uint8_t key = kGps0XorKey;
     bool ok = true;
 
     for (std::int64_t pos = 0; pos < file.size(); pos += kChunkBytes) {
@@ -117,11 +133,15 @@ const std::vector<Gps0Reader::Record>& Gps0Reader::records(const QString& path)
             if (tagMatched < 4)
                 continue;
             dataPos = 0;
+            // The devices' key is not known for certain; the first record tag tells it.
+            std::vector<char> head(static_cast<size_t>(kGps0KeySearchBytes));
+            const std::int64_t probed = file.readAt(pos + k, head.data(), kGps0KeySearchBytes);
+            key = scrambleKey(head.data(), std::max<std::int64_t>(probed, 0));
         }
         for (; k < got; ++k, ++dataPos) {
             char c = chunk[size_t(k)];
             if (dataPos >= 2)
-                c = char(std::uint8_t(c) ^ kGps0XorKey);
+                c = char(std::uint8_t(c) ^ key);
             window.push_back(c);
             // A tag ending here starts its record 5 bytes back; one before the data does not count.
             if (scanner.feed(c) && dataPos >= 5)

@@ -13,6 +13,7 @@
 #include <vector>
 
 inline constexpr int kGps0RecordBytes = 311;
+inline constexpr int kGps0KeySearchBytes = 4096;
 
 class Gps0Reader {
 public:
@@ -28,6 +29,10 @@ public:
 
     // Decodes one unscrambled record.
     static Record decodeRecord(const char* record);
+    // The byte the data after a "gps0" tag is scrambled with, read from the data itself: the one that
+    // turns the first scrambled record tag into "XKZD". data starts right after the tag; its first
+    // two bytes are not scrambled. kGps0XorKey when no tag is found in the first kGps0KeySearchBytes.
+    static std::uint8_t scrambleKey(const char* data, std::int64_t size);
 
 private:
     QString m_path;

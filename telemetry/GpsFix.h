@@ -11,7 +11,8 @@ inline constexpr double kDefaultLatitude = 37.566535;
 inline constexpr double kDefaultLongitude = 126.977969;
 
 // The "gps0" block of a recording stores every byte after its first two combined by exclusive-or
-// with this byte. It is part of the file format the devices write, not a secret.
+// with one byte. The reader takes it from the block's first record tag; this one stands in when the
+// block shows none. It is part of the file format the devices write, not a secret.
 inline constexpr std::uint8_t kGps0XorKey = 0x5a;
 
 // KML 2.2 namespace and the start and end marker images.

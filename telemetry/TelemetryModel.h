@@ -88,6 +88,9 @@ public:
 protected:
     // Asks the graph to repaint; a model without a widget has nothing to repaint.
     virtual void Invalidate() {}
+    TelemetryHost* host() const { return m_host; }
+    // m_valueTexts to the host's panel, which lists them column by column.
+    void showValueTexts();
     // Recordings of codes 304-306 carry their telemetry in an MP4 data track; LoadTelemetry has stored
     // the code of the load in the series before it hands over.
     BOOL LoadDataTrack(const QString& path, const QString& baseName);

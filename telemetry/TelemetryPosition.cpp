@@ -149,15 +149,20 @@ void CTelemetryModel::SetPosition(int positionMs)
             m_host->SetTexts(empty);
     } else if (!m_host || !m_host->mouseInsideGraph()) {
         UpdateDisplayStrings(1, 0, 0);
-        if (m_host) {
-            QString columns[15];
-            for (int c = 0; c < 3; ++c)
-                for (int r = 0; r < 5; ++r)
-                    columns[c * 5 + r] = m_valueTexts[r * 3 + c];
-            m_host->SetTexts(columns);
-        }
+        showValueTexts();
     }
     Invalidate();
+}
+
+void CTelemetryModel::showValueTexts()
+{
+    if (!m_host)
+        return;
+    QString columns[15];
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 5; ++r)
+            columns[c * 5 + r] = m_valueTexts[r * 3 + c];
+    m_host->SetTexts(columns);
 }
 
 void CTelemetryModel::UpdateDisplayStrings(int mode, int x, int y)

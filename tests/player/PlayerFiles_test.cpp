@@ -3,7 +3,6 @@
 
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
 
-#include "MediaFixtures.h"
 #include "TrackFixtures.h"
 #include "common/ProgramState.h"
 #include "platform/StandardFolders.h"
@@ -15,7 +14,9 @@
 #include "player/RecordingScan.h"
 #include "player/VlcControl.h"
 #include "skin/SkinListCtrl.h"
+#include "support/AviBuilder.h"
 #include "support/FakeMediaEngine.h"
+#include "support/MediaFixtures.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
@@ -48,6 +49,13 @@ public:
         return f.open(QIODevice::WriteOnly) && f.write("png") == 3;
     }
 };
+
+// A file's bytes as the tests write them: recordings (".avi") start as an intact AVI, so playing one
+// offers no repair; the name keeps files apart.
+QByteArray recordingBytes(const QByteArray& name)
+{
+    return name.endsWith(".avi") ? kcvtest::AviBuilder::intactHeader(name) : name;
+}
 
 struct FilesWindow {
     SnapshotEngine engine;
@@ -201,7 +209,7 @@ TEST(PlayerFiles, DeleteRemovesExactlyTheMomentsFiles)
     const QString root = card.path() + "/";
     for (const char* name : {"rec_20240302_140500.avi", "rec_20240302_140500.dat",
                              "Event/evt_20240302_140500.txt", "rec_20240302_140600.avi", "-", ".dat"})
-        card.write(name, name);
+        card.write(name, recordingBytes(name));
     FilesWindow w(201);
     // The list shows the event moments only; afterwards it shows all.
     w.list()->horizontalHeaderItem(0)->setText(listFilterHeader(LIST_FILTER_EVENT));
@@ -221,8 +229,8 @@ TEST(PlayerFiles, DeleteRemovesExactlyTheMomentsFiles)
     EXPECT_TRUE(QFile::exists(root + "Event/evt_20240302_140500.txt"));
     EXPECT_EQ(w.stamps(), QStringList{"20240302_140600"});
     EXPECT_EQ(w.list()->horizontalHeaderItem(0)->text(), listFilterHeader(LIST_FILTER_TOTAL));
-    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_NO_FILE);
-    EXPECT_TRUE(w.dlg->m_FrontEmpty->isVisible());
+    // Row 0 of the refilled list plays.
+    EXPECT_EQ(w.engine.calls.filter("Open(").last(), "Open(" + root + "rec_20240302_140600.avi,)");
     w.load(root);
 
     // The last row.
@@ -267,8 +275,8 @@ TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
     // Two rows of one moment: the item deletes its own row's file.
     TempDir flat;
     const QString f = flat.path() + "/";
-    flat.write("rec_20240302_140500.avi", "one camera");
-    flat.write("rec0_20240302_140500.avi", "front");
+    flat.write("rec_20240302_140500.avi", recordingBytes("one camera.avi"));
+    flat.write("rec0_20240302_140500.avi", recordingBytes("front.avi"));
     FilesWindow one(201);
     one.load(f);
     ASSERT_EQ(one.stamps(), (QStringList{"20240302_140500", "20240302_140500"}));
@@ -289,7 +297,7 @@ TEST(PlayerFiles, AFileThatCannotGoKeepsItsRow)
     const QString root = card.path() + "/";
     for (const char* name :
          {"rec0_20240302_140500.avi", "rec1_20240302_140500.avi", "rec0_20240302_140600.avi"})
-        card.write(name, name);
+        card.write(name, recordingBytes(name));
     FilesWindow w(302);
     w.load(root);
     // Something else took the rear file's place after the scan.
@@ -297,7 +305,9 @@ TEST(PlayerFiles, AFileThatCannotGoKeepsItsRow)
     ASSERT_TRUE(QDir().mkpath(root + "rec1_20240302_140500.avi"));
     w.select({0, 1});
     kcvtest::UiScript ui;
+    // The row left behind plays again first; its "file" is a folder now, which reads as damaged.
     ui.answerMessageBox(IDYES, "Do you want to delete 2 files?")
+        .answerMessageBox(IDCANCEL, "2nd Channel Camera has been damaged")
         .answerMessageBox(IDOK,
                           "1 recording(s) could not be deleted and stay in the list:\n2024-03-02 14:05:00");
     w.dlg->OnDelete();

@@ -1,10 +1,10 @@
 #include "player/KestrovaCarvaultPCPlayerApp.h"
 
-#include "MediaFixtures.h"
 #include "common/ProgramState.h"
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
 #include "skin/SkinListCtrl.h"
 #include "support/FakeVolumes.h"
+#include "support/MediaFixtures.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
 

@@ -4,6 +4,7 @@
 #include "player/MainWindowState.h"
 #include "player/PlayWindowEmpty.h"
 #include "skin/SkinListCtrl.h"
+#include "support/AviBuilder.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
 #include "updater/CommandLine.h"
@@ -68,7 +69,8 @@ TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
          false,
          0},
         {"110HD with a recording",
-         {{"Setup/setup.bin", setupBin(0, 0, 1, 2, 0, 30)}, {"rec_" + X + ".avi", {}}},
+         {{"Setup/setup.bin", setupBin(0, 0, 1, 2, 0, 30)},
+          {"rec_" + X + ".avi", kcvtest::AviBuilder::intactHeader()}},
          "KCV-110HD",
          201,
          -1,
@@ -109,7 +111,8 @@ TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
          1},
         {"a bare VIDEO folder", {{"VIDEO/", {}}}, {}, 304, -1, true, false, false, true, 0},
         {"recordings without settings",
-         {{"rec0_" + X + ".avi", {}}, {"rec1_" + X + ".avi", {}}},
+         {{"rec0_" + X + ".avi", kcvtest::AviBuilder::intactHeader()},
+          {"rec1_" + X + ".avi", kcvtest::AviBuilder::intactHeader()}},
          {},
          0,
          301,
@@ -215,8 +218,8 @@ TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
 {
     PlayerHarness w;
     TempDir dir;
-    dir.write("rec_" + X + ".avi", {});
-    dir.write("evt_20150101_130000.avi", {});
+    dir.write("rec_" + X + ".avi", kcvtest::AviBuilder::intactHeader());
+    dir.write("evt_20150101_130000.avi", kcvtest::AviBuilder::intactHeader());
     bool busyMeanwhile = false;
     w.duringSleep = [&] {
         busyMeanwhile = BusyGuard::IsBusy();

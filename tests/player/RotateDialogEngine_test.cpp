@@ -1,8 +1,8 @@
 #include "player/DlgRotate1CH.h"
 
-#include "MediaFixtures.h"
 #include "player/VlcControl.h"
 #include "skin/DialogLayout.h"
+#include "support/MediaFixtures.h"
 #include "support/MessageRecorder.h"
 #include "support/RunModal.h"
 

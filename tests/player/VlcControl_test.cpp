@@ -1,7 +1,7 @@
 #include "player/VlcControl.h"
 
-#include "MediaFixtures.h"
 #include "skin/SkinCodes.h"
+#include "support/MediaFixtures.h"
 #include "support/MessageRecorder.h"
 #include "support/TempDir.h"
 

@@ -4,6 +4,11 @@
 
 namespace kcvtest {
 
+QByteArray AviBuilder::intactHeader(const QByteArray& tag)
+{
+    return "RIFF" + le32(quint32(4 + tag.size())) + "AVI " + tag;
+}
+
 QByteArray AviBuilder::le32(quint32 v)
 {
     QByteArray b(4, '\0');

@@ -35,6 +35,9 @@ public:
     static QByteArray le16(quint16 v);
     static QByteArray chunkBytes(const QByteArray& id, const QByteArray& data);
     static QByteArray listBytes(const QByteArray& type, const QByteArray& content);
+    // A stand-in recording the player opens without offering a repair (RIFF, its size, "AVI "),
+    // then tag, so that tests can tell files apart.
+    static QByteArray intactHeader(const QByteArray& tag = {});
 
 private:
     struct Stream {

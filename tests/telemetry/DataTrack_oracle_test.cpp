@@ -1,8 +1,8 @@
 // The data-track reader against ffmpeg: a real recording with a text track, rebuilt as the devices
 // lay it out, read by the loader and by ffprobe and ffmpeg alike.
 
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 

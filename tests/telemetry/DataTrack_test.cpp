@@ -1,7 +1,7 @@
 // Telemetry in the data track of MP4 recordings (codes 304-306).
 
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 

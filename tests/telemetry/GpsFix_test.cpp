@@ -1,7 +1,7 @@
 // GPS answers at a play position, the value-panel texts and the "gps0" records.
 
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 
@@ -368,4 +368,34 @@ TEST(Gps0, TagsSplitAcrossReadBlocksAndBrokenTags)
     model.m_totalMs = 1000;
     expectFix(model.GetGpsFromGps0(0), GpsFix{48.5, 11.25, 33, TRUE});
     expectFix(model.GetGpsFromGps0(999), GpsFix{48.5, 11.25, 33, TRUE});
+}
+
+TEST(Gps0, KeyFromTheFirstRecordTag)
+{
+    const QByteArray fix = gps0Record(3, "48300000", "011150000", "33");
+    TempDir dir;
+    // Other keys than the usual one, a block with junk before its first record, and one without any
+    // tag (the usual key stands in, so nothing decodes).
+    const struct {
+        const char* what;
+        QByteArray block;
+        bool found;
+    } cases[] = {
+        {"key 0x00", gps0Block(fix, 0x00), true},
+        {"key 0xC3", gps0Block(fix, 0xC3), true},
+        {"junk before the record", gps0Block(QByteArray(57, 'j') + fix, 0x17), true},
+        {"no tag", gps0Block(QByteArray(400, 'j'), 0x17), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.write(QString(c.what) + ".MP4", QByteArray(100, 'v') + c.block);
+        CTelemetryModel model;
+        model.SetGpsSourcePath(path);
+        model.m_totalMs = 1000;
+        if (c.found)
+            expectFix(model.GetGpsFromGps0(0), GpsFix{48.5, 11.25, 33, TRUE});
+        else
+            EXPECT_EQ(model.GetGpsFromGps0(0), GpsFix());
+    }
+    EXPECT_EQ(Gps0Reader::scrambleKey("\x11\x22XKZ", 5), kGps0XorKey);  // a tag cut short
 }

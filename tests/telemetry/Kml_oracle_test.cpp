@@ -1,8 +1,8 @@
 // KML documents read by independent tools: xmllint checks the XML, gpsbabel reads the markers and
 // the track.
 
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 

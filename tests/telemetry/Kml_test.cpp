@@ -1,7 +1,7 @@
 // KML documents of GPS tracks.
 
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 

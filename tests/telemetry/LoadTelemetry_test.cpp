@@ -1,8 +1,8 @@
 // Telemetry of AVI trailers and ".dat" companions.
 
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/SeriesCompare.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/SensGpsBlocks.h"
 #include "telemetry/TelemetryModel.h"

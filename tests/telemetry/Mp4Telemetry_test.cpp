@@ -1,8 +1,8 @@
 // Telemetry in MP4 udta and finf boxes.
 
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/SeriesCompare.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 

@@ -1,9 +1,9 @@
 // Telemetry injected into real AVI and MP4 recordings made by ffmpeg: ffprobe still reads the same
 // streams and frames, and the loaders read back exactly what was injected.
 
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
 #include "support/SeriesCompare.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
 

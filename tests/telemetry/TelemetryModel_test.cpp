@@ -1,8 +1,8 @@
 // Loader order, buffer ownership per layout and the empty state after a failed load.
 
 #include "telemetry/TelemetryModel.h"
-#include "TelemetryFixtures.h"
 #include "common/ProgramState.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

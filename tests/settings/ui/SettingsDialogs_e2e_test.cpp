@@ -142,9 +142,7 @@ TEST_P(ModelPagesOnScreen, EachModelTab)
     CDlgOption settings;
     QList<std::function<void()>> steps;
     for (int index : pages) {
-        steps << [&settings, index] {
-            selectPageTab(settings, index);
-        };
+        steps << [&settings, index] { selectPageTab(settings, index); };
         steps << [&settings, index, code] {
             COptionPage* page = settings.Page(index);
             ASSERT_NE(page, nullptr);

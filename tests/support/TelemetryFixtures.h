@@ -132,6 +132,6 @@ QByteArray injectDataTrack(const QByteArray& mov);
 QByteArray gps0Record(quint8 status, const QByteArray& latitude8, const QByteArray& longitude9,
                       const QByteArray& speed);
 // "gps0", then the two data bytes that stay plain, then the records scrambled with the key.
-QByteArray gps0Block(const QByteArray& records);
+QByteArray gps0Block(const QByteArray& records, quint8 key = kGps0XorKey);
 
 }  // namespace kcvtest

@@ -1,4 +1,4 @@
-#include "TelemetryFixtures.h"
+#include "support/TelemetryFixtures.h"
 
 #include "support/AviBuilder.h"
 
@@ -387,11 +387,11 @@ QByteArray gps0Record(quint8 status, const QByteArray& latitude8, const QByteArr
     return r;
 }
 
-QByteArray gps0Block(const QByteArray& records)
+QByteArray gps0Block(const QByteArray& records, quint8 key)
 {
     QByteArray data = "\x11\x22" + records;
     for (qsizetype k = 2; k < data.size(); ++k)
-        data[k] = char(quint8(data[k]) ^ kGps0XorKey);
+        data[k] = char(quint8(data[k]) ^ key);
     return "gps0" + data;
 }
 

@@ -1,0 +1,138 @@
+#pragma once
+// The main window offscreen on a fake engine, with a source set up as opening a card leaves it: the
+// recording table read by the scan and the list filled with its rows. Playback tests start here.
+
+#include "player/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/ProgramState.h"
+#include "common/TwoChannelSource.h"
+#include "player/CardFileAccess.h"
+#include "player/PlayWindow.h"
+#include "player/PlayWindowEmpty.h"
+#include "player/RecordingListRows.h"
+#include "player/RecordingScan.h"
+#include "player/VlcControl.h"
+#include "skin/SkinListCtrl.h"
+#include "skin/SkinPalette.h"
+#include "support/AviBuilder.h"
+#include "support/FakeMediaEngine.h"
+#include "support/TempDir.h"
+#include "telemetry/DivFixppCore.h"
+
+#include <QtCore/QCoreApplication>
+
+#include <memory>
+
+// What opening a card leaves in the window, without the identification: the device values, the
+// recording table from the scan of folder and the list of the source filled with its rows.
+inline int showSource(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& folder, const QString& cardRoot,
+                      int model)
+{
+    g_ModelCode = model;
+    g_ChannelCode = -1;
+    g_SourceRoot = folder;
+    g_CardRoot = cardRoot;
+    RecordingScanInput input;
+    input.folder = folder;
+    input.modelCode = model;
+    input.cardRoot = cardRoot;
+    const RecordingScanResult result = scanRecordingFolder(input);
+    for (int c = 0; c < kRecordingColumnCount; ++c)
+        dlg.m_pRecordings[c] = result.table.column(RecordingColumn(c));
+    CardFileAccess access(g_CountryCode);
+    const RecordingListRows listed =
+        recordingListRows(result.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), access);
+    for (CSkinListCtrl* list : {dlg.m_ListOneChannel, dlg.m_ListTwoChannel})
+        list->DeleteAllItems();
+    CSkinListCtrl* list =
+        listed.list == RecordingListKind::TwoChannel ? dlg.m_ListTwoChannel : dlg.m_ListOneChannel;
+    for (const RecordingListRow& row : listed.rows) {
+        const QStringList cells = row.cells(listed.list);
+        const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
+        for (int c = 1; c < cells.size(); ++c)
+            list->SetItemText(item, c, cells.at(c));
+    }
+    return result.table.rowCount();
+}
+
+// A playable AVI: RIFF, a size and "AVI ".
+inline QByteArray healthyAvi()
+{
+    kcvtest::AviBuilder b;
+    b.video("MJPG");
+    QByteArray frame(64, 'f');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xD8);
+    b.chunk("00dc", frame);
+    return b.build();
+}
+
+// The main window shown on the real engine, created with the engine's options plus extra ones.
+inline std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> windowOnEngine(CVlcControl& vlc,
+                                                                    PlayerServices& services,
+                                                                    const QStringList& extraOptions)
+{
+    services = QuietPlayerServices(&vlc);
+    services.createMedia = [&vlc, extraOptions] {
+        return vlc.Create(CVlcControl::DefaultOptions() + extraOptions);
+    };
+    services.performanceWarning = [](QString& text) { text.clear(); };
+    SetUiFace(g_CountryCode);
+    auto dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
+    AfxSetMainWnd(dlg.get());
+    dlg->show();
+    QCoreApplication::processEvents();
+    return dlg;
+}
+
+// The main window offscreen on a fake engine, with a source set up as opening a card leaves it.
+struct PlaybackWindow {
+    kcvtest::FakeMediaEngine engine;
+    PlayerServices services = QuietPlayerServices(&engine);
+    CDivFixppCore repair;
+    kcvtest::TempDir card;
+    std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> dlg;
+
+    PlaybackWindow()
+    {
+        services.performanceWarning = [](QString& text) { text.clear(); };
+        services.repair = &repair;
+        SetUiFace(g_CountryCode);
+        dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
+        AfxSetMainWnd(dlg.get());
+        dlg->show();
+        QCoreApplication::processEvents();
+    }
+    ~PlaybackWindow() { AfxSetMainWnd(nullptr); }
+
+    // Writes the files (empty names give empty files), reads the folder (below the card) and lists it.
+    void open(int model, const QStringList& files, const QByteArray& bytes = {},
+              const QList<QPair<QString, QByteArray>>& extra = {}, const QString& folder = {})
+    {
+        for (const QString& f : files)
+            card.write(f, bytes);
+        for (const auto& [name, content] : extra)
+            card.write(name, content);
+        showSource(*dlg, card.path() + "/" + folder, card.path() + "/", model);
+        g_ViewMode = IsTwoChannelSource(model, -1) ? 0 : 1;
+        g_IsPlaying = FALSE;
+        g_RateChangePending = FALSE;
+        engine.calls.clear();
+    }
+    CSkinListCtrl* list() const
+    {
+        return IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? dlg->m_ListTwoChannel : dlg->m_ListOneChannel;
+    }
+    QString path(const QString& name) const { return card.file(name); }
+    // Which of the front pane, rear pane, front and rear placeholder the window shows.
+    QString shown() const
+    {
+        QString s;
+        s += dlg->m_FrontVideo->isHidden() ? '-' : 'F';
+        s += dlg->m_RearVideo->isHidden() ? '-' : 'R';
+        s += dlg->m_FrontEmpty->isHidden() ? '-' : 'f';
+        s += dlg->m_RearEmpty->isHidden() ? '-' : 'r';
+        return s;
+    }
+    QStringList opens() const { return engine.calls.filter("Open("); }
+};

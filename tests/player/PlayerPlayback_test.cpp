@@ -1,0 +1,323 @@
+#include "PlaybackWindow.h"
+
+#include "player/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "common/TwoChannelSource.h"
+#include "player/BusyGuard.h"
+#include "player/CardFileAccess.h"
+#include "player/DrawGps.h"
+#include "player/PlayWindow.h"
+#include "player/PlayWindowEmpty.h"
+#include "player/RecordingListRows.h"
+#include "player/RecordingScan.h"
+#include "skin/SkinListCtrl.h"
+#include "skin/SkinPalette.h"
+#include "skin/SkinSlider.h"
+#include "support/AviBuilder.h"
+#include "support/FakeMediaEngine.h"
+#include "support/QStringPrinter.h"
+#include "support/TempDir.h"
+#include "support/UiScript.h"
+#include "telemetry/DivFixppCore.h"
+#include "telemetry/ui/DataParser.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFile>
+
+namespace {
+
+const QString A = "20240302_140501";
+const QString B = "20240302_141001";
+const QString C = "20240302_141501";
+
+TEST(PlayerPlayback, PanesByViewAndFiles)
+{
+    PlaybackWindow w;
+    w.open(301, {"rec0_" + A + ".avi", "rec1_" + A + ".avi", "rec0_" + B + ".avi", "rec1_" + C + ".avi"},
+           healthyAvi());
+    ASSERT_EQ(w.list()->GetItemCount(), 3);
+    const QString fa = w.path("rec0_" + A + ".avi"), ra = w.path("rec1_" + A + ".avi");
+    const QString fb = w.path("rec0_" + B + ".avi"), rc = w.path("rec1_" + C + ".avi");
+    struct Case {
+        int row;
+        int view;
+        QString open;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 0, "Open(" + fa + "," + ra + ")", "FR--"}, {0, 1, "Open(" + fa + "," + ra + ")", "F---"},
+        {0, 2, "Open(" + fa + "," + ra + ")", "-R--"}, {1, 0, "Open(" + fb + ",)", "F--r"},
+        {1, 1, "Open(" + fb + ",)", "F---"},           {1, 2, "Open(" + fb + ",)", "---r"},
+        {2, 0, "Open(," + rc + ")", "-Rf-"},           {2, 1, "Open(," + rc + ")", "--f-"},
+        {2, 2, "Open(," + rc + ")", "-R--"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("row %1 view %2").arg(c.row).arg(c.view).toStdString());
+        g_ViewMode = c.view;
+        w.engine.calls.clear();
+        w.dlg->PlayRecording(c.row);
+        EXPECT_EQ(w.opens(), QStringList{c.open});
+        EXPECT_EQ(w.shown(), c.shown);
+        EXPECT_EQ(w.engine.calls.last(), "Play");
+        EXPECT_TRUE(g_IsPlaying);
+        EXPECT_EQ(w.dlg->m_nCurrentRow, c.row);
+        EXPECT_EQ(w.dlg->m_nTableRow, c.row);
+        EXPECT_EQ(w.dlg->m_Graph->m_enabled, 1);
+        EXPECT_EQ(w.list()->GetFirstSelected(), c.row);
+        EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_NO_FRONT);
+        EXPECT_EQ(w.dlg->m_RearEmpty->m_nState, PH_NO_REAR);
+    }
+}
+
+TEST(PlayerPlayback, EmptyListAndEndOfList)
+{
+    for (int model : {301, 205}) {
+        SCOPED_TRACE(model);
+        const bool two = model == 301;
+        PlaybackWindow w;
+        w.open(model, {});
+        w.dlg->PlayRecording(-255);
+        EXPECT_EQ(w.shown(), two ? "--fr" : "--f-");
+        EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, two ? PH_NO_FRONT : PH_NO_FILE);
+        EXPECT_EQ(w.dlg->m_strSpeed, "---");
+        EXPECT_TRUE(w.opens().isEmpty());
+
+        w.open(model, {(two ? "rec0_" : "drf0_") + A + ".avi"}, healthyAvi());
+        w.dlg->PlayRecording(-255);
+        ASSERT_TRUE(g_IsPlaying);
+        // Past the last row: playback pauses and the "complete" texts show.
+        w.engine.calls.clear();
+        w.dlg->m_nRowStep = 2;
+        w.dlg->PlayRecording(1);
+        EXPECT_EQ(w.engine.calls, QStringList{"PausePlayer(1)"});
+        EXPECT_FALSE(g_IsPlaying);
+        EXPECT_EQ(w.dlg->m_nCurrentRow, 1);
+        EXPECT_EQ(w.shown(), two ? "--fr" : "--f-");
+        EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, two ? PH_FRONT_DONE : PH_PLAYBACK_DONE);
+        EXPECT_EQ(w.dlg->m_RearEmpty->m_nState, PH_REAR_DONE);
+        EXPECT_EQ(w.dlg->m_strSpeed, "---");
+        EXPECT_EQ(w.dlg->m_Graph->m_enabled, 0);
+
+        // The opening value plays row 0 without pausing what played.
+        g_IsPlaying = TRUE;
+        w.engine.calls.clear();
+        w.dlg->PlayRecording(-255);
+        EXPECT_FALSE(w.engine.calls.contains("PausePlayer(1)"));
+        EXPECT_EQ(w.opens().size(), 1);
+        EXPECT_EQ(w.dlg->m_nCurrentRow, 0);
+    }
+}
+
+TEST(PlayerPlayback, IntervalRowsAreSteppedOverEitherWay)
+{
+    PlaybackWindow w;
+    // Rows: interval, interval, A, interval, B, interval.
+    w.open(301, {"rec0_20240302_120010.avi", "rec0_20240302_130010.avi"}, healthyAvi(),
+           {{"Info/record_stop.info",
+             "20240302_110000 20240302_111000\n"
+             "20240302_113000 20240302_114000\n"
+             "20240302_123000 20240302_124000\n"
+             "20240302_140000 20240302_141000\n"}});
+    ASSERT_EQ(w.list()->GetItemCount(), 6);
+    const QString a = "Open(" + w.path("rec0_20240302_120010.avi") + ",)";
+    const QString b = "Open(" + w.path("rec0_20240302_130010.avi") + ",)";
+    struct Case {
+        const char* what;
+        int step;
+        int row;
+        QString open;  // empty: the complete state
+        int current;
+    };
+    const Case cases[] = {
+        {"next onto an interval", 2, 3, b, 4},
+        {"previous onto an interval", 1, 3, a, 2},
+        {"opening onto intervals", 0, 0, a, 2},
+        // Two intervals at the top used to bounce between rows 0 and 1 for ever.
+        {"previous onto the two at the top", 1, 1, a, 2},
+        {"next onto the last row", 2, 5, "", 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.engine.calls.clear();
+        w.dlg->m_nRowStep = c.step;
+        w.dlg->PlayRecording(c.row);
+        EXPECT_EQ(w.dlg->m_nCurrentRow, c.current);
+        EXPECT_EQ(w.dlg->m_nRowStep, c.open.isEmpty() ? c.step : 0);
+        if (c.open.isEmpty()) {
+            EXPECT_TRUE(w.opens().isEmpty());
+            EXPECT_EQ(w.dlg->m_strSpeed, "0");
+            EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
+            EXPECT_EQ(w.list()->GetFirstSelected(), 5);
+            EXPECT_FALSE(g_IsPlaying);
+        } else {
+            EXPECT_EQ(w.opens(), QStringList{c.open});
+            EXPECT_EQ(w.list()->GetFirstSelected(), c.current);
+        }
+    }
+}
+
+TEST(PlayerPlayback, RowWithoutMomentAndTheBusyGuard)
+{
+    PlaybackWindow w;
+    w.open(301, {"rec0_" + A + ".avi"}, healthyAvi());
+    {
+        // An open or a scan runs: only its own first play goes ahead.
+        const BusyGuard busy;
+        w.dlg->PlayRecording(0);
+        EXPECT_TRUE(w.opens().isEmpty());
+        w.dlg->PlayRecording(-255);
+        EXPECT_EQ(w.opens().size(), 1);
+    }
+    w.engine.calls.clear();
+    w.list()->SetItemText(0, 3, "2030-01-01 00:00:00");
+    w.dlg->PlayRecording(0);
+    EXPECT_TRUE(w.opens().isEmpty());
+    EXPECT_FALSE(g_IsPlaying);
+    EXPECT_EQ(w.dlg->m_Graph->m_enabled, 0);
+    EXPECT_FALSE(w.dlg->m_bFrontOpen || w.dlg->m_bRearOpen);
+}
+
+TEST(PlayerPlayback, OneCameraPairPlaysFrontThenRearInTheFrontPane)
+{
+    PlaybackWindow w;
+    w.open(205, {"drf0_" + A + ".avi", "drf1_" + A + ".avi"}, healthyAvi());
+    ASSERT_EQ(w.list()->GetItemCount(), 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row : {0, 1}) {
+            w.engine.calls.clear();
+            w.dlg->PlayRecording(row);
+            const QString file = w.path((row == 0 ? "drf0_" : "drf1_") + A + ".avi");
+            EXPECT_EQ(w.opens(), QStringList{"Open(" + file + ",)"}) << row;
+            EXPECT_EQ(w.shown(), "F---");
+            EXPECT_TRUE(w.dlg->m_bFrontOpen);
+            EXPECT_FALSE(w.dlg->m_bRearOpen);
+        }
+    }
+}
+
+TEST(PlayerPlayback, PendingRateAndSound)
+{
+    PlaybackWindow w;
+    w.open(301, {"rec0_" + A + ".avi", "rec0_" + B + ".avi", "rec1_" + B + ".avi"}, healthyAvi());
+    // Time-lapse: a one-channel moment refuses the rate, which stays pending for the next play.
+    g_TimeLapseMode = TRUE;
+    g_RateChangePending = TRUE;
+    w.dlg->m_nVolume = 150;
+    w.dlg->PlayRecording(0);
+    EXPECT_TRUE(w.engine.calls.contains("SetRate(0.1)"));
+    EXPECT_TRUE(g_RateChangePending);
+    EXPECT_FLOAT_EQ(w.dlg->m_fPlayRate, 0.1f);
+    EXPECT_FLOAT_EQ(w.dlg->m_fAppliedRate, 0.1f);
+    EXPECT_FALSE(w.dlg->m_bSoundOn);
+    EXPECT_TRUE(w.engine.calls.contains("SetVolume(0)"));
+    EXPECT_FALSE(w.dlg->m_VolumeSlider->m_bEnabled);
+    w.engine.calls.clear();
+    w.dlg->PlayRecording(1);
+    EXPECT_TRUE(w.engine.calls.contains("SetRate(0.1)"));
+    EXPECT_FALSE(g_RateChangePending);
+    w.engine.calls.clear();
+    w.dlg->PlayRecording(0);
+    EXPECT_TRUE(w.engine.calls.filter("SetRate").isEmpty());
+
+    // The normal rate brings the sound back at the chosen volume.
+    g_TimeLapseMode = FALSE;
+    g_RateChangePending = TRUE;
+    w.dlg->m_fPlayRate = 1.0f;
+    w.engine.calls.clear();
+    w.dlg->PlayRecording(0);
+    EXPECT_TRUE(w.engine.calls.contains("SetRate(1)"));
+    EXPECT_FALSE(g_RateChangePending);
+    EXPECT_TRUE(w.dlg->m_bSoundOn);
+    EXPECT_TRUE(w.engine.calls.contains("SetVolume(150)"));
+    EXPECT_TRUE(w.dlg->m_VolumeSlider->m_bEnabled);
+}
+
+TEST(PlayerPlayback, PaneSizesFromTheFiles)
+{
+    PlaybackWindow w;
+    kcvtest::AviBuilder b;
+    b.video("MJPG");
+    QByteArray avi = b.build();
+    // The frame size where the player reads it from an AVI header.
+    avi.replace(64, 2, QByteArray("\x20\x03", 2));  // 800
+    avi.replace(68, 2, QByteArray("\x58\x02", 2));  // 600
+    w.open(301, {}, {}, {{"rec0_" + A + ".avi", avi}, {"rec1_" + A + ".avi", healthyAvi()}});
+    ASSERT_TRUE(IsAviFile(w.path("rec0_" + A + ".avi")));
+    w.dlg->PlayRecording(0);
+    EXPECT_EQ(w.dlg->m_FrontVideo->m_nVideoWidth, 800);
+    EXPECT_EQ(w.dlg->m_FrontVideo->m_nVideoHeight, 600);
+    EXPECT_EQ(w.dlg->m_RearVideo->m_nVideoWidth, 1280);
+    EXPECT_EQ(w.dlg->m_RearVideo->m_nVideoHeight, 720);
+}
+
+TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
+{
+    kcvtest::AviBuilder b;
+    b.video("MJPG").withIndex(false);
+    for (int i = 0; i < 4; ++i) {
+        QByteArray frame(90, char('a' + i));
+        frame[0] = char(0xFF);
+        frame[1] = char(0xD8);
+        b.chunk("00dc", frame);
+    }
+    QByteArray damaged = b.build();
+    damaged.replace(4, 4, QByteArray(4, '\0'));
+
+    for (int answer : {IDYES, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        PlaybackWindow w;
+        w.open(301, {}, {}, {{"rec0_" + A + ".avi", damaged}});
+        const QString front = w.path("rec0_" + A + ".avi");
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(answer, "1st Channel");
+        if (answer == IDYES)
+            ui.answerMessageBox(IDOK, "Recovery of the file was completed");
+        w.dlg->PlayRecording(0);
+        // The players let go of the file before it is asked about, and open it afterwards.
+        const int stop = int(w.engine.calls.indexOf("Stop"));
+        ASSERT_GE(stop, 0);
+        EXPECT_GT(int(w.engine.calls.indexOf("Open(" + front + ",)")), stop);
+        EXPECT_EQ(bool(IsAviFile(front)), answer == IDYES);
+        EXPECT_EQ(QFile::exists(w.path("Original/rec0_" + A + "_Original.avi")), answer == IDYES);
+        EXPECT_TRUE(g_IsPlaying);
+    }
+}
+
+TEST(PlayerPlayback, NextRowUntilTheEnd)
+{
+    PlaybackWindow w;
+    w.open(301, {"rec0_" + A + ".avi", "rec0_" + B + ".avi"}, healthyAvi());
+    // Nothing open: nothing happens, not even in motion-edit mode.
+    w.dlg->m_bMotionEdit = TRUE;
+    w.dlg->OnPlayNext();
+    EXPECT_TRUE(w.engine.calls.isEmpty());
+
+    w.dlg->m_bMotionEdit = FALSE;
+    w.dlg->PlayRecording(-255);
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, "motoin detection area");
+        w.dlg->m_bMotionEdit = TRUE;
+        w.engine.calls.clear();
+        w.dlg->OnPlayNext();
+        EXPECT_TRUE(w.opens().isEmpty());
+        w.dlg->m_bMotionEdit = FALSE;
+    }
+    w.dlg->OnPlayNext();
+    EXPECT_EQ(w.opens(), QStringList{"Open(" + w.path("rec0_" + B + ".avi") + ",)"});
+    EXPECT_EQ(w.dlg->m_nCurrentRow, 1);
+    w.dlg->OnPlayNext();
+    EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
+    EXPECT_FALSE(g_IsPlaying);
+    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
+    // The players keep the last file open (paused), so next stays at the end.
+    w.dlg->OnPlayNext();
+    EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
+    EXPECT_EQ(w.dlg->m_nRowStep, 2);
+}
+
+}  // namespace

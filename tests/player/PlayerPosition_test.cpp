@@ -1,0 +1,185 @@
+#include "PlaybackWindow.h"
+
+#include "platform/HtmlPage.h"
+#include "player/DrawGps.h"
+#include "player/HtmlMap.h"
+#include "player/MainWindowState.h"
+#include "player/MapViewerLink.h"
+#include "skin/SkinRadioButton.h"
+#include "support/HttpTestServer.h"
+#include "support/MessageRecorder.h"
+#include "support/QStringPrinter.h"
+#include "support/TelemetryFixtures.h"
+#include "support/UiScript.h"
+#include "telemetry/ui/DataParser.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QThread>
+
+#include <clocale>
+
+namespace {
+
+using namespace kcvtest;
+
+const QString A = "20240302_140501";
+
+// Four GPS records over the recording: 100 km/h at 37.5, 127.25; 1 km/h at -10.5, 20.25 (south); no
+// fix; 1 km/h again.
+QByteArray recordingWithGps()
+{
+    const auto nmea = [](double degrees) {
+        const double a = std::abs(degrees);
+        const int whole = int(a);
+        const int value = int((whole * 100 + (a - whole) * 60) * 10000 + 0.5);
+        return degrees < 0 ? -value : value;
+    };
+    const QList<GpsSample> gps = {
+        {0, 1, nmea(37.5), nmea(127.25), 54},
+        {0, 1, nmea(-10.5), nmea(20.25), 1},
+        {0, 0, 0, 0, 0},
+        {0, 1, nmea(-10.5), nmea(20.25), 1},
+    };
+    const QByteArray trailer = sensGpsBlocks(records(sensorSeries(8), sensorRecord), records(gps, gpsRecord));
+    QByteArray avi = healthyAvi();
+    // The RIFF chunk ends where the trailer begins.
+    return avi + trailer;
+}
+
+struct PositionWindow : PlaybackWindow {
+    void playWithGps()
+    {
+        open(301, {}, {}, {{"rec0_" + A + ".avi", recordingWithGps()}});
+        dlg->PlayRecording(0);
+        dlg->m_Graph->m_totalMs = 4000;
+    }
+    void setMph(bool mph)
+    {
+        dlg->m_Radios[0]->SetCheck(!mph);
+        dlg->m_Radios[1]->SetCheck(mph);
+        g_SpeedUnit = mph ? SPEED_MPH : SPEED_KMH;
+    }
+};
+
+TEST(PlayerPosition, SpeedTextUnitAndTheLastValidPosition)
+{
+    PositionWindow w;
+    w.playWithGps();
+    ASSERT_EQ(w.dlg->m_Graph->m_loaded, 1);
+    struct Tick {
+        int ms;
+        bool mph;
+        const char* speed;
+        BOOL valid;
+        double latitude, longitude;
+    };
+    const Tick ticks[] = {
+        {500, false, "100", TRUE, 37.5, 127.25},
+        {500, true, "062", TRUE, 37.5, 127.25},
+        {1500, false, "001", TRUE, -10.5, 20.25},
+        {1500, true, "000", TRUE, -10.5, 20.25},
+        // No fix: the speed of the answer, the position where it was last valid.
+        {2500, false, "000", FALSE, -10.5, 20.25},
+    };
+    for (const Tick& t : ticks) {
+        SCOPED_TRACE(t.ms);
+        w.setMph(t.mph);
+        w.dlg->UpdatePosition(t.ms);
+        EXPECT_EQ(w.dlg->m_strSpeed, t.speed);
+        EXPECT_EQ(w.dlg->m_bGpsValid, t.valid);
+        EXPECT_EQ(w.dlg->m_bGpsReadout, t.valid);
+        EXPECT_EQ(w.dlg->m_nLastSpeed, QString(t.speed).toInt());
+        EXPECT_NEAR(w.dlg->m_dLastLatitude, t.latitude, 1e-6);
+        EXPECT_NEAR(w.dlg->m_dLastLongitude, t.longitude, 1e-6);
+    }
+}
+
+TEST(PlayerPosition, CardNamedI2ReadsGps0WhateverTheModel)
+{
+    PlaybackWindow w;
+    const QByteArray block = gps0Block(gps0Record(3, "48300000", "011150000", "57"), 0x3C);
+    // The source is a folder named "I2", as a copy of such a card is.
+    w.open(301, {}, {}, {{"I2/rec0_" + A + ".avi", healthyAvi() + block}}, "I2/");
+    w.dlg->PlayRecording(0);
+    ASSERT_EQ(w.opens().size(), 1);
+    // A card with type folders names the file while it opens; this flat copy does not.
+    w.dlg->m_Graph->SetGpsSourcePath(w.card.file("I2/rec0_" + A + ".avi"));
+    w.dlg->m_Graph->m_totalMs = 1000;
+    w.dlg->UpdatePosition(0);
+    EXPECT_TRUE(w.dlg->m_bGpsValid);
+    EXPECT_EQ(w.dlg->m_strSpeed, "057");
+    EXPECT_NEAR(w.dlg->m_dLastLatitude, 48.5, 1e-9);
+    EXPECT_NEAR(w.dlg->m_dLastLongitude, 11.25, 1e-9);
+}
+
+TEST(PlayerPosition, TheViewerGetsFramesWhileOnAndTheMapTurnsOffWhenItExits)
+{
+    const QString viewer = QStringLiteral(KCV_MAPVIEWER_STANDIN);
+    const QString log = QFileInfo(viewer).dir().filePath("KSV_MapViewer.log");
+    QProcess process;
+    process.start(viewer, {});
+    ASSERT_TRUE(process.waitForStarted());
+    const qint64 pid = process.processId();
+    // The log is shared with other runs of the stand-in: only the lines after this one's pid count.
+    const auto ownLines = [&] {
+        const QList<QByteArray> lines = readAll(log).split('\n');
+        const qsizetype from = lines.indexOf("pid " + QByteArray::number(pid));
+        return from < 0 ? QList<QByteArray>() : lines.mid(from + 1);
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (!ownLines().contains("listening") && clock.elapsed() < 5000)
+        QThread::msleep(20);
+    ASSERT_TRUE(ownLines().contains("listening"));
+
+    PositionWindow w;
+    MapViewerLink link;
+    w.services.mapViewer = &link;
+    w.dlg = nullptr;
+    w.dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(w.services);
+    AfxSetMainWnd(w.dlg.get());
+    w.dlg->show();
+    w.playWithGps();
+
+    w.dlg->UpdatePosition(1500);  // the map is off: nothing goes out
+    w.dlg->m_bMapViewerOn = TRUE;
+    w.dlg->UpdatePosition(1500);
+    w.dlg->UpdatePosition(2500);  // no fix: the last valid position again
+    EXPECT_TRUE(w.dlg->m_bMapViewerOn);
+    EXPECT_TRUE(link.SendClose());  // the stand-in ends on the close frame
+    ASSERT_TRUE(process.waitForFinished(5000));
+    QList<QByteArray> frames = ownLines();
+    frames.removeIf([](const QByteArray& line) { return !line.startsWith("0x9999"); });
+    EXPECT_EQ(frames, (QList<QByteArray>{"0x9999 24 '-10.500000','20.250000'",
+                                         "0x9999 24 '-10.500000','20.250000'"}));
+
+    w.dlg->UpdatePosition(500);
+    EXPECT_FALSE(w.dlg->m_bMapViewerOn);
+    EXPECT_FALSE(link.IsFound());
+}
+
+TEST(PlayerPosition, MapPageTextsIgnoreADecimalCommaLocale)
+{
+    HttpTestServer server;
+    server.setBody("/map.html", "<html><input name=X value=0><input name=Y value=0></html>");
+    PositionWindow w;
+    w.playWithGps();
+    w.dlg->m_Map->page().load(QUrl(QString::fromLatin1(server.baseUrl() + "/map.html")));
+    ASSERT_TRUE(waitUntil([&] { return w.dlg->m_Map->page().hasDocument(); }));
+
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    w.dlg->UpdatePosition(500);
+    QLocale::setDefault(QLocale::c());
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(w.dlg->m_Map->page().inputs(), (QList<HtmlInput>{{"X", "127.250000"}, {"Y", "37.500000"}}));
+    if (!comma)
+        GTEST_SKIP() << "no decimal-comma C locale installed; only Qt's default locale was German";
+}
+
+}  // namespace

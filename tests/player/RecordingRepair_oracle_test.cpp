@@ -1,0 +1,54 @@
+// A recording that lost its index and RIFF size, repaired on the user's request, is read by ffprobe
+// with every frame at the recording's own path.
+
+#include "player/RecordingRepair.h"
+
+#include "common/FileFunctions.h"
+#include "support/MediaFixtures.h"
+#include "support/TelemetryFixtures.h"
+#include "support/TempDir.h"
+#include "support/UiScript.h"
+#include "telemetry/DivFixppCore.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+#include <limits>
+
+namespace {
+
+struct QuietHost : RecordingRepairHost {
+    QString desktop;
+    void releaseRecording() override {}
+    void showBusyNote() override {}
+    void hideBusyNote() override {}
+    void pump() override {}
+    ULONGLONG freeBytes(const QString&) override { return std::numeric_limits<ULONGLONG>::max(); }
+    QString desktopFolder() override { return desktop; }
+};
+
+TEST(RecordingRepairOracle, RepairedRecordingDecodesInPlace)
+{
+    ASSERT_TRUE(kcvtest::mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+    const QByteArray good = kcvtest::readAll(kcvtest::mediaFixtures().rearAvi);
+    const QString expected = kcvtest::ffprobeStreams(kcvtest::mediaFixtures().rearAvi);
+    ASSERT_FALSE(expected.isEmpty());
+
+    QByteArray damaged = good.left(good.lastIndexOf("idx1"));
+    damaged.replace(4, 4, QByteArray(4, '\0'));
+    kcvtest::TempDir card;
+    const QString path = card.write("rec1_20240302_140501.avi", damaged);
+    ASSERT_FALSE(IsAviFile(path));
+
+    QuietHost host;
+    host.desktop = card.file("desktop");
+    CDivFixppCore core;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "2nd Channel").answerMessageBox(IDOK, "Recovery of the file was completed");
+    ASSERT_EQ(repairRecording(path, 2, core, host), RepairOutcome::Repaired);
+    EXPECT_EQ(kcvtest::ffprobeStreams(path), expected);
+    EXPECT_EQ(kcvtest::readAll(card.file("Original/rec1_20240302_140501_Original.avi")), damaged);
+}
+
+}  // namespace
