@@ -7,6 +7,7 @@
 #include "skin/SkinPalette.h"
 #include "skin/TextProgressCtrl.h"
 #include "support/RunModal.h"
+#include "support/ScreenGrab.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -39,12 +40,7 @@ TEST(DlgCopyOnScreen, ShowsItsTextsAndTheBarHalfWay)
         }
         ASSERT_GE(fd, 0);
         QTest::qWait(2 * int(CDlgCopy::kTickMs));
-        shot = QGuiApplication::primaryScreen()
-                   ->grabWindow(dlg.winId())
-                   .toImage()
-                   .convertToFormat(QImage::Format_RGB32);
-        if (const QByteArray grabs = qgetenv("KCV_GRAB_DIR"); !grabs.isEmpty())
-            shot.save(QString::fromLocal8Bit(grabs) + "/copy_dialog.png");
+        shot = kcvtest::grabWindowShown(dlg, "copy_dialog.png");
         ::close(fd);
     });
     EXPECT_EQ(end, 0);

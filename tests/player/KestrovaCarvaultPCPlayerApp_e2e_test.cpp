@@ -1,4 +1,5 @@
 #include "player/KestrovaCarvaultPCPlayerApp.h"
+#include "support/ScreenGrab.h"
 
 #include "common/ProgramState.h"
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
@@ -30,13 +31,7 @@ CKestrovaCarvaultPCPlayerDlg* shownMainWindow()
 
 QImage grabShown(QWidget* window, const char* name)
 {
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(window->winId())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
-        shot.save(QString::fromLocal8Bit(dir) + "/" + name);
-    return shot;
+    return kcvtest::grabWindowShown(*window, name);
 }
 
 }  // namespace

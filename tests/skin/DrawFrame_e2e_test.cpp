@@ -3,6 +3,7 @@
 #include "skin/SkinCheckBox.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinRadioButton.h"
+#include "support/ScreenGrab.h"
 
 #include "common/ProgramState.h"
 #include "platform/ui/ColorConvert.h"
@@ -59,13 +60,8 @@ TEST(DrawFrameOnScreen, FrameWithButtonsAsTheServerShowsIt)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     QTest::qWait(200);
 
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(panel.winId())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+    const QImage shot = kcvtest::grabWindowShown(panel, "skin-frame.png");
     ASSERT_EQ(shot.size(), QSize(424, 152));
-    if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
-        shot.save(QString::fromLocal8Bit(dir) + "/skin-frame.png");
 
     EXPECT_EQ(shot.pixel(200, 3), px(g_ColorCaptionBack));
     EXPECT_EQ(shot.pixel(0, 100), px(g_ColorCaptionBack));

@@ -2,6 +2,7 @@
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinSlider.h"
+#include "support/ScreenGrab.h"
 
 #include "common/ProgramState.h"
 #include "platform/ui/ColorConvert.h"
@@ -25,13 +26,7 @@ QImage grabShown(QWidget& window, const char* name)
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(200);
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(window.winId())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
-        shot.save(QString::fromLocal8Bit(dir) + "/" + name);
-    return shot;
+    return kcvtest::grabWindowShown(window, name);
 }
 
 class ListPanel : public CDrawFrame {

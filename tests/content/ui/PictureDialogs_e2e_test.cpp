@@ -7,6 +7,7 @@
 #include "common/ProgramState.h"
 #include "content/ui/BitmapStaticCtrl.h"
 #include "skin/SkinButton.h"
+#include "support/ScreenGrab.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
 
@@ -42,15 +43,7 @@ QString landscape(const kcvtest::TempDir& dir)
 QImage grabScreen(QWidget& window, const char* name)
 {
     QTest::qWait(300);
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, window.x(), window.y(), window.width(), window.height())
-                            .toImage();
-    const QString folder = qEnvironmentVariable("KCV_GRAB_DIR");
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        shot.save(folder + "/" + name);
-    }
-    return shot;
+    return kcvtest::grabScreenArea(QRect(window.x(), window.y(), window.width(), window.height()), name);
 }
 
 void click(CSkinButton* button)

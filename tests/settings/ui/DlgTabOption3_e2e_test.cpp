@@ -2,6 +2,7 @@
 
 #include "OptionTestSupport.h"
 #include "support/FakeMainWindow.h"
+#include "support/ScreenGrab.h"
 #include "support/TempDir.h"
 
 #include "common/ProgramState.h"
@@ -27,13 +28,7 @@ namespace {
 QImage grabScreen(QWidget& window, const QString& name)
 {
     QTest::qWait(200);
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(window.winId())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
-        shot.save(QString::fromLocal8Bit(dir) + "/" + name + ".png");
-    return shot;
+    return kcvtest::grabWindowShown(window, name + ".png");
 }
 
 class GeneralOnScreen : public testing::TestWithParam<int> {};

@@ -4,6 +4,7 @@
 #include "platform/ui/UiHooks.h"
 #include "support/HttpTestServer.h"
 #include "support/RunModal.h"
+#include "support/ScreenGrab.h"
 #include "support/TempDir.h"
 #include "support/VersionListText.h"
 #include "updater/CommandLine.h"
@@ -56,11 +57,7 @@ TEST(UpdaterWindowOnScreen, FirmwareRunWithItsMessage)
         sawBoxOnScreen = QTest::qWaitForWindowExposed(box);
         QTest::qWait(300);
         const QRect area = dlg.frameGeometry().united(box->frameGeometry());
-        const QImage shot = QGuiApplication::primaryScreen()
-                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                                .toImage();
-        if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
-            shot.save(QString::fromLocal8Bit(dir) + "/updater-window.png");
+        kcvtest::grabScreenArea(area, "updater-window.png");
         QTest::mouseClick(box->m_btnRight, Qt::LeftButton);
     });
     kcvtest::runModal(dlg, [&] { poll.start(20); });
