@@ -163,15 +163,7 @@ TEST(DlgTabOption1, EnterAndEscNeverReachTheControls)
     CStructSetup store;
     CDlgTabOption1 page(nullptr, &store);
     page.show();
-    struct KeyCounter : QObject {
-        int keys = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::KeyPress)
-                ++keys;
-            return false;
-        }
-    } counter;
+    kcvtest::KeyCounter counter;
     CSkinRadioButton* radio = page.Radio(199);
     radio->installEventFilter(&counter);
     QTest::keyClick(radio, Qt::Key_Return);

@@ -373,15 +373,7 @@ TEST(DlgTabOption3, EnterAndEscNeverReachTheControls)
     CStructSetup store;
     CDlgTabOption3 page(nullptr, &store);
     page.show();
-    struct KeyCounter : QObject {
-        int keys = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            if (e->type() == QEvent::KeyPress)
-                ++keys;
-            return false;
-        }
-    } counter;
+    kcvtest::KeyCounter counter;
     for (QWidget* target :
          {static_cast<QWidget*>(page.Radio(211)), static_cast<QWidget*>(page.m_pDateCtrl)}) {
         counter.keys = 0;

@@ -90,14 +90,7 @@ TEST(DlgTabOptionWifi, PasswordsShowOnlyWhileFocused)
     EXPECT_EQ(hotspot->text(), "5938412076");
 
     // Enter and Esc never reach an edit (nor, through it, a default button or the dialog).
-    struct KeyCounter : QObject {
-        int keys = 0;
-        bool eventFilter(QObject*, QEvent* e) override
-        {
-            keys += e->type() == QEvent::KeyPress ? 1 : 0;
-            return false;
-        }
-    } counter;
+    kcvtest::KeyCounter counter;
     ssid->installEventFilter(&counter);
     QTest::keyClick(ssid, Qt::Key_Return);
     QTest::keyClick(ssid, Qt::Key_Escape);

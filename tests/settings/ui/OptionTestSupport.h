@@ -23,6 +23,17 @@
 
 namespace kcvtest {
 
+// Counts the key presses that reach the objects it is installed on.
+struct KeyCounter : QObject {
+    int keys = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress)
+            ++keys;
+        return false;
+    }
+};
+
 // What the stand-in pages did, in order ("load 2", "time 2"), and what they do.
 struct FakePageState {
     QStringList log;
