@@ -8,8 +8,8 @@
 SourceWindow::SourceWindow(std::int64_t maxView, std::int64_t blockSize)
     : m_maxView(maxView),
       m_capacity(std::max(blockSize, maxView) + maxView),
-      m_data(new char[m_capacity]),
-      m_readAhead(m_capacity - m_maxView)
+      m_readAhead(m_capacity - m_maxView),
+      m_data(new char[m_capacity])
 {
 }
 
