@@ -67,9 +67,10 @@ void removeSnapshotFolder(CKestrovaCarvaultPCPlayerDlg& w)
 void enterMotionEdit(CKestrovaCarvaultPCPlayerDlg& w, const MotionRecordRead& read,
                      const MotionRecordLayout* layout)
 {
+    // The engine pauses in the snapshot tick, once it has its pictures: a paused engine shows no
+    // new picture and its snapshots fail, which left the editors without one.
     if (g_IsPlaying) {
         g_IsPlaying = FALSE;
-        w.m_Vlc.Pause();
         setToggled(w, 172, false);
     }
     for (const MotionChannel& c : motionChannels(w)) {

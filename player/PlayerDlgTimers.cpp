@@ -13,6 +13,7 @@
 #include "updater/CommandLine.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtGui/QImage>
 
 void CKestrovaCarvaultPCPlayerDlg::OnTimer(UINT_PTR id)
@@ -119,6 +120,12 @@ void CKestrovaCarvaultPCPlayerDlg::OnStartUpdaterTimer()
 void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
 {
     KillTimer(TIMER_MOTION_SNAPSHOT);
+    // The press left the engine playing for these pictures: a paused engine shows no new picture
+    // and its snapshots fail. However the tick ends, the engine pauses then (libvlc's 3 is playing).
+    const auto pause = qScopeGuard([this] {
+        if (m_Vlc.GetMediaState(m_bFrontOpen ? 1 : 2) == 3)
+            m_Vlc.Pause();
+    });
     m_Vlc.GetVideoSize(m_sizeFrontVideo, m_sizeRearVideo);
 
     // Snapshots go only to the edit's private folder, never beside the user's recordings.

@@ -12,12 +12,16 @@
 #include "player/RecordingListRows.h"
 #include "player/RecordingScan.h"
 #include "player/VlcControl.h"
+#include "settings/CreateSetup.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "support/AviBuilder.h"
 #include "support/FakeMediaEngine.h"
+#include "support/FakeVolumes.h"
 #include "support/TempDir.h"
 #include "telemetry/DivFixppCore.h"
+
+#include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 
@@ -66,6 +70,25 @@ inline QByteArray healthyAvi()
     b.chunk("00dc", frame);
     return b.build();
 }
+
+// A card in a card reader as the automatic search finds it: the settings file the create-settings
+// command writes for a model button, and recordings of the given bytes.
+struct CardInReader {
+    kcvtest::TempDir card;
+    kcvtest::FakeVolumes volumes;
+
+    CardInReader(UINT setupButton, const QStringList& recordings, const QByteArray& bytes)
+    {
+        EXPECT_TRUE(CreateSetupFile(card.path(), setupButton).ok);
+        for (const QString& name : recordings)
+            card.write(name, bytes);
+        volumes.addDisk("devices/platform/mmc0/block", "mmcblk0", false, {"mmcblk0p1"});
+        volumes.setMountInfo(("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 179:1 / " + card.path() +
+                              " rw - vfat /dev/mmcblk0p1 rw\n")
+                                 .toUtf8());
+        volumes.install();
+    }
+};
 
 // The main window shown on the real engine, created with the engine's options plus extra ones.
 inline std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> windowOnEngine(CVlcControl& vlc,

@@ -23,6 +23,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 #include <vector>
 
@@ -107,6 +108,7 @@ TEST(PlayerMotion, GridModelLoadsBothMasksAndSavesOnlyThem)
                                 "tail";
     w.card.write("DCIM/Setup/setup.bin", original);
     g_IsPlaying = TRUE;
+    w.engine.state = 3;
 
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterGrid);
@@ -117,8 +119,11 @@ TEST(PlayerMotion, GridModelLoadsBothMasksAndSavesOnlyThem)
     EXPECT_EQ(g_MotionBusySince, 50.0);
     EXPECT_TRUE(static_cast<CSkinButton*>(w.dlg->GetDlgItem(140))->IsToggled());
     EXPECT_FALSE(g_IsPlaying);
-    EXPECT_TRUE(w.engine.calls.contains("Pause"));
+    // The engine plays on for the snapshot tick's pictures and pauses after them.
+    EXPECT_FALSE(w.engine.calls.contains("Pause"));
     EXPECT_TRUE(w.dlg->HasTimer(TIMER_MOTION_SNAPSHOT));
+    w.dlg->WindowProc(WM_TIMER, TIMER_MOTION_SNAPSHOT, 0);
+    EXPECT_EQ(w.engine.calls.filter(QRegularExpression("^(TakeSnapshot|Pause)")).last(), "Pause");
     EXPECT_EQ(w.dlg->m_nMotionMaskFront, 0xABC0'0000'0000'00F0ULL);
     EXPECT_EQ(w.dlg->m_nMotionMaskRear, 0x0F00ULL);
     EXPECT_EQ(w.dlg->m_MotionFront->m_CellFlags[4], 1);

@@ -1,11 +1,15 @@
 // The main window on a real X server playing a card's front and rear recordings through the real
-// engine bound to its panes. The engine's snapshots prove both pictures; a grab of the window is kept
-// for people only (a bound GL output does not show in a grab of a virtual screen).
+// engine bound to its panes, from the card found in the reader to the end of its list, and editing the
+// motion area over the playing picture. The engine's snapshots prove both pictures; grabs of the window
+// are kept for people only (a bound GL output does not show in a grab of a virtual screen).
 
 #include "PlaybackWindow.h"
 
 #include "common/ProgramState.h"
+#include "motion/ui/Motion.h"
 #include "player/CardFileAccess.h"
+#include "player/MainWindowState.h"
+#include "player/PlayWindowEmpty.h"
 #include "player/RecordingListRows.h"
 #include "player/RecordingScan.h"
 #include "player/VlcControl.h"
@@ -15,6 +19,7 @@
 #include "support/MessageRecorder.h"
 #include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
+#include "support/UiScript.h"
 #include "telemetry/ui/DataParser.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +32,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -42,12 +48,29 @@ bool showsFixturePicture(const QImage& image)
     return left.red() > 150 && left.blue() < 100 && right.blue() > 150 && right.red() < 100;
 }
 
-TEST(PlayerPlaybackE2e, FrontAndRearPlayInTheirPanes)
+// The engine's picture of a channel; it saves one only once one was shown in the pane.
+QImage engineSnapshot(CVlcControl& vlc, const QString& folder, int channel)
+{
+    const QString path = folder + QString("/snapshot%1.png").arg(channel);
+    waitUntil([&] { return vlc.TakeSnapshot(path, channel) && QFileInfo(path).size() > 0; }, 10000);
+    return QImage(path);
+}
+
+void keepGrab(QWidget* window, const QString& name)
+{
+    if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty()) {
+        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(window->winId()).toImage();
+        shot.save(QString::fromLocal8Bit(dir) + "/" + name);
+    }
+}
+
+TEST(PlayerPlaybackE2e, ACardInTheReaderPlaysInBothPanesToTheEnd)
 {
     ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
-    TempDir card;
-    const QString stamp = "20240302_140501";
-    // The recordings carry G-sensor and GPS blocks behind their RIFF chunk, as the devices write them.
+    const QString first = "20240302_140501";
+    const QString second = "20240302_141001";
+    // The first moment carries G-sensor and GPS blocks behind its RIFF chunk, as the devices write
+    // them; the second is short, so the card plays to its end within the test.
     QList<SensorSample> sensors;
     QList<GpsSample> gps;
     for (int i = 0; i < 80; ++i) {
@@ -56,35 +79,96 @@ TEST(PlayerPlaybackE2e, FrontAndRearPlayInTheirPanes)
     }
     const QByteArray recording = readAll(mediaFixtures().rearAvi) +
                                  sensGpsBlocks(records(sensors, sensorRecord), records(gps, gpsRecord));
+    // The 510HD button of the create-settings command: a two-camera model.
+    CardInReader reader(159, {"rec0_" + first + ".avi", "rec1_" + first + ".avi"}, recording);
     for (const char* camera : {"rec0_", "rec1_"})
-        card.write(camera + stamp + ".avi", recording);
+        reader.card.write(camera + second + ".avi", readAll(mediaFixtures().shortAvi));
 
     CVlcControl vlc;
     PlayerServices services;
+    // The window opens the card it finds at start.
+    UiScript ui;
+    ui.answerMessageBox(IDOK, "Model: KCV-510HD");
     auto dlg = windowOnEngine(vlc, services, {"--aout=adummy"});
-
-    ASSERT_EQ(showSource(*dlg, card.path() + "/", card.path() + "/", 301), 1);
-    dlg->m_ListTwoChannel->show();
-    g_ViewMode = 0;
-
-    dlg->PlayRecording(-255);
+    EXPECT_EQ(g_ModelCode, 301);
+    EXPECT_TRUE(dlg->m_ListTwoChannel->isVisible());
+    EXPECT_EQ(dlg->m_ListTwoChannel->GetItemCount(), 2);
     ASSERT_TRUE(g_IsPlaying);
     EXPECT_EQ(dlg->m_Graph->m_loaded, 1);
     qint64 time = 0;
     ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(time) && time > 1500; }, 20000));
-    // The engine saves a picture only once one was shown in the pane.
-    const auto snapshot = [&](int channel) {
-        const QString path = card.file(QString("snapshot%1.png").arg(channel));
-        waitUntil([&] { return vlc.TakeSnapshot(path, channel) && QFileInfo(path).size() > 0; }, 10000);
-        return QImage(path);
-    };
-    EXPECT_TRUE(showsFixturePicture(snapshot(1)));
-    EXPECT_TRUE(showsFixturePicture(snapshot(2)));
+    EXPECT_TRUE(showsFixturePicture(engineSnapshot(vlc, reader.card.path(), 1)));
+    EXPECT_TRUE(showsFixturePicture(engineSnapshot(vlc, reader.card.path(), 2)));
+    keepGrab(dlg.get(), "player-playing.png");
 
-    if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty()) {
-        const QImage shot = QGuiApplication::primaryScreen()->grabWindow(dlg->winId()).toImage();
-        shot.save(QString::fromLocal8Bit(dir) + "/player-playing.png");
-    }
+    // The engine's end of each moment moves on by itself, and the last one leaves the complete state.
+    ASSERT_TRUE(waitUntil([&] { return dlg->m_nCurrentRow == 2; }, 30000));
+    EXPECT_FALSE(g_IsPlaying);
+    EXPECT_EQ(dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
+    EXPECT_EQ(dlg->m_RearEmpty->m_nState, PH_REAR_DONE);
+    EXPECT_TRUE(dlg->m_FrontEmpty->isVisible() && dlg->m_RearEmpty->isVisible());
+    EXPECT_EQ(ui.prompts().size(), 1);
+    keepGrab(dlg.get(), "player-played.png");
+    AfxSetMainWnd(nullptr);
+    dlg.reset();
+    vlc.Release();
+}
+
+// The motion-area command on a grid model while a recording plays: the editors show the engine's
+// pictures, a click crosses out a cell, and saving changes the mask bytes of the settings file only.
+TEST(PlayerPlaybackE2e, EventAreaEditsTheMaskOverThePlayingPicture)
+{
+    ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+    // The 2300HD button: a two-camera grid model, front mask at byte 105.
+    CardInReader reader(153, {"rec0_20240302_140501.avi", "rec1_20240302_140501.avi"},
+                        readAll(mediaFixtures().rearAvi));
+    const QString setupPath = reader.card.file("Setup/setup.bin");
+    const QByteArray original = readAll(setupPath);
+    ASSERT_GT(original.size(), 105);
+
+    CVlcControl vlc;
+    PlayerServices services;
+    // The window opens the card it finds at start.
+    UiScript ui;
+    ui.answerMessageBox(IDOK, "Model: KCV-2300HD");
+    auto dlg = windowOnEngine(vlc, services, {"--aout=adummy"});
+    ASSERT_EQ(g_ModelCode, 302);
+    qint64 time = 0;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(time) && time > 1000; }, 20000));
+
+    QWidget* eventArea = dlg->GetDlgItem(140);
+    ASSERT_TRUE(eventArea->isVisible());
+    ui.answerMessageBox(IDYES, "If you choose the block to be excluded");
+    QTest::mouseClick(eventArea, Qt::LeftButton);
+    CMotion* front = dlg->m_MotionFront;
+    CMotion* rear = dlg->m_MotionRear;
+    ASSERT_TRUE(
+        waitUntil([&] { return front->isVisible() && front->HasPicture() && rear->HasPicture(); }, 10000))
+        << front->isVisible() << front->HasPicture() << rear->isVisible() << rear->HasPicture();
+    EXPECT_FALSE(g_IsPlaying);
+    QTest::qWait(300);
+    keepGrab(dlg.get(), "player-event-area.png");
+
+    // Cell 0, bit 0 of the mask, is the bottom-right one.
+    const int before = front->m_CellFlags[0];
+    ASSERT_EQ(front->m_ColumnEdges.size(), 9u);
+    ASSERT_EQ(front->m_RowEdges.size(), 7u);
+    QTest::mouseClick(front, Qt::LeftButton, {},
+                      QPoint((front->m_ColumnEdges[7] + front->m_ColumnEdges[8]) / 2,
+                             (front->m_RowEdges[5] + front->m_RowEdges[6]) / 2));
+    EXPECT_NE(front->m_CellFlags[0], before);
+
+    // The press latch holds for three seconds of the clock; the user would wait them out.
+    g_MotionBusy = FALSE;
+    ui.answerMessageBox(IDYES, "Do you want to save the motion area settings?")
+        .answerMessageBox(IDOK, "Setting for motion detection area is complete.");
+    QTest::mouseClick(eventArea, Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return ui.prompts().size() == 4; }, 5000));
+    QByteArray expected = original;
+    expected[105] = char(expected[105] ^ 1);
+    EXPECT_EQ(readAll(setupPath), expected);
+    EXPECT_FALSE(front->isVisible() || rear->isVisible());
+    EXPECT_TRUE(dlg->m_FrontVideo->isVisible() && dlg->m_RearVideo->isVisible());
     vlc.Stop();
     AfxSetMainWnd(nullptr);
     dlg.reset();

@@ -1,5 +1,6 @@
-// The main window playing a card through the real media engine with dummy outputs: two moments of
-// front and rear recordings play one after the other to the end of the list.
+// The main window playing a card through the real media engine with dummy outputs: found in the card
+// reader, identified and listed, two moments of front and rear recordings play one after the other to
+// the end of the list.
 
 #include "PlaybackWindow.h"
 
@@ -17,35 +18,44 @@
 #include "support/MessageRecorder.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/UiScript.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QSet>
+
+#include <algorithm>
 
 namespace {
 
 using namespace kcvtest;
 
-TEST(PlayerRealEngine, PlaysEachMomentThenTheCompleteState)
+TEST(PlayerRealEngine, ACardInTheReaderPlaysEachMomentThenTheCompleteState)
 {
     ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
-    TempDir card;
-    const QStringList moments = {"20240302_140501", "20240302_141001"};
-    for (const QString& m : moments)
+    QStringList files;
+    for (const char* moment : {"20240302_140501", "20240302_141001"})
         for (const char* camera : {"rec0_", "rec1_"})
-            ASSERT_TRUE(QFile::copy(mediaFixtures().rearAvi, card.file(camera + m + ".avi")));
+            files << QString(camera) + moment + ".avi";
+    // The 510HD button of the create-settings command: a two-camera model.
+    CardInReader reader(159, files, readAll(mediaFixtures().shortAvi));
 
     CVlcControl vlc;
     PlayerServices services;
+    // The window opens the card it finds at start.
+    UiScript ui;
+    ui.answerMessageBox(IDOK, "Model: KCV-510HD");
     auto dlg = windowOnEngine(vlc, services, {"--vout=dummy", "--aout=adummy", "--quiet"});
+    EXPECT_EQ(ui.prompts().size(), 1);
+    EXPECT_EQ(g_ModelCode, 301);
+    EXPECT_EQ(g_SourceRoot, reader.card.path() + "/");
+    EXPECT_TRUE(dlg->m_ListTwoChannel->isVisible());
+    EXPECT_EQ(dlg->m_ListTwoChannel->GetItemCount(), 2);
 
-    ASSERT_EQ(showSource(*dlg, card.path() + "/", card.path() + "/", 301), 2);
-    g_ViewMode = 0;
-    // The scan leaves the rate to be applied; four times the speed keeps the run short.
-    dlg->m_fPlayRate = 4.0f;
-
-    dlg->PlayRecording(-255);
+    // Each moment plays in both panes until the engine reports its end; the window moves on alone.
+    QSet<QString> times;
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         EXPECT_TRUE(g_IsPlaying);
@@ -53,11 +63,12 @@ TEST(PlayerRealEngine, PlaysEachMomentThenTheCompleteState)
         EXPECT_TRUE(dlg->m_bFrontOpen && dlg->m_bRearOpen);
         EXPECT_FALSE(dlg->m_FrontVideo->isHidden() || dlg->m_RearVideo->isHidden());
         EXPECT_EQ(dlg->m_FrontVideo->m_nVideoWidth, 1280);  // 160 x 120 is below the bounded size
-        qint64 time = 0;
-        ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(time) && time > 500; }, 20000));
-        ASSERT_TRUE(waitUntil([&] { return vlc.GetMediaState(1) == 6 && vlc.GetMediaState(2) == 6; }, 20000));
-        // What the auto-next timer does once both players stopped.
-        dlg->OnPlayNext();
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                times.insert(dlg->m_TimeLabel->m_strTime);
+                return dlg->m_nCurrentRow != row;
+            },
+            20000));
     }
     EXPECT_FALSE(g_IsPlaying);
     EXPECT_EQ(dlg->m_nCurrentRow, 2);
@@ -65,6 +76,10 @@ TEST(PlayerRealEngine, PlaysEachMomentThenTheCompleteState)
     EXPECT_EQ(dlg->m_RearEmpty->m_nState, PH_REAR_DONE);
     EXPECT_FALSE(dlg->m_FrontEmpty->isHidden() || dlg->m_RearEmpty->isHidden());
     EXPECT_TRUE(dlg->m_FrontVideo->isHidden() && dlg->m_RearVideo->isHidden());
+    // The label showed the length and a position past the first second.
+    EXPECT_TRUE(std::any_of(times.begin(), times.end(), [](const QString& t) {
+        return t.startsWith("00:01/00:0");
+    })) << QStringList(times.values()).join(' ').toStdString();
     AfxSetMainWnd(nullptr);
     dlg.reset();
     vlc.Release();

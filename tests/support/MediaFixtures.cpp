@@ -24,11 +24,12 @@ MediaFixtures make()
     QDir().mkpath(dir);
     f.frontMp4 = dir + "/front.mp4";
     f.rearAvi = dir + "/rear.avi";
-    const auto picture = [](int w, int h) {
-        return QString("color=c=blue:s=%1x%2:d=8:r=25,drawbox=x=0:y=0:w=%3:h=%2:color=red:t=fill")
+    const auto picture = [](int w, int h, int seconds = 8) {
+        return QString("color=c=blue:s=%1x%2:d=%4:r=25,drawbox=x=0:y=0:w=%3:h=%2:color=red:t=fill")
             .arg(w)
             .arg(h)
-            .arg(w / 4);
+            .arg(w / 4)
+            .arg(seconds);
     };
     const bool front =
         runFfmpeg({"-f", "lavfi", "-i", picture(320, 240), "-f", "lavfi", "-i", "sine=f=440:d=8", "-c:v",
@@ -36,7 +37,11 @@ MediaFixtures make()
     const bool rear =
         runFfmpeg({"-f", "lavfi", "-i", picture(160, 120), "-f", "lavfi", "-i", "sine=f=660:d=8", "-c:v",
                    "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-shortest", f.rearAvi});
-    f.ok = front && rear;
+    f.shortAvi = dir + "/short.avi";
+    const bool shortRear =
+        runFfmpeg({"-f", "lavfi", "-i", picture(160, 120, 2), "-f", "lavfi", "-i", "sine=f=660:d=2", "-c:v",
+                   "mjpeg", "-q:v", "3", "-c:a", "pcm_s16le", "-shortest", f.shortAvi});
+    f.ok = front && rear && shortRear;
     return f;
 }
 

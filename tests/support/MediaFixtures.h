@@ -9,6 +9,7 @@ namespace kcvtest {
 struct MediaFixtures {
     QString frontMp4;  // 320 x 240, 8 s
     QString rearAvi;   // 160 x 120, 8 s
+    QString shortAvi;  // as rearAvi, 2 s: a card that plays to its end within a test
     bool ok = false;
 };
 
