@@ -366,6 +366,10 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
 
     g_IsPlaying = FALSE;
     loadTelemetry(*this, paths, ext, stamp);
+    // A moment without telemetry never reaches the value panel (the graph has no length to place the
+    // position in), so the values of the moment before would stay there as if they were its own.
+    if (!m_Graph->m_loaded)
+        clearTelemetryView();
     sizePanes(*this, paths, ext, displayName);
     selectRow(*this, row);
 

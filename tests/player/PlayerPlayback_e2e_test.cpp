@@ -15,8 +15,10 @@
 #include "player/VlcControl.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
+#include "skin/SkinScope.h"
 #include "support/MediaFixtures.h"
 #include "support/MessageRecorder.h"
+#include "support/QStringPrinter.h"
 #include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
@@ -101,13 +103,19 @@ TEST(PlayerPlaybackE2e, ACardInTheReaderPlaysInBothPanesToTheEnd)
     EXPECT_TRUE(showsFixturePicture(engineSnapshot(vlc, reader.card.path(), 2)));
     keepGrab(dlg.get(), "player-playing.png");
 
+    EXPECT_FALSE(dlg->m_Scope->m_texts[1].isEmpty());
+
     // The engine's end of each moment moves on by itself, and the last one leaves the complete state.
+    ASSERT_TRUE(waitUntil([&] { return dlg->m_nCurrentRow == 1; }, 30000));
+    // The second moment has no telemetry: the panel keeps none of the first one's values.
+    EXPECT_EQ(QStringList(std::begin(dlg->m_Scope->m_texts), std::end(dlg->m_Scope->m_texts)).join(""), "");
     ASSERT_TRUE(waitUntil([&] { return dlg->m_nCurrentRow == 2; }, 30000));
     EXPECT_FALSE(g_IsPlaying);
     EXPECT_EQ(dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
     EXPECT_EQ(dlg->m_RearEmpty->m_nState, PH_REAR_DONE);
     EXPECT_TRUE(dlg->m_FrontEmpty->isVisible() && dlg->m_RearEmpty->isVisible());
     EXPECT_EQ(ui.prompts().size(), 1);
+    QTest::qWait(300);
     keepGrab(dlg.get(), "player-played.png");
     AfxSetMainWnd(nullptr);
     dlg.reset();

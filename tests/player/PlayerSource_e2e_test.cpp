@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/PlayTime.h"
 #include "skin/SkinListCtrl.h"
 #include "support/FakeVolumes.h"
 #include "support/MediaFixtures.h"
@@ -33,7 +34,7 @@ CKestrovaCarvaultPCPlayerDlg* shownMainWindow()
 }  // namespace
 
 // A two-camera card in the reader finds itself at start-up: the model message, the two-camera list
-// with its moments, the view radios.
+// with its moments, the view radios, the first moment playing.
 TEST(PlayerSourceApp, StartUpFindsTheCardAndListsItsRecordings)
 {
     const kcvtest::MediaFixtures& media = kcvtest::mediaFixtures();
@@ -75,7 +76,10 @@ TEST(PlayerSourceApp, StartUpFindsTheCardAndListsItsRecordings)
         }
         poll.stop();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        QTest::qWait(500);
+        // The program's own engine plays the first moment; the grab shows it a second in.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return g_IsPlaying && w->m_TimeLabel->m_strTime.startsWith("00:01/"); }, 20000))
+            << w->m_TimeLabel->m_strTime.toStdString();
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
         if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
             shot.save(QString::fromLocal8Bit(dir) + "/player-card.png");

@@ -275,7 +275,9 @@ TEST(PlayerSource, AcceptedPlayerUpdateStartsWithTheCardRootItWasOfferedFor)
     w.dlg->OpenSource(FALSE);
     ASSERT_TRUE(g_SourceRoot.endsWith("/VIDEO/"));
 
-    w.tick(TIMER_START_UPDATER);
+    // The timer may already have run inside the model message's loop on a loaded machine.
+    if (w.runs.isEmpty())
+        w.tick(TIMER_START_UPDATER);
     ASSERT_EQ(w.runs.size(), 1);
     EXPECT_EQ(w.runs[0].program, "/opt/kcv/KCV Updater");
     EXPECT_EQ(w.runs[0].arguments, QStringList{"Viewer/2.0.0///" + card.path() + "/"});
