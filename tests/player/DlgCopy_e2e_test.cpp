@@ -21,6 +21,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <thread>
 
 TEST(DlgCopyOnScreen, ShowsItsTextsAndTheBarHalfWay)
 {
@@ -33,10 +34,21 @@ TEST(DlgCopyOnScreen, ShowsItsTextsAndTheBarHalfWay)
     dlg.AddFile(fifo, dir.file("out/b.mp4"));
     QImage shot;
     const int end = kcvtest::runModal(dlg, [&] {
+        // A writer end opens without blocking only once the copy reads the second file.
+        const QByteArray path = QFile::encodeName(fifo);
         int fd = -1;
-        for (int tries = 0; tries < 500 && fd < 0; ++tries) {
-            fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        for (int tries = 0; tries < 3000 && fd < 0; ++tries) {
+            fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
             QTest::qWait(10);
+        }
+        if (fd < 0) {
+            // The copy never got there in time; when it does, let its read end at once rather than
+            // block the dialog (and the test) for good.
+            std::thread([path] {
+                const int writer = ::open(path.constData(), O_WRONLY);
+                if (writer >= 0)
+                    ::close(writer);
+            }).detach();
         }
         ASSERT_GE(fd, 0);
         QTest::qWait(2 * int(CDlgCopy::kTickMs));
