@@ -82,7 +82,7 @@ QByteArray finfData(int n)
     QList<FinfGpsSample> track;
     for (int i = 0; i < n; ++i) {
         sensors << FinfSensorSample{0.5 * std::sin(i / 6.0), 0.3 * std::cos(i / 9.0), 1.0, 0, 0};
-        track << FinfGpsSample{373000.0 + 12 * i, 1270000.0 + 9 * i, 40.0 + i, 'A'};
+        track << FinfGpsSample{3730.0 + 0.02 * i, 12700.0 + 0.015 * i, 40.0 + i, 'A'};
     }
     return finfTelemetry(records(sensors, finfSensorRecord), records(track, finfGpsRecord));
 }
