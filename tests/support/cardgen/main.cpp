@@ -92,16 +92,11 @@ QByteArray finfData(int n)
 QByteArray dataTrackRecording()
 {
     const QString srtPath = sessionRoot() + "/cardgen-track.srt";
-    QByteArray srt;
-    for (int k = 0; k < 8; ++k) {
-        const QByteArray text = sampleText(k == 4, 100 * k, -35 - k, 1010, 1, "12.5",
-                                           QByteArray::number(3730 + k) + ".1000", "12700.5000", 40 + k);
-        // Padded with letters: subtitles lose trailing blanks, and a text under 256 bytes would start
-        // with a 0 length byte and read as binary.
-        srt += QByteArray::number(k + 1) + "\n00:00:0" + QByteArray::number(k) + ",000 --> 00:00:0" +
-               QByteArray::number(k + 1) + ",000\n" + text.trimmed().leftJustified(260, 'x') + "\n\n";
-    }
-    writeFile(srtPath, srt);
+    QList<QByteArray> texts;
+    for (int k = 0; k < 8; ++k)
+        texts << paddedSampleText(sampleText(k == 4, 100 * k, -35 - k, 1010, 1, "12.5",
+                                             QByteArray::number(3730 + k) + ".1000", "12700.5000", 40 + k));
+    writeFile(srtPath, subtitleCues(texts));
     const QString mov = ffmpegFixture(
         "cardgen-datatrack.mov",
         {"-f", "lavfi", "-i", "color=c=blue:s=320x240:d=8:r=25,drawbox=x=0:y=0:w=80:h=240:color=red:t=fill",
