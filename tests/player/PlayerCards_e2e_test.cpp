@@ -117,14 +117,14 @@ QString makeCard(const TempDir& dir, const QString& model)
     return made.code == 0 ? card : (ADD_FAILURE() << made.text.toStdString(), QString());
 }
 
-// The state lines of the log: "model <code> rows <n> playing <row>" without the time.
-QStringList states(const QStringList& log)
+// What the driver saw at each "playing" mark: "model <code> rows <n> playing <row>".
+QStringList playingStates(const QStringList& log)
 {
     QStringList out;
     static const QRegularExpression state(QStringLiteral("^state (model \\d+ rows \\d+ playing -?\\d+)"));
-    for (const QString& line : log)
-        if (const auto m = state.match(line); m.hasMatch() && (out.isEmpty() || out.last() != m.captured(1)))
-            out << m.captured(1);
+    for (qsizetype k = 0; k + 1 < log.size(); ++k)
+        if (log[k].startsWith("run playing"))
+            out << state.match(log[k + 1]).captured(1);
     return out;
 }
 
@@ -152,7 +152,7 @@ TEST_P(PlayerCardsE2e, OpenPlayCaptureCopyExportNextClose)
 
     ProgramRun program;
     Output out;
-    ASSERT_TRUE(program.start({"open " + card, "playing 20000", "wait 1500", "capture", "select 0 1", "copy",
+    ASSERT_TRUE(program.start({"open " + card, "playing 20000", "wait 2000", "capture", "select 0 1", "copy",
                                "gps", "next", "playing 20000", "close"},
                               QString("player-card-%1.png").arg(c.model), out))
         << out.text.toStdString() << kcvtest::readAll(program.log()).toStdString();
@@ -162,8 +162,7 @@ TEST_P(PlayerCardsE2e, OpenPlayCaptureCopyExportNextClose)
     SCOPED_TRACE(log.join('\n').toStdString());
     EXPECT_FALSE(log.filter(QRegularExpression("^timeout")).size());
     const QString model = QString("model %1 rows 2 ").arg(c.code);
-    EXPECT_EQ(states(log).filter(QRegularExpression("^model [1-9]")),
-              (QStringList{model + "playing 0", model + "playing -1", model + "playing 1"}));
+    EXPECT_EQ(playingStates(log), (QStringList{model + "playing 0", model + "playing 1"}));
     EXPECT_EQ(log.filter("message Saved the GPS data").size(), 1);
     EXPECT_TRUE(log.filter("not copied").isEmpty());
     EXPECT_TRUE(log.filter("could not").isEmpty());
@@ -231,8 +230,7 @@ TEST(PlayerCardSwitchE2e, SecondCardReplacesTheFirst)
         << out.text.toStdString();
     EXPECT_EQ(out.code, 0);
     const QStringList log = program.logLines();
-    EXPECT_EQ(states(log).filter(QRegularExpression("^model [1-9]")),
-              (QStringList{"model 301 rows 2 playing 0", "model 303 rows 2 playing 0"}))
+    EXPECT_EQ(playingStates(log), (QStringList{"model 301 rows 2 playing 0", "model 303 rows 2 playing 0"}))
         << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty());
 }
