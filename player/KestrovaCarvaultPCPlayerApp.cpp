@@ -8,9 +8,12 @@
 #include "platform/ui/WinMessage.h"
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
 #include "player/PlayerServices.h"
+#include "player/TestScriptDriver.h"
 #include "skin/SkinPalette.h"
 
 #include <QtCore/QCoreApplication>
+
+#include <memory>
 
 CKestrovaCarvaultPCPlayerApp::CKestrovaCarvaultPCPlayerApp() : CKestrovaCarvaultPCPlayerApp(QLocale::system())
 {
@@ -38,7 +41,16 @@ BOOL CKestrovaCarvaultPCPlayerApp::InitInstance()
     const PlayerServices services = RealPlayerServices();
     CKestrovaCarvaultPCPlayerDlg mainWindow(services);
     AfxSetMainWnd(&mainWindow);
+    // Only the end-to-end tests set the variable.
+    std::unique_ptr<TestScriptDriver> driver;
+    if (const QString script = qEnvironmentVariable(kTestScriptVariable); !script.isEmpty()) {
+        QString log = qEnvironmentVariable(kTestLogVariable);
+        if (log.isEmpty())
+            log = script + QStringLiteral(".log");
+        driver = std::make_unique<TestScriptDriver>(mainWindow, script, log);
+    }
     mainWindow.DoModal();
+    driver.reset();
     AfxSetMainWnd(nullptr);
     return FALSE;
 }

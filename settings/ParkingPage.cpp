@@ -239,8 +239,9 @@ OptionPageLayout ParkingPageLayout(int code, bool qhd)
     if (const int buttons = ParkingLevelButtonRow(code))
         std::ranges::replace(layout.lines, buttons - 1, buttons);
     if (code == 305 || code == 306)
-        std::ranges::stable_partition(layout.radios,
-                                      [](const OptionRadioView& r) { return r.captionId != 866; });
+        // The iterator form: clang with this standard library cannot build the ranges one.
+        std::stable_partition(layout.radios.begin(), layout.radios.end(),
+                              [](const OptionRadioView& r) { return r.captionId != 866; });
     return layout;
 }
 

@@ -342,6 +342,21 @@ QByteArray sampleText(int e, int x, int y, int z, int fix, const QByteArray& r1,
     return t.leftJustified(256, ' ');
 }
 
+QByteArray paddedSampleText(const QByteArray& text)
+{
+    return text.trimmed().leftJustified(260, 'x');
+}
+
+QByteArray subtitleCues(const QList<QByteArray>& texts)
+{
+    QByteArray srt;
+    for (int k = 0; k < texts.size(); ++k)
+        srt += QByteArray::number(k + 1) + "\n" +
+               QString::asprintf("00:00:%02d,000 --> 00:00:%02d,000\n", k, k + 1).toLatin1() + texts[k] +
+               "\n\n";
+    return srt;
+}
+
 TrackSample binarySampleB(const SensorSample& s, const GpsSampleExt& g, int size)
 {
     QByteArray b = QByteArray(5, 0) + sensorRecord(s) + gpsExtRecord(g);

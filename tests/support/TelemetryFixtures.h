@@ -112,6 +112,12 @@ TrackSample textSample(const QByteArray& text);
 // first byte is not 0.
 QByteArray sampleText(int e, int x, int y, int z, int fix, const QByteArray& r1, const QByteArray& lat,
                       const QByteArray& lon, int speed);
+// A sample text as a subtitle carries it into a text track: padded with letters to 260 bytes, since
+// subtitles lose trailing blanks and a text under 256 bytes would start with a 0 length byte and read
+// as binary.
+QByteArray paddedSampleText(const QByteArray& text);
+// An SRT file with one cue a second, the k-th text from k seconds on.
+QByteArray subtitleCues(const QList<QByteArray>& texts);
 // 0, 4 bytes, the sensor record at 5, the GPS record at 25; size bytes long (at least 49 for both).
 TrackSample binarySampleB(const SensorSample& s, const GpsSampleExt& g, int size = 49);
 // The records at 24 and 44 behind a zero time at 5, declared 49 bytes long.

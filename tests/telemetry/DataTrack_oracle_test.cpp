@@ -23,14 +23,10 @@ QString output(const QString& program, const QStringList& args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Padded with letters: the subtitle reader trims blanks, and a text under 256 bytes would start with
-// a 0 length byte and read as binary.
 QByteArray textOf(int k)
 {
-    return sampleText(k % 2, k * 10, -35 - k, 1010, 1, "12.5", QByteArray::number(4830 + k) + ".0000",
-                      "01115.0000", 40 + k)
-        .trimmed()
-        .leftJustified(260, 'x');
+    return paddedSampleText(sampleText(k % 2, k * 10, -35 - k, 1010, 1, "12.5",
+                                       QByteArray::number(4830 + k) + ".0000", "01115.0000", 40 + k));
 }
 
 }  // namespace
@@ -39,11 +35,10 @@ TEST(DataTrackOracle, LoaderAndFfmpegReadTheSameSamples)
 {
     const int n = 3;
     TempDir dir;
-    QByteArray srt;
+    QList<QByteArray> texts;
     for (int k = 0; k < n; ++k)
-        srt += QByteArray::number(k + 1) + "\n00:00:0" + QByteArray::number(k) + ",000 --> 00:00:0" +
-               QByteArray::number(k + 1) + ",000\n" + textOf(k) + "\n\n";
-    const QString srtPath = dir.write("t.srt", srt);
+        texts << textOf(k);
+    const QString srtPath = dir.write("t.srt", subtitleCues(texts));
     const QString mov = ffmpegFixture("datatrack-padded-text.mov",
                                       {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=3", "-i",
                                        srtPath, "-c:s", "mov_text", "-f", "mov"});

@@ -1,0 +1,56 @@
+#pragma once
+// Unattended runs of the player for the end-to-end tests: when the variable named here holds the
+// path of a script, the program runs the script's commands on its main window, answers every box
+// and chooser itself and logs what it did and saw. Without the variable nothing of this is made and
+// the program behaves as it always does.
+//
+// Script, one command a line ('#' starts a comment):
+//   open <folder>        the Folder command, with <folder> chosen in its folder chooser
+//   select <row>...      selects these items of the shown list (0 first) and nothing else
+//   next | capture | copy | gps    the buttons' commands: next recording, Capture, Copy, Get GPS
+//   wait <ms>            lets the window run for a while
+//   playing <ms>         waits up to <ms> for a recording to play a second or more
+//   close                closes the window as its caption's close button does
+// Log (the script's path + ".log" unless KCV_PLAYER_TEST_LOG names one), one line each:
+//   driver <script>      the driver is active
+//   run <command>        a command starts
+//   message <text>       a box was answered (its line breaks written as "\n")
+//   chooser <path>       a chooser was answered (empty: cancelled)
+//   state model <code> rows <n> playing <row> time <ms>    after each command
+//   timeout <command>    a wait ran out
+//   end                  the script is done
+
+#include "platform/ui/UiHooks.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+class CKestrovaCarvaultPCPlayerDlg;
+
+inline constexpr const char* kTestScriptVariable = "KCV_PLAYER_TEST_SCRIPT";
+inline constexpr const char* kTestLogVariable = "KCV_PLAYER_TEST_LOG";
+
+class TestScriptDriver : public QObject, public UiHookHandler {
+public:
+    // Reads the script and installs itself as the box and chooser handler; starts once the window's
+    // event loop runs.
+    TestScriptDriver(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& scriptPath, const QString& logPath);
+    ~TestScriptDriver() override;
+
+    UiAnswer answer(const UiPrompt& prompt) override;
+
+private:
+    void start();
+    void step();
+    void runCommand(const QString& command, const QStringList& args);
+    void waitForPlaying(const QString& command, qint64 deadlineMs);
+    void logState();
+    void log(const QString& line);
+
+    CKestrovaCarvaultPCPlayerDlg& m_dlg;
+    QString m_strLogPath;
+    QStringList m_lines;
+    int m_nNext = 0;
+    QString m_strFolderAnswer;
+};

@@ -1,0 +1,238 @@
+// The built player run as a user would, on generated cards of several models: its test driver opens
+// the card by the Folder command, plays, captures, copies, exports the GPS track, plays the next
+// recording and closes. The checks read the driver's log and the files the program wrote; a grab of
+// the screen is kept for people only (the bound video output does not show in a grab of a virtual
+// screen, so no check reads pictures from it).
+
+#include "support/QStringPrinter.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
+#include <QtCore/QSettings>
+#include <QtCore/QThread>
+#include <QtGui/QImage>
+
+namespace {
+
+using kcvtest::TempDir;
+
+const QString kPlayer = QStringLiteral(KCV_BIN_DIR "/Kestrova Carvault PC Player");
+
+struct Output {
+    int code = -1;
+    QString text;
+};
+
+Output run(const QString& program, const QStringList& args, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(timeoutMs))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+}
+
+// Files below folder (relative paths) whose names match the pattern.
+QStringList filesBelow(const QString& folder, const QString& pattern = QStringLiteral("*"))
+{
+    QStringList found;
+    QDirIterator it(folder, {pattern}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// A new user's home, the update server pointed at a closed local port, and the program's log.
+struct ProgramRun {
+    TempDir home;
+    QString log() const { return home.file("driver.log"); }
+    QString desktop() const { return home.file("home/Desktop"); }
+
+    // Runs the player on script; false when it did not end within the bound. grab names the screen
+    // grab kept at the script's first capture.
+    bool start(const QStringList& script, const QString& grab, Output& out)
+    {
+        QDir().mkpath(home.file("home"));
+        QSettings registry(home.file("config/Kestrova Carvault/registry.ini"), QSettings::IniFormat);
+        registry.setValue("Software/Kestrova Carvault PC Player/UpdateServer", "sz:http://127.0.0.1:9/");
+        registry.sync();
+        const QString scriptPath = home.write("script.txt", script.join('\n').toUtf8() + "\n");
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.file("home"));
+        env.insert("XDG_CONFIG_HOME", home.file("config"));
+        env.insert("XDG_DATA_HOME", home.file("data"));
+        env.insert("LANG", "en_US.UTF-8");
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert("KCV_PLAYER_TEST_SCRIPT", scriptPath);
+        env.insert("KCV_PLAYER_TEST_LOG", log());
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(kPlayer, {});
+        if (!player.waitForStarted(10000))
+            return false;
+        const QByteArray grabDir = qgetenv("KCV_GRAB_DIR");
+        bool grabbed = grabDir.isEmpty();
+        QElapsedTimer bound;
+        bound.start();
+        while (!player.waitForFinished(200)) {
+            if (!grabbed && kcvtest::readAll(log()).contains("\nrun capture")) {
+                run("import", {"-window", "root", QString::fromLocal8Bit(grabDir) + "/" + grab});
+                grabbed = true;
+            }
+            if (bound.elapsed() > 150000) {
+                player.kill();
+                player.waitForFinished(5000);
+                out.text = QString::fromUtf8(player.readAll());
+                return false;
+            }
+        }
+        out = {player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1,
+               QString::fromUtf8(player.readAll())};
+        return true;
+    }
+    QStringList logLines() const
+    {
+        return QString::fromUtf8(kcvtest::readAll(log())).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+QString makeCard(const TempDir& dir, const QString& model)
+{
+    const QString card = dir.file("card-" + model);
+    const Output made = run(KCV_CARDGEN, {"card", model, card}, 120000);
+    return made.code == 0 ? card : (ADD_FAILURE() << made.text.toStdString(), QString());
+}
+
+// What the driver saw at each "playing" mark: "model <code> rows <n> playing <row>".
+QStringList playingStates(const QStringList& log)
+{
+    QStringList out;
+    static const QRegularExpression state(QStringLiteral("^state (model \\d+ rows \\d+ playing -?\\d+)"));
+    for (qsizetype k = 0; k + 1 < log.size(); ++k)
+        if (log[k].startsWith("run playing"))
+            out << state.match(log[k + 1]).captured(1);
+    return out;
+}
+
+struct CardCase {
+    const char* model;
+    int code;
+    int cameras;
+    QSize video;
+    QString saveFolder;  // below the desktop
+};
+
+void PrintTo(const CardCase& c, std::ostream* os)
+{
+    *os << c.model;
+}
+
+class PlayerCardsE2e : public ::testing::TestWithParam<CardCase> {};
+
+TEST_P(PlayerCardsE2e, OpenPlayCaptureCopyExportNextClose)
+{
+    const CardCase& c = GetParam();
+    TempDir cards;
+    const QString card = makeCard(cards, c.model);
+    ASSERT_FALSE(card.isEmpty());
+
+    ProgramRun program;
+    Output out;
+    ASSERT_TRUE(program.start({"open " + card, "playing 20000", "wait 2000", "capture", "select 0 1", "copy",
+                               "gps", "next", "playing 20000", "close"},
+                              QString("player-card-%1.png").arg(c.model), out))
+        << out.text.toStdString() << kcvtest::readAll(program.log()).toStdString();
+    EXPECT_EQ(out.code, 0) << out.text.toStdString();
+
+    const QStringList log = program.logLines();
+    SCOPED_TRACE(log.join('\n').toStdString());
+    EXPECT_FALSE(log.filter(QRegularExpression("^timeout")).size());
+    const QString model = QString("model %1 rows 2 ").arg(c.code);
+    EXPECT_EQ(playingStates(log), (QStringList{model + "playing 0", model + "playing 1"}));
+    EXPECT_EQ(log.filter("message Saved the GPS data").size(), 1);
+    EXPECT_TRUE(log.filter("not copied").isEmpty());
+    EXPECT_TRUE(log.filter("could not").isEmpty());
+
+    // The engine's pictures: one per camera, of the video's size, not of one colour.
+    const QString save = program.desktop() + "/" + c.saveFolder;
+    const QStringList pictures = filesBelow(save + "Capture", "*.png");
+    EXPECT_EQ(pictures.size(), c.cameras) << pictures.join(' ').toStdString();
+    for (const QString& name : pictures) {
+        const QImage picture(save + "Capture/" + name);
+        EXPECT_EQ(picture.size(), c.video) << name.toStdString();
+        QSet<QRgb> colours;
+        for (int x = 0; x < picture.width(); x += 8)
+            colours.insert(picture.pixel(x, picture.height() / 2) & 0xF0F0F0);
+        EXPECT_GT(colours.size(), 1) << name.toStdString();
+    }
+
+    // The track: well-formed, and gpsbabel finds its points.
+    const QStringList tracks = filesBelow(program.desktop(), "*.kml");
+    ASSERT_EQ(tracks.size(), 1);
+    const QString kml = program.desktop() + "/" + tracks[0];
+    const Output lint = run("xmllint", {"--noout", kml});
+    EXPECT_EQ(lint.code, 0) << lint.text.toStdString();
+    const Output gpx = run("gpsbabel", {"-i", "kml", "-f", kml, "-o", "gpx", "-F", "-"});
+    EXPECT_EQ(gpx.code, 0) << gpx.text.toStdString();
+    EXPECT_GT(gpx.text.count("<trkpt"), 1) << gpx.text.toStdString();
+
+    // The copies: every recording and companion of the card, byte for byte, in one dated folder.
+    QStringList recordings = filesBelow(card);
+    recordings.removeIf([](const QString& f) { return f.startsWith("Setup/"); });
+    QStringList copies = filesBelow(save, "rec*");
+    copies.removeIf([](const QString& f) { return f.startsWith("Capture/"); });
+    ASSERT_EQ(copies.size(), recordings.size()) << copies.join(' ').toStdString();
+    for (const QString& copy : copies) {
+        const QString name = QFileInfo(copy).fileName();
+        const auto source = std::find_if(recordings.begin(), recordings.end(),
+                                         [&](const QString& r) { return QFileInfo(r).fileName() == name; });
+        ASSERT_NE(source, recordings.end()) << name.toStdString();
+        EXPECT_EQ(run("cmp", {card + "/" + *source, save + copy}).code, 0) << name.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, PlayerCardsE2e,
+                         ::testing::Values(CardCase{"avi1", 201, 1, {160, 120}, "VU-VOVEREVO/"},
+                                           CardCase{"avi2", 301, 2, {160, 120}, "VU-VOVEREVO/"},
+                                           CardCase{"303", 303, 2, {320, 240}, "VU-VOVEREVO/"},
+                                           CardCase{"304", 304, 2, {320, 240}, "VU-VOVEREVO/"},
+                                           CardCase{"102", 102, 2, {320, 240}, "DU DOZ/"}),
+                         [](const ::testing::TestParamInfo<CardCase>& info) {
+                             return std::string("m") + info.param.model;
+                         });
+
+// One program run opens a card, then another of another model: the second one's model and list
+// replace the first's and its first recording plays.
+TEST(PlayerCardSwitchE2e, SecondCardReplacesTheFirst)
+{
+    TempDir cards;
+    const QString first = makeCard(cards, "avi2");
+    const QString second = makeCard(cards, "303");
+    ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+    ProgramRun program;
+    Output out;
+    ASSERT_TRUE(program.start({"open " + first, "playing 20000", "open " + second, "playing 20000", "close"},
+                              "player-card-switch.png", out))
+        << out.text.toStdString();
+    EXPECT_EQ(out.code, 0);
+    const QStringList log = program.logLines();
+    EXPECT_EQ(playingStates(log), (QStringList{"model 301 rows 2 playing 0", "model 303 rows 2 playing 0"}))
+        << log.join('\n').toStdString();
+    EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty());
+}
+
+}  // namespace
