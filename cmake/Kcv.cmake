@@ -81,7 +81,8 @@ function(kcv_tests folder)
         target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> ${KCV_QT_PCH})
         if(kind STREQUAL "e2e")
             add_test(NAME ${exe} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-e2e $<TARGET_FILE:${exe}>)
-            set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+            # A serial folder's real windows run alone too: their engines time playback.
+            set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 900 RUN_SERIAL ${serial})
         elseif(kind STREQUAL "oracle")
             # One test per binary: discovered tests cannot carry two labels.
             add_test(NAME ${exe} COMMAND ${exe})
