@@ -70,18 +70,21 @@ bool RandomAccessFile::isSameFile(const RandomAccessFile& other) const
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::int64_t RandomAccessFile::readAt(std::int64_t pos, void* data, std::int64_t size)
+namespace {
+
+// Repeats one transfer call until size bytes have moved, the source ends or a call fails (EINTR is
+// retried); step(done) moves bytes from offset done on. Returns the bytes moved, or -1 when nothing
+// moved before a failure, whose errno goes to *error.
+template <class Step>
+std::int64_t transferAll(std::int64_t size, int* error, Step step)
 {
-    if (m_fd < 0 || pos < 0 || size < 0)
-        return -1;
-    auto* out = static_cast<char*>(data);
     std::int64_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(m_fd, out + done, size_t(size - done), off_t(pos + done));
+        const ssize_t n = step(done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            m_errno = errno;
+            *error = errno;
             return done > 0 ? done : -1;
         }
         if (n == 0)
@@ -91,27 +94,28 @@ std::int64_t RandomAccessFile::readAt(std::int64_t pos, void* data, std::int64_t
     return done;
 }
 
+}  // namespace
+
+std::int64_t RandomAccessFile::readAt(std::int64_t pos, void* data, std::int64_t size)
+{
+    if (m_fd < 0 || pos < 0 || size < 0)
+        return -1;
+    auto* out = static_cast<char*>(data);
+    return transferAll(size, &m_errno, [&](std::int64_t done) {
+        return ::pread(m_fd, out + done, size_t(size - done), off_t(pos + done));
+    });
+}
+
 std::int64_t RandomAccessFile::copyTo(RandomAccessFile& target, std::int64_t from, std::int64_t to,
                                       std::int64_t size)
 {
     if (m_fd < 0 || target.m_fd < 0 || from < 0 || to < 0 || size < 0)
         return -1;
-    std::int64_t done = 0;
-    while (done < size) {
+    return transferAll(size, &m_errno, [&](std::int64_t done) {
         loff_t in = loff_t(from + done);
         loff_t out = loff_t(to + done);
-        const ssize_t n = ::copy_file_range(m_fd, &in, target.m_fd, &out, size_t(size - done), 0);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            m_errno = errno;
-            return done > 0 ? done : -1;
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+        return ::copy_file_range(m_fd, &in, target.m_fd, &out, size_t(size - done), 0);
+    });
 }
 
 bool RandomAccessFile::writeAt(std::int64_t pos, const void* data, std::int64_t size)
