@@ -220,8 +220,9 @@ TEST(PlayerMotion, RefusedFilesLeaveTheModeAndTheFile)
         EXPECT_TRUE(g_MotionBusy);
         EXPECT_FALSE(w.dlg->HasTimer(TIMER_MOTION_SNAPSHOT));
         EXPECT_EQ(ui.prompts().size(), 2);
-        if (c.delta != 99)
+        if (c.delta != 99) {
             EXPECT_EQ(readAll(w.setupPath()), bytes);
+        }
     }
     // Outside Korea a longer 301 file opens the editor.
     MotionWindow w(301);
