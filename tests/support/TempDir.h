@@ -26,5 +26,7 @@ private:
 };
 
 QByteArray readAll(const QString& path);
+// Replaces the file at path by bytes; false when it cannot be opened or written whole.
+bool writeAll(const QString& path, const QByteArray& bytes);
 
 }  // namespace kcvtest

@@ -202,10 +202,7 @@ TEST(DlgTabOption1, OkWithoutVisitingTheTabWritesItsRepairs)
     QByteArray file = kcvtest::readAll(g_SetupPath);
     file[7] = 5;   // recording mode: repaired to 0
     file[17] = 4;  // speed display: repaired to 1
-    QFile out(g_SetupPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(file);
-    out.close();
+    ASSERT_TRUE(kcvtest::writeAll(g_SetupPath, file));
 
     CDlgOption dialog;
     EXPECT_EQ(runModal(dialog, {[&] { clickItem(dialog, 170); }}), IDOK);

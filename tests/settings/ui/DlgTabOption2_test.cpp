@@ -261,9 +261,7 @@ protected:
         QByteArray file = kcvtest::readAll(g_SetupPath);
         for (auto [offset, value] : bytes)
             file[offset] = value;
-        QFile out(g_SetupPath);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(file);
+        EXPECT_TRUE(kcvtest::writeAll(g_SetupPath, file));
         return file;
     }
 

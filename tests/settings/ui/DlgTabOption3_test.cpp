@@ -402,10 +402,7 @@ TEST(DlgTabOption3, OkWithoutVisitingTheTabWritesItsRepairs)
     file[6] = 0;
     file[13] = 0;   // ... so by file type turns into time order
     file[14] = 20;  // and the shares into 40/30/30
-    QFile out(g_SetupPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(file);
-    out.close();
+    ASSERT_TRUE(kcvtest::writeAll(g_SetupPath, file));
 
     CDlgOption dialog;
     EXPECT_EQ(runModal(dialog, {[&] { clickItem(dialog, 170); }}), IDOK);

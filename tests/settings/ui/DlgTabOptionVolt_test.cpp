@@ -198,12 +198,7 @@ protected:
         EXPECT_TRUE(CreateSetupFile(card.path(), button).ok);
         return kcvtest::readAll(g_SetupPath);
     }
-    void writeCard(const QByteArray& bytes)
-    {
-        QFile out(g_SetupPath);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
+    void writeCard(const QByteArray& bytes) { ASSERT_TRUE(kcvtest::writeAll(g_SetupPath, bytes)); }
 
     kcvtest::TempDir card;
     kcvtest::TempDir local;

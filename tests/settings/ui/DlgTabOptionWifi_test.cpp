@@ -114,10 +114,7 @@ TEST_F(WifiInDialog, TypedSsidReachesTheFileWhenOkIsClickedFromTheEdit)
     QByteArray before = kcvtest::readAll(g_SetupPath);
     before[75] = 0;
     before[110] = 0;
-    QFile out(g_SetupPath);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(before);
-    out.close();
+    ASSERT_TRUE(kcvtest::writeAll(g_SetupPath, before));
     CDlgOption dialog;
     QLineEdit* edit = nullptr;
     const int result =
