@@ -238,8 +238,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
         return;
     g_SourceRoot = root;
     UpdateProcess(FALSE);
-    g_IsPlaying = FALSE;
-    RepaintPlayButton(*this);
+    SetPlayState(*this, false);
     OpenSource(FALSE);
 }
 
@@ -254,7 +253,6 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder()
         folder += QLatin1Char('/');
     g_SourceRoot = folder;
     UpdateProcess(FALSE);
-    g_IsPlaying = FALSE;
-    RepaintPlayButton(*this);
+    SetPlayState(*this, false);
     OpenSource(FALSE);
 }

@@ -31,7 +31,6 @@ CDlgImageConverter::CDlgImageConverter(QWidget* parent) : CDrawFrame(kTemplateId
 {
     m_nCaptionStyle = FCS_CLOSEONLY;
     SetClientSize(kClientWidth, kClientHeight);
-    move(0, 0);
     QWidget* client = GetClientWidget();
     m_sourcePane = makePane(client, kSourcePaneId);
     m_resultPane = makePane(client, kResultPaneId);

@@ -109,7 +109,6 @@ int CDlgled::OnCreate()
 {
     m_nCaptionStyle = FCS_PLAIN;
     SetClientSize(930 - 2 * kFrameBorder, 655 - kFrameCaptionHeight - kFrameBorder);
-    move(0, 0);
     return 0;
 }
 
