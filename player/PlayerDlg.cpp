@@ -150,7 +150,7 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
             used += w;
         }
         // ...and keeps doing so when the vertical scroll bar comes or goes, or the list is resized.
-        list->horizontalHeader()->setStretchLastSection(true);
+        list->horizontalHeader()->setSectionResizeMode(column - 1, QHeaderView::Stretch);
     };
     setUpList(m_ListOneChannel, 50, {{413, 50}, {412, 0}});
     setUpList(m_ListTwoChannel, 40, {{413, 40}, {400, 40}, {401, 40}, {412, 0}});

@@ -10,6 +10,8 @@
 #include "player/PlayWindow.h"
 #include "player/PlayWindowEmpty.h"
 #include "skin/DialogLayout.h"
+#include "skin/GdiDraw.h"
+#include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinSlider.h"
 #include "support/FakeMediaEngine.h"
@@ -19,6 +21,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -175,6 +178,33 @@ TEST(PlayerWindow, NoControlCoversAnotherAtTheSmallestSizeOrOnASmallScreen)
                 EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
                     << shown[i].first << " and " << shown[j].first;
         }
+    }
+}
+
+// A list long enough for the vertical scroll bar keeps every column in view: the last one gives way to
+// the bar, and no horizontal bar appears.
+TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
+{
+    PlayerWindow w;
+    for (CSkinListCtrl* list : {w.dlg->m_ListOneChannel, w.dlg->m_ListTwoChannel}) {
+        SCOPED_TRACE(list->GetDlgCtrlID());
+        list->show();
+        const int last = list->columnCount() - 1;
+        for (int row = 0; row < 40; ++row) {
+            list->InsertItem(row, "N");
+            list->SetItemText(row, last, "2024-03-02 08:00:00");
+        }
+        // The view lays its rows out on a later turn of the event loop.
+        for (int i = 0; i < 500 && !list->verticalScrollBar()->isVisible(); ++i)
+            QTest::qWait(10);
+        QTest::qWait(20);
+        ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_LE(list->columnViewportPosition(last) + list->columnWidth(last), list->viewport()->width());
+        // The one-camera list's time column holds the whole date and time beside the bar.
+        const QFontMetrics metrics(CreateSkinFont(15, 400, g_UiFaceName));
+        if (list == w.dlg->m_ListOneChannel)
+            EXPECT_LE(metrics.horizontalAdvance("2024-03-02 08:00:00"), list->columnWidth(last));
     }
 }
 
