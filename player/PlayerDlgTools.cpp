@@ -70,6 +70,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnRotate()
     dialog.m_pRotateRear = &m_nRotateRear;
     dialog.m_pVlc = &m_Vlc;
     dialog.DoModal();
+    // The part of the paused picture the dialog covered is shown again, in the orientation chosen.
+    if (!g_IsPlaying)
+        m_Vlc.ShowFrame();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnZoom()
