@@ -44,6 +44,9 @@ CDlgImageConverter::CDlgImageConverter(QWidget* parent) : CDrawFrame(kTemplateId
 BOOL CDlgImageConverter::OnInitDialog()
 {
     CDrawFrame::OnInitDialog();
+    // Centred over the owner's window; the frameless dialog gets no place from a window manager.
+    if (const QWidget* owner = parentWidget())
+        move(owner->window()->frameGeometry().center() - rect().center());
     SetupControls();
     GetClientWidget()->update();
     return TRUE;

@@ -115,6 +115,9 @@ int CDlgled::OnCreate()
 BOOL CDlgled::OnInitDialog()
 {
     CDrawFrame::OnInitDialog();
+    // Centred over the owner's window; the frameless dialog gets no place from a window manager.
+    if (const QWidget* owner = parentWidget())
+        move(owner->window()->frameGeometry().center() - rect().center());
 
     m_nameFont = CreateSkinFont(20, 400, g_UiFaceName);
     m_name->setFont(m_nameFont);
