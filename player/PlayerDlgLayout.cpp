@@ -129,6 +129,13 @@ void CKestrovaCarvaultPCPlayerDlg::resizeEvent(QResizeEvent* e)
     CDlgControl::resizeEvent(e);
     if (!m_pLayoutHost)
         return;
+    // Sized below its smallest size from outside (an X server without a window manager that keeps to
+    // the size hints), the window takes that size again rather than lay its controls over each other.
+    const QSize least = size().expandedTo(minimumSize());
+    if (least != size() && isVisible() && !isMinimized()) {
+        resize(least);
+        return;
+    }
     relayout();
     GetClientWidget()->update();
     if (m_bControlsReady)
