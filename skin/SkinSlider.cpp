@@ -359,7 +359,7 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     p.setFont(CreateSkinFont(14, 400, g_UiFaceName));
     p.setPen(toQColor(m_bLabelHover ? g_ColorRed : m_bMuted ? g_ColorText : g_ColorAccent));
     const bool korean = m_nCountryCode == 82;
-    RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top - 5, 35, 14};
+    RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top, 35, 14};
     DrawText(p, korean ? QString::fromUtf8("볼륨") : QStringLiteral("Volume"), label,
              DT_SINGLELINE | DT_NOCLIP);
 

@@ -1,6 +1,7 @@
 #include "settings/ui/TabCtrlComplex.h"
 
 #include "platform/ui/ColorConvert.h"
+#include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 
 #include <QtGui/QPainter>
@@ -63,7 +64,7 @@ protected:
             p.setFont(font);
             const QRect textRect = r.adjusted(kTextInset, 0, -kTextInset, 0);
             const QString text = QFontMetrics(font).elidedText(tabText(i), Qt::ElideRight, textRect.width());
-            p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
+            DrawTextFlags(p, textRect, Qt::AlignCenter | Qt::TextSingleLine, text, text != tabText(i));
         }
     }
 
