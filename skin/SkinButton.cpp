@@ -153,9 +153,12 @@ SkinGlyphs SkinButtonGlyphs(int id, const RECT& rc, bool playing)
     return g;
 }
 
-RECT SkinButtonTextRect(int id, const RECT& rc, bool playing, const QFont& font, const QString& caption)
+RECT SkinButtonTextRect(int id, const RECT& face, bool playing, const QFont& font, const QString& caption)
 {
-    const SkinGlyphs glyphs = SkinButtonGlyphs(id, rc, playing);
+    // Inside the outline.
+    const RECT rc =
+        isKnobOrUnit(id) ? face : RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
+    const SkinGlyphs glyphs = SkinButtonGlyphs(id, face, playing);
     int glyphLeft = rc.right;
     int glyphRight = rc.left;
     const auto span = [&](int x) {
