@@ -18,8 +18,8 @@
 #include "player/DlgRotate1CH.h"
 #include "player/DrawGps.h"
 #include "player/PlayTime.h"
-#include "sdcard/ui/DlgDisk.h"
 #include "sdcard/SdJobs.h"
+#include "sdcard/ui/DlgDisk.h"
 #include "sdcard/ui/SdProcess.h"
 #include "settings/CreateSetup.h"
 #include "settings/ui/DlgCreateSetup.h"
@@ -62,10 +62,9 @@ QString scaleName()
 }
 
 // Why a drawn text does not fit, or empty when it does. Laid out in its box by its flags, the text's
-// advance must stay inside the box (or, when it is drawn unclipped, inside the picture it is drawn
-// on), and so must its ink from the top of the highest glyph to the bottom of the lowest: a line box
-// may be taller than the control as long as no glyph is cut. Half a pixel is let through: that much
-// of an advance is side bearing.
+// advance must stay inside the box and the picture it is drawn on, and so must its ink from the top
+// of the highest glyph to the bottom of the lowest: a line box may be taller than the control as
+// long as no glyph is cut. Half a pixel is let through: that much of an advance is side bearing.
 QString overflowOf(const DrawnText& t)
 {
     if (t.text.trimmed().isEmpty())
@@ -76,9 +75,7 @@ QString overflowOf(const DrawnText& t)
     const QRectF ink = metrics.tightBoundingRect(QString(t.text).replace('\n', ' '));
     const QRectF needed(QPointF(laid.left(), laid.top() + metrics.ascent() + ink.top()),
                         QPointF(laid.right(), laid.bottom() - metrics.descent() + ink.bottom()));
-    QRectF room = QRectF(QPointF(0, 0), QSizeF(t.device));
-    if (!(t.flags & Qt::TextDontClip))
-        room = room.intersected(box);
+    const QRectF room = QRectF(QPointF(0, 0), QSizeF(t.device)).intersected(box);
     const qreal slack = 0.5;
     if (room.adjusted(-slack, -slack, slack, slack).contains(needed))
         return {};
@@ -149,9 +146,9 @@ struct TextFitCheck {
     {
         EXPECT_GT(measured, 0) << what.toStdString();
         overflows.removeDuplicates();
-        EXPECT_TRUE(overflows.isEmpty()) << what.toStdString() << ": " << overflows.size()
-                                         << " texts do not fit:\n"
-                                         << overflows.join('\n').toStdString();
+        EXPECT_TRUE(overflows.isEmpty())
+            << what.toStdString() << ": " << overflows.size() << " texts do not fit:\n"
+            << overflows.join('\n').toStdString();
         elided.removeDuplicates();
         if (!elided.isEmpty())
             std::cout << what.toStdString() << ": shortened on purpose:\n"
@@ -240,7 +237,8 @@ TEST_P(TextFit, SettingsPagesOfSeveralModels)
     const Language& l = GetParam();
     useLanguage(l);
     TextFitCheck check;
-    for (const auto& [code, button] : {std::pair{102, 163u}, {203, 152u}, {301, 159u}, {304, 1021u}, {306, 1190u}}) {
+    for (const auto& [code, button] :
+         {std::pair{102, 163u}, {203, 152u}, {301, 159u}, {304, 1021u}, {306, 1190u}}) {
         kcvtest::TempDir card;
         ASSERT_TRUE(CreateSetupFile(card.path(), button).ok) << code;
         ASSERT_EQ(g_ModelCode, code);
@@ -322,9 +320,7 @@ TEST_P(TextFit, EveryOtherDialog)
     {
         // The longest message the player shows about a card.
         CDlgMessage box(nullptr, DlgMessageOptions{});
-        box.SetMessage(MBT_OK, loadString(651)
-                                   .replace("%s", "KCV-5100FHD")
-                                   .replace("%d", "10"));
+        box.SetMessage(MBT_OK, loadString(651).replace("%s", "KCV-5100FHD").replace("%d", "10"));
         // Shown without its modal run, which the tests' hooks answer without a window.
         box.show();
         check.check(box, prefix(l) + "message");
@@ -334,6 +330,8 @@ TEST_P(TextFit, EveryOtherDialog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextFit, testing::ValuesIn(kLanguages),
-                         [](const testing::TestParamInfo<Language>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
