@@ -206,15 +206,25 @@ int SmallestFontFor(int pixelSize)
 bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx)
 {
     const QFont original = p.font();
-    QFont font = original;
     // A font given in points steps down in pixels from the size it has on screen.
-    int size = original.pixelSize() > 0 ? original.pixelSize() : QFontInfo(original).pixelSize();
-    while (size > floorPx && !TextFitsBox(font, text, rc, format)) {
+    const int natural = original.pixelSize() > 0 ? original.pixelSize() : QFontInfo(original).pixelSize();
+    const auto sized = [&](int px) {
+        QFont f = original;
+        f.setPixelSize(px);
+        return px == natural ? original : f;
+    };
+    int size = natural;
+    while (size > floorPx && !TextFitsBox(sized(size), text, rc, format))
         --size;
-        font.setPixelSize(size);
+    const bool fits = TextFitsBox(sized(size), text, rc, format);
+    if (!fits) {
+        // Shortened anyway: in the largest size whose glyphs fit the box's height.
+        const RECT unbounded{rc.left, rc.top, rc.left + (1 << 20), rc.bottom};
+        size = natural;
+        while (size > floorPx && !TextFitsBox(sized(size), text, unbounded, format))
+            --size;
     }
-    const bool fits = TextFitsBox(font, text, rc, format);
-    p.setFont(font);
+    p.setFont(sized(size));
     DrawText(p, text, rc, format | (fits ? 0 : DT_SINGLELINE | DT_END_ELLIPSIS));
     p.setFont(original);
     return fits;

@@ -27,7 +27,10 @@
 #include "settings/ui/TabCtrlComplex.h"
 #include "skin/DialogLayout.h"
 #include "skin/DlgMessage.h"
+#include "skin/DropButton.h"
+#include "skin/DropListWnd.h"
 #include "skin/GdiDraw.h"
+#include "skin/ListWnd.h"
 #include "skin/SkinScope.h"
 #include "support/RunModal.h"
 #include "support/ScreenGrab.h"
@@ -40,6 +43,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtWidgets/QAbstractScrollArea>
 
 namespace {
 
@@ -65,7 +69,8 @@ QString scaleName()
 // advance must stay inside the box and the picture it is drawn on, and so must its ink from the top
 // of the highest glyph to the bottom of the lowest: a line box may be taller than the control as
 // long as no glyph is cut. Half a pixel is let through: that much of an advance is side bearing.
-QString overflowOf(const DrawnText& t)
+// In a scrolled view a row may lie partly outside the picture: only its own box counts there.
+QString overflowOf(const DrawnText& t, bool scrolledView)
 {
     if (t.text.trimmed().isEmpty())
         return {};
@@ -75,7 +80,7 @@ QString overflowOf(const DrawnText& t)
     const QRectF ink = metrics.tightBoundingRect(QString(t.text).replace('\n', ' '));
     const QRectF needed(QPointF(laid.left(), laid.top() + metrics.ascent() + ink.top()),
                         QPointF(laid.right(), laid.bottom() - metrics.descent() + ink.bottom()));
-    const QRectF room = QRectF(QPointF(0, 0), QSizeF(t.device)).intersected(box);
+    const QRectF room = scrolledView ? box : QRectF(QPointF(0, 0), QSizeF(t.device)).intersected(box);
     const qreal slack = 0.5;
     if (room.adjusted(-slack, -slack, slack, slack).contains(needed))
         return {};
@@ -127,11 +132,13 @@ struct TextFitCheck {
             if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
                 continue;
             const QString where = name + " " + controlName(w, &window);
+            const auto* view = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            const bool scrolledView = view && view->viewport() == w;
             const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) {
                 ++measured;
                 if (t.elided)
                     elided << where + " \"" + t.text + "\"";
-                else if (const QString why = overflowOf(t); !why.isEmpty())
+                else if (const QString why = overflowOf(t, scrolledView); !why.isEmpty())
                     overflows << where + " \"" + t.text + "\": " + why;
             });
             QPixmap picture(w->size() * scale());
@@ -215,6 +222,12 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
             showWidestValues(*w.dlg->m_Scope);
             check.check(*w.dlg, prefix(l) + QString("main-%1-view%2").arg(model).arg(view));
         }
+        // The play speed menus.
+        for (CDropListWnd* menu : {w.dlg->m_pPlaySpeedList, w.dlg->m_pTimeLapseSpeedList}) {
+            menu->ShowAt(100, 100);
+            check.check(*menu, prefix(l) + QString("speed-menu-%1").arg(model));
+            menu->hide();
+        }
         // The list under each filter its header cycles through.
         for (int filter = 0; filter < 5; ++filter) {
             w.dlg->CycleListFilter();
@@ -231,14 +244,18 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
     check.expectAllFit(l.name);
 }
 
-// The settings dialog of a model on every page, its tab made current in turn.
-TEST_P(TextFit, SettingsPagesOfSeveralModels)
+// The settings dialog of every model on every page, its tab made current in turn, with the lists of
+// the page's drop-down buttons opened.
+TEST_P(TextFit, SettingsPagesOfEveryModel)
 {
     const Language& l = GetParam();
     useLanguage(l);
     TextFitCheck check;
-    for (const auto& [code, button] :
-         {std::pair{102, 163u}, {203, 152u}, {301, 159u}, {304, 1021u}, {306, 1190u}}) {
+    // Each model by the create-settings button that makes its card.
+    const std::pair<int, UINT> models[] = {{101, 158}, {102, 163}, {201, 150},  {202, 151},  {203, 152},
+                                           {204, 154}, {205, 155}, {206, 156},  {207, 149},  {301, 159},
+                                           {302, 153}, {303, 157}, {304, 1021}, {305, 1191}, {306, 1190}};
+    for (const auto& [code, button] : models) {
         kcvtest::TempDir card;
         ASSERT_TRUE(CreateSetupFile(card.path(), button).ok) << code;
         ASSERT_EQ(g_ModelCode, code);
@@ -248,7 +265,16 @@ TEST_P(TextFit, SettingsPagesOfSeveralModels)
             EXPECT_GE(tabs->GetItemCount(), 3) << code;
             for (int i = 0; i < tabs->GetItemCount(); ++i) {
                 tabs->SetCurSel(i);
-                check.check(dialog, prefix(l) + QString("settings-%1-page%2").arg(code).arg(i));
+                const QString page = prefix(l) + QString("settings-%1-page%2").arg(code).arg(i);
+                check.check(dialog, page);
+                for (QWidget* child : tabs->GetItemPage(i)->findChildren<QWidget*>()) {
+                    auto* drop = dynamic_cast<CDropButton*>(child);
+                    if (!drop || !drop->isVisible() || !drop->m_pPopup)
+                        continue;
+                    drop->OpenList();
+                    check.check(*drop->m_pPopup, page + QString("-list%1").arg(drop->GetDlgCtrlID()));
+                    drop->m_pPopup->hide();
+                }
             }
             dialog.EndDialog(IDCANCEL);
         });

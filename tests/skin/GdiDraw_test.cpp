@@ -101,8 +101,9 @@ TEST(GdiDraw, TextFlagsPlaceTheText)
     EXPECT_GT(hw, 2 * h);
 }
 
-// A text too wide for its box is drawn smaller, down to the floor, and past the floor ends in "…";
-// every text drawn reaches the observer as shown, in the font it was drawn with.
+// A text too wide for its box is drawn smaller, down to the floor; past the floor it ends in "…" in
+// the largest size its box's height takes. Every text drawn reaches the observer as shown, in the
+// font it was drawn with.
 TEST(GdiDraw, FittedTextStepsDownThenElides)
 {
     QList<DrawnText> drawn;
@@ -117,7 +118,7 @@ TEST(GdiDraw, FittedTextStepsDownThenElides)
     } const cases[] = {
         {natural + 4, true, false},
         {natural * 4 / 5, true, true},
-        {natural / 3, false, true},
+        {natural / 3, false, false},
     };
     for (const Case& c : cases) {
         drawn.clear();
@@ -138,6 +139,17 @@ TEST(GdiDraw, FittedTextStepsDownThenElides)
         else
             EXPECT_TRUE(drawn[0].text.endsWith(QChar(0x2026)));
         EXPECT_EQ(dc.painter().font(), font);  // the caller's font is left as it was
+    }
+    // Too low for the ink of its glyphs at its size, a text is drawn smaller also when it ends in "…".
+    {
+        drawn.clear();
+        OffscreenImage dc(60, 14);
+        dc.painter().setFont(font);
+        EXPECT_FALSE(
+            DrawFittedText(dc.painter(), text, RECT{0, 0, 60, 14}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, 10));
+        ASSERT_EQ(drawn.size(), 1);
+        EXPECT_TRUE(drawn[0].elided);
+        EXPECT_LT(drawn[0].font.pixelSize(), 20);
     }
     // Too low for the ink of its glyphs, a text does not fit however narrow it is.
     EXPECT_FALSE(TextFitsBox(font, "Wg", RECT{0, 0, 200, 8}, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
