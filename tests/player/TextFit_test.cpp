@@ -168,6 +168,9 @@ void useLanguage(const Language& l)
     // The pictures stay in the build tree unless the caller keeps them elsewhere.
     if (qEnvironmentVariableIsEmpty("KCV_GRAB_DIR"))
         qputenv("KCV_GRAB_DIR", KCV_BIN_DIR "/../grabs");
+    // The scaled run really draws scaled.
+    if (const QString factor = qEnvironmentVariable("QT_SCALE_FACTOR"); !factor.isEmpty())
+        EXPECT_DOUBLE_EQ(scale(), factor.toDouble());
     setUiLanguage(l.language);
     g_CountryCode = l.countryCode;
     SetSkinPalette();
