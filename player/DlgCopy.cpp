@@ -5,6 +5,7 @@
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/DialogLayout.h"
+#include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 #include "skin/TextProgressCtrl.h"
 
@@ -136,6 +137,7 @@ void CDlgCopy::paintClient(QPainter& dc)
     const QStringList lines = TextLines();
     for (int i = 0; i < lines.size(); ++i) {
         const QRect band(text.left(), text.top() + i * half, text.width(), half);
-        dc.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+        DrawFittedText(dc, lines[i], fromQRect(band), DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                       SmallestFontFor(m_font.pixelSize()));
     }
 }
