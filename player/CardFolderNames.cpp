@@ -1,6 +1,6 @@
 #include "player/CardFolderNames.h"
 
-#include <QtCore/QDir>
+#include "platform/KeptFolderListings.h"
 
 #include <algorithm>
 
@@ -10,8 +10,13 @@ QStringList entriesOf(const QString& folder)
 {
     if (folder.isEmpty())
         return {};
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                  QDir::NoSort);
+    // The kept listing where the caller keeps them (a card being opened), else one read now.
+    const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
+    QStringList names;
+    names.reserve(qsizetype(listing->entries().size()));
+    for (const FolderListing::Entry& entry : listing->entries())
+        names.append(entry.name);
+    return names;
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include "common/RecordingNames.h"
 #include "common/StringCompare.h"
 #include "platform/CardPaths.h"
+#include "platform/KeptFolderListings.h"
 #include "platform/PathResolver.h"
 #include "player/CardFolderNames.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 
@@ -85,6 +87,38 @@ QString typeFolderPartner(const QString& name, QChar from, QChar to)
     return partner;
 }
 
+// Every file below folder (links to files too, never into a linked folder), each folder's entries in
+// the card's name order; every folder's kept listing is asked, so none is read twice.
+void listFilesRecursive(const QString& folder, QStringList& files)
+{
+    const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
+    std::vector<const FolderListing::Entry*> entries;
+    entries.reserve(listing->entries().size());
+    for (const FolderListing::Entry& entry : listing->entries())
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderListing::Entry* a, const FolderListing::Entry* b) {
+                  const int c = a->name.compare(b->name, Qt::CaseInsensitive);
+                  return c != 0 ? c < 0 : a->name < b->name;
+              });
+    for (const FolderListing::Entry* entry : entries) {
+        const QString full = folder + QLatin1Char('/') + entry->name;
+        if (entry->folder) {
+            // A linked folder may point above itself; walking it could loop forever.
+            if (!entry->link)
+                listFilesRecursive(full, files);
+        } else if (!entry->broken) {
+            files.append(full);
+        }
+    }
+}
+
+// Whether a file or folder exists under the name in any case, from the kept listings.
+bool listedExists(const QString& path)
+{
+    return !resolveListedPath(path).isEmpty();
+}
+
 class Scanner {
 public:
     explicit Scanner(const RecordingScanInput& input) : input_(input)
@@ -93,7 +127,7 @@ public:
         if (!folder_.endsWith(QLatin1Char('/')))
             AppendBackslash(folder_);
         // A name that differs only in case is the folder meant, as on the card's own file system.
-        listFolder_ = folder_.isEmpty() ? QString() : resolveExistingPath(folder_);
+        listFolder_ = folder_.isEmpty() ? QString() : resolveListedPath(folder_);
         sincePump_.start();
     }
 
@@ -123,6 +157,8 @@ private:
     void addRecordStops(RecordStops& stops);
     RecordingTable orderedTable() const;
 
+    // Each folder the scan asks about is listed once (and kept on where the caller keeps listings).
+    KeptFolderListings listings_;
     const RecordingScanInput& input_;
     QString folder_;      // as given, ending in '/'
     QString listFolder_;  // the same folder as found on disk
@@ -261,7 +297,7 @@ void Scanner::walkTypeFolders()
     if (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
     QStringList files;
-    ListFilesRecursive(root, files);
+    listFilesRecursive(root, files);
 
     // Components 1-3 (type folder, camera folder, name) of every path deep enough to be a recording; the
     // names seen in each camera folder answer the partner look-ups.
@@ -290,7 +326,7 @@ void Scanner::walkTypeFolders()
         const QString key = typeFolder + QLatin1Char('/') + camera;
         auto it = partnerFolders.find(key);
         if (it == partnerFolders.end()) {
-            const QString found = resolveExistingPath(joinCardPath(joinCardPath(root, typeFolder), camera));
+            const QString found = resolveListedPath(joinCardPath(joinCardPath(root, typeFolder), camera));
             const QString actual = found.mid(found.lastIndexOf(QLatin1Char('/')) + 1);
             const auto names = cameraNames.constFind(typeFolder + QLatin1Char('/') + actual);
             it = partnerFolders.insert(key,
@@ -396,7 +432,8 @@ void Scanner::addRecordStops(RecordStops& stops)
     const QString base = cardRootModel ? input_.cardRoot : folder_;
     // Another model's card root is not known here, so no "Info" folder is looked for on those.
     if (cardRootModel && !input_.cardRoot.isEmpty() &&
-        FolderExists(joinCardPath(input_.cardRoot, QStringLiteral("Info/"))) && input_.firmwareNumber == -1) {
+        QFileInfo(resolveListedPath(joinCardPath(input_.cardRoot, QStringLiteral("Info/")))).isDir() &&
+        input_.firmwareNumber == -1) {
         g_FirmwareNumber = 200;
         g_InfoFolderFound = TRUE;
     }
@@ -409,15 +446,15 @@ void Scanner::addRecordStops(RecordStops& stops)
     const QString inSetup = joinCardPath(base, QStringLiteral("Setup/record_stop.info"));
     const QString inInfo = joinCardPath(base, QStringLiteral("Info/record_stop.info"));
     g_RecordStopPath = inSetup;
-    const bool setupHas = FileExists(inSetup);
-    if (!setupHas && !FileExists(inInfo)) {
+    const bool setupHas = listedExists(inSetup);
+    if (!setupHas && !listedExists(inInfo)) {
         g_RecordStopFound = FALSE;
         return;
     }
     if (!setupHas)
         g_RecordStopPath = inInfo;
     g_RecordStopFound = TRUE;
-    stops = readRecordStops(resolveExistingPath(g_RecordStopPath), g_CountryCode);
+    stops = readRecordStops(resolveListedPath(g_RecordStopPath), g_CountryCode);
     for (qsizetype i = 0; i < stops.starts.size(); ++i) {
         ScanRow row;
         row.channels = RCH_FRONT_ONLY;
@@ -456,7 +493,7 @@ RecordingScanResult Scanner::run()
 
     if (!listFolder_.isEmpty()) {
         eventNames_ =
-            CardFolderNames::read(resolveExistingPath(joinCardPath(listFolder_, QStringLiteral("Event"))));
+            CardFolderNames::read(resolveListedPath(joinCardPath(listFolder_, QStringLiteral("Event"))));
         const CardLayout layout = DetectCardLayout(folder_);
         if (layout == CARD_LAYOUT_FLAT)
             walkFlat();
