@@ -22,6 +22,7 @@ public:
     static std::vector<qsizetype> nameOrder(const QStringList& names);
 
     void insert(const QString& name);
+    bool isEmpty() const { return smallest_.isEmpty(); }
     bool contains(const QString& name) const { return smallest_.contains(folded(name)); }
     // The name as on disk: the exact one when present, else the first matching one in sorted order;
     // empty when there is none.

@@ -92,16 +92,12 @@ QString typeFolderPartner(const QString& name, QChar from, QChar to)
 void listFilesRecursive(const QString& folder, QStringList& files)
 {
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
-    std::vector<const FolderListing::Entry*> entries;
-    entries.reserve(listing->entries().size());
+    QStringList names;
+    names.reserve(qsizetype(listing->entries().size()));
     for (const FolderListing::Entry& entry : listing->entries())
-        entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderListing::Entry* a, const FolderListing::Entry* b) {
-                  const int c = a->name.compare(b->name, Qt::CaseInsensitive);
-                  return c != 0 ? c < 0 : a->name < b->name;
-              });
-    for (const FolderListing::Entry* entry : entries) {
+        names.append(entry.name);
+    for (const qsizetype at : CardFolderNames::nameOrder(names)) {
+        const FolderListing::Entry* entry = &listing->entries()[std::size_t(at)];
         const QString full = folder + QLatin1Char('/') + entry->name;
         if (entry->folder) {
             // A linked folder may point above itself; walking it could loop forever.
@@ -147,7 +143,10 @@ private:
     void timeLapseTest(RecordingType type);
     int eventText(const QString& stamp) const
     {
-        return eventNames_.contains(QLatin1String("evt_") + stamp + QLatin1String(".txt")) ? 1 : 0;
+        return !eventNames_.isEmpty() &&
+                       eventNames_.contains(QLatin1String("evt_") + stamp + QLatin1String(".txt"))
+                   ? 1
+                   : 0;
     }
     void append(ScanRow row);
     void addFront(const ScanRow& file, const QString& partner, bool partnerExists);
@@ -309,20 +308,29 @@ void Scanner::walkTypeFolders()
     std::vector<Entry> entries;
     entries.reserve(files.size());
     QHash<QString, CardFolderNames> cameraNames;
+    // The files of one folder come one after the other: its names are found once for all of them (and
+    // found again after any other folder, whose insertion may move them).
+    CardFolderNames* folderNames = nullptr;
+    QString folderType, folderCamera;
     for (const QString& path : files) {
         pumpIfDue();
         QStringList components = PathComponentsFromRoot(root, path);
         if (components.size() < 4)
             continue;
-        cameraNames[components[1] + QLatin1Char('/') + components[2]].insert(components[3]);
+        if (!folderNames || components[1] != folderType || components[2] != folderCamera) {
+            folderType = components[1];
+            folderCamera = components[2];
+            folderNames = &cameraNames[folderType + QLatin1Char('/') + folderCamera];
+        }
+        folderNames->insert(components[3]);
         entries.push_back({std::move(components[1]), std::move(components[2]), std::move(components[3])});
     }
 
     // The camera folder a partner is looked for in, as found on disk; a missing one holds nothing.
     QHash<QString, const CardFolderNames*> partnerFolders;
     const CardFolderNames none;
-    const auto partnerNames = [&](const QString& typeFolder,
-                                  const QString& camera) -> const CardFolderNames& {
+    const auto partnerFolderNames = [&](const QString& typeFolder,
+                                        const QString& camera) -> const CardFolderNames& {
         const QString key = typeFolder + QLatin1Char('/') + camera;
         auto it = partnerFolders.find(key);
         if (it == partnerFolders.end()) {
@@ -333,6 +341,18 @@ void Scanner::walkTypeFolders()
                                        found.isEmpty() || names == cameraNames.constEnd() ? &none : &*names);
         }
         return **it;
+    };
+    // The last answer, which the next file of the same folder asks for again.
+    const CardFolderNames* lastNames = nullptr;
+    QString lastType, lastCamera;
+    const auto partnerNames = [&](const QString& typeFolder,
+                                  const QString& camera) -> const CardFolderNames& {
+        if (lastNames && typeFolder == lastType && camera == lastCamera)
+            return *lastNames;
+        lastNames = &partnerFolderNames(typeFolder, camera);
+        lastType = typeFolder;
+        lastCamera = camera;
+        return *lastNames;
     };
 
     QString prefix;
