@@ -16,6 +16,7 @@
 #include <QtCore/QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -87,24 +88,27 @@ QString typeFolderPartner(const QString& name, QChar from, QChar to)
     return partner;
 }
 
-// Every file below folder (links to files too, never into a linked folder), each folder's entries in
-// the card's name order; every folder's kept listing is asked, so none is read twice.
-void listFilesRecursive(const QString& folder, QStringList& files)
+// The files below folder (links to files too, never into a linked folder), each folder's entries in the
+// card's name order: visit(depth, names) for each, names holding the first three names of its path
+// below the folder (depth of them). Every folder's kept listing is asked, so none is read twice.
+template <typename Visit>
+void walkFiles(const QString& folder, int depth, std::array<QString, 3>& names, Visit& visit)
 {
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
-    QStringList names;
-    names.reserve(qsizetype(listing->entries().size()));
+    QStringList entryNames;
+    entryNames.reserve(qsizetype(listing->entries().size()));
     for (const FolderListing::Entry& entry : listing->entries())
-        names.append(entry.name);
-    for (const qsizetype at : CardFolderNames::nameOrder(names)) {
-        const FolderListing::Entry* entry = &listing->entries()[std::size_t(at)];
-        const QString full = folder + QLatin1Char('/') + entry->name;
-        if (entry->folder) {
+        entryNames.append(entry.name);
+    for (const qsizetype at : CardFolderNames::nameOrder(entryNames)) {
+        const FolderListing::Entry& entry = listing->entries()[std::size_t(at)];
+        if (depth < 3)
+            names[std::size_t(depth)] = entry.name;
+        if (entry.folder) {
             // A linked folder may point above itself; walking it could loop forever.
-            if (!entry->link)
-                listFilesRecursive(full, files);
-        } else if (!entry->broken) {
-            files.append(full);
+            if (!entry.link)
+                walkFiles(folder + QLatin1Char('/') + entry.name, depth + 1, names, visit);
+        } else if (!entry.broken) {
+            visit(depth + 1, names);
         }
     }
 }
@@ -295,36 +299,34 @@ void Scanner::walkTypeFolders()
     QString root = listFolder_;
     if (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
-    QStringList files;
-    listFilesRecursive(root, files);
-
-    // Components 1-3 (type folder, camera folder, name) of every path deep enough to be a recording; the
-    // names seen in each camera folder answer the partner look-ups.
+    // The type folder, camera folder and name (or the folder below the camera folder holding it) of
+    // every file deep enough to be a recording; the names seen in each camera folder answer the
+    // partner look-ups.
     struct Entry {
         QString typeFolder;
         QString camera;
         QString name;
     };
     std::vector<Entry> entries;
-    entries.reserve(files.size());
     QHash<QString, CardFolderNames> cameraNames;
     // The files of one folder come one after the other: its names are found once for all of them (and
     // found again after any other folder, whose insertion may move them).
     CardFolderNames* folderNames = nullptr;
     QString folderType, folderCamera;
-    for (const QString& path : files) {
+    std::array<QString, 3> names;
+    auto visit = [&](int depth, const std::array<QString, 3>& path) {
         pumpIfDue();
-        QStringList components = PathComponentsFromRoot(root, path);
-        if (components.size() < 4)
-            continue;
-        if (!folderNames || components[1] != folderType || components[2] != folderCamera) {
-            folderType = components[1];
-            folderCamera = components[2];
+        if (depth < 3)
+            return;
+        if (!folderNames || path[0] != folderType || path[1] != folderCamera) {
+            folderType = path[0];
+            folderCamera = path[1];
             folderNames = &cameraNames[folderType + QLatin1Char('/') + folderCamera];
         }
-        folderNames->insert(components[3]);
-        entries.push_back({std::move(components[1]), std::move(components[2]), std::move(components[3])});
-    }
+        folderNames->insert(path[2]);
+        entries.push_back({path[0], path[1], path[2]});
+    };
+    walkFiles(root, 0, names, visit);
 
     // The camera folder a partner is looked for in, as found on disk; a missing one holds nothing.
     QHash<QString, const CardFolderNames*> partnerFolders;
