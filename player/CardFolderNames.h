@@ -21,6 +21,7 @@ public:
     // The positions of names in that order.
     static std::vector<qsizetype> nameOrder(const QStringList& names);
 
+    void reserve(qsizetype names) { smallest_.reserve(names); }
     void insert(const QString& name);
     bool isEmpty() const { return smallest_.isEmpty(); }
     bool contains(const QString& name) const { return smallest_.contains(folded(name)); }

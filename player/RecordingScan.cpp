@@ -252,6 +252,8 @@ void Scanner::walkFlat()
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
     const QStringList entries = CardFolderNames::sortedEntries(listFolder_);
     CardFolderNames names;
+    names.reserve(entries.size());
+    rowsOfStamp_.reserve(entries.size());
     for (const QString& name : entries)
         names.insert(name);
 
