@@ -2,9 +2,14 @@
 
 #include <QtCore/QHash>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
-int g_keepers = 0;
+// Keepers live on one thread; any other thread reads folders afresh and never touches the kept ones.
+std::atomic<int> g_keepers{0};
+std::atomic<std::thread::id> g_keeperThread{};
 QHash<QString, std::shared_ptr<const FolderListing>>& kept()
 {
     static QHash<QString, std::shared_ptr<const FolderListing>> listings;
@@ -24,7 +29,8 @@ QString keyOf(const QString& folder)
 
 KeptFolderListings::KeptFolderListings()
 {
-    ++g_keepers;
+    if (g_keepers++ == 0)
+        g_keeperThread = std::this_thread::get_id();
 }
 
 KeptFolderListings::~KeptFolderListings()
@@ -35,12 +41,13 @@ KeptFolderListings::~KeptFolderListings()
 
 void KeptFolderListings::clear()
 {
-    kept().clear();
+    if (g_keeperThread.load() == std::this_thread::get_id())
+        kept().clear();
 }
 
 std::shared_ptr<const FolderListing> KeptFolderListings::of(const QString& folder)
 {
-    if (g_keepers == 0)
+    if (g_keepers == 0 || g_keeperThread.load() != std::this_thread::get_id())
         return std::make_shared<const FolderListing>(FolderListing::read(folder));
     const QString key = keyOf(folder);
     auto it = kept().find(key);

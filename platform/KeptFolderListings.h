@@ -2,7 +2,8 @@
 // Folder listings kept for reuse: while one of these lives, each folder is read once and that listing
 // answers every later question about it (see resolveListedPath), until the keeper is cleared or ends.
 // For work that asks one card many questions in a row, such as opening it, so that the card's large
-// folders are read once. The main thread's; a keeper made while another lives shares its listings.
+// folders are read once. Keepers live on one thread (a keeper made while another lives shares its
+// listings); another thread's questions are answered by fresh reads.
 
 #include "platform/FolderListing.h"
 

@@ -6,6 +6,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QHash>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 TEST(PathResolver, MatchesNamesInAnyCase)
@@ -83,6 +85,11 @@ TEST(PathResolver, KeptListingsReadEachFolderOnce)
         ASSERT_EQ(listing->entries().size(), 3u);
         EXPECT_TRUE(listing->find("EVENT")->folder);
         EXPECT_FALSE(listing->find("rec_0001.AVI")->folder);
+
+        // Another thread never shares the kept listings: it reads afresh.
+        std::thread([&] { EXPECT_FALSE(resolveListedPath(root + "/video/rec_0001.AVI").isEmpty()); }).join();
+        EXPECT_EQ(reads.value(root), 1);
+        reads.clear();
 
         // A name spelled as on disk is always looked up afresh; one in another case only in the
         // listing, until the keeper is cleared.
