@@ -1,25 +1,17 @@
-// Times the recording scan of a card of 10,000 recordings in each layout against `find <root> -type f`
-// listing the same card (its output read and counted), both from a warm cache.
-// Usage: bench_card_scan [work folder, default the temp folder] [recordings, default 10000] [runs, default 7]
-// From a fresh checkout:
-//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKCV_BENCH=ON &&
-//   cmake --build build-bench --target bench_card_scan && build-bench/bin/bench_card_scan
+// The recording scan as one command, timed by bench/run as a whole process against `find <card> -type
+// f` listing the same card; and the cards it is timed on.
+// Usage: bench_card_scan make <card folder> <recordings> flat|typed   (writes the card; prints its files)
+//        bench_card_scan scan <card folder> flat|typed                (scans it once; prints its rows)
 
 #include "common/ProgramState.h"
 #include "player/RecordingScan.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
-#include <QtCore/QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <iterator>
-#include <vector>
 
 namespace {
 
@@ -107,75 +99,40 @@ int makeTypeFolderCard(const QString& root, int recordings)
     return files;
 }
 
-qint64 median(std::vector<qint64> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Median in microseconds of runs of work, after one warm-up run.
-qint64 timeMedian(int runs, const std::function<void()>& work)
-{
-    work();
-    std::vector<qint64> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(timer.nsecsElapsed() / 1000);
-    }
-    return median(times);
-}
-
-qint64 findCount(const QString& root)
-{
-    QProcess find;
-    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f")});
-    find.waitForFinished(-1);
-    return find.readAllStandardOutput().count('\n');
-}
-
-double perSecond(qint64 entries, qint64 us)
-{
-    return us > 0 ? double(entries) * 1e6 / double(us) : 0;
-}
-
-void benchLayout(const char* layout, const QString& root, int model, int runs)
-{
-    g_ModelCode = model;
-    g_CardRoot = root;
-    int rows = 0;
-    const qint64 scanUs = timeMedian(runs, [&] {
-        rows = scanRecordingFolder(RecordingScanInput::fromProgramState(root)).table.rowCount();
-    });
-    qint64 entries = 0;
-    const qint64 findUs = timeMedian(runs, [&] { entries = findCount(root); });
-    std::printf(
-        "%-13s %6lld files  %6d rows  scan %8.2f ms (%9.0f files/s)  find %8.2f ms (%9.0f files/s)  "
-        "ratio %.2f\n",
-        layout, static_cast<long long>(entries), rows, scanUs / 1000.0, perSecond(entries, scanUs),
-        findUs / 1000.0, perSecond(entries, findUs), findUs > 0 ? double(scanUs) / double(findUs) : 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString base = args.size() > 1 ? args[1] : QDir::tempPath();
-    const int recordings = args.size() > 2 ? args[2].toInt() : 10000;
-    const int runs = args.size() > 3 ? args[3].toInt() : 7;
-
-    QTemporaryDir flat(base + QStringLiteral("/bench-card-flat-XXXXXX"));
-    QTemporaryDir typed(base + QStringLiteral("/bench-card-typed-XXXXXX"));
-    if (!flat.isValid() || !typed.isValid() || makeFlatCard(flat.path() + "/", recordings) < 0 ||
-        makeTypeFolderCard(typed.path() + "/", recordings) < 0) {
-        std::fprintf(stderr, "cannot write the cards in %s\n", qPrintable(base));
-        return 1;
+    const bool make = args.size() == 5 && args[1] == QLatin1String("make");
+    const bool scan = args.size() == 4 && args[1] == QLatin1String("scan");
+    const QString layout = args.value(args.size() - 1);
+    if ((!make && !scan) || (layout != QLatin1String("flat") && layout != QLatin1String("typed"))) {
+        std::fprintf(stderr,
+                     "usage: bench_card_scan make <card folder> <recordings> flat|typed\n"
+                     "       bench_card_scan scan <card folder> flat|typed\n");
+        return 2;
     }
-    std::printf("median of %d runs, warm cache (ratio: scan / find time)\n", runs);
-    benchLayout("flat", flat.path() + "/", 301, runs);
-    benchLayout("type folders", typed.path() + "/", 304, runs);
+    const QString root = args[2].endsWith(QLatin1Char('/')) ? args[2] : args[2] + QLatin1Char('/');
+    const bool flat = layout == QLatin1String("flat");
+    if (make) {
+        if (QDir(root).exists() && !QDir(root).removeRecursively()) {
+            std::fprintf(stderr, "cannot clear %s\n", qPrintable(root));
+            return 1;
+        }
+        const int recordings = args[3].toInt();
+        const int files = flat ? makeFlatCard(root, recordings) : makeTypeFolderCard(root, recordings);
+        if (files < 0) {
+            std::fprintf(stderr, "cannot write the card in %s\n", qPrintable(root));
+            return 1;
+        }
+        std::printf("files: %d\n", files);
+        return 0;
+    }
+    g_ModelCode = flat ? 301 : 304;
+    g_CardRoot = root;
+    const int rows = scanRecordingFolder(RecordingScanInput::fromProgramState(root)).table.rowCount();
+    std::printf("rows: %d\n", rows);
     return 0;
 }

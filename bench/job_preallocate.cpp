@@ -1,11 +1,13 @@
-// Formats one image as a card of the given model, recording files pre-allocated, and nothing else.
+// Formats one image as a card of the given model, recording files pre-allocated, and nothing else;
+// prints the bytes written to the image.
 // Usage: bench_job_preallocate <image> [model, default 304] [recording file MiB, default 64]
+//        [rear file MiB, default 0]
 
 #include "common/ProgramState.h"
+#include "platform/RawVolume.h"
 #include "sdcard/CardFormat.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QFileInfo>
 
 #include <cstdio>
 
@@ -13,17 +15,23 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2 || args.size() > 4) {
-        std::fprintf(stderr, "usage: bench_job_preallocate <image> [model] [recording file MiB]\n");
+    if (args.size() < 2 || args.size() > 5) {
+        std::fprintf(stderr,
+                     "usage: bench_job_preallocate <image> [model] [recording file MiB] [rear file MiB]\n");
         return 2;
     }
     g_ModelCode = args.size() > 2 ? args[2].toInt() : 304;
     g_FirmwareNumber = 200;
-    const DWORD sizes[2] = {DWORD((args.size() > 3 ? args[3].toUInt() : 64u) << 20), 0};
-    const qint64 bytes = QFileInfo(args[1]).size();
-    if (!FormatCardVolume(VolumeRef::image(args[1]), sizes, ULONGLONG(bytes))) {
+    const DWORD sizes[2] = {DWORD((args.size() > 3 ? args[3].toUInt() : 64u) << 20),
+                            DWORD((args.size() > 4 ? args[4].toUInt() : 0u) << 20)};
+    RawVolume volume;
+    const bool opened = volume.open(VolumeRef::image(args[1])) == RawVolume::Opened;
+    const BOOL formatted = opened && FormatCardVolume(volume, sizes, volume.length());
+    const bool closed = volume.close();
+    if (!formatted || !closed) {
         std::fprintf(stderr, "format failed: step %d\n", g_Fat32Error);
         return 1;
     }
+    std::printf("bytes written: %llu\n", static_cast<unsigned long long>(volume.bytesWritten()));
     return 0;
 }

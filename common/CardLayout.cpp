@@ -1,6 +1,7 @@
 #include "common/CardLayout.h"
 
 #include "platform/CardPaths.h"
+#include "platform/KeptFolderListings.h"
 #include "platform/PathResolver.h"
 
 #include <QtCore/QFile>
@@ -12,7 +13,7 @@ namespace {
 
 bool cardEntryExists(const QString& path)
 {
-    return !resolveExistingPath(path).isEmpty();
+    return !resolveListedPath(path).isEmpty();
 }
 
 ParkingTrigger decodeSetupTrigger(BYTE trigger)
@@ -81,10 +82,15 @@ BOOL EventTextExists(const QString& folder, const QString& stamp)
 
 CardLayout DetectCardLayout(const QString& root)
 {
-    if (cardEntryExists(joinCardPath(root, QStringLiteral("VIDEO"))))
+    // One listing of the root answers all five names.
+    const QString found = root.isEmpty() ? QString() : resolveListedPath(root);
+    if (found.isEmpty())
+        return CARD_LAYOUT_FLAT;
+    const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(found);
+    if (listing->find(QStringLiteral("VIDEO")))
         return CARD_LAYOUT_FLAT;
     for (const char* folder : {"Drive", "DriveEvent", "Manual", "Parking"}) {
-        if (!cardEntryExists(joinCardPath(root, QLatin1String(folder))))
+        if (!listing->find(QLatin1String(folder)))
             return CARD_LAYOUT_FLAT;
     }
     return CARD_LAYOUT_TYPE_FOLDERS;

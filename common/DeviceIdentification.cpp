@@ -14,9 +14,10 @@ namespace {
 SetupFileOpener g_setupFileOpener = nullptr;
 StateReset resetOpener([] { g_setupFileOpener = nullptr; });
 
+// Read-only look-ups: the listings kept for the card being opened answer them.
 bool cardEntryExists(const QString& path)
 {
-    return !resolveExistingPath(path).isEmpty();
+    return !resolveListedPath(path).isEmpty();
 }
 
 bool openSetupFile(QFile& file)
@@ -49,10 +50,27 @@ SourceKind findOnRemovableVolumes()
 
 }  // namespace
 
-QString SettingsFilePath(const QString& root, const QString& name)
+namespace {
+
+QString settingsFilePath(const QString& root, const QString& name, bool listed)
 {
     const QString folder = QLatin1String(kSetupFolderName);
-    return resolveCardPath(joinCardPath(root.isEmpty() ? folder : joinCardPath(root, folder), name));
+    const QString path = joinCardPath(root.isEmpty() ? folder : joinCardPath(root, folder), name);
+    return listed ? resolveListedCardPath(path) : resolveCardPath(path);
+}
+
+// The settings paths of a source being identified, from the listings kept for its open.
+void setListedSettingsPaths(const QString& root)
+{
+    g_DvrSetupPath = settingsFilePath(root, QLatin1String(kDvrSetupFileName), true);
+    g_SetupPath = settingsFilePath(root, QLatin1String(kSetupFileName), true);
+}
+
+}  // namespace
+
+QString SettingsFilePath(const QString& root, const QString& name)
+{
+    return settingsFilePath(root, name, false);
 }
 
 void SetSettingsPaths(const QString& root)
@@ -72,9 +90,9 @@ BOOL ProbeVideoFolder(SourceKind& kind, const QString& root)
 
 SourceKind ProbeSourceKind(const QString& root)
 {
-    if (cardEntryExists(SettingsFilePath(root, QLatin1String(kDvrSetupFileName))))
+    if (cardEntryExists(settingsFilePath(root, QLatin1String(kDvrSetupFileName), true)))
         return SOURCE_DVR_SETUP;
-    if (cardEntryExists(SettingsFilePath(root, QLatin1String(kSetupFileName))))
+    if (cardEntryExists(settingsFilePath(root, QLatin1String(kSetupFileName), true)))
         return SOURCE_SETUP;
     SourceKind kind = SOURCE_NONE;
     ProbeVideoFolder(kind, root);
@@ -89,7 +107,7 @@ void setSetupFileOpener(SetupFileOpener opener)
 SetupHeader ReadSetupHeader(const QString& path)
 {
     SetupHeader header;
-    const QString existing = resolveExistingPath(path);
+    const QString existing = resolveListedPath(path);
     if (existing.isEmpty())
         return header;
     QFile file(existing);
@@ -219,7 +237,7 @@ SourceKind FindSource(BOOL bAutoFind, const RecordingRowCounter& recordingRows)
     if (bAutoFind) {
         kind = AutoFindSource(recordingRows);
     } else {
-        SetSettingsPaths(g_SourceRoot);
+        setListedSettingsPaths(g_SourceRoot);
         kind = ProbeSourceKind(g_SourceRoot);
     }
     g_ChannelCode = -1;
@@ -279,7 +297,7 @@ void ReadDeviceVersionInfo()
 
     SourceKind kind = SOURCE_NONE;
     if (!g_SourceRoot.isEmpty()) {
-        SetSettingsPaths(g_SourceRoot);
+        setListedSettingsPaths(g_SourceRoot);
         kind = ProbeSourceKind(g_SourceRoot);
     } else {
         kind = findOnRemovableVolumes();
@@ -298,7 +316,7 @@ void ReadDeviceVersionInfo()
 
 std::optional<QString> ReadActTimeText(const QString& root)
 {
-    const QString existing = resolveExistingPath(joinCardPath(root, QStringLiteral("act_time.txt")));
+    const QString existing = resolveListedPath(joinCardPath(root, QStringLiteral("act_time.txt")));
     if (existing.isEmpty())
         return std::nullopt;
     QFile file(existing);

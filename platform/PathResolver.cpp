@@ -1,33 +1,31 @@
 #include "platform/PathResolver.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFileInfo>
+#include "platform/KeptFolderListings.h"
 
-#include <algorithm>
+#include <QtCore/QFileInfo>
 
 namespace {
 
 // The entry of folder whose name matches name ignoring case; the exact name first, else the first
-// match in sorted order. Empty when there is none.
-QString matchEntry(const QString& folder, const QString& name)
+// match in sorted order. Empty when there is none. With kept, a kept listing of the folder answers.
+QString matchEntry(const QString& folder, const QString& name, bool kept)
 {
     const QString exact = folder.endsWith('/') ? folder + name : folder + '/' + name;
     if (QFileInfo::exists(exact) || QFileInfo(exact).isSymLink())
         return name;
-    QStringList entries =
-        QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort);
-    std::sort(entries.begin(), entries.end());
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return entry;
+    if (kept) {
+        const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
+        const FolderListing::Entry* entry = listing->find(name);
+        return entry ? entry->name : QString();
     }
-    return {};
+    const FolderListing listing = FolderListing::read(folder);
+    const FolderListing::Entry* entry = listing.find(name);
+    return entry ? entry->name : QString();
 }
 
 // Walks the path one name at a time. When a name is missing: an empty text, or with keepMissing the
 // rest of the path as given.
-QString resolve(const QString& path, bool keepMissing)
+QString resolve(const QString& path, bool keepMissing, bool kept = false)
 {
     if (path.isEmpty())
         return {};
@@ -43,7 +41,7 @@ QString resolve(const QString& path, bool keepMissing)
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             found = name;
         else
-            found = matchEntry(done, name);
+            found = matchEntry(done, name, kept);
         if (found.isEmpty()) {
             if (!keepMissing)
                 return {};
@@ -66,4 +64,14 @@ QString resolveExistingPath(const QString& path)
 QString resolveCardPath(const QString& path)
 {
     return resolve(path, true);
+}
+
+QString resolveListedPath(const QString& path)
+{
+    return resolve(path, false, true);
+}
+
+QString resolveListedCardPath(const QString& path)
+{
+    return resolve(path, true, true);
 }

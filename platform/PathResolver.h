@@ -11,3 +11,9 @@ QString resolveExistingPath(const QString& path);
 // The path with its longest existing leading part replaced by the names found on disk and the rest
 // kept as given: the right name to create a new file in a folder whose case differs.
 QString resolveCardPath(const QString& path);
+
+// resolveExistingPath answered from the listings a live KeptFolderListings holds, each folder read at
+// most once while it lives; for the many questions of one card's open.
+QString resolveListedPath(const QString& path);
+// resolveCardPath answered the same way.
+QString resolveListedCardPath(const QString& path);

@@ -24,7 +24,7 @@ QString CardFileAccess::actualPath(const QString& path)
     const QString folder = path.left(slash + 1);
     auto resolved = resolvedFolders_.find(folder);
     if (resolved == resolvedFolders_.end()) {
-        const QString onDisk = resolveExistingPath(folder);
+        const QString onDisk = resolveListedPath(folder);
         if (!onDisk.isEmpty() && !folders_.contains(onDisk))
             folders_.insert(onDisk, CardFolderNames::read(onDisk));
         resolved = resolvedFolders_.insert(folder, onDisk);

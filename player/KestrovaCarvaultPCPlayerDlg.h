@@ -17,6 +17,7 @@
 //   PlayerDlgUpdate.cpp    the update check
 //   PlayerDlgTelemetry.cpp what the graph's position update asks of the window
 
+#include "platform/KeptFolderListings.h"
 #include "player/DlgControl.h"
 #include "player/ListFilter.h"
 #include "player/RecordingTable.h"
@@ -181,6 +182,9 @@ protected:
 private:
     class LayoutHost;
     std::shared_ptr<AnchorHost> m_pLayoutHost;
+    // The open source's folders, each listed once from its open (or rescan) to the next: the scan,
+    // the list and every playback start ask these listings.
+    KeptFolderListings m_cardListings;
 
     void showCaptionMenu(const QPoint& globalPos);
     // The graph and value panel show nothing.

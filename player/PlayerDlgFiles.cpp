@@ -397,6 +397,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
             texts.append(item.text);
         }
         outcome = deleteRecordingFiles(targets);
+        // The card's listings changed with the files.
+        m_cardListings.clear();
         for (int k = 0; k < targets.size(); ++k) {
             if (outcome.keptRows.contains(targets[k].tableRow))
                 keptTexts.append(texts[k]);

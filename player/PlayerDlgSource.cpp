@@ -73,6 +73,8 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
     m_nSetupFileSize = 0;
     m_nSetupRecordSize = 0;
     GetDlgItem(1188)->hide();
+    // Another source, or the same one read again: nothing listed before is trusted.
+    m_cardListings.clear();
 
     // Without a card with settings the first volume holding recordings becomes the source.
     const SourceKind kind =
@@ -129,7 +131,9 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
 
     if (isVideoFolderModel(g_ModelCode)) {
         g_CardRoot = g_SourceRoot.endsWith(QLatin1Char('/')) ? g_SourceRoot : g_SourceRoot + QLatin1Char('/');
-        g_SourceRoot = resolveCardPath(joinCardPath(g_CardRoot, QStringLiteral("VIDEO"))) + QLatin1Char('/');
+        const QString video = joinCardPath(g_CardRoot, QStringLiteral("VIDEO"));
+        const QString found = resolveListedPath(video);
+        g_SourceRoot = (found.isEmpty() ? resolveCardPath(video) : found) + QLatin1Char('/');
         const int rows = ScanRecordings(g_SourceRoot);
         RepositionControls();
         FillRecordingList(LIST_FILTER_TOTAL);
@@ -189,6 +193,7 @@ void CKestrovaCarvaultPCPlayerDlg::clearTelemetryView()
 
 void CKestrovaCarvaultPCPlayerDlg::ScanRecordings()
 {
+    m_cardListings.clear();
     ScanRecordings(g_SourceRoot);
 }
 

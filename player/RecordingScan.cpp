@@ -6,14 +6,17 @@
 #include "common/RecordingNames.h"
 #include "common/StringCompare.h"
 #include "platform/CardPaths.h"
+#include "platform/KeptFolderListings.h"
 #include "platform/PathResolver.h"
 #include "player/CardFolderNames.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <vector>
 
@@ -85,6 +88,37 @@ QString typeFolderPartner(const QString& name, QChar from, QChar to)
     return partner;
 }
 
+// The files below folder (links to files too, never into a linked folder), each folder's entries in the
+// card's name order: visit(depth, names) for each, names holding the first three names of its path
+// below the folder (depth of them). Every folder's kept listing is asked, so none is read twice.
+template <typename Visit>
+void walkFiles(const QString& folder, int depth, std::array<QString, 3>& names, Visit& visit)
+{
+    const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
+    QStringList entryNames;
+    entryNames.reserve(qsizetype(listing->entries().size()));
+    for (const FolderListing::Entry& entry : listing->entries())
+        entryNames.append(entry.name);
+    for (const qsizetype at : CardFolderNames::nameOrder(entryNames)) {
+        const FolderListing::Entry& entry = listing->entries()[std::size_t(at)];
+        if (depth < 3)
+            names[std::size_t(depth)] = entry.name;
+        if (entry.folder) {
+            // A linked folder may point above itself; walking it could loop forever.
+            if (!entry.link)
+                walkFiles(folder + QLatin1Char('/') + entry.name, depth + 1, names, visit);
+        } else if (!entry.broken) {
+            visit(depth + 1, names);
+        }
+    }
+}
+
+// Whether a file or folder exists under the name in any case, from the kept listings.
+bool listedExists(const QString& path)
+{
+    return !resolveListedPath(path).isEmpty();
+}
+
 class Scanner {
 public:
     explicit Scanner(const RecordingScanInput& input) : input_(input)
@@ -93,7 +127,7 @@ public:
         if (!folder_.endsWith(QLatin1Char('/')))
             AppendBackslash(folder_);
         // A name that differs only in case is the folder meant, as on the card's own file system.
-        listFolder_ = folder_.isEmpty() ? QString() : resolveExistingPath(folder_);
+        listFolder_ = folder_.isEmpty() ? QString() : resolveListedPath(folder_);
         sincePump_.start();
     }
 
@@ -113,7 +147,10 @@ private:
     void timeLapseTest(RecordingType type);
     int eventText(const QString& stamp) const
     {
-        return eventNames_.contains(QLatin1String("evt_") + stamp + QLatin1String(".txt")) ? 1 : 0;
+        return !eventNames_.isEmpty() &&
+                       eventNames_.contains(QLatin1String("evt_") + stamp + QLatin1String(".txt"))
+                   ? 1
+                   : 0;
     }
     void append(ScanRow row);
     void addFront(const ScanRow& file, const QString& partner, bool partnerExists);
@@ -123,6 +160,8 @@ private:
     void addRecordStops(RecordStops& stops);
     RecordingTable orderedTable() const;
 
+    // Each folder the scan asks about is listed once (and kept on where the caller keeps listings).
+    KeptFolderListings listings_;
     const RecordingScanInput& input_;
     QString folder_;      // as given, ending in '/'
     QString listFolder_;  // the same folder as found on disk
@@ -213,6 +252,8 @@ void Scanner::walkFlat()
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
     const QStringList entries = CardFolderNames::sortedEntries(listFolder_);
     CardFolderNames names;
+    names.reserve(entries.size());
+    rowsOfStamp_.reserve(entries.size());
     for (const QString& name : entries)
         names.insert(name);
 
@@ -260,43 +301,62 @@ void Scanner::walkTypeFolders()
     QString root = listFolder_;
     if (root.size() > 1 && root.endsWith(QLatin1Char('/')))
         root.chop(1);
-    QStringList files;
-    ListFilesRecursive(root, files);
-
-    // Components 1-3 (type folder, camera folder, name) of every path deep enough to be a recording; the
-    // names seen in each camera folder answer the partner look-ups.
+    // The type folder, camera folder and name (or the folder below the camera folder holding it) of
+    // every file deep enough to be a recording; the names seen in each camera folder answer the
+    // partner look-ups.
     struct Entry {
         QString typeFolder;
         QString camera;
         QString name;
     };
     std::vector<Entry> entries;
-    entries.reserve(files.size());
     QHash<QString, CardFolderNames> cameraNames;
-    for (const QString& path : files) {
+    // The files of one folder come one after the other: its names are found once for all of them (and
+    // found again after any other folder, whose insertion may move them).
+    CardFolderNames* folderNames = nullptr;
+    QString folderType, folderCamera;
+    std::array<QString, 3> names;
+    auto visit = [&](int depth, const std::array<QString, 3>& path) {
         pumpIfDue();
-        QStringList components = PathComponentsFromRoot(root, path);
-        if (components.size() < 4)
-            continue;
-        cameraNames[components[1] + QLatin1Char('/') + components[2]].insert(components[3]);
-        entries.push_back({std::move(components[1]), std::move(components[2]), std::move(components[3])});
-    }
+        if (depth < 3)
+            return;
+        if (!folderNames || path[0] != folderType || path[1] != folderCamera) {
+            folderType = path[0];
+            folderCamera = path[1];
+            folderNames = &cameraNames[folderType + QLatin1Char('/') + folderCamera];
+        }
+        folderNames->insert(path[2]);
+        entries.push_back({path[0], path[1], path[2]});
+    };
+    walkFiles(root, 0, names, visit);
 
     // The camera folder a partner is looked for in, as found on disk; a missing one holds nothing.
     QHash<QString, const CardFolderNames*> partnerFolders;
     const CardFolderNames none;
-    const auto partnerNames = [&](const QString& typeFolder,
-                                  const QString& camera) -> const CardFolderNames& {
+    const auto partnerFolderNames = [&](const QString& typeFolder,
+                                        const QString& camera) -> const CardFolderNames& {
         const QString key = typeFolder + QLatin1Char('/') + camera;
         auto it = partnerFolders.find(key);
         if (it == partnerFolders.end()) {
-            const QString found = resolveExistingPath(joinCardPath(joinCardPath(root, typeFolder), camera));
+            const QString found = resolveListedPath(joinCardPath(joinCardPath(root, typeFolder), camera));
             const QString actual = found.mid(found.lastIndexOf(QLatin1Char('/')) + 1);
             const auto names = cameraNames.constFind(typeFolder + QLatin1Char('/') + actual);
             it = partnerFolders.insert(key,
                                        found.isEmpty() || names == cameraNames.constEnd() ? &none : &*names);
         }
         return **it;
+    };
+    // The last answer, which the next file of the same folder asks for again.
+    const CardFolderNames* lastNames = nullptr;
+    QString lastType, lastCamera;
+    const auto partnerNames = [&](const QString& typeFolder,
+                                  const QString& camera) -> const CardFolderNames& {
+        if (lastNames && typeFolder == lastType && camera == lastCamera)
+            return *lastNames;
+        lastNames = &partnerFolderNames(typeFolder, camera);
+        lastType = typeFolder;
+        lastCamera = camera;
+        return *lastNames;
     };
 
     QString prefix;
@@ -396,7 +456,8 @@ void Scanner::addRecordStops(RecordStops& stops)
     const QString base = cardRootModel ? input_.cardRoot : folder_;
     // Another model's card root is not known here, so no "Info" folder is looked for on those.
     if (cardRootModel && !input_.cardRoot.isEmpty() &&
-        FolderExists(joinCardPath(input_.cardRoot, QStringLiteral("Info/"))) && input_.firmwareNumber == -1) {
+        QFileInfo(resolveListedPath(joinCardPath(input_.cardRoot, QStringLiteral("Info/")))).isDir() &&
+        input_.firmwareNumber == -1) {
         g_FirmwareNumber = 200;
         g_InfoFolderFound = TRUE;
     }
@@ -409,15 +470,15 @@ void Scanner::addRecordStops(RecordStops& stops)
     const QString inSetup = joinCardPath(base, QStringLiteral("Setup/record_stop.info"));
     const QString inInfo = joinCardPath(base, QStringLiteral("Info/record_stop.info"));
     g_RecordStopPath = inSetup;
-    const bool setupHas = FileExists(inSetup);
-    if (!setupHas && !FileExists(inInfo)) {
+    const bool setupHas = listedExists(inSetup);
+    if (!setupHas && !listedExists(inInfo)) {
         g_RecordStopFound = FALSE;
         return;
     }
     if (!setupHas)
         g_RecordStopPath = inInfo;
     g_RecordStopFound = TRUE;
-    stops = readRecordStops(resolveExistingPath(g_RecordStopPath), g_CountryCode);
+    stops = readRecordStops(resolveListedPath(g_RecordStopPath), g_CountryCode);
     for (qsizetype i = 0; i < stops.starts.size(); ++i) {
         ScanRow row;
         row.channels = RCH_FRONT_ONLY;
@@ -456,7 +517,7 @@ RecordingScanResult Scanner::run()
 
     if (!listFolder_.isEmpty()) {
         eventNames_ =
-            CardFolderNames::read(resolveExistingPath(joinCardPath(listFolder_, QStringLiteral("Event"))));
+            CardFolderNames::read(resolveListedPath(joinCardPath(listFolder_, QStringLiteral("Event"))));
         const CardLayout layout = DetectCardLayout(folder_);
         if (layout == CARD_LAYOUT_FLAT)
             walkFlat();

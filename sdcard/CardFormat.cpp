@@ -59,13 +59,15 @@ BOOL FormatCardVolume(RawVolume& volume, const DWORD recordFileSizes[2], ULONGLO
     const DWORD clusterBytes = large ? 65536 : 32768;
     int perCluster = int(std::max<DWORD>(1, clusterBytes / geometry.bytesPerSector));
 
+    // The FATs stay in memory until the files' chains are in them, so each FAT sector is written once
+    // and the volume flushed once.
     CFat32Format format;
-    if (format.FormatVolume(volume, &perCluster, large ? FALSE : TRUE) != 0)
+    if (format.FormatVolumeKeepingFats(volume, &perCluster, large ? FALSE : TRUE) != 0)
         return FALSE;
 
+    BOOL ok = TRUE;
     if (!firstModels) {
         const bool timeLapseOrInfo = g_TimeLapseMode || g_InfoFolderFound;
-        BOOL ok = TRUE;
         if (g_ModelCode == 302 && g_FirmwareNumber >= 209)
             ok = format.PreallocateRootFiles(volume, &recordFileSizes[0]);
         else if ((g_ModelCode == 304 || timeLapseOrInfo) && g_FirmwareNumber >= 200)
@@ -74,12 +76,17 @@ BOOL FormatCardVolume(RawVolume& volume, const DWORD recordFileSizes[2], ULONGLO
             ok = format.PreallocateVideoFiles2Ch(recordFileSizes, volume);
         else if (g_ModelCode == 306)
             ok = format.PreallocateVideoFiles(volume, &recordFileSizes[0], TRUE);
-        if (!ok)
-            return FALSE;
-        if (timeLapseOrInfo && g_FirmwareNumber >= 200 && !format.CreateInfoFolder(volume))
-            return FALSE;
+        if (ok && timeLapseOrInfo && g_FirmwareNumber >= 200 && !format.CreateInfoFolder(volume))
+            ok = FALSE;
     }
-    if (!volume.flush())
-        return fail(-17);
+    // A step that failed left the kept FAT true to what is on the volume (a failed pre-allocation adds
+    // no chain): it is written all the same, so the card stays sound, and that step is reported.
+    const int failedStep = g_Fat32Error;
+    if (format.WriteKeptFats(volume) != 0)
+        return FALSE;
+    if (!ok) {
+        g_Fat32Error = failedStep;
+        return FALSE;
+    }
     return TRUE;
 }

@@ -115,6 +115,36 @@ int CFat32Format::FormatVolume(const VolumeRef& volumeRef, const int* sectorsPer
 
 int CFat32Format::FormatVolume(RawVolume& volume, const int* sectorsPerCluster, BOOL rootFourClusters)
 {
+    m_keptFat.reset();
+    return format(volume, sectorsPerCluster, rootFourClusters, false);
+}
+
+int CFat32Format::FormatVolumeKeepingFats(RawVolume& volume, const int* sectorsPerCluster,
+                                          BOOL rootFourClusters)
+{
+    m_keptFat.reset();
+    return format(volume, sectorsPerCluster, rootFourClusters, true);
+}
+
+int CFat32Format::WriteKeptFats(RawVolume& volume)
+{
+    const std::shared_ptr<LoadedFat> kept = std::move(m_keptFat);
+    if (!kept || !volume.isOpen())
+        return failWith(-1);
+    const FatVolume& fat = kept->fat;
+    for (DWORD copy = 0; copy < fat.fatCount; ++copy)
+        if (!volume.write(fat.fatOffset(copy), kept->bytes.data(), kept->bytes.size()))
+            return failWith(-14);
+    if (!writeFreeCount(volume, fat, kept->freeClusters()))
+        return failWith(-13);
+    if (!volume.flush())
+        return failWith(-16);
+    return 0;
+}
+
+int CFat32Format::format(RawVolume& volume, const int* sectorsPerCluster, BOOL rootFourClusters,
+                         bool keepFats)
+{
     const DWORD serial = VolumeSerial(m_clock());
     if (!volume.isOpen())
         return failWith(-1);
@@ -182,8 +212,34 @@ int CFat32Format::FormatVolume(RawVolume& volume, const int* sectorsPerCluster, 
 
     // Every root directory cluster is cleared, so stale bytes never read as directory entries.
     const DWORD zeroCount = DWORD(kReservedSectors + kFatCount * fatSectors + rootClusters * perCluster);
-    if (ZeroSectors(volume, zeroCount, bytes) != 0)
+    std::shared_ptr<LoadedFat> kept;
+    if (keepFats) {
+        // The FAT regions are left to WriteKeptFats: the reserved area and the root are cleared here.
+        try {
+            kept = std::make_shared<LoadedFat>();
+            kept->bytes.assign(std::size_t(fatSectors) * bytes, 0);
+        } catch (const std::bad_alloc&) {
+            return failWith(-7);
+        }
+        std::copy(firstFat.begin(), firstFat.end(), kept->bytes.begin());
+        FatVolume& fat = kept->fat;
+        fat.bytesPerSector = bytes;
+        fat.sectorsPerCluster = DWORD(perCluster);
+        fat.reservedSectors = kReservedSectors;
+        fat.fatCount = kFatCount;
+        fat.fatSectors = DWORD(fatSectors);
+        fat.rootCluster = kRootCluster;
+        fat.backupBootSector = kBackupBootSector;
+        fat.clusterCount = clusters;
+        fat.extendedBoot = true;
+        fat.fsInfoSector = kFsInfoSector;
+        const DWORD rootSectors = DWORD(rootClusters * perCluster);
+        if (ZeroSectors(volume, kReservedSectors, bytes) != 0 ||
+            ZeroSectorsAt(volume, DWORD(kReservedSectors + kFatCount * fatSectors), rootSectors, bytes) != 0)
+            return failWith(-11);
+    } else if (ZeroSectors(volume, zeroCount, bytes) != 0) {
         return failWith(-11);
+    }
 
     if (WriteSector(volume, 0, bytes, boot.data()) != 0)
         return failWith(-12);
@@ -194,14 +250,19 @@ int CFat32Format::FormatVolume(RawVolume& volume, const int* sectorsPerCluster, 
     if (WriteSector(volume, kBackupBootSector + 1, bytes, fsInfo.data()) != 0)
         return failWith(-13);
 
-    if (WriteSector(volume, kReservedSectors, bytes, firstFat.data()) != 0 ||
-        WriteSector(volume, DWORD(kReservedSectors + fatSectors), bytes, firstFat.data()) != 0)
+    if (!keepFats && (WriteSector(volume, kReservedSectors, bytes, firstFat.data()) != 0 ||
+                      WriteSector(volume, DWORD(kReservedSectors + fatSectors), bytes, firstFat.data()) != 0))
         return failWith(-14);
 
     // A volume without a partition table (no hidden sectors) has no type byte to set.
     if (volume.setPartitionType(kPartitionTypeFat32Lba) < 0 && partition.hiddenSectors != 0)
         return failWith(-15);
 
+    if (keepFats) {
+        // base stays 0: the formatter writes the volume it was given from its first byte.
+        m_keptFat = std::move(kept);
+        return 0;
+    }
     if (!volume.flush())
         return failWith(-16);
     return 0;
@@ -214,6 +275,11 @@ int CFat32Format::WriteSector(RawVolume& volume, DWORD sectorIndex, DWORD bytesP
 
 int CFat32Format::ZeroSectors(RawVolume& volume, DWORD count, DWORD bytesPerSector)
 {
+    return ZeroSectorsAt(volume, 0, count, bytesPerSector);
+}
+
+int CFat32Format::ZeroSectorsAt(RawVolume& volume, DWORD first, DWORD count, DWORD bytesPerSector)
+{
     std::vector<BYTE> zeros;
     try {
         zeros.assign(std::size_t(std::min(count, kZeroChunkSectors)) * bytesPerSector, 0);
@@ -222,7 +288,7 @@ int CFat32Format::ZeroSectors(RawVolume& volume, DWORD count, DWORD bytesPerSect
     }
     for (DWORD done = 0; done < count;) {
         const DWORD chunk = std::min(count - done, kZeroChunkSectors);
-        if (!volume.write(ULONGLONG(done) * bytesPerSector, zeros.data(),
+        if (!volume.write(ULONGLONG(first + done) * bytesPerSector, zeros.data(),
                           std::size_t(chunk) * bytesPerSector))
             return -1;
         done += chunk;

@@ -15,6 +15,11 @@
 #include <QtCore/QDateTime>
 
 #include <functional>
+#include <memory>
+
+namespace fat32 {
+struct LoadedFat;
+}
 
 class CFat32Format {
 public:
@@ -30,12 +35,21 @@ public:
     // The same on a volume the caller keeps open, so that more raw work can follow in one exclusive
     // session; everything written is flushed, closing is the caller's.
     int FormatVolume(RawVolume& volume, const int* sectorsPerCluster, BOOL rootFourClusters);
+    // The same, with both FATs kept in memory instead of written and nothing flushed: the
+    // pre-allocation and the "Info" folder then add their chains to the kept FAT, and WriteKeptFats
+    // writes every FAT sector once. Until then the volume holds no sound file system.
+    int FormatVolumeKeepingFats(RawVolume& volume, const int* sectorsPerCluster, BOOL rootFourClusters);
+    // Writes the kept FAT to both copies and FSInfo's free count to match, flushes, and keeps nothing
+    // more. 0, or -1 with g_Fat32Error set (-14 a FAT, -13 FSInfo, -16 the flush, -1 nothing kept).
+    int WriteKeptFats(RawVolume& volume);
 
     static BYTE GetSectorsPerCluster(DWORD bytesPerSector, LONGLONG volumeBytes);
     static DWORD VolumeSerial(const QDateTime& localTime);
 
     int WriteSector(RawVolume& volume, DWORD sectorIndex, DWORD bytesPerSector, const void* buffer);
     int ZeroSectors(RawVolume& volume, DWORD count, DWORD bytesPerSector);
+    // count zeroed sectors from sector first.
+    int ZeroSectorsAt(RawVolume& volume, DWORD first, DWORD count, DWORD bytesPerSector);
     // Fixed 512-byte sectors from a signed sector number.
     int ReadSectors(RawVolume& volume, int firstSector, int count, void* buffer);
     int WriteSectors(RawVolume& volume, int firstSector, int count, const void* buffer);
@@ -48,6 +62,8 @@ public:
     // Fill a freshly formatted volume, kept open by the caller, with hidden contiguous recording files
     // by writing only their FAT chains and directory entries. Sizes in bytes. The two VIDEO variants
     // leave their failing step in g_Fat32Error; every variant writes the true free count to FSInfo.
+    // After FormatVolumeKeepingFats the chains go into the kept FAT (left as it was on a failure) and
+    // neither the FATs nor FSInfo are written here.
     BOOL PreallocateRootFiles(RawVolume& volume, const DWORD* fileSize);
     BOOL PreallocateVideoFiles(RawVolume& volume, const DWORD* fileSize, BOOL tmpNames);
     // Front files, then (unless sizes[1] is 0) the rear files after all front files.
@@ -68,5 +84,9 @@ public:
     int WriteVolumeLabel(RawVolume& volume, const QByteArray& label);
 
 private:
+    int format(RawVolume& volume, const int* sectorsPerCluster, BOOL rootFourClusters, bool keepFats);
+
     Clock m_clock;
+    // The FAT FormatVolumeKeepingFats left to be written.
+    std::shared_ptr<fat32::LoadedFat> m_keptFat;
 };

@@ -89,32 +89,35 @@ bool writeFreeCount(RawVolume& volume, const FatVolume& fat, ULONGLONG freeClust
 // The root directory's first free entry, or a run of two in one cluster; 0 when there is none.
 // found is set when an entry with the short name exists.
 bool findRootSlot(RawVolume& volume, const FatVolume& fat, int entries, const char* name, ULONGLONG* slot,
-                  bool* found)
+                  bool* found, const LoadedFat* kept)
 {
     *slot = 0;
     *found = false;
-    return walkRootDirectory(volume, fat, [&](ULONGLONG offset, const std::vector<BYTE>& cluster) {
-        for (std::size_t at = 0; at + kDirEntrySize <= cluster.size(); at += kDirEntrySize) {
-            const BYTE first = cluster[at];
-            if (first == 0 || first == kDeletedEntry) {
-                bool run = at + std::size_t(entries) * kDirEntrySize <= cluster.size();
-                for (int i = 1; run && i < entries; ++i) {
-                    const BYTE next = cluster[at + std::size_t(i) * kDirEntrySize];
-                    run = next == 0 || next == kDeletedEntry;
+    return walkRootDirectory(
+        volume, fat,
+        [&](ULONGLONG offset, const std::vector<BYTE>& cluster) {
+            for (std::size_t at = 0; at + kDirEntrySize <= cluster.size(); at += kDirEntrySize) {
+                const BYTE first = cluster[at];
+                if (first == 0 || first == kDeletedEntry) {
+                    bool run = at + std::size_t(entries) * kDirEntrySize <= cluster.size();
+                    for (int i = 1; run && i < entries; ++i) {
+                        const BYTE next = cluster[at + std::size_t(i) * kDirEntrySize];
+                        run = next == 0 || next == kDeletedEntry;
+                    }
+                    if (run && !*slot)
+                        *slot = offset + at;
+                    if (first == 0)
+                        return !*slot;
+                    continue;
                 }
-                if (run && !*slot)
-                    *slot = offset + at;
-                if (first == 0)
-                    return !*slot;
-                continue;
+                if (cluster[at + 11] != kAttrLongName && std::memcmp(&cluster[at], name, 11) == 0) {
+                    *found = true;
+                    return false;
+                }
             }
-            if (cluster[at + 11] != kAttrLongName && std::memcmp(&cluster[at], name, 11) == 0) {
-                *found = true;
-                return false;
-            }
-        }
-        return true;
-    });
+            return true;
+        },
+        kept);
 }
 
 BYTE shortNameChecksum(const char name[11])

@@ -75,29 +75,6 @@ struct FatVolume {
 // Reads the boot sector at base and checks that it describes a FAT32 file system that fits the volume.
 bool readFatVolume(RawVolume& volume, FatVolume* fat, std::vector<BYTE>* bootSector, ULONGLONG base = 0);
 
-// Visits the root directory's clusters in chain order until visit returns false.
-template <typename Visit>
-bool walkRootDirectory(RawVolume& volume, const FatVolume& fat, Visit visit)
-{
-    std::vector<BYTE> cluster(fat.clusterBytes());
-    DWORD current = fat.rootCluster;
-    for (ULONGLONG steps = 0; steps < fat.clusterCount; ++steps) {
-        const ULONGLONG offset = fat.clusterOffset(current);
-        if (!volume.read(offset, cluster.data(), cluster.size()))
-            return false;
-        if (!visit(offset, cluster))
-            return true;
-        BYTE entry[4];
-        if (!volume.read(fat.fatOffset(0) + ULONGLONG(current) * 4, entry, 4))
-            return false;
-        const DWORD next = get32(entry) & 0x0FFFFFFF;
-        if (next < 2 || next >= fat.clusterCount + 2)
-            return true;
-        current = next;
-    }
-    return true;
-}
-
 // A FAT32 volume with its first FAT in memory, as the pre-allocation changes it.
 struct LoadedFat {
     FatVolume fat;
@@ -119,6 +96,35 @@ struct LoadedFat {
     }
 };
 
+// Visits the root directory's clusters in chain order until visit returns false. The chain is read
+// from the FAT on the volume, or from kept where the FAT is still held in memory, not yet written.
+template <typename Visit>
+bool walkRootDirectory(RawVolume& volume, const FatVolume& fat, Visit visit, const LoadedFat* kept = nullptr)
+{
+    std::vector<BYTE> cluster(fat.clusterBytes());
+    DWORD current = fat.rootCluster;
+    for (ULONGLONG steps = 0; steps < fat.clusterCount; ++steps) {
+        const ULONGLONG offset = fat.clusterOffset(current);
+        if (!volume.read(offset, cluster.data(), cluster.size()))
+            return false;
+        if (!visit(offset, cluster))
+            return true;
+        DWORD next = 0;
+        if (kept) {
+            next = kept->entry(current);
+        } else {
+            BYTE entry[4];
+            if (!volume.read(fat.fatOffset(0) + ULONGLONG(current) * 4, entry, 4))
+                return false;
+            next = get32(entry) & 0x0FFFFFFF;
+        }
+        if (next < 2 || next >= fat.clusterCount + 2)
+            return true;
+        current = next;
+    }
+    return true;
+}
+
 // The file system of the volume (behind a partition table when one is in front) with its first FAT.
 bool loadFat(RawVolume& volume, LoadedFat* loaded);
 
@@ -126,9 +132,10 @@ void putShortEntry(BYTE* p, const char name[11], BYTE attr, DWORD cluster, DWORD
 // Keeps FSInfo (and its backup, where the volume has one) true to the FAT; the next-free hint stays.
 bool writeFreeCount(RawVolume& volume, const FatVolume& fat, ULONGLONG freeClusters);
 // The root directory's first free entry, or a run of two in one cluster; 0 when there is none.
-// found is set when an entry with the short name exists.
+// found is set when an entry with the short name exists. kept: the FAT in memory, as for
+// walkRootDirectory.
 bool findRootSlot(RawVolume& volume, const FatVolume& fat, int entries, const char* name, ULONGLONG* slot,
-                  bool* found);
+                  bool* found, const LoadedFat* kept = nullptr);
 
 BYTE shortNameChecksum(const char name[11]);
 // The long-name entry of a name of at most 13 characters.

@@ -48,14 +48,22 @@ struct PreallocKind {
     const char* rearExt;
 };
 
-// 0, or the code of the step that failed.
-int preallocate(RawVolume& volume, const PreallocKind& kind)
+// 0, or the code of the step that failed. With kept (the FAT a format left in memory) the chains go
+// into it, only on success, and neither the FATs nor FSInfo are written or flushed here.
+int preallocate(RawVolume& volume, const PreallocKind& kind, LoadedFat* kept)
 {
     if (!volume.isOpen())
         return 1;
     LoadedFat loaded;
-    if (!loadFat(volume, &loaded))
+    if (kept) {
+        try {
+            loaded = *kept;
+        } catch (const std::bad_alloc&) {
+            return 2;
+        }
+    } else if (!loadFat(volume, &loaded)) {
         return 2;
+    }
     const FatVolume& fat = loaded.fat;
     const ULONGLONG clusterBytes = fat.clusterBytes();
     std::vector<DWORD> root;
@@ -131,7 +139,7 @@ int preallocate(RawVolume& volume, const PreallocKind& kind)
     if (!fits)
         return 6;
 
-    for (DWORD copy = 0; copy < fat.fatCount; ++copy)
+    for (DWORD copy = 0; !kept && copy < fat.fatCount; ++copy)
         if (!volume.write(fat.fatOffset(copy), loaded.bytes.data(), loaded.bytes.size()))
             return copy == 0 ? 4 : 5;
     if (!volume.write(fat.clusterOffset(DWORD(start)), dir.data(), dir.size()))
@@ -139,12 +147,17 @@ int preallocate(RawVolume& volume, const PreallocKind& kind)
     if (kind.inVideo) {
         ULONGLONG slot = 0;
         bool exists = false;
-        if (!findRootSlot(volume, fat, 1, "VIDEO      ", &slot, &exists) || exists || !slot)
+        if (!findRootSlot(volume, fat, 1, "VIDEO      ", &slot, &exists, kept ? &loaded : nullptr) ||
+            exists || !slot)
             return 6;
         BYTE entry[kDirEntrySize] = {};
         putShortEntry(entry, "VIDEO      ", kAttrDirectory, DWORD(start), 0);
         if (!volume.write(slot, entry, sizeof entry))
             return 6;
+    }
+    if (kept) {
+        *kept = std::move(loaded);
+        return 0;
     }
     if (!writeFreeCount(volume, fat, loaded.freeClusters()) || !volume.flush())
         return 7;
@@ -157,13 +170,15 @@ BOOL CFat32Format::PreallocateRootFiles(RawVolume& volume, const DWORD* fileSize
 {
     if (!fileSize)
         return FALSE;
-    return preallocate(volume, {false, *fileSize, 0, "tmp_", "tmp", ""}) == 0 ? TRUE : FALSE;
+    return preallocate(volume, {false, *fileSize, 0, "tmp_", "tmp", ""}, m_keptFat.get()) == 0 ? TRUE : FALSE;
 }
 
 BOOL CFat32Format::PreallocateVideoFiles(RawVolume& volume, const DWORD* fileSize, BOOL tmpNames)
 {
-    const int code =
-        fileSize ? preallocate(volume, {true, *fileSize, 0, tmpNames ? "tmp_" : "tml_", "TMP", ""}) : 2;
+    const int code = fileSize
+                         ? preallocate(volume, {true, *fileSize, 0, tmpNames ? "tmp_" : "tml_", "TMP", ""},
+                                       m_keptFat.get())
+                         : 2;
     if (code != 0)
         g_Fat32Error = code;
     return code == 0 ? TRUE : FALSE;
@@ -171,7 +186,8 @@ BOOL CFat32Format::PreallocateVideoFiles(RawVolume& volume, const DWORD* fileSiz
 
 BOOL CFat32Format::PreallocateVideoFiles2Ch(const DWORD sizes[2], RawVolume& volume)
 {
-    const int code = sizes ? preallocate(volume, {true, sizes[0], sizes[1], "tmp_", "TMF", "TMR"}) : 2;
+    const int code =
+        sizes ? preallocate(volume, {true, sizes[0], sizes[1], "tmp_", "TMF", "TMR"}, m_keptFat.get()) : 2;
     if (code != 0)
         g_Fat32Error = code;
     return code == 0 ? TRUE : FALSE;
@@ -180,13 +196,16 @@ BOOL CFat32Format::PreallocateVideoFiles2Ch(const DWORD sizes[2], RawVolume& vol
 BOOL CFat32Format::CreateInfoFolder(RawVolume& volume)
 {
     static const char kShortName[] = "INFO       ";
-    LoadedFat loaded;
-    if (!loadFat(volume, &loaded))
+    // After FormatVolumeKeepingFats the folder's cluster is taken in the kept FAT, written later.
+    LoadedFat* const kept = m_keptFat.get();
+    LoadedFat own;
+    if (!kept && !loadFat(volume, &own))
         return FALSE;
+    LoadedFat& loaded = kept ? *kept : own;
     const FatVolume& fat = loaded.fat;
     ULONGLONG slot = 0;
     bool exists = false;
-    if (!findRootSlot(volume, fat, 2, kShortName, &slot, &exists))
+    if (!findRootSlot(volume, fat, 2, kShortName, &slot, &exists, kept))
         return FALSE;
     if (exists)
         return TRUE;
@@ -198,7 +217,6 @@ BOOL CFat32Format::CreateInfoFolder(RawVolume& volume)
         ++cluster;
     if (cluster == fat.clusterCount + 2)
         return FALSE;
-    loaded.set(cluster, kEndOfChain);
 
     std::vector<BYTE> contents(fat.clusterBytes(), 0);
     putShortEntry(&contents[0], ".          ", kAttrDirectory, DWORD(cluster), 0);
@@ -206,14 +224,20 @@ BOOL CFat32Format::CreateInfoFolder(RawVolume& volume)
     if (!volume.write(fat.clusterOffset(DWORD(cluster)), contents.data(), contents.size()))
         return FALSE;
 
+    BYTE entries[2 * kDirEntrySize] = {};
+    putLongNameEntry(entries, QStringLiteral("Info"), shortNameChecksum(kShortName));
+    putShortEntry(entries + kDirEntrySize, kShortName, kAttrDirectory, DWORD(cluster), 0);
+    if (kept) {
+        if (!volume.write(slot, entries, sizeof entries))
+            return FALSE;
+        loaded.set(cluster, kEndOfChain);
+        return TRUE;
+    }
+    loaded.set(cluster, kEndOfChain);
     const ULONGLONG sectorAt = cluster * 4 / fat.bytesPerSector * fat.bytesPerSector;
     for (DWORD copy = 0; copy < fat.fatCount; ++copy)
         if (!volume.write(fat.fatOffset(copy) + sectorAt, &loaded.bytes[sectorAt], fat.bytesPerSector))
             return FALSE;
-
-    BYTE entries[2 * kDirEntrySize] = {};
-    putLongNameEntry(entries, QStringLiteral("Info"), shortNameChecksum(kShortName));
-    putShortEntry(entries + kDirEntrySize, kShortName, kAttrDirectory, DWORD(cluster), 0);
     if (!volume.write(slot, entries, sizeof entries))
         return FALSE;
     return writeFreeCount(volume, fat, loaded.freeClusters()) && volume.flush() ? TRUE : FALSE;

@@ -6,6 +6,7 @@
 
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
+#include "platform/KeptFolderListings.h"
 #include "player/CardFileAccess.h"
 #include "player/PlayWindow.h"
 #include "player/PlayWindowEmpty.h"
@@ -36,6 +37,8 @@ inline int showSource(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& folder, 
     g_ChannelCode = -1;
     g_SourceRoot = folder;
     g_CardRoot = cardRoot;
+    // As an open does: nothing the window listed before is trusted.
+    KeptFolderListings::clear();
     RecordingScanInput input;
     input.folder = folder;
     input.modelCode = model;

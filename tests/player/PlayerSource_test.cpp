@@ -1,5 +1,6 @@
 #include "PlayerHarness.h"
 
+#include "platform/FolderListing.h"
 #include "player/BusyGuard.h"
 #include "player/MainWindowState.h"
 #include "player/PlayWindowEmpty.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QHash>
 #include <QtTest/QTest>
 
 namespace {
@@ -310,4 +312,44 @@ TEST(PlayerSource, NoCommandStartsWhileTheUpdateCheckWaits)
     // Afterwards the same click reaches its command.
     w.notify(SN_BUTTON_CLICK, 183);
     EXPECT_TRUE(w.engine.calls.join(' ').contains("Magnify"));
+}
+
+// Opening a card spelled in other cases than asked lists each of its folders once: the layout, the
+// Event folder, the scan, the list and the first playback all ask the same listings; the next
+// playback asks nothing more, and a rescan lists again.
+TEST(PlayerSource, AnOpenListsEachFolderOnce)
+{
+    ResetProgramState();
+    PlayerHarness w;
+    TempDir dir;
+    dir.write("setup/setup.bin", setupBin(0, 55, 1, 0, 4, 88));
+    const QString Y = QStringLiteral("20150101_130000");
+    for (const QString& name :
+         {"Video/rec0_" + X + ".MP4", "Video/rec1_" + X + ".MP4", "Video/evt0_" + Y + ".MP4",
+          "Video/evt1_" + Y + ".MP4", "Video/EVENT/evt_" + Y + ".txt"})
+        dir.write(name, {});
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "KCV-5100FHD");
+    QHash<QString, int> reads;
+    const FolderListing::ReadHook before =
+        FolderListing::setReadHook([&](const QString& folder) { ++reads[QDir::cleanPath(folder)]; });
+
+    g_SourceRoot = dir.path() + "/";
+    w.dlg->OpenSource(FALSE);
+    EXPECT_EQ(g_ModelCode, 305);
+    EXPECT_EQ(g_SourceRoot, dir.path() + "/Video/");
+    EXPECT_EQ(w.dlg->m_ListTwoChannel->GetItemCount(), 2);
+    EXPECT_EQ(w.dlg->m_pRecordings[RCOL_EVENT_TEXT], (QStringList{"0", "1"}));
+    EXPECT_EQ(w.sleeps, QList<int>{500});
+    for (auto it = reads.cbegin(); it != reads.cend(); ++it)
+        EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
+    EXPECT_EQ(reads.value(dir.path() + "/Video"), 1);
+
+    reads.clear();
+    w.dlg->PlayRecording(1);
+    EXPECT_TRUE(reads.isEmpty()) << qPrintable(QStringList(reads.keys()).join(' '));
+
+    w.dlg->ScanRecordings();
+    EXPECT_EQ(reads.value(dir.path() + "/Video"), 1);
+    FolderListing::setReadHook(before);
 }

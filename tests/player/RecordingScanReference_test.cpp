@@ -309,6 +309,10 @@ void makeFlatCard(QRandomGenerator& random, const QString& folder, const QString
             QFile(event + (random.bounded(2) ? "evt_" : "EVT_") + stamp + ".txt").open(QIODevice::WriteOnly);
         }
     }
+    // Now and then a name beyond ASCII, which puts the folder in order by the full case-blind comparison.
+    if (random.bounded(3) == 0)
+        QFile(folder + pick(random, fronts) + pick(random, stamps) + QString::fromUtf8("\xc3\x84.avi"))
+            .open(QIODevice::WriteOnly);
 }
 
 // A card in the type-folder layout, with files directly in type folders, unknown and lower-case camera

@@ -7,6 +7,8 @@
 #include "common/ProgramState.h"
 #include "support/TempDir.h"
 
+#include <QtCore/QCryptographicHash>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -340,5 +342,102 @@ TEST(CardFormatOracle, RawFormatDoubleRunWithoutCardSize)
         checkCard(path, e);
         ASSERT_TRUE(FormatCardVolume(VolumeRef::image(path), sizes, 0)) << g_Fat32Error;
         checkCard(path, e);
+    }
+}
+
+// The bytes a format with pre-allocation leaves: reserved area (the serial, taken from the clock,
+// blanked), both FATs, and the root and file folder clusters, hashed and held against the bytes the
+// formatter has always written for these cards.
+TEST(CardFormatOracle, PreallocatedBytesStayTheSame)
+{
+    struct Golden {
+        const char* what;
+        qint64 bytes;
+        Device device;
+        DWORD sizes[2];
+        DWORD sectorBytes;
+        const char* sha1;
+    };
+    const Golden runs[] = {
+        {"302 at 209: root files",
+         8 * GiB,
+         {302, 209},
+         {66 * MiB, 0},
+         512,
+         "25c3e3dbfe2d8831df4e1654ec09e7989cbd99da"},
+        {"304, 32 GiB", 32 * GiB, {304, 200}, {64 * MiB, 0}, 512, "81e832366ad8d276fa2a7d75d7764a4a51e23ce8"},
+        {"304, 64 GiB", 64 * GiB, {304, 200}, {64 * MiB, 0}, 512, "9e8817519ec225a62b43e1bae83c2b8f7106b564"},
+        {"time-lapse and Info",
+         8 * GiB,
+         {304, 200, true},
+         {124 * MiB, 0},
+         512,
+         "a0f672cfc00e799a0067ef10c1497b0db5d73aa3"},
+        {"305 pairs, 64 GiB",
+         64 * GiB,
+         {305, 0},
+         {64 * MiB, 36 * MiB},
+         512,
+         "e8a93fc76ffdbc8706778a50d94596551ce715ee"},
+        {"305 without rear files",
+         8 * GiB,
+         {305, 0},
+         {32 * MiB, 0},
+         512,
+         "51f9093f25ba66da19c6dd083b7cb3a266ab8bfb"},
+        {"306 QHD",
+         32 * GiB,
+         {306, 0, false, true},
+         {180 * MiB, 115 * MiB},
+         512,
+         "b42628b66605f3d3945701e13385174c9f448c9b"},
+        {"304, four-cluster root",
+         4 * GiB,
+         {304, 200},
+         {64 * MiB, 0},
+         512,
+         "29dcaaca857632a8efc2249863f4dadb3ba4a7d4"},
+        {"302 root files and Info, four-cluster root",
+         4 * GiB,
+         {302, 209, true},
+         {38 * MiB, 0},
+         512,
+         "8735e47493bb36b3e1bcb10102106ba487baf2c5"},
+        {"305 on 4,096-byte sectors",
+         4 * GiB,
+         {305, 0},
+         {32 * MiB, 18 * MiB},
+         4096,
+         "171a44f76d4b537de7343966251238f716f28257"},
+        {"101: format only",
+         8 * GiB,
+         {101, 0},
+         {50 * MiB, 0},
+         512,
+         "fa853d5ac1888271bf007c49a2e9f77247086b64"},
+    };
+    for (const Golden& r : runs) {
+        SCOPED_TRACE(r.what);
+        setDevice(r.device);
+        kcvtest::TempDir dir;
+        const QString path = makeSparse(dir, QStringLiteral("card.img"), r.bytes);
+        ASSERT_TRUE(FormatCardVolume(VolumeRef::image(path, r.sectorBytes), r.sizes, ULONGLONG(r.bytes)))
+            << g_Fat32Error;
+        fatreader::Volume v;
+        ASSERT_TRUE(fatreader::readVolume(path, &v));
+        QByteArray head = readAt(path, 0, qint64(v.clusterOffset(2)));
+        for (const qint64 boot : {qint64(0), qint64(6 * r.sectorBytes)})
+            head.replace(boot + 67, 4, QByteArray(4, '\0'));
+        QCryptographicHash hash(QCryptographicHash::Sha1);
+        hash.addData(head);
+        // Every folder in the root with the root itself, cluster by cluster in chain order.
+        std::vector<std::uint64_t> folders = {v.rootCluster};
+        for (const auto& e : fatreader::listDirectory(v, v.rootCluster))
+            if (e.attr & 0x10)
+                folders.push_back(e.cluster);
+        for (const std::uint64_t folder : folders)
+            for (const std::uint64_t c : v.chain(folder))
+                hash.addData(readAt(path, qint64(v.clusterOffset(c)), qint64(v.clusterBytes())));
+        EXPECT_EQ(hash.result().toHex().toStdString(), r.sha1);
     }
 }

@@ -81,3 +81,40 @@ TEST(Preallocate, ExistingInfoFolderIsKept)
     EXPECT_EQ(v.fsInfoFree, v.freeClusters());
     EXPECT_TRUE(v.fatsEqual);
 }
+
+// The card format with pre-allocation writes each FAT sector once: about two FATs and the files'
+// folder, where writing the FATs in the format and again in the pre-allocation doubled it.
+TEST(Preallocate, CardFormatWritesEachFatOnce)
+{
+    struct Case {
+        int model;
+        DWORD sizes[2];
+    };
+    for (const Case& c :
+         {Case{304, {64 * MiB, 0}}, Case{305, {64 * MiB, 36 * MiB}}, Case{302, {66 * MiB, 0}}}) {
+        SCOPED_TRACE(c.model);
+        ResetProgramState();
+        g_ModelCode = c.model;
+        g_FirmwareNumber = c.model == 302 ? 209 : 200;
+        kcvtest::TempDir dir;
+        const QString path = makeSparse(dir, QStringLiteral("card.img"), 16 * GiB);
+        RawVolume volume;
+        ASSERT_EQ(volume.open(VolumeRef::image(path)), RawVolume::Opened);
+        ASSERT_TRUE(FormatCardVolume(volume, c.sizes, 16 * GiB)) << g_Fat32Error;
+        const ULONGLONG written = volume.bytesWritten();
+        ASSERT_TRUE(volume.close());
+
+        fatreader::Volume v;
+        ASSERT_TRUE(fatreader::readVolume(path, &v));
+        const auto root = fatreader::listDirectory(v, v.rootCluster);
+        std::uint64_t folder = v.rootCluster;
+        for (const auto& e : root)
+            if (e.shortName == QByteArray("VIDEO      "))
+                folder = e.cluster;
+        const std::uint64_t fats = v.fats * v.fatSectors * v.sectorBytes;
+        const std::uint64_t needed = fats + v.chain(folder).size() * v.clusterBytes();
+        EXPECT_GE(written, needed);
+        // The reserved area and the root's cleared cluster come on top.
+        EXPECT_LE(written, needed + v.reserved * v.sectorBytes + 2 * v.clusterBytes());
+    }
+}
