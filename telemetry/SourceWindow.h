@@ -1,7 +1,9 @@
 #pragma once
-// A read-ahead window over a file that is walked front to back: the file is read in large blocks
-// and callers look at any stretch of up to maxView() bytes in memory. Bytes past the end of the
-// file read as zero, so a cut-off file never shows stale data.
+// A window over a file that is walked front to back: callers look at any stretch of up to
+// maxView() bytes in memory, and the file is read in whole pages around what is asked for, so a
+// look at a chunk header costs one page and a look a byte back at the page before costs no
+// reading again. Bytes past the end of the file read as zero, so a cut-off file never shows stale
+// data.
 
 #include <cstdint>
 #include <memory>
@@ -10,15 +12,14 @@ class RandomAccessFile;
 
 class SourceWindow {
 public:
-    explicit SourceWindow(std::int64_t maxView, std::int64_t blockSize = 2 << 20);
+    static constexpr std::int64_t kPage = 4096;
+
+    explicit SourceWindow(std::int64_t maxView);
     ~SourceWindow();
 
     // The file is taken to end at length, whatever it grows to meanwhile.
     void attach(RandomAccessFile* file, std::int64_t length);
     std::int64_t maxView() const { return m_maxView; }
-    // How much a read brings in beyond what is asked for, at most the block size: small where
-    // the caller looks only at headers spaced far apart.
-    void setReadAhead(std::int64_t bytes);
 
     // Bytes [pos, pos + size) of the file; *available tells how many of them lie inside the file.
     // The pointer stays valid until the next call. Null on a read error or a size above maxView().
@@ -32,7 +33,6 @@ private:
     std::int64_t m_length = 0;
     std::int64_t m_maxView;
     std::int64_t m_capacity;
-    std::int64_t m_readAhead;
     std::unique_ptr<char[]> m_data;
     std::int64_t m_start = 0;  // file position of m_data[0]
     std::int64_t m_valid = 0;  // bytes of m_data read from the file
