@@ -39,6 +39,9 @@ constexpr std::int64_t kLastCopyStep = 8 << 20;
 // A chunk header, the first data bytes the key-frame test reads and the next header an old index
 // entry would show.
 constexpr std::int64_t kHeaderView = 32;
+// Behind a chunk smaller than this the next headers are read a page at a time, behind a larger one
+// only the header is read: the payload between is copied by the kernel.
+constexpr std::int64_t kSmallChunk = 2048;
 constexpr std::int64_t kWriteBlock = 512 << 10;
 
 std::int32_t le32(const char* p)
@@ -587,6 +590,7 @@ bool CDivFixppCore::copyIntactChunks()
         }
         m_inPos = end;
         m_outPos = end - shift;
+        m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
         if (m_inPos & 1) {
             // The source's pad byte came along with the copy; the target holds a zero there.
             const char* pad = m_window->view(m_inPos, 1);
@@ -658,6 +662,7 @@ bool CDivFixppCore::ReadChunk()
             return false;
         }
         m_outPos += size + 8;
+        m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
         return true;
     }
 

@@ -7,12 +7,17 @@
 
 SourceWindow::SourceWindow(std::int64_t maxView)
     : m_maxView(maxView),
-      m_capacity(maxView + 2 * kPage),
+      m_capacity(maxView + 2 * kAlign),
       m_data(std::make_unique_for_overwrite<char[]>(size_t(m_capacity)))
 {
 }
 
 SourceWindow::~SourceWindow() = default;
+
+void SourceWindow::setReadAhead(std::int64_t bytes)
+{
+    m_readAhead = std::clamp<std::int64_t>(bytes, 0, m_maxView);
+}
 
 void SourceWindow::attach(RandomAccessFile* file, std::int64_t length)
 {
@@ -20,6 +25,7 @@ void SourceWindow::attach(RandomAccessFile* file, std::int64_t length)
     m_length = std::max<std::int64_t>(length, 0);
     m_start = 0;
     m_valid = 0;
+    m_readAhead = kPage;
     m_readFailed = false;
 }
 
@@ -51,9 +57,10 @@ const char* SourceWindow::view(std::int64_t pos, std::int64_t size, std::int64_t
 
 bool SourceWindow::fill(std::int64_t pos, std::int64_t size)
 {
-    // Whole pages from the one holding pos; what is already held from there on is kept.
-    const std::int64_t from = pos & ~(kPage - 1);
-    const std::int64_t to = std::min((pos + size + kPage - 1) & ~(kPage - 1), m_length);
+    // Aligned blocks from the one holding pos; what is already held from there on is kept.
+    const std::int64_t from = pos & ~(kAlign - 1);
+    const std::int64_t to =
+        std::min((pos + std::max(size, m_readAhead) + kAlign - 1) & ~(kAlign - 1), m_length);
     std::int64_t keep = 0;
     if (from >= m_start && from < m_start + m_valid) {
         keep = std::min(m_start + m_valid, to) - from;
