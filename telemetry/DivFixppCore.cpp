@@ -376,10 +376,12 @@ bool CDivFixppCore::repair()
 
     // What followed the RIFF chunk follows the new one, where the telemetry readers look for it.
     std::int64_t length = m_outPos;
-    if (m_trailerFrom >= 0) {
-        if (!copyRange(m_trailerFrom, length, m_sourceLength - m_trailerFrom))
+    for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_sourceLength;) {
+        const std::int64_t n = std::min(kMaxRun, m_sourceLength - from);
+        if (!copyRange(from, length, n))
             return false;
-        length += m_sourceLength - m_trailerFrom;
+        from += n;
+        length += n;
         pump();
     }
     const int rest = int(length % 2048);
