@@ -700,10 +700,18 @@ bool CDivFixppCore::ReadChunk()
             return false;
         }
         m_inPos = start + 8 + size;
-        const char* next = m_window->view(m_inPos, 24);
-        if (!next) {
-            m_ioFailed = true;
-            return false;
+        const char* next;
+        for (;;) {
+            next = m_window->view(m_inPos, 24);
+            if (!next) {
+                m_ioFailed = true;
+                return false;
+            }
+            // Padding behind the index still belongs to the RIFF chunk.
+            const std::int64_t junk = le32(next + 4);
+            if (!tagIs(next, "JUNK") || junk < 0 || m_inPos + 8 + junk + (junk & 1) > m_sourceLength)
+                break;
+            m_inPos += 8 + junk + (junk & 1);
         }
         // An OpenDML file goes on with a RIFF AVIX whose movi is appended to the one being built.
         if (tagIs(next, "RIFF") && tagIs(next + 8, "AVIX") && tagIs(next + 12, "LIST") &&

@@ -410,29 +410,39 @@ TEST(DivFixppCore, TelemetryBehindTheRiffChunkIsKept)
     // camera never wrote: the repaired file gives the player the same telemetry.
     const QByteArray trailer =
         kcvtest::sensGpsBlocks(kcvtest::records(kcvtest::sensorSeries(40), kcvtest::sensorRecord),
-                               kcvtest::records(kcvtest::gpsSeries(7), kcvtest::gpsRecord));
-    const QByteArray original = kcvtest::injectAviTrailer(mjpgWithAudio(9).build(), trailer + "x");
-    QByteArray damaged = original;
-    writeLe32(damaged, 4, 0);
+                               kcvtest::records(kcvtest::gpsSeries(7), kcvtest::gpsRecord)) +
+        "x";
+    const QByteArray plain = mjpgWithAudio(9).build();
+    // Some writers pad the RIFF chunk behind the index.
+    QByteArray padded = plain + AviBuilder::chunkBytes("JUNK", QByteArray(300, '\0'));
+    writeLe32(padded, 4, quint32(padded.size() - 8));
 
     kcvtest::TempDir dir;
     const QString base = QStringLiteral("20150101_120000");
-    const QString originalPath = dir.write("orig/rec_" + base + ".avi", original);
-    const RepairOutcome r =
-        runRepair(dir.write("rec_" + base + ".avi", damaged), dir.file("rec_" + base + "_fix.avi"));
-    ASSERT_TRUE(r.result);
-    EXPECT_EQ(kcvtest::checkAvi(r.output, trailer.size() + 1).errors, QStringList());
-    EXPECT_EQ(r.report.count("00dc"), 9);
-    const qint64 riffEnd = qint64(readLe32(r.output, 4)) + 8;
-    EXPECT_TRUE(r.output.mid(riffEnd, trailer.size() + 1) == trailer + "x");
-    EXPECT_EQ(r.output.size() % 2048, 0);
+    for (const auto& [name, avi] :
+         {std::pair{"index last", plain}, std::pair{"JUNK behind the index", padded}}) {
+        SCOPED_TRACE(name);
+        const QByteArray original = kcvtest::injectAviTrailer(avi, trailer);
+        QByteArray damaged = original;
+        writeLe32(damaged, 4, 0);
+        const QString originalPath = dir.write("orig/rec_" + base + ".avi", original);
+        const QString target = dir.file("rec_" + base + "_fix.avi");
+        QFile::remove(target);
+        const RepairOutcome r = runRepair(dir.write("rec_" + base + ".avi", damaged), target);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(kcvtest::checkAvi(r.output, trailer.size()).errors, QStringList());
+        EXPECT_EQ(r.report.count("00dc"), 9);
+        const qint64 riffEnd = qint64(readLe32(r.output, 4)) + 8;
+        EXPECT_TRUE(r.output.mid(riffEnd, trailer.size()) == trailer);
+        EXPECT_EQ(r.output.size() % 2048, 0);
 
-    CTelemetryModel before, after;
-    ASSERT_EQ(before.LoadTelemetry(originalPath, 201, 0, base), TRUE);
-    ASSERT_EQ(after.LoadTelemetry(dir.file("rec_" + base + "_fix.avi"), 201, 0, base), TRUE);
-    EXPECT_EQ(after.m_gpsCount, 7);
-    EXPECT_EQ(after.m_sensorSamples, before.m_sensorSamples);
-    EXPECT_EQ(after.m_gpsSamples, before.m_gpsSamples);
+        CTelemetryModel before, after;
+        ASSERT_EQ(before.LoadTelemetry(originalPath, 201, 0, base), TRUE);
+        ASSERT_EQ(after.LoadTelemetry(target, 201, 0, base), TRUE);
+        EXPECT_EQ(after.m_gpsCount, 7);
+        EXPECT_EQ(after.m_sensorSamples, before.m_sensorSamples);
+        EXPECT_EQ(after.m_gpsSamples, before.m_gpsSamples);
+    }
 }
 
 TEST(DivFixppCore, OpenDmlPartAndRecListsJoinOneMovi)
@@ -456,16 +466,23 @@ TEST(DivFixppCore, OpenDmlPartAndRecListsJoinOneMovi)
     }
     movi2 += AviBuilder::chunkBytes("ix00", QByteArray(24, '\0'));
     const QByteArray avix = "AVIX" + AviBuilder::listBytes("movi", movi2.mid(4));
+    QByteArray padded = file + AviBuilder::chunkBytes("JUNK", QByteArray(500, '\0'));
+    writeLe32(padded, 4, quint32(padded.size() - 8));
     file += "RIFF" + AviBuilder::le32(quint32(avix.size())) + avix;
+    padded += "RIFF" + AviBuilder::le32(quint32(avix.size())) + avix;
 
-    const RepairOutcome r = runRepair(file);
-    ASSERT_TRUE(r.result);
-    EXPECT_EQ(errorsOf(r), std::vector<std::string>());
     QList<Piece> expected = first;
     expected.append({"00dc", recFrame});
     expected.append({"01wb", QByteArray(20, 'r')});
     expected += second;
-    EXPECT_EQ(describe(copiedPieces(r, b.moviOffset())), describe(expected));
+    for (const auto& [name, source] :
+         {std::pair{"index last", file}, std::pair{"JUNK behind the index", padded}}) {
+        SCOPED_TRACE(name);
+        const RepairOutcome r = runRepair(source);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        EXPECT_EQ(describe(copiedPieces(r, b.moviOffset())), describe(expected));
+    }
 }
 
 TEST(DivFixppCore, SizesFromTheFileNeverMisleadTheWalks)
