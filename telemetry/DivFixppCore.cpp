@@ -331,6 +331,7 @@ bool CDivFixppCore::repair()
 
     m_inPos = m_outPos = pos;
     m_moviStart = pos - 4;
+    m_moviEnd = size > 4 && m_moviStart + size <= m_sourceLength ? m_moviStart + size : -1;
     if (!copyHeader(pos))
         return false;
     pump();
@@ -578,7 +579,10 @@ bool CDivFixppCore::copyIntactChunks()
         // the header comes from pages the copy has just brought in.
         const std::int64_t need = std::min(end + 1 + kHeaderView, m_sourceLength);
         if (need > copied) {
-            const std::int64_t n = std::min(std::max(step, need - copied), m_sourceLength - copied);
+            // Not past the end the movi list gives itself, where it gives a plausible one: the
+            // indexes behind it would be copied for nothing.
+            const std::int64_t limit = m_moviEnd > copied ? m_moviEnd : m_sourceLength;
+            const std::int64_t n = std::max(need - copied, std::min(step, limit - copied));
             if (!copyRange(copied, copied - shift, n)) {
                 ok = false;
                 break;
@@ -716,7 +720,10 @@ bool CDivFixppCore::ReadChunk()
         // An OpenDML file goes on with a RIFF AVIX whose movi is appended to the one being built.
         if (tagIs(next, "RIFF") && tagIs(next + 8, "AVIX") && tagIs(next + 12, "LIST") &&
             tagIs(next + 20, "movi")) {
+            const std::int64_t moviSize = le32(next + 16);
             m_inPos += 24;
+            m_moviEnd =
+                moviSize > 4 && m_inPos - 4 + moviSize <= m_sourceLength ? m_inPos - 4 + moviSize : -1;
             return true;
         }
         // Otherwise the index closes the RIFF chunk, and what follows it is kept as it stands.

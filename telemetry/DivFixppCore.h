@@ -120,6 +120,8 @@ private:
     std::int64_t m_sourceLength = 0;
     bool m_indexFull = false;
     bool m_copyEnded = false;
+    // The end of the movi list being walked as its header gives it, or -1.
+    std::int64_t m_moviEnd = -1;
     // Where what follows the RIFF chunk begins in the source, or -1.
     std::int64_t m_trailerFrom = -1;
     bool m_ioFailed = false;
