@@ -7,10 +7,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static fuzz::Folder folder;
+    // One repair object for the whole run, as a player window keeps one: its buffers are made once.
+    static CDivFixppCore core;
+    core.setPumpHook({});
     const QString source = folder.put(QStringLiteral("in.avi"), data, size);
     const QString target = folder.path() + QStringLiteral("out.avi");
     QFile::remove(target);
-    CDivFixppCore core;
     core.DetectContainer(source);
     core.Fix(source, target, TRUE, TRUE, FALSE, TRUE);
     return 0;

@@ -13,8 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
-#include <new>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,10 +31,18 @@ constexpr int kMaxListDepth = 32;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 // A run is copied once it holds this much, so progress is still reported on a long movi list.
 constexpr std::int64_t kMaxRun = 8 << 20;
-// Past a chunk this large the next header is read on its own: the payload between two headers is
-// copied by the kernel and would only pass through memory for nothing.
-constexpr std::int64_t kLargeChunk = 64 << 10;
-constexpr std::int64_t kHeaderReadAhead = 16 << 10;
+// Intact chunks are copied ahead of their headers in steps that grow from the first to the last
+// size while the chunks stay intact: little is copied for nothing where the walk stops soon, and
+// progress is still reported between two steps.
+constexpr std::int64_t kFirstCopyStep = 64 << 10;
+constexpr std::int64_t kLastCopyStep = 8 << 20;
+// A chunk header, the first data bytes the key-frame test reads and the next header an old index
+// entry would show.
+constexpr std::int64_t kHeaderView = 32;
+// Behind a chunk smaller than this the next headers are read a page at a time, behind a larger one
+// only the header is read: the payload between is copied by the kernel.
+constexpr std::int64_t kSmallChunk = 2048;
+constexpr std::int64_t kWriteBlock = 512 << 10;
 
 std::int32_t le32(const char* p)
 {
@@ -85,13 +92,8 @@ bool codecIs(const char* codec, const char* name)
 CDivFixppCore::CDivFixppCore()
     : m_pSource(std::make_unique<RandomAccessFile>()),
       m_pTarget(std::make_unique<RandomAccessFile>()),
-      m_pBuffer(new char[kBufferSize]),
-      m_pIndex(static_cast<char*>(std::calloc(kIndexSize, 1))),
       m_pump([](std::int64_t, std::int64_t) { PumpMessages(); })
 {
-    std::memset(m_pBuffer.get(), 0, kBufferSize);
-    if (!m_pIndex)
-        throw std::bad_alloc();
 }
 
 CDivFixppCore::~CDivFixppCore() = default;
@@ -99,6 +101,13 @@ CDivFixppCore::~CDivFixppCore() = default;
 void CDivFixppCore::FreeDeleter::operator()(char* p) const
 {
     std::free(p);
+}
+
+char* CDivFixppCore::buffer()
+{
+    if (!m_pBuffer)
+        m_pBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return m_pBuffer.get();
 }
 
 void CDivFixppCore::pump(bool now)
@@ -116,12 +125,13 @@ int CDivFixppCore::DetectContainer(const QString& path)
     RandomAccessFile file;
     if (!file.open(path, RandomAccessFile::ReadOnly))
         return 0;
-    std::memset(m_pBuffer.get(), 0, 16);
-    if (file.readAt(0, m_pBuffer.get(), 16) < 0)
+    char* head = buffer();
+    std::memset(head, 0, 16);
+    if (file.readAt(0, head, 16) < 0)
         return 0;
-    if (std::memcmp(m_pBuffer.get() + 8, "AVI LIST", 8) == 0)
+    if (std::memcmp(head + 8, "AVI LIST", 8) == 0)
         return 1;
-    if (qFromLittleEndian<quint32>(m_pBuffer.get()) == 0xA3DF451Au)
+    if (qFromLittleEndian<quint32>(head) == 0xA3DF451Au)
         return 2;
     return 0;
 }
@@ -242,7 +252,8 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
     m_strhCount = 0;
     m_dmlhSize = 0;
     m_indexLikeCount = 0;
-    m_indexFull = m_ioFailed = m_headerWalkFailed = false;
+    m_indexFull = m_ioFailed = m_headerWalkFailed = m_copyEnded = false;
+    m_trailerFrom = -1;
     m_kernelCopyWorks = m_inKernelCopy;
     m_runSize = 0;
 
@@ -256,15 +267,11 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
         return FALSE;
     }
 
-    // Blocks of a few hundred KiB to 2 MiB stay in the processor's caches between the read and the
-    // write and copy several times faster than larger ones; a small recording needs no more than
-    // its own size.
-    const std::int64_t length = std::max<std::int64_t>(m_pSource->length(), 64 << 10);
-    m_window = std::make_unique<SourceWindow>(kBufferSize + 64, std::min<std::int64_t>(length, 2 << 20));
-    m_writer = std::make_unique<TargetWriter>(std::min<std::int64_t>(length, 512 << 10));
+    if (!m_window)
+        m_window = std::make_unique<SourceWindow>(kBufferSize + 64);
+    if (!m_writer)
+        m_writer = std::make_unique<TargetWriter>(kWriteBlock);
     bool ok = repair();
-    m_window.reset();
-    m_writer.reset();
     m_pSource->close();
     ok = m_pTarget->close() && ok;
     if (!ok)
@@ -306,7 +313,7 @@ bool CDivFixppCore::repair()
     std::int64_t pos = 16;
     std::int64_t size = 0;
     char tag[4];
-    std::memcpy(tag, m_pBuffer.get(), 4);
+    std::memcpy(tag, buffer(), 4);
     while (!tagIs(tag, "movi")) {
         pos += size;
         if (pos >= m_sourceLength)
@@ -324,6 +331,7 @@ bool CDivFixppCore::repair()
 
     m_inPos = m_outPos = pos;
     m_moviStart = pos - 4;
+    m_moviEnd = size > 4 && m_moviStart + size <= m_sourceLength ? m_moviStart + size : -1;
     if (!copyHeader(pos))
         return false;
     pump();
@@ -333,11 +341,15 @@ bool CDivFixppCore::repair()
             ++m_inPos;
             ++m_outPos;
         }
-        if (!ReadChunk() && !m_ioFailed && m_indexLikeCount == 0 && !m_indexFull)
+        if (!copyIntactChunks())
+            return false;
+        if (m_inPos >= m_sourceLength)
+            break;
+        if (!ReadChunk() && !m_ioFailed && m_indexLikeCount == 0 && !m_indexFull && !m_copyEnded)
             resynchronise();
         if (m_ioFailed)
             return false;
-        if (m_indexLikeCount > 0 || m_indexFull)
+        if (m_indexLikeCount > 0 || m_indexFull || m_copyEnded)
             break;
         pump();
     }
@@ -351,8 +363,8 @@ bool CDivFixppCore::repair()
     char head[8];
     std::memcpy(head, "idx1", 4);
     putLe32(head + 4, DWORD(indexBytes));
-    if (!m_writer->write(m_outPos, head, 8) || !m_writer->write(m_outPos + 8, m_pIndex.get(), indexBytes) ||
-        !m_writer->flush())
+    if (!m_writer->write(m_outPos, head, 8) ||
+        (indexBytes > 0 && !m_writer->write(m_outPos + 8, m_pIndex.get(), indexBytes)) || !m_writer->flush())
         return false;
     m_outPos += 8 + indexBytes;
     if (!writePatch(m_moviStart - 4, DWORD(moviSize)) || !writePatch(4, DWORD(m_outPos - 8)))
@@ -363,7 +375,16 @@ bool CDivFixppCore::repair()
     if (m_ioFailed)
         return false;
 
-    const std::int64_t length = m_outPos;
+    // What followed the RIFF chunk follows the new one, where the telemetry readers look for it.
+    std::int64_t length = m_outPos;
+    for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_sourceLength;) {
+        const std::int64_t n = std::min(kMaxRun, m_sourceLength - from);
+        if (!copyRange(from, length, n))
+            return false;
+        from += n;
+        length += n;
+        pump();
+    }
     const int rest = int(length % 2048);
     if (rest != 0) {
         int pad = 2040 - rest;
@@ -374,8 +395,10 @@ bool CDivFixppCore::repair()
         putLe32(junk.data() + 4, DWORD(pad));
         if (!m_pTarget->writeAt(length, junk.data(), std::int64_t(junk.size())))
             return false;
+        length += std::int64_t(junk.size());
     }
-    return true;
+    // Nothing copied ahead of the walk may be left behind the end.
+    return m_pTarget->length() <= length || m_pTarget->truncate(length);
 }
 
 bool CDivFixppCore::copyHeader(std::int64_t length)
@@ -433,7 +456,7 @@ bool CDivFixppCore::copyRange(std::int64_t from, std::int64_t to, std::int64_t s
             return false;
         m_kernelCopyWorks = false;
     }
-    char* buf = m_pBuffer.get();
+    char* buf = buffer();
     for (std::int64_t done = 0; done < size;) {
         const std::int64_t n = std::min<std::int64_t>(kBufferSize, size - done);
         if (m_pSource->readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
@@ -473,10 +496,142 @@ void CDivFixppCore::resynchronise()
     }
 }
 
+CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_t start)
+{
+    const std::int64_t size = le32(p + 4);
+    if (size < 0)
+        return ChunkKind::Damaged;
+    // An entry of an old index reads as a chunk whose size is the entry's flags (keyframe 0x10,
+    // two-character code 0x02, or none); a real chunk of that size is followed directly by the next
+    // chunk's header.
+    if ((size == 0 || size == 2 || size == 16 || size == 18) && isChunkId(p + 16) &&
+        !isChunkHeader(p + 8 + size))
+        return ChunkKind::OldIndex;
+    if (size + 8 > kBufferSize)
+        return ChunkKind::Damaged;
+    // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk.
+    if (start + 8 + size > m_sourceLength)
+        return ChunkKind::PastEnd;
+    if (m_indexEntries >= kIndexEntryLimit)
+        return ChunkKind::IndexFull;
+    return ChunkKind::Plain;
+}
+
+bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)
+{
+    if ((m_indexEntries + 1) * 16 > m_indexCapacity) {
+        const std::int64_t capacity =
+            std::min<std::int64_t>(std::max<std::int64_t>(m_indexCapacity * 2, 64 << 10), kIndexSize);
+        char* grown = static_cast<char*>(std::realloc(m_pIndex.get(), size_t(capacity)));
+        if (!grown)
+            return false;
+        (void)m_pIndex.release();
+        m_pIndex.reset(grown);
+        m_indexCapacity = capacity;
+    }
+    const int stream = streamOf(p);
+    ++m_chunkCount[stream];
+    m_chunkBytes[stream] += std::uint64_t(size);
+    DWORD flags = 0;
+    if (p[3] == 'b') {
+        flags = kKeyFrame;
+    } else if (IsKeyFrame(p)) {
+        flags = kKeyFrame;
+    } else if (codecIs(m_codec, "H264") || codecIs(m_codec, "AVC1")) {
+        const auto* d = reinterpret_cast<const BYTE*>(p + 8);
+        if (m_chunkCount[stream] == 1)
+            flags = kKeyFrame;
+        else if (((d[3] & 1) && d[4] < 16) || ((d[2] & 1) && d[3] < 16))
+            flags = kH264NonRef;
+    }
+    char* entry = m_pIndex.get() + m_indexEntries * 16;
+    std::memcpy(entry, p, 4);
+    putLe32(entry + 4, flags);
+    putLe32(entry + 8, DWORD(m_outPos - m_moviStart));
+    putLe32(entry + 12, DWORD(size));
+    ++m_indexEntries;
+    return true;
+}
+
+bool CDivFixppCore::copyIntactChunks()
+{
+    // A shift by one byte between source and target is left to ReadChunk, which aligns the target.
+    if ((m_inPos | m_outPos) & 1)
+        return true;
+    // The first header is read before anything is copied: an element the walk stops at at once
+    // costs no copy.
+    const char* p = m_window->view(m_inPos, kHeaderView);
+    if (!p) {
+        m_ioFailed = true;
+        return false;
+    }
+    if (!isChunkId(p) || classifyChunk(p, m_inPos) != ChunkKind::Plain)
+        return true;
+    // Everything before m_outPos is in the target before the copy lands behind it.
+    bool ok = flushRun() && m_writer->flush();
+    const std::int64_t shift = m_inPos - m_outPos;
+    std::int64_t copied = m_inPos;  // source bytes before this are in the target, shift earlier
+    std::int64_t step = kFirstCopyStep;
+    while (ok) {
+        const std::int64_t size = le32(p + 4);
+        const std::int64_t end = m_inPos + 8 + size;
+        // The chunk, its pad byte and the next header are copied before that header is read, so
+        // the header comes from pages the copy has just brought in.
+        const std::int64_t need = std::min(end + 1 + kHeaderView, m_sourceLength);
+        if (need > copied) {
+            // Not past the end the movi list gives itself, where it gives a plausible one: the
+            // indexes behind it would be copied for nothing.
+            const std::int64_t limit = m_moviEnd > copied ? m_moviEnd : m_sourceLength;
+            const std::int64_t n = std::max(need - copied, std::min(step, limit - copied));
+            if (!copyRange(copied, copied - shift, n)) {
+                ok = false;
+                break;
+            }
+            copied += n;
+            step = std::min(step * 2, kLastCopyStep);
+        }
+        if (!indexChunk(p, size)) {
+            ok = false;
+            break;
+        }
+        m_inPos = end;
+        m_outPos = end - shift;
+        m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
+        if (m_inPos & 1) {
+            // The source's pad byte came along with the copy; the target holds a zero there.
+            const char* pad = m_window->view(m_inPos, 1);
+            const char zero = 0;
+            if (!pad || (*pad != 0 && !m_pTarget->writeAt(m_outPos, &zero, 1))) {
+                ok = false;
+                break;
+            }
+            ++m_inPos;
+            ++m_outPos;
+        }
+        pump();
+        if (m_inPos >= m_sourceLength)
+            break;
+        p = m_window->view(m_inPos, kHeaderView);
+        if (!p) {
+            ok = false;
+            break;
+        }
+        if (!isChunkId(p) || classifyChunk(p, m_inPos) != ChunkKind::Plain)
+            break;
+    }
+    // What was copied past the last chunk taken is cut off again; the walk goes on from there.
+    if (ok && copied - shift > m_outPos)
+        ok = m_pTarget->truncate(m_outPos);
+    ok = ok && m_writer->skipTo(m_outPos);
+    if (!ok)
+        m_ioFailed = true;
+    return ok;
+}
+
 bool CDivFixppCore::ReadChunk()
 {
     std::int64_t available = 0;
-    const char* p = m_window->view(m_inPos, 16, &available);
+    const char* p = m_window->view(m_inPos, kHeaderView, &available);
     if (!p) {
         m_ioFailed = true;
         return false;
@@ -488,64 +643,32 @@ bool CDivFixppCore::ReadChunk()
     if (isChunkId(p)) {
         const std::int64_t size = le32(p + 4);
         m_inPos += 8;
-        if (size < 0)
-            return false;
-        if (size == 0 || size == 16) {
-            // An entry of an old index reads as a chunk whose size is the entry's flags; a real
-            // chunk of that size is followed directly by the next chunk's header.
-            p = m_window->view(start, 28);
-            if (!p) {
-                m_ioFailed = true;
+        switch (classifyChunk(p, start)) {
+            case ChunkKind::Damaged:
                 return false;
-            }
-            if (isChunkId(p + 16) && !isChunkHeader(p + 8 + size)) {
+            case ChunkKind::OldIndex:
                 ++m_indexLikeCount;
                 return false;
-            }
-        }
-        if (size + 8 > kBufferSize)
-            return false;
-        // A chunk cut short by the end of the source is left out.
-        if (start + 8 + size > m_sourceLength)
-            return false;
-        if (m_indexEntries >= kIndexEntryLimit) {
-            m_indexFull = true;
-            m_inPos = start;
-            return false;
+            case ChunkKind::PastEnd:
+                m_copyEnded = true;
+                return false;
+            case ChunkKind::IndexFull:
+                m_indexFull = true;
+                m_inPos = start;
+                return false;
+            case ChunkKind::Plain:
+                break;
         }
         // The header and the payload's first bytes (the key-frame test) are all that is looked at.
         m_inPos = start + 8 + size;
         if (m_outPos & 1)
             ++m_outPos;
-
-        const int stream = streamOf(p);
-        ++m_chunkCount[stream];
-        m_chunkBytes[stream] += std::uint64_t(size);
-        DWORD flags = 0;
-        if (p[3] == 'b') {
-            flags = kKeyFrame;
-        } else if (IsKeyFrame(p)) {
-            flags = kKeyFrame;
-        } else if (codecIs(m_codec, "H264") || codecIs(m_codec, "AVC1")) {
-            const auto* d = reinterpret_cast<const BYTE*>(p + 8);
-            if (m_chunkCount[stream] == 1)
-                flags = kKeyFrame;
-            else if (((d[3] & 1) && d[4] < 16) || ((d[2] & 1) && d[3] < 16))
-                flags = kH264NonRef;
-        }
-        char* entry = m_pIndex.get() + m_indexEntries * 16;
-        std::memcpy(entry, p, 4);
-        putLe32(entry + 4, flags);
-        putLe32(entry + 8, DWORD(m_outPos - m_moviStart));
-        putLe32(entry + 12, DWORD(size));
-        ++m_indexEntries;
-        if (!addRun(start, m_outPos, 8 + size)) {
+        if (!indexChunk(p, size) || !addRun(start, m_outPos, 8 + size)) {
             m_ioFailed = true;
             return false;
         }
         m_outPos += size + 8;
-        m_window->setReadAhead(size >= kLargeChunk ? kHeaderReadAhead
-                                                   : std::numeric_limits<std::int64_t>::max());
+        m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
         return true;
     }
 
@@ -573,18 +696,40 @@ bool CDivFixppCore::ReadChunk()
 
     if (tagIs(p, "idx1")) {
         const std::int64_t size = le32(p + 4);
-        if (size < 0 || start + 8 + size > m_sourceLength)
+        if (size < 0)
             return false;
+        // An index cut off by the end of the source ends the copy: its entries are no chunks.
+        if (start + 8 + size > m_sourceLength) {
+            m_copyEnded = true;
+            return false;
+        }
         m_inPos = start + 8 + size;
-        const char* next = m_window->view(m_inPos, 24);
-        if (!next) {
-            m_ioFailed = true;
-            return false;
+        const char* next;
+        for (;;) {
+            next = m_window->view(m_inPos, 24);
+            if (!next) {
+                m_ioFailed = true;
+                return false;
+            }
+            // Padding behind the index still belongs to the RIFF chunk.
+            const std::int64_t junk = le32(next + 4);
+            if (!tagIs(next, "JUNK") || junk < 0 || m_inPos + 8 + junk + (junk & 1) > m_sourceLength)
+                break;
+            m_inPos += 8 + junk + (junk & 1);
         }
         // An OpenDML file goes on with a RIFF AVIX whose movi is appended to the one being built.
         if (tagIs(next, "RIFF") && tagIs(next + 8, "AVIX") && tagIs(next + 12, "LIST") &&
-            tagIs(next + 20, "movi"))
+            tagIs(next + 20, "movi")) {
+            const std::int64_t moviSize = le32(next + 16);
             m_inPos += 24;
+            m_moviEnd =
+                moviSize > 4 && m_inPos - 4 + moviSize <= m_sourceLength ? m_inPos - 4 + moviSize : -1;
+            return true;
+        }
+        // Otherwise the index closes the RIFF chunk, and what follows it is kept as it stands.
+        m_copyEnded = true;
+        if (m_inPos < m_sourceLength)
+            m_trailerFrom = m_inPos;
         return true;
     }
 
@@ -601,7 +746,7 @@ bool CDivFixppCore::ReadChunk()
 
 BOOL CDivFixppCore::UpdateHeaders()
 {
-    char* buf = m_pBuffer.get();
+    char* buf = buffer();
     std::memset(buf, 0, 12);
     if (m_pTarget->readAt(16, buf, 4) < 0)
         return FALSE;

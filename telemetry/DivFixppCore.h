@@ -1,7 +1,8 @@
 #pragma once
 // Rebuilds a damaged AVI recording into a new file: the header is copied as it stands, every
 // readable stream chunk of the movi list is copied, unreadable stretches are stepped over up to the
-// next chunk that starts a key frame, and a new idx1 index and corrected headers are written.
+// next chunk that starts a key frame, and a new idx1 index and corrected headers are written. What
+// follows the RIFF chunk (the sensor and GPS trailer of a recording) is kept behind the new one.
 
 #include "platform/WinTypes.h"
 
@@ -28,6 +29,7 @@ public:
     static constexpr DWORD kKeyFrame = 0x10;
     static constexpr DWORD kH264NonRef = 0x4000;
 
+    // The buffers are allocated on first use and kept for the next repair by the same object.
     CDivFixppCore();
     virtual ~CDivFixppCore();
     CDivFixppCore(const CDivFixppCore&) = delete;
@@ -47,6 +49,15 @@ public:
     bool IsKeyFrame(const char* chunk);
 
 protected:
+    // What a stream chunk header at a position means for the copy.
+    enum class ChunkKind {
+        Plain,      // a chunk to copy
+        Damaged,    // a negative or oversized size: stepped over by the resynchronisation
+        OldIndex,   // an entry of an old index: ends the copy
+        PastEnd,    // runs past the end of the source: ends the copy
+        IndexFull,  // no room left in the new index: ends the copy
+    };
+
     bool ReadChunk();
     // Offset of the first chunk id in the window, or -1.
     std::int64_t FindChunk(const char* window, std::int64_t length, bool keyframeOnly);
@@ -69,7 +80,9 @@ protected:
     struct FreeDeleter {
         void operator()(char* p) const;
     };
+    // Grows as entries are added, up to kIndexSize.
     std::unique_ptr<char, FreeDeleter> m_pIndex;
+    std::int64_t m_indexCapacity = 0;
     std::int64_t m_indexEntries = 0;
 
     std::int64_t m_inPos = 0;
@@ -85,7 +98,13 @@ protected:
     BOOL m_separateTarget = FALSE;
 
 private:
+    char* buffer();
     bool openTarget(const QString& targetPath);
+    // header: at least 32 bytes of the source from start on.
+    ChunkKind classifyChunk(const char* header, std::int64_t start);
+    // Adds the index entry of the chunk at header, to be written at m_outPos.
+    bool indexChunk(const char* header, std::int64_t size);
+    bool copyIntactChunks();
     bool repair();
     void resynchronise();
     bool copyHeader(std::int64_t length);
@@ -100,6 +119,11 @@ private:
     std::unique_ptr<TargetWriter> m_writer;
     std::int64_t m_sourceLength = 0;
     bool m_indexFull = false;
+    bool m_copyEnded = false;
+    // The end of the movi list being walked as its header gives it, or -1.
+    std::int64_t m_moviEnd = -1;
+    // Where what follows the RIFF chunk begins in the source, or -1.
+    std::int64_t m_trailerFrom = -1;
     bool m_ioFailed = false;
     bool m_headerWalkFailed = false;
     PumpHook m_pump;

@@ -5,20 +5,19 @@
 #include <algorithm>
 #include <cstring>
 
-SourceWindow::SourceWindow(std::int64_t maxView, std::int64_t blockSize)
+SourceWindow::SourceWindow(std::int64_t maxView)
     : m_maxView(maxView),
-      m_capacity(std::max(blockSize, maxView) + maxView),
-      m_readAhead(m_capacity - m_maxView),
-      m_data(new char[m_capacity])
+      m_capacity(maxView + 2 * kAlign),
+      m_data(std::make_unique_for_overwrite<char[]>(size_t(m_capacity)))
 {
-}
-
-void SourceWindow::setReadAhead(std::int64_t bytes)
-{
-    m_readAhead = std::clamp<std::int64_t>(bytes, 0, m_capacity - m_maxView);
 }
 
 SourceWindow::~SourceWindow() = default;
+
+void SourceWindow::setReadAhead(std::int64_t bytes)
+{
+    m_readAhead = std::clamp<std::int64_t>(bytes, 0, m_maxView);
+}
 
 void SourceWindow::attach(RandomAccessFile* file, std::int64_t length)
 {
@@ -26,6 +25,7 @@ void SourceWindow::attach(RandomAccessFile* file, std::int64_t length)
     m_length = std::max<std::int64_t>(length, 0);
     m_start = 0;
     m_valid = 0;
+    m_readAhead = kPage;
     m_readFailed = false;
 }
 
@@ -36,13 +36,13 @@ const char* SourceWindow::view(std::int64_t pos, std::int64_t size, std::int64_t
     if (!m_file || pos < 0 || size < 0 || size > m_maxView || m_readFailed)
         return nullptr;
     std::int64_t inFile = std::clamp<std::int64_t>(m_length - pos, 0, size);
-    const bool covered = pos >= m_start && pos + inFile <= m_start + m_valid;
-    if (!covered && inFile > 0) {
+    const bool fits = pos >= m_start && pos + size <= m_start + m_capacity;
+    if (inFile > 0 && !(fits && pos + inFile <= m_start + m_valid)) {
         if (!fill(pos, inFile))
             return nullptr;
         inFile = std::clamp<std::int64_t>(m_length - pos, 0, size);
-    }
-    if (inFile == 0 && (pos < m_start || pos + size > m_start + m_capacity)) {
+    } else if (inFile == 0 && !fits) {
+        // Only past the end of the file: a view of zeros.
         m_start = pos;
         m_valid = 0;
     }
@@ -57,18 +57,19 @@ const char* SourceWindow::view(std::int64_t pos, std::int64_t size, std::int64_t
 
 bool SourceWindow::fill(std::int64_t pos, std::int64_t size)
 {
-    // Keep what is already read from pos on, then read one large block behind it.
+    // Aligned blocks from the one holding pos; what is already held from there on is kept.
+    const std::int64_t from = pos & ~(kAlign - 1);
+    const std::int64_t to =
+        std::min((pos + std::max(size, m_readAhead) + kAlign - 1) & ~(kAlign - 1), m_length);
     std::int64_t keep = 0;
-    if (pos >= m_start && pos < m_start + m_valid) {
-        keep = m_start + m_valid - pos;
-        std::memmove(m_data.get(), m_data.get() + (pos - m_start), size_t(keep));
+    if (from >= m_start && from < m_start + m_valid) {
+        keep = std::min(m_start + m_valid, to) - from;
+        std::memmove(m_data.get(), m_data.get() + (from - m_start), size_t(keep));
     }
-    m_start = pos;
+    m_start = from;
     m_valid = keep;
-    const std::int64_t want = std::min(m_readAhead - keep, m_length - (pos + keep));
-    const std::int64_t toRead = std::max(want, size - keep);
-    if (toRead > 0) {
-        const std::int64_t got = m_file->readAt(pos + keep, m_data.get() + keep, toRead);
+    if (to > from + keep) {
+        const std::int64_t got = m_file->readAt(from + keep, m_data.get() + keep, to - from - keep);
         if (got < 0) {
             m_readFailed = true;
             return false;
@@ -76,7 +77,7 @@ bool SourceWindow::fill(std::int64_t pos, std::int64_t size)
         m_valid += got;
     }
     // A file that shrank while being read ends where its data ends.
-    if (m_valid < size)
+    if (m_start + m_valid < pos + size)
         m_length = m_start + m_valid;
     return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// A read-ahead window over a file that is walked front to back: the file is read in large blocks
-// and callers look at any stretch of up to maxView() bytes in memory. Bytes past the end of the
-// file read as zero, so a cut-off file never shows stale data.
+// A window over a file that is walked front to back: callers look at any stretch of up to
+// maxView() bytes in memory. The file is read in aligned blocks around what is asked for, plus a
+// read-ahead the caller sets: small where it looks only at headers spaced far apart, a page where
+// they lie close together; a look a byte back reads nothing again. Bytes past the end of the file
+// read as zero, so a cut-off file never shows stale data.
 
 #include <cstdint>
 #include <memory>
@@ -10,14 +12,16 @@ class RandomAccessFile;
 
 class SourceWindow {
 public:
-    explicit SourceWindow(std::int64_t maxView, std::int64_t blockSize = 2 << 20);
+    static constexpr std::int64_t kPage = 4096;
+    static constexpr std::int64_t kAlign = 64;
+
+    explicit SourceWindow(std::int64_t maxView);
     ~SourceWindow();
 
     // The file is taken to end at length, whatever it grows to meanwhile.
     void attach(RandomAccessFile* file, std::int64_t length);
     std::int64_t maxView() const { return m_maxView; }
-    // How much a read brings in beyond what is asked for, at most the block size: small where
-    // the caller looks only at headers spaced far apart.
+    // How far a read goes beyond the start of what is asked for (a page at first), at most maxView().
     void setReadAhead(std::int64_t bytes);
 
     // Bytes [pos, pos + size) of the file; *available tells how many of them lie inside the file.
@@ -32,7 +36,7 @@ private:
     std::int64_t m_length = 0;
     std::int64_t m_maxView;
     std::int64_t m_capacity;
-    std::int64_t m_readAhead;
+    std::int64_t m_readAhead = kPage;
     std::unique_ptr<char[]> m_data;
     std::int64_t m_start = 0;  // file position of m_data[0]
     std::int64_t m_valid = 0;  // bytes of m_data read from the file

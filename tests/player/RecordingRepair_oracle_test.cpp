@@ -5,10 +5,12 @@
 
 #include "common/FileFunctions.h"
 #include "support/MediaFixtures.h"
+#include "support/SeriesCompare.h"
 #include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
 #include "telemetry/DivFixppCore.h"
+#include "telemetry/TelemetryModel.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,40 @@ TEST(RecordingRepairOracle, RepairedRecordingDecodesInPlace)
     ASSERT_EQ(repairRecording(path, 2, core, host), RepairOutcome::Repaired);
     EXPECT_EQ(kcvtest::ffprobeStreams(path), expected);
     EXPECT_EQ(kcvtest::readAll(card.file("Original/rec1_20240302_140501_Original.avi")), damaged);
+}
+
+TEST(RecordingRepairOracle, RepairedRecordingKeepsItsTelemetry)
+{
+    // A card recording whose sensor and GPS blocks follow the RIFF chunk, left with a RIFF size of
+    // 0: after the repair the player loads the same telemetry from the recording's own path.
+    ASSERT_TRUE(kcvtest::mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+    const QByteArray trailer =
+        kcvtest::sensGpsBlocks(kcvtest::records(kcvtest::sensorSeries(50), kcvtest::sensorRecord),
+                               kcvtest::records(kcvtest::gpsSeries(5), kcvtest::gpsRecord));
+    const QByteArray original =
+        kcvtest::injectAviTrailer(kcvtest::readAll(kcvtest::mediaFixtures().rearAvi), trailer);
+    QByteArray damaged = original;
+    damaged.replace(4, 4, QByteArray(4, '\0'));
+    kcvtest::TempDir card;
+    const QString path = card.write("rec1_20240302_140501.avi", damaged);
+    const QString intact = card.write("intact/rec1_20240302_140501.avi", original);
+    ASSERT_FALSE(IsAviFile(path));
+
+    QuietHost host;
+    host.desktop = card.file("desktop");
+    CDivFixppCore core;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "2nd Channel").answerMessageBox(IDOK, "Recovery of the file was completed");
+    ASSERT_EQ(repairRecording(path, 2, core, host), RepairOutcome::Repaired);
+    EXPECT_TRUE(IsAviFile(path));
+    EXPECT_EQ(kcvtest::ffprobeStreams(path), kcvtest::ffprobeStreams(kcvtest::mediaFixtures().rearAvi));
+
+    CTelemetryModel before, after;
+    ASSERT_EQ(before.LoadTelemetry(intact, 201, 0, "20240302_140501"), TRUE);
+    ASSERT_EQ(after.LoadTelemetry(path, 201, 0, "20240302_140501"), TRUE);
+    EXPECT_EQ(after.m_sensorSamples, before.m_sensorSamples);
+    EXPECT_EQ(after.m_gpsSamples, before.m_gpsSamples);
+    EXPECT_EQ(after.m_gpsCount, 5);
 }
 
 }  // namespace

@@ -72,6 +72,12 @@ AviBuilder& AviBuilder::withIndex(bool on)
     return *this;
 }
 
+AviBuilder& AviBuilder::indexFlags(quint32 flags)
+{
+    m_indexFlags = flags;
+    return *this;
+}
+
 QByteArray AviBuilder::header() const
 {
     int frames = 0;
@@ -118,7 +124,8 @@ QByteArray AviBuilder::movi(QList<qint64>* offsets, QByteArray* index) const
         const qint64 size = p.chunk.sizeField >= 0 ? p.chunk.sizeField : p.chunk.data.size();
         const bool key = p.chunk.id.endsWith("wb") || p.chunk.id.endsWith("db") ||
                          (p.chunk.data.size() > 4 && (p.chunk.data[4] & 0x1F) == 7);
-        *index += p.chunk.id + le32(key ? 0x10 : 0) + le32(quint32(body.size())) + le32(quint32(size));
+        *index += p.chunk.id + le32((key ? 0x10 : 0) | m_indexFlags) + le32(quint32(body.size())) +
+                  le32(quint32(size));
         body += p.chunk.id + le32(quint32(size)) + p.chunk.data;
         if (p.chunk.data.size() & 1)
             body += '\0';

@@ -24,6 +24,8 @@ public:
     // Raw bytes inside movi (a LIST, JUNK, an ix## chunk, garbage).
     AviBuilder& raw(const QByteArray& bytes);
     AviBuilder& withIndex(bool on);
+    // Flags every idx1 entry carries besides the key-frame flag: 0x02 as some muxers write.
+    AviBuilder& indexFlags(quint32 flags);
 
     QByteArray build() const;
     // File offset of the movi FourCC in what build() returns.
@@ -57,6 +59,7 @@ private:
     QList<Stream> m_streams;
     QList<Piece> m_pieces;
     bool m_index = true;
+    quint32 m_indexFlags = 0;
 };
 
 }  // namespace kcvtest

@@ -98,7 +98,7 @@ void readHeaderList(const QByteArray& f, qint64 from, qint64 end, AviReport& r)
 
 }  // namespace
 
-AviReport checkAvi(const QByteArray& f)
+AviReport checkAvi(const QByteArray& f, qint64 kept)
 {
     AviReport r;
     if (tagAt(f, 0) != "RIFF" || tagAt(f, 8) != "AVI ") {
@@ -130,9 +130,10 @@ AviReport checkAvi(const QByteArray& f)
     }
     if (pos != riffEnd)
         r.errors << QString("top-level walk ends at %1, RIFF at %2").arg(pos).arg(riffEnd);
-    if (riffEnd < f.size() &&
-        !(tagAt(f, riffEnd) == "JUNK" && riffEnd + 8 + readLe32(f, riffEnd + 4) == f.size()))
-        r.errors << "bytes after the RIFF chunk are not one JUNK chunk to the end";
+    const qint64 junk = riffEnd + kept;
+    if (junk > f.size() ||
+        (junk < f.size() && !(tagAt(f, junk) == "JUNK" && junk + 8 + readLe32(f, junk + 4) == f.size())))
+        r.errors << "bytes after the RIFF chunk are not the kept ones and one JUNK chunk to the end";
     if (movi < 0 || idx1 < 0) {
         r.errors << "movi or idx1 missing";
         return r;

@@ -39,7 +39,8 @@ struct AviReport {
     QList<quint32> flags(const QByteArray& id) const;
 };
 
-AviReport checkAvi(const QByteArray& file);
+// kept: the bytes the file holds after its RIFF chunk before the JUNK chunk that pads it.
+AviReport checkAvi(const QByteArray& file, qint64 kept = 0);
 
 // The chunks of the movi lists of an undamaged file (RIFF AVI and any AVIX parts), in file order;
 // ix## and LIST headers are listed too, with their tags.

@@ -50,6 +50,25 @@ int decodedFrames(const QString& path)
     return t.exitCode == 0 && ok ? n : -1;
 }
 
+// Video packets ffprobe reads from the file's first video stream.
+int videoPackets(const QString& path)
+{
+    const Tool t = runTool("ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0",
+                                       "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path});
+    bool ok = false;
+    const int n = t.out.trimmed().toInt(&ok);
+    return t.exitCode == 0 && ok ? n : -1;
+}
+
+double durationOf(const QString& path)
+{
+    const Tool t =
+        runTool("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+    bool ok = false;
+    const double d = t.out.trimmed().toDouble(&ok);
+    return t.exitCode == 0 && ok ? d : -1;
+}
+
 // What ffmpeg complains about while decoding the whole file.
 std::string decodeErrors(const QString& path)
 {
@@ -177,6 +196,45 @@ TEST_P(AviRepairOracle, OpenDmlTailJoinsTheRepair)
     EXPECT_EQ(r.report.count("00dc"), 100 + appended);
     EXPECT_EQ(decodedFrames(dst), 100 + appended);
     EXPECT_EQ(decodeErrors(dst), "");
+}
+
+TEST_P(AviRepairOracle, CutInsideTheIndexAddsNoPackets)
+{
+    // Index entries carrying the flags of one muxer or another, cut inside that index as a
+    // recording pulled out while it was being closed. The entries must not become packets: with
+    // MJPEG every entry passes the key-frame test of the resynchronisation.
+    kcvtest::TempDir dir;
+    QStringList args = GetParam().args;
+    if (QString(GetParam().name) == "h264")
+        args << "-bf"
+             << "2";
+    const QString original = makeFixture(dir.path(), "b.avi", args);
+    const QByteArray good = kcvtest::readAll(original);
+    const double duration = durationOf(original);
+    ASSERT_GT(duration, 3.9);
+    ASSERT_EQ(videoPackets(original), 100);
+    const qint64 idx1 = good.lastIndexOf("idx1");
+    const qint64 entries = readLe32(good, idx1 + 4) / 16;
+
+    for (const quint32 flags : {0x00u, 0x10u, 0x02u, 0x12u}) {
+        QByteArray file = good;
+        for (qint64 e = 0; e < entries; ++e)
+            writeLe32(file, idx1 + 8 + 16 * e + 4, flags);
+        for (const double at : {0.3, 0.99}) {
+            SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << flags << ", cut at " << at);
+            QByteArray cut = file.left(idx1 + 8 + qint64(double(entries) * at) * 16 + 5);
+            writeLe32(cut, 4, 0);
+            const QString src = dir.write("cut.avi", cut);
+            const QString dst = dir.file("cut_fix.avi");
+            QFile::remove(dst);
+            const RepairOutcome r = runRepair(src, dst);
+            ASSERT_TRUE(r.result);
+            EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+            EXPECT_EQ(videoPackets(dst), 100);
+            EXPECT_EQ(decodeErrors(dst), "");
+            EXPECT_LE(durationOf(dst), duration + 0.01);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codecs, AviRepairOracle, testing::ValuesIn(kCodecs),

@@ -2,7 +2,10 @@
 #include "RepairHarness.h"
 #include "support/AviBuilder.h"
 #include "support/AviCheck.h"
+#include "support/SeriesCompare.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
+#include "telemetry/TelemetryModel.h"
 
 #include <gtest/gtest.h>
 
@@ -279,6 +282,11 @@ TEST(DivFixppCore, RepairsDamagedMovi)
     writeLe32(negative, at[8] + 4, quint32(-40));
     QByteArray junkInMovi = good;
     junkInMovi.replace(at[6], 4, "JUNK");
+    // The data of a chunk cut short may hold what reads as a chunk: nothing of it is copied.
+    QByteArray cutOverChunkLike = good;
+    cutOverChunkLike.replace(at[14] + 8 + 20, 16, AviBuilder::chunkBytes("00dc", frame(1, 8)));
+    cutOverChunkLike = cutOverChunkLike.left(at[14] + 8 + 60);
+    writeLe32(cutOverChunkLike, 4, 0);
 
     const auto except = [&](std::initializer_list<int> dropped) {
         QList<int> kept = all;
@@ -293,6 +301,7 @@ TEST(DivFixppCore, RepairsDamagedMovi)
         {"chunk size 2000000", oversized, except({8, 9})},
         {"negative chunk size", negative, except({8, 9})},
         {"JUNK in place of a chunk id", junkInMovi, except({6, 7})},
+        {"cut inside a chunk whose data reads as a chunk", cutOverChunkLike, firstSeven},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -363,6 +372,79 @@ TEST(DivFixppCore, OldIndexEndsTheCopyButEmptyChunksDoNot)
     }
 }
 
+TEST(DivFixppCore, NoOldIndexEntryBecomesAChunk)
+{
+    // Muxers flag their index entries 0 or 0x10 (key frame), some also 0x02 (two-character code).
+    // A cut inside the index, or a damaged idx1 tag that sends the walk into the entries, must
+    // end the copy after the last real chunk whatever the flags.
+    for (const quint32 extra : {0u, 0x02u}) {
+        for (const bool keyFrames : {false, true}) {
+            QList<Piece> pieces = mjpgPieces(6);
+            for (Piece& p : pieces)
+                if (p.id == "00dc")
+                    p.data[4] = char(keyFrames ? 0x67 : 0x41);
+            AviBuilder builder = builderOf(pieces);
+            builder.indexFlags(extra);
+            const QByteArray good = builder.build();
+            const qint64 idx1 = good.lastIndexOf("idx1");
+            QByteArray cut = good.left(idx1 + 8 + 16 * 5 + 6);
+            writeLe32(cut, 4, 0);
+            QByteArray badTag = good;
+            badTag.replace(idx1, 4, "xxxx");
+            for (const auto& [name, source] :
+                 {std::pair{"cut inside the index", cut}, std::pair{"idx1 tag damaged", badTag}}) {
+                SCOPED_TRACE(testing::Message()
+                             << name << ", flags 0x" << std::hex << (extra | (keyFrames ? 0x10 : 0)));
+                const RepairOutcome r = runRepair(source);
+                ASSERT_TRUE(r.result);
+                EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+                EXPECT_EQ(describe(copiedPieces(r, builder.moviOffset())), describe(pieces));
+            }
+        }
+    }
+}
+
+TEST(DivFixppCore, TelemetryBehindTheRiffChunkIsKept)
+{
+    // A card recording with its sensor and GPS blocks behind the RIFF chunk, whose RIFF size the
+    // camera never wrote: the repaired file gives the player the same telemetry.
+    const QByteArray trailer =
+        kcvtest::sensGpsBlocks(kcvtest::records(kcvtest::sensorSeries(40), kcvtest::sensorRecord),
+                               kcvtest::records(kcvtest::gpsSeries(7), kcvtest::gpsRecord)) +
+        "x";
+    const QByteArray plain = mjpgWithAudio(9).build();
+    // Some writers pad the RIFF chunk behind the index.
+    QByteArray padded = plain + AviBuilder::chunkBytes("JUNK", QByteArray(300, '\0'));
+    writeLe32(padded, 4, quint32(padded.size() - 8));
+
+    kcvtest::TempDir dir;
+    const QString base = QStringLiteral("20150101_120000");
+    for (const auto& [name, avi] :
+         {std::pair{"index last", plain}, std::pair{"JUNK behind the index", padded}}) {
+        SCOPED_TRACE(name);
+        const QByteArray original = kcvtest::injectAviTrailer(avi, trailer);
+        QByteArray damaged = original;
+        writeLe32(damaged, 4, 0);
+        const QString originalPath = dir.write("orig/rec_" + base + ".avi", original);
+        const QString target = dir.file("rec_" + base + "_fix.avi");
+        QFile::remove(target);
+        const RepairOutcome r = runRepair(dir.write("rec_" + base + ".avi", damaged), target);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(kcvtest::checkAvi(r.output, trailer.size()).errors, QStringList());
+        EXPECT_EQ(r.report.count("00dc"), 9);
+        const qint64 riffEnd = qint64(readLe32(r.output, 4)) + 8;
+        EXPECT_TRUE(r.output.mid(riffEnd, trailer.size()) == trailer);
+        EXPECT_EQ(r.output.size() % 2048, 0);
+
+        CTelemetryModel before, after;
+        ASSERT_EQ(before.LoadTelemetry(originalPath, 201, 0, base), TRUE);
+        ASSERT_EQ(after.LoadTelemetry(target, 201, 0, base), TRUE);
+        EXPECT_EQ(after.m_gpsCount, 7);
+        EXPECT_EQ(after.m_sensorSamples, before.m_sensorSamples);
+        EXPECT_EQ(after.m_gpsSamples, before.m_gpsSamples);
+    }
+}
+
 TEST(DivFixppCore, OpenDmlPartAndRecListsJoinOneMovi)
 {
     QList<Piece> first = mjpgPieces(4);
@@ -384,16 +466,23 @@ TEST(DivFixppCore, OpenDmlPartAndRecListsJoinOneMovi)
     }
     movi2 += AviBuilder::chunkBytes("ix00", QByteArray(24, '\0'));
     const QByteArray avix = "AVIX" + AviBuilder::listBytes("movi", movi2.mid(4));
+    QByteArray padded = file + AviBuilder::chunkBytes("JUNK", QByteArray(500, '\0'));
+    writeLe32(padded, 4, quint32(padded.size() - 8));
     file += "RIFF" + AviBuilder::le32(quint32(avix.size())) + avix;
+    padded += "RIFF" + AviBuilder::le32(quint32(avix.size())) + avix;
 
-    const RepairOutcome r = runRepair(file);
-    ASSERT_TRUE(r.result);
-    EXPECT_EQ(errorsOf(r), std::vector<std::string>());
     QList<Piece> expected = first;
     expected.append({"00dc", recFrame});
     expected.append({"01wb", QByteArray(20, 'r')});
     expected += second;
-    EXPECT_EQ(describe(copiedPieces(r, b.moviOffset())), describe(expected));
+    for (const auto& [name, source] :
+         {std::pair{"index last", file}, std::pair{"JUNK behind the index", padded}}) {
+        SCOPED_TRACE(name);
+        const RepairOutcome r = runRepair(source);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        EXPECT_EQ(describe(copiedPieces(r, b.moviOffset())), describe(expected));
+    }
 }
 
 TEST(DivFixppCore, SizesFromTheFileNeverMisleadTheWalks)

@@ -233,9 +233,18 @@ std::map<QString, Seeds> fuzzSeeds()
     }
     const QByteArray builtAvi = mjpeg.build();
     seeds["frame_size"] = {{"avi", builtAvi}, {"datatrack", dataTrackMp4(text)}};
+    // A recording whose RIFF size the camera never wrote, with its telemetry behind the RIFF chunk,
+    // and one cut inside an index flagged as some muxers flag it.
+    QByteArray trailerAvi = injectAviTrailer(builtAvi, aviTrailer());
+    trailerAvi.replace(4, 4, QByteArray(4, '\0'));
+    const QByteArray flaggedAvi = AviBuilder(mjpeg).indexFlags(0x02).build();
+    QByteArray indexCut = flaggedAvi.left(flaggedAvi.lastIndexOf("idx1") + 8 + 16 * 3 + 5);
+    indexCut.replace(4, 4, QByteArray(4, '\0'));
     seeds["avi_repair"] = {{"built", builtAvi},
                            {"cut", builtAvi.left(builtAvi.size() * 2 / 3)},
-                           {"no-index", AviBuilder(mjpeg).withIndex(false).build()}};
+                           {"no-index", AviBuilder(mjpeg).withIndex(false).build()},
+                           {"trailer", trailerAvi},
+                           {"index-cut", indexCut}};
     if (media.ok) {
         seeds["frame_size"] << QPair<QString, QByteArray>{"ffmpeg-avi", rearAvi.left(4096)}
                             << QPair<QString, QByteArray>{"ffmpeg-mp4", frontMp4};
