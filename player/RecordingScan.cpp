@@ -9,9 +9,11 @@
 #include "platform/PathResolver.h"
 #include "player/CardFolderNames.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QSet>
 
 #include <algorithm>
 #include <numeric>
@@ -212,9 +214,18 @@ void Scanner::walkFlat()
 {
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
     const QStringList entries = CardFolderNames::sortedEntries(listFolder_);
+    // A folder named like a recording is no recording, nor anyone's partner (the listing's own entry
+    // types answer this, without a look-up per name).
+    const QStringList folderList =
+        listFolder_.isEmpty()
+            ? QStringList()
+            : QDir(listFolder_).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QSet<QString> folders(folderList.cbegin(), folderList.cend());
     CardFolderNames names;
-    for (const QString& name : entries)
-        names.insert(name);
+    for (const QString& name : entries) {
+        if (!folders.contains(name))
+            names.insert(name);
+    }
 
     QString prefix;
     QString extText;
@@ -227,6 +238,8 @@ void Scanner::walkFlat()
             continue;
         const RecordingExt ext = GetExtensionType(extText, name);
         if (ext == REC_EXT_NONE)
+            continue;
+        if (folders.contains(name))
             continue;
         ScanRow file;
         file.stamp = name;
