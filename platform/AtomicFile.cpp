@@ -4,14 +4,14 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace AtomicFileFaults {
@@ -130,7 +130,8 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
 // The folder's entries reach the disk too (best effort: not every file system can sync a folder).
 void syncFolderOf(const QString& path)
 {
-    const int fd = ::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd =
+        ::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -171,9 +172,10 @@ bool AtomicFile::open()
     if (const int error = injected(Step::Create))
         return fail(error);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3.tmp")
-                                 .arg(folder, info.fileName())
-                                 .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+        const QString name =
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(folder, info.fileName())
+                .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
         m_fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporary = name;
@@ -255,8 +257,9 @@ bool AtomicFile::commit(Replace replace)
         return fail(error);
     const QByteArray from = encoded(m_temporary);
     const QByteArray to = encoded(m_target);
-    const int error =
-        replace == Replace::Never ? renameNoReplace(from, to) : (::rename(from.constData(), to.constData()) == 0 ? 0 : errno);
+    const int error = replace == Replace::Never
+                          ? renameNoReplace(from, to)
+                          : (::rename(from.constData(), to.constData()) == 0 ? 0 : errno);
     if (error != 0)
         return fail(error);
     m_temporary.clear();
@@ -336,8 +339,8 @@ AtomicFileResult copyFileAtomically(const QString& source, const QString& target
     }
     ::close(in);
     // A copy keeps the source's modification time: recordings are told apart by it.
-    out.setModificationTime(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 +
-                                                           st.st_mtim.tv_nsec / 1000000));
+    out.setModificationTime(
+        QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
     if (!out.commit(replace))
         return failure(target, out.error());
     return success();

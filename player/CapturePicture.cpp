@@ -61,6 +61,7 @@ CaptureResult capturePicture(IMediaEngine& engine, int channel, const QString& s
     const AtomicFileResult saved = copyFileAtomically(shot, target);
     if (saved)
         return CaptureResult::Saved;
-    return saved.error == ENOSPC || saved.error == EDQUOT || saved.error == EFBIG ? CaptureResult::DiskFull
-                                                                                  : CaptureResult::FolderNotWritable;
+    return saved.error == ENOSPC || saved.error == EDQUOT || saved.error == EFBIG
+               ? CaptureResult::DiskFull
+               : CaptureResult::FolderNotWritable;
 }

@@ -184,6 +184,8 @@ RepairOutcome repairRecording(const QString& path, int channel, CDivFixppCore& c
             ShowMessageId(beside ? 629u : 631u, MBT_OK);
             return RepairOutcome::Repaired;
         case Step::Displaced:
+            // Three full paths: a smaller text keeps them inside the box.
+            g_MessageFontHeight = 12;
             ShowMessage(MBT_OK, loadString(QStringLiteral("RepairOriginalKept"))
                                     .arg(shown(path), shown(attempt.targets.original),
                                          shown(attempt.targets.repaired)));

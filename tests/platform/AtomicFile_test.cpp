@@ -11,8 +11,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 namespace {
 
@@ -69,8 +69,10 @@ TEST(AtomicFile, AFailedStepLeavesEveryFileAsItWas)
         const char* name;
         std::function<AtomicFileResult(const kcvtest::TempDir&)> run;
     } operations[] = {
-        {"write over", [](const kcvtest::TempDir& d) { return writeFileAtomically(d.file("t.bin"), pattern(9000, 5)); }},
-        {"write new", [](const kcvtest::TempDir& d) { return writeFileAtomically(d.file("new.bin"), pattern(9000, 5)); }},
+        {"write over",
+         [](const kcvtest::TempDir& d) { return writeFileAtomically(d.file("t.bin"), pattern(9000, 5)); }},
+        {"write new",
+         [](const kcvtest::TempDir& d) { return writeFileAtomically(d.file("new.bin"), pattern(9000, 5)); }},
         {"copy over",
          [](const kcvtest::TempDir& d) { return copyFileAtomically(d.file("s.bin"), d.file("t.bin")); }},
         {"move across",  // the first rename says "another file system", as a second disk would
@@ -81,7 +83,7 @@ TEST(AtomicFile, AFailedStepLeavesEveryFileAsItWas)
     const struct {
         Step step;
         int nth;
-    } faults[] = {{Step::Create, 1}, {Step::Write, 1}, {Step::Write, 2}, {Step::Flush, 1},
+    } faults[] = {{Step::Create, 1}, {Step::Write, 1},  {Step::Write, 2}, {Step::Flush, 1},
                   {Step::Rename, 1}, {Step::Rename, 2}, {Step::Remove, 1}};
     for (const auto& op : operations) {
         for (const auto& fault : faults) {
@@ -118,7 +120,8 @@ TEST(AtomicFile, AMoveToAnotherFileSystemCopiesFlushesRenamesThenRemoves)
     const FaultsCleared cleared;
     QTemporaryDir other(QStringLiteral("/dev/shm/kcv-atomic-XXXXXX"));
     kcvtest::TempDir here;
-    struct stat a {}, b {};
+    struct stat a {
+    }, b{};
     if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &a) != 0 ||
         ::stat(QFile::encodeName(here.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
         GTEST_SKIP() << "no second file system";
@@ -135,7 +138,8 @@ TEST(AtomicFile, AMoveToAnotherFileSystemCopiesFlushesRenamesThenRemoves)
     EXPECT_FALSE(cut);
     EXPECT_EQ(cut.error, ENOSPC);
     EXPECT_EQ(kcvtest::readAll(source), bytes);
-    EXPECT_TRUE(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(
+        QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 
     // The source cannot be removed: the copy goes again.
     AtomicFileFaults::failAt(Step::Remove, 1, EACCES);
@@ -145,11 +149,12 @@ TEST(AtomicFile, AMoveToAnotherFileSystemCopiesFlushesRenamesThenRemoves)
     EXPECT_FALSE(QFile::exists(target));
 
     std::int64_t last = 0;
-    ASSERT_TRUE(moveFileAtomically(source, target, AtomicFile::Replace::Never, [&](std::int64_t done, std::int64_t total) {
-        EXPECT_EQ(total, bytes.size());
-        last = done;
-        return true;
-    }));
+    ASSERT_TRUE(moveFileAtomically(source, target, AtomicFile::Replace::Never,
+                                   [&](std::int64_t done, std::int64_t total) {
+                                       EXPECT_EQ(total, bytes.size());
+                                       last = done;
+                                       return true;
+                                   }));
     EXPECT_EQ(last, bytes.size());
     EXPECT_FALSE(QFile::exists(source));
     EXPECT_EQ(kcvtest::readAll(target), bytes);

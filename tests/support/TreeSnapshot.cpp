@@ -34,7 +34,10 @@ QString treeDifferences(const TreeSnapshot& before, const TreeSnapshot& after)
         if (found == after.end())
             text += QStringLiteral("removed %1\n").arg(name);
         else if (found->second != bytes)
-            text += QStringLiteral("changed %1 (%2 -> %3 bytes)\n").arg(name).arg(bytes.size()).arg(found->second.size());
+            text += QStringLiteral("changed %1 (%2 -> %3 bytes)\n")
+                        .arg(name)
+                        .arg(bytes.size())
+                        .arg(found->second.size());
     }
     for (const auto& [name, bytes] : after) {
         if (!before.count(name))
