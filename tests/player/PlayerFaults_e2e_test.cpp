@@ -46,7 +46,8 @@ public:
     SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
     {
         QDir().mkpath(folder);
-        m_mounted = run("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(bytes), "kcv-e2e", folder}) == 0;
+        m_mounted =
+            run("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(bytes), "kcv-e2e", folder}) == 0;
     }
     ~SmallDisk()
     {
@@ -226,7 +227,8 @@ TEST(PlayerFaultsE2e, VanishedRecordingsAreReportedAndFoldersAreNoRecordings)
     EXPECT_TRUE(removed);
     EXPECT_TRUE(program.logText().contains("state model 301 rows 2 playing 0"));
     EXPECT_TRUE(program.messages().filter("damaged").isEmpty());
-    EXPECT_EQ(program.messages().filter("2 file(s) were not copied: they are no longer on the card.").size(), 1);
+    EXPECT_EQ(program.messages().filter("2 file(s) were not copied: they are no longer on the card.").size(),
+              1);
 }
 
 }  // namespace
