@@ -117,20 +117,24 @@ BOOL CopyFileMakeFolder(const QString& source, const QString& target)
         return FALSE;
     // An existing file or folder whose name differs only in case is the one meant.
     const QString to = resolveCardPath(target);
+    const QString from = existingPath(source);
+    if (from.isEmpty() || QFileInfo(from).isDir())
+        return FALSE;
     // The folder is the target's parent; a bare name or a name directly under "/" needs none.
+    QStringList made;
     const qsizetype slash = to.lastIndexOf('/');
     if (slash > 0) {
         const QString folder = to.left(slash);
         if (!FolderExists(folder))
-            CreateFolderTree(folder);
+            made = makeFolders(resolveCardPath(folder));
     }
-
-    const QString from = existingPath(source);
-    if (from.isEmpty() || QFileInfo(from).isDir())
-        return FALSE;
-    // Written beside the target and renamed over it, so a failed copy leaves an existing target whole;
-    // the copy keeps the source's modification time, as recordings are told apart by it.
-    return copyFileAtomically(from, to) ? TRUE : FALSE;
+    // Written beside the target and renamed over it, so a failed copy leaves an existing target whole
+    // and no folder of its own; the copy keeps the source's modification time, as recordings are told
+    // apart by it.
+    if (copyFileAtomically(from, to))
+        return TRUE;
+    removeEmptyFolders(made);
+    return FALSE;
 }
 
 void ListFilesRecursive(const QString& folder, QStringList& files)

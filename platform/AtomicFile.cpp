@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
@@ -413,4 +414,28 @@ AtomicFileResult commitWrittenFile(const QString& written, const QString& target
     }
     syncFolderOf(target);
     return success();
+}
+
+QStringList makeFolders(const QString& folder)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(folder); !at.isEmpty() && !QFileInfo::exists(at);
+         at = QFileInfo(at).absolutePath()) {
+        missing.prepend(at);
+        if (at == QFileInfo(at).absolutePath())
+            break;
+    }
+    QStringList made;
+    for (const QString& at : std::as_const(missing)) {
+        if (!QDir().mkdir(at))
+            break;
+        made.append(at);
+    }
+    return made;
+}
+
+void removeEmptyFolders(const QStringList& made)
+{
+    for (auto it = made.crbegin(); it != made.crend(); ++it)
+        QDir().rmdir(*it);
 }

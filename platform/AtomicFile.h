@@ -7,6 +7,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,11 @@ AtomicFileResult moveFileAtomically(const QString& source, const QString& target
 // Puts a file another writer made beside target (and checked whole) in target's place: flushes it,
 // renames it over target; on failure it is removed and target is as it was.
 AtomicFileResult commitWrittenFile(const QString& written, const QString& target);
+
+// Creates folder and the folders above it that are missing; returns those it made, deepest last.
+QStringList makeFolders(const QString& folder);
+// Removes folders makeFolders made, deepest first, as long as they are empty.
+void removeEmptyFolders(const QStringList& made);
 
 // A test's way to make the Nth step of a kind fail with an error number, as a full disk or a refused
 // rename would. Steps are counted from the last clear; several faults may be planned at once.

@@ -4,6 +4,8 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathResolver.h"
 #include "platform/StringTable.h"
 #include "player/BusyGuard.h"
 #include "player/CaptureNames.h"
@@ -243,7 +245,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     context.savePathHD = folderOf(m_strSavePathHD);
     GetDesktopFolder(context.desktopFolder);
     const QString folder = captureFolder(context);
-    CreateFolderTree(folder);
+    const QStringList made = makeFolders(resolveCardPath(folder));
 
     const RecordingTable table = RecordingTable::fromColumns(m_pRecordings.get());
     const RecordingPaths paths = pathsOf(table, m_nTableRow);
@@ -262,6 +264,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
         pictures.append({channel, capturePicture(m_Vlc, channel, source, folder + captureFileName(name, ms),
                                                  Services().sleepMs)});
     }
+    // No picture, no folder of its own left behind.
+    if (std::none_of(pictures.cbegin(), pictures.cend(),
+                     [](const Taken& t) { return t.result == CaptureResult::Saved; }))
+        removeEmptyFolders(made);
     if (pictures.isEmpty()) {
         ShowMessageId(701, MBT_OK);
         return;

@@ -64,32 +64,6 @@ bool isSpaceError(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
-// Creates folder and the folders above it that are missing; those it made, deepest last.
-QStringList makeFolders(const QString& folder)
-{
-    QStringList missing;
-    for (QString at = QDir::cleanPath(folder); !at.isEmpty() && !QFileInfo::exists(at);
-         at = QFileInfo(at).absolutePath()) {
-        missing.prepend(at);
-        if (at == QFileInfo(at).absolutePath())
-            break;
-    }
-    QStringList made;
-    for (const QString& at : std::as_const(missing)) {
-        if (!QDir().mkdir(at))
-            break;
-        made.append(at);
-    }
-    return made;
-}
-
-// Removes the folders a step made, as long as they stayed empty.
-void removeFolders(const QStringList& made)
-{
-    for (auto it = made.crbegin(); it != made.crend(); ++it)
-        QDir().rmdir(*it);
-}
-
 enum class Step { Repaired, NothingMoved, Displaced };
 
 struct Attempt {
@@ -107,7 +81,7 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     const QStringList made = makeFolders(keptFolder);
     // The kept original is the user's only copy of the damaged recording: never overwrite one.
     if (!QFileInfo(keptFolder).isDir() || QFileInfo::exists(targets.original)) {
-        removeFolders(made);
+        removeEmptyFolders(made);
         return attempt;
     }
     core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
@@ -120,13 +94,13 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     if (!fixed) {
         attempt.outOfSpace = isSpaceError(core.TargetError());
         QFile::remove(targets.repaired);
-        removeFolders(made);
+        removeEmptyFolders(made);
         return attempt;
     }
     // Each move is whole or not at all, also between the card and the desktop.
     if (!moveFileAtomically(path, targets.original, AtomicFile::Replace::Never, pumping)) {
         QFile::remove(targets.repaired);
-        removeFolders(made);
+        removeEmptyFolders(made);
         return attempt;
     }
     if (moveFileAtomically(targets.repaired, path, AtomicFile::Replace::Never, pumping)) {
@@ -135,7 +109,7 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     }
     if (moveFileAtomically(targets.original, path, AtomicFile::Replace::Never, pumping)) {
         QFile::remove(targets.repaired);
-        removeFolders(made);
+        removeEmptyFolders(made);
         return attempt;
     }
     // Neither file can take the recording's place: both stay where they are, and the box says where.

@@ -239,6 +239,11 @@ TEST(PlayerFiles, ACopyThatFailsHalfWayLeavesEveryFileWhole)
                                                        : QFileInfo(name).fileName())))
                     << name.toStdString();
             EXPECT_FALSE(QFileInfo(name).fileName().startsWith('.')) << name.toStdString();
+            // A folder the copy made holds something.
+            if (name.endsWith('/') && !saveBefore.count(name))
+                EXPECT_TRUE(std::any_of(saveAfter.begin(), saveAfter.end(), [&](const auto& entry) {
+                    return entry.first != name && entry.first.startsWith(name);
+                })) << name.toStdString();
         }
     }
 }
