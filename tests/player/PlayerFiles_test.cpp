@@ -231,19 +231,20 @@ TEST(PlayerFiles, ACopyThatFailsHalfWayLeavesEveryFileWhole)
         EXPECT_EQ(kcvtest::treeDifferences(cardBefore, kcvtest::snapshotTree(card.path())), QString());
         const kcvtest::TreeSnapshot saveAfter = kcvtest::snapshotTree(w.save.path());
         for (const auto& [name, bytes] : saveAfter) {
-            if (saveBefore.count(name))
+            const QString file = QFileInfo(name).fileName();
+            EXPECT_FALSE(file.startsWith('.')) << name.toStdString();
+            if (saveBefore.count(name)) {
                 EXPECT_EQ(bytes, saveBefore.at(name)) << name.toStdString();
-            else if (!name.endsWith('/'))
-                EXPECT_EQ(bytes, readAll(card.file(QFileInfo(name).fileName() == "setup.bin"
-                                                       ? "Setup/setup.bin"
-                                                       : QFileInfo(name).fileName())))
+            } else if (!name.endsWith('/')) {
+                // A new file is a whole copy.
+                EXPECT_EQ(bytes, readAll(card.file(file == "setup.bin" ? "Setup/setup.bin" : file)))
                     << name.toStdString();
-            EXPECT_FALSE(QFileInfo(name).fileName().startsWith('.')) << name.toStdString();
-            // A folder the copy made holds something.
-            if (name.endsWith('/') && !saveBefore.count(name))
+            } else {
+                // A folder the copy made holds something.
                 EXPECT_TRUE(std::any_of(saveAfter.begin(), saveAfter.end(), [&](const auto& entry) {
                     return entry.first != name && entry.first.startsWith(name);
                 })) << name.toStdString();
+            }
         }
     }
 }

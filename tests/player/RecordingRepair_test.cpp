@@ -142,8 +142,9 @@ TEST(RecordingRepair, DeclinedOrFailedMovesNothing)
         EXPECT_FALSE(QFileInfo::exists(card.file("desktop")));
         EXPECT_FALSE(QFile::exists(card.file("rec0_20240302_140501_fix.avi")));
         EXPECT_EQ(QFile::exists(kept), c.originalExists);
-        if (c.originalExists)
+        if (c.originalExists) {
             EXPECT_EQ(readAll(kept), QByteArray("earlier"));
+        }
         EXPECT_EQ(host.calls.contains("note"), c.answer == IDYES);
         EXPECT_EQ(host.calls.count("note"), host.calls.count("hide"));
     }
