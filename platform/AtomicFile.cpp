@@ -355,7 +355,8 @@ AtomicFileResult moveFileAtomically(const QString& source, const QString& target
     struct stat st {};
     if (::lstat(from.constData(), &st) != 0)
         return failure(source, errno);
-    if (!S_ISREG(st.st_mode))
+    // A file or a link moves by rename; only a file is copied to another file system.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         return failure(source, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     int error = injected(Step::Rename);
     if (error == 0) {
@@ -368,7 +369,7 @@ AtomicFileResult moveFileAtomically(const QString& source, const QString& target
         syncFolderOf(target);
         return success();
     }
-    if (error != EXDEV)
+    if (error != EXDEV || !S_ISREG(st.st_mode))
         return failure(target, error);
 
     // Another file system: the whole copy first, then the source goes.
