@@ -84,6 +84,7 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
         removeEmptyFolders(made);
         return attempt;
     }
+    const bool hadRepaired = QFileInfo::exists(targets.repaired);
     core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
     const bool fixed = core.Fix(path, targets.repaired, 1, 1, 0, 1) != FALSE;
     core.setPumpHook(nullptr);
@@ -93,7 +94,8 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     };
     if (!fixed) {
         attempt.outOfSpace = isSpaceError(core.TargetError());
-        QFile::remove(targets.repaired);
+        if (!hadRepaired)
+            QFile::remove(targets.repaired);
         removeEmptyFolders(made);
         return attempt;
     }
