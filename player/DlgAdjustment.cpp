@@ -139,8 +139,10 @@ void CDlgAdjustment::paintClient(QPainter& dc)
     const QFontMetrics metrics(font);
     const auto label = [&](UINT stringId, const CSkinSlider* slider) {
         const QString text = loadString(stringId);
-        const int width = metrics.horizontalAdvance(text);
-        const int height = metrics.height();
+        // Centred on the slider's height, which leaves room for descenders whatever the font's
+        // rounding at this scale.
+        const int width = metrics.horizontalAdvance(text) + 1;
+        const int height = std::max(metrics.height() + 2, slider->height());
         const int middle = slider->y() + slider->height() / 2;
         RECT rc{15, middle - height / 2, 15 + width, middle - height / 2 + height};
         DrawText(dc, text, rc, DT_SINGLELINE | DT_VCENTER);

@@ -165,7 +165,7 @@ void CDlgControl::EraseBackground(QPainter& dc)
     const RECT pane = ClientRectOf(192);
     const RECT total = ClientRectOf(257);
     RECT rc{pane.left, total.top, pane.right, total.bottom};
-    DrawText(dc, loadString(510u), rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    DrawFittedText(dc, loadString(510u), rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE, kSmallestLabelFont);
 }
 
 void CDlgControl::paintClient(QPainter& dc)

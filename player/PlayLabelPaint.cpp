@@ -13,7 +13,9 @@ void PaintPlayLabel(QWidget& label, const QString& face, int fontHeight, COLORRE
     p.setFont(CreateSkinFont(fontHeight, 400, face));
     p.setPen(toQColor(g_ColorAccent));
     RECT rc{0, 0, label.width(), label.height()};
-    DrawText(p, text, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const bool whole =
+        DrawFittedText(p, text, rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE, SmallestFontFor(fontHeight));
+    label.setToolTip(whole ? QString() : text);
     QPainter target(&label);
     dc.copyTo(target, 0, 0);
 }

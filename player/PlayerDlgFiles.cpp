@@ -18,6 +18,7 @@
 #include "player/PlayTime.h"
 #include "player/PlayWindow.h"
 #include "player/PlayWindowEmpty.h"
+#include "player/PlayerCommandSteps.h"
 #include "player/RecordingCopyJobs.h"
 #include "player/RecordingDelete.h"
 #include "player/RecordingPaths.h"
@@ -31,8 +32,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kPlayButtonId = 172;
 
 QString formatted(UINT id, const QString& text)
 {
@@ -120,7 +119,7 @@ void pausePlayback(CDlgControl& dlg, bool eachPlayer)
 {
     if (!g_IsPlaying)
         return;
-    g_IsPlaying = FALSE;
+    SetPlayState(dlg, false);
     if (eachPlayer) {
         for (int channel : {1, 2}) {
             if (dlg.m_Vlc.HasChannel(channel))
@@ -129,8 +128,6 @@ void pausePlayback(CDlgControl& dlg, bool eachPlayer)
     } else {
         dlg.m_Vlc.Pause();
     }
-    if (QWidget* play = dlg.GetDlgItem(kPlayButtonId))
-        play->update();
 }
 
 // A record-stop interval of a KSV card: its front cell holds the interval's end, no file.

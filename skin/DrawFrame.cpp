@@ -502,6 +502,10 @@ void CDrawFrame::paintCaption(QPainter& target)
         p.setFont(CreateSkinFont(20, 600, m_strFaceName));
         p.setPen(toQColor(g_ColorText));
         RECT rc{W - 200, 7, W - 15, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 2};
+        // The program's own version comes from the string table; a table without it keeps the text
+        // the owner gave.
+        if (const QString version = loadString(110); !version.isEmpty())
+            m_strVersionText = version;
         DrawText(p, QStringLiteral("Version: ") + m_strVersionText, rc, DT_RIGHT | DT_VCENTER);
     } else {
         const auto boxFill = [&](const RECT& box, int state) {

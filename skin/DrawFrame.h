@@ -76,7 +76,7 @@ public:
     // The face of the caption's font; the skin's UI face unless the owner gives another.
     void SetCaptionFace(const QString& face);
     const QString& CaptionFace() const { return m_strFaceName; }
-    // The text after "Version: " in the version caption style.
+    // The text after "Version: " in the version caption style when the string table has no version.
     void SetVersionText(const QString& text);
     UINT TemplateId() const { return m_nTemplateId; }
 

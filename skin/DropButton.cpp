@@ -7,6 +7,7 @@
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -186,7 +187,10 @@ void CDropButton::DrawItem(QPainter& p)
 
     p.setPen(toQColor(color));
     RECT caption{5, 0, rc.right - mw - 10, rc.bottom};
-    DrawText(p, m_strText, caption, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    const bool whole =
+        DrawFittedText(p, m_strText, caption, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                       SmallestFontFor(QFontInfo(m_font).pixelSize()));
+    setToolTip(whole ? QString() : m_strText);
 }
 
 void CDropButton::paintEvent(QPaintEvent*)

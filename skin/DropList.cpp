@@ -4,6 +4,7 @@
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -48,6 +49,8 @@ int CDropList::AddItem(const QString& text)
 {
     m_items.push_back(DropItemColors{0, g_ColorText, g_ColorText});
     addItem(text);
+    // A row too long for the list ends in "…" when drawn; the tooltip shows it whole.
+    item(count() - 1)->setToolTip(text);
     return count() - 1;
 }
 
@@ -117,7 +120,8 @@ void CDropList::DrawItem(QPainter& p, int index, const QRect& rect, bool selecte
         p.setFont(m_font);
     p.setPen(toQColor(selected ? colors.selectedText : colors.text));
     RECT text{rc.left + 4, rc.top, rc.right - 5, rc.bottom};
-    DrawText(p, GetText(index), text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX);
+    DrawFittedText(p, GetText(index), text, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX,
+                   SmallestFontFor(QFontInfo(p.font()).pixelSize()));
     p.restore();
 }
 

@@ -1,6 +1,7 @@
 #include "skin/GdiDraw.h"
 #include "platform/ui/ColorConvert.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPen>
 
@@ -51,7 +52,34 @@ int textFlags(UINT format)
     return flags;
 }
 
+DrawnTextObserver& observer()
+{
+    static DrawnTextObserver instance;
+    return instance;
+}
+
+void drawObserved(QPainter& p, const QRect& box, int flags, const QString& text, bool elided, QRect* used)
+{
+    p.drawText(box, flags, text, used);
+    if (const DrawnTextObserver& o = observer()) {
+        const QPaintDevice* device = p.device();
+        o(DrawnText{text, p.font(), p.transform().mapRect(box), flags,
+                    device ? QSize(device->width(), device->height()) : QSize(), elided});
+    }
+}
+
 }  // namespace
+
+DrawnTextObserver SetDrawnTextObserver(DrawnTextObserver o)
+{
+    std::swap(observer(), o);
+    return o;
+}
+
+void DrawTextFlags(QPainter& p, const QRect& box, int flags, const QString& text, bool elided)
+{
+    drawObserved(p, box, flags, text, elided, nullptr);
+}
 
 void FillSolidRect(QPainter& p, const RECT& rc, COLORREF color)
 {
@@ -137,9 +165,69 @@ int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
         rc.bottom = rc.top + needed.height();
         return needed.height();
     }
+    QString shown = text;
+    bool elided = false;
+    if ((format & DT_END_ELLIPSIS) && (format & DT_SINGLELINE)) {
+        shown = p.fontMetrics().elidedText(text, Qt::ElideRight, box.width());
+        elided = shown != text;
+    }
     QRect used;
-    p.drawText(box, flags, text, &used);
+    drawObserved(p, box, flags, shown, elided, &used);
     return used.height();
+}
+
+bool TextFitsBox(const QFont& font, const QString& rawText, const RECT& rc, UINT format)
+{
+    const QString text = DrawTextShownText(rawText, format);
+    if (text.isEmpty())
+        return true;
+    const QFontMetricsF metrics(font);
+    const qreal width = rc.right - rc.left;
+    const qreal height = rc.bottom - rc.top;
+    // Laid out as DrawText lays it out, which may take a little more than the sum of the advances.
+    if (metrics.boundingRect(QRectF(0, 0, width, height), textFlags(format) | Qt::TextSingleLine, text)
+            .width() > width + 0.5)
+        return false;
+    const QRectF ink = metrics.tightBoundingRect(text);
+    const qreal lineHeight = metrics.ascent() + metrics.descent();
+    qreal baseline = metrics.ascent();
+    if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
+        baseline += (height - lineHeight) / 2;
+    else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
+        baseline += height - lineHeight;
+    return baseline + ink.top() >= -0.5 && baseline + ink.bottom() <= height + 0.5;
+}
+
+int SmallestFontFor(int pixelSize)
+{
+    return std::max(kSmallestLabelFont, pixelSize * 2 / 3);
+}
+
+bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx)
+{
+    const QFont original = p.font();
+    // A font given in points steps down in pixels from the size it has on screen.
+    const int natural = original.pixelSize() > 0 ? original.pixelSize() : QFontInfo(original).pixelSize();
+    const auto sized = [&](int px) {
+        QFont f = original;
+        f.setPixelSize(px);
+        return px == natural ? original : f;
+    };
+    int size = natural;
+    while (size > floorPx && !TextFitsBox(sized(size), text, rc, format))
+        --size;
+    const bool fits = TextFitsBox(sized(size), text, rc, format);
+    if (!fits) {
+        // Shortened anyway: in the largest size whose glyphs fit the box's height.
+        const RECT unbounded{rc.left, rc.top, rc.left + (1 << 20), rc.bottom};
+        size = natural;
+        while (size > floorPx && !TextFitsBox(sized(size), text, unbounded, format))
+            --size;
+    }
+    p.setFont(sized(size));
+    DrawText(p, text, rc, format | (fits ? 0 : DT_SINGLELINE | DT_END_ELLIPSIS));
+    p.setFont(original);
+    return fits;
 }
 
 QFont CreateSkinFont(int height, int weight, const QString& face)

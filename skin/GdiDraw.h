@@ -11,6 +11,8 @@
 #include <QtGui/QFont>
 #include <QtGui/QPainter>
 
+#include <functional>
+
 inline constexpr UINT DT_TOP = 0x0000;
 inline constexpr UINT DT_LEFT = 0x0000;
 inline constexpr UINT DT_CENTER = 0x0001;
@@ -37,9 +39,43 @@ void GdiEllipse(QPainter& p, const RECT& rc, COLORREF pen, COLORREF brush);
 void GdiLine(QPainter& p, int x1, int y1, int x2, int y2, COLORREF color, int width = 1);
 
 // Draws text into rc by the DT_ flags and returns the height of the text. DT_VCENTER and DT_BOTTOM
-// only act with DT_SINGLELINE. With DT_CALCRECT nothing is drawn: rc's right and bottom are moved
-// to fit the text (its width is kept for DT_WORDBREAK).
+// only act with DT_SINGLELINE; DT_END_ELLIPSIS ends a single line that is too wide with "…". With
+// DT_CALCRECT nothing is drawn: rc's right and bottom are moved to fit the text (its width is kept
+// for DT_WORDBREAK).
 int DrawText(QPainter& p, const QString& text, RECT& rc, UINT format);
+// Whether one line of text in this font fits the box when laid out by the DT_ flags: its advance
+// within the width, and its ink (not the whole line box) within the height.
+bool TextFitsBox(const QFont& font, const QString& text, const RECT& rc, UINT format);
+// Draws one line of text into rc in the painter's font or, when it does not fit, in the largest
+// smaller pixel size down to floorPx that fits; when even floorPx is too wide, the text ends in "…",
+// in the largest size down to floorPx whose glyphs fit rc's height. Returns true when the whole text
+// shows (the caller offers it as a tooltip otherwise).
+bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx);
+// The smallest pixel size a text of this size is stepped down to: two thirds of it, and never below
+// a size that stays legible.
+inline constexpr int kSmallestLabelFont = 10;
+int SmallestFontFor(int pixelSize);
+
+// Draws a text with Qt's own flags, as DrawText does in the end, for windows that lay text out with
+// Qt's flags; elided: the caller shortened the text to fit on purpose.
+void DrawTextFlags(QPainter& p, const QRect& box, int flags, const QString& text, bool elided = false);
+
+// A text as it was drawn: the characters shown (after the prefix rule and eliding), the font, the
+// box and Qt alignment flags it was laid out in, in the coordinates of the device painted on, and
+// that device's size. elided: the text was shortened with "…" to fit on purpose.
+struct DrawnText {
+    QString text;
+    QFont font;
+    QRect box;
+    int flags = 0;
+    QSize device;
+    bool elided = false;
+};
+// Called with every text drawn through DrawText or DrawTextFlags, so that a check can measure it;
+// none by default. Returns the observer it replaces.
+using DrawnTextObserver = std::function<void(const DrawnText&)>;
+DrawnTextObserver SetDrawnTextObserver(DrawnTextObserver observer);
+
 // The characters DrawText shows of a text under the prefix rule above.
 QString DrawTextShownText(const QString& text, UINT format);
 

@@ -6,6 +6,7 @@
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
@@ -152,6 +153,39 @@ SkinGlyphs SkinButtonGlyphs(int id, const RECT& rc, bool playing)
     return g;
 }
 
+RECT SkinButtonTextRect(int id, const RECT& face, bool playing, const QFont& font, const QString& caption)
+{
+    // Inside the outline.
+    const RECT rc =
+        isKnobOrUnit(id) ? face : RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
+    const SkinGlyphs glyphs = SkinButtonGlyphs(id, face, playing);
+    int glyphLeft = rc.right;
+    int glyphRight = rc.left;
+    const auto span = [&](int x) {
+        glyphLeft = std::min(glyphLeft, x);
+        glyphRight = std::max(glyphRight, x);
+    };
+    for (const std::vector<POINT>& tri : glyphs.triangles)
+        for (const POINT& pt : tri)
+            span(pt.x);
+    for (const SkinGlyphBar& bar : glyphs.bars) {
+        span(bar.fill.left);
+        span(bar.fill.right);
+    }
+    if (glyphLeft > glyphRight)
+        return rc;
+    // The caption stays centred on the button while it clears the glyphs; a longer one is centred in
+    // the room beside them.
+    const qreal width = QFontMetricsF(font).horizontalAdvance(DrawTextShownText(caption, 0));
+    const qreal middle = (rc.left + rc.right) / 2.0;
+    const bool glyphsLeft = glyphLeft - rc.left < rc.right - glyphRight;
+    const int gap = 2;
+    if (glyphsLeft ? middle - width / 2 >= glyphRight + gap : middle + width / 2 <= glyphLeft - gap)
+        return rc;
+    return glyphsLeft ? RECT{glyphRight + gap, rc.top, rc.right, rc.bottom}
+                      : RECT{rc.left, rc.top, glyphLeft - gap, rc.bottom};
+}
+
 std::vector<POINT> SkinKnobTriangle(const RECT& rc)
 {
     const int h = rc.bottom - rc.top;
@@ -262,8 +296,11 @@ void CSkinButton::drawFace(OffscreenImage& dc)
     FillSolidRect(p, rc, colors.fill);
     p.setFont(CreateSkinFont(fontChoice.height, fontChoice.weight, g_UiFaceName));
     p.setPen(toQColor(colors.text));
-    RECT textRect = rc;
-    DrawText(p, CaptionText(), textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    const QString caption = CaptionText();
+    const bool whole =
+        DrawFittedText(p, caption, SkinButtonTextRect(id, rc, m_bToggled, p.font(), caption),
+                       DT_CENTER | DT_VCENTER | DT_SINGLELINE, SmallestFontFor(p.font().pixelSize()));
+    setToolTip(whole ? QString() : caption);
 
     if (id == 165) {
         const COLORREF c = m_nState == SBS_HOVER     ? g_ColorRed

@@ -50,6 +50,9 @@ struct SkinGlyphs {
     std::vector<SkinGlyphBar> bars;
 };
 SkinGlyphs SkinButtonGlyphs(int id, const RECT& rc, bool playing);
+// Where the caption is laid out: inside the button's outline, or in the room beside its glyphs when a
+// caption centred on the button would run into them.
+RECT SkinButtonTextRect(int id, const RECT& rc, bool playing, const QFont& font, const QString& caption);
 // The right-pointing triangle of the splitter knob (control 165).
 std::vector<POINT> SkinKnobTriangle(const RECT& rc);
 

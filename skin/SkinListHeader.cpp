@@ -4,6 +4,7 @@
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
@@ -47,8 +48,9 @@ void CSkinListHeader::paintSection(QPainter* painter, const QRect& rect, int log
     painter->setFont(m_textFont);
     painter->setPen(toQColor(g_ColorHeaderText));
     RECT textRect = rc;
-    DrawText(*painter, text, textRect,
-             DT_SINGLELINE | DT_VCENTER | ((align & Qt::AlignRight) ? DT_RIGHT : DT_CENTER));
+    DrawFittedText(*painter, text, textRect,
+                   DT_SINGLELINE | DT_VCENTER | ((align & Qt::AlignRight) ? DT_RIGHT : DT_CENTER),
+                   SmallestFontFor(QFontInfo(m_textFont).pixelSize()));
     painter->restore();
 }
 

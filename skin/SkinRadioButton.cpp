@@ -148,7 +148,10 @@ void CSkinRadioButton::drawFace(OffscreenImage& dc)
     text.setFont(CreateSkinFont(SkinRadioFontHeight(id, !m_strText.isEmpty()), 400, g_UiFaceName));
     text.setPen(toQColor(accent ? g_ColorAccent : g_ColorText));
     RECT textRect{rc.left + 17, rc.top, rc.right, rc.bottom};
-    DrawText(text, CaptionText(), textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    const QString caption = CaptionText();
+    const bool whole = DrawFittedText(text, caption, textRect, DT_LEFT | DT_VCENTER | DT_SINGLELINE,
+                                      SmallestFontFor(text.font().pixelSize()));
+    setToolTip(whole ? QString() : caption);
 }
 
 QImage CSkinRadioButton::Render()

@@ -82,13 +82,30 @@ void CSkinScope::paintEvent(QPaintEvent*)
     for (int k = 1; k <= 3; ++k)
         GdiLine(p, k * third, t, k * third, b, g_ColorText);
 
-    p.setFont(CreateSkinFont(ScopeFontHeight(m_nModelCode), 400, QStringLiteral("Arial")));
-    for (const ScopeRow& row : ScopeRowsFor(m_nModelCode, h)) {
-        p.setPen(toQColor(row.color));
-        for (int k = 0; k < 3; ++k) {
-            RECT rc{k * third + 3, row.top, (k + 1) * third, h};
-            DrawText(p, m_texts[k * 5 + row.row], rc, DT_VCENTER);
-        }
+    // Every value in one size: the model's, or a smaller one where a value would not fit its cell
+    // inside the panel's lines.
+    const std::vector<ScopeRow> rows = ScopeRowsFor(m_nModelCode, h);
+    constexpr UINT kFlags = DT_VCENTER | DT_SINGLELINE;
+    const auto cell = [&](int k, std::size_t i) {
+        const int bottom = i + 1 < rows.size() ? rows[i + 1].top : h - 1;
+        return RECT{k * third + 3, std::max(rows[i].top, 1), (k + 1) * third, bottom};
+    };
+    QFont font = CreateSkinFont(ScopeFontHeight(m_nModelCode), 400, QStringLiteral("Arial"));
+    const int floor = SmallestFontFor(font.pixelSize());
+    const auto allFit = [&] {
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            for (int k = 0; k < 3; ++k)
+                if (!TextFitsBox(font, m_texts[k * 5 + rows[i].row], cell(k, i), kFlags))
+                    return false;
+        return true;
+    };
+    while (font.pixelSize() > floor && !allFit())
+        font.setPixelSize(font.pixelSize() - 1);
+    p.setFont(font);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        p.setPen(toQColor(rows[i].color));
+        for (int k = 0; k < 3; ++k)
+            DrawFittedText(p, m_texts[k * 5 + rows[i].row], cell(k, i), kFlags, floor);
     }
     QPainter target(this);
     dc.copyTo(target, 0, 0);

@@ -359,9 +359,10 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     p.setFont(CreateSkinFont(14, 400, g_UiFaceName));
     p.setPen(toQColor(m_bLabelHover ? g_ColorRed : m_bMuted ? g_ColorText : g_ColorAccent));
     const bool korean = m_nCountryCode == 82;
-    RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top - 5, 35, 14};
-    DrawText(p, korean ? QString::fromUtf8("볼륨") : QStringLiteral("Volume"), label,
-             DT_SINGLELINE | DT_NOCLIP);
+    // The label keeps to the corner above the wedge's slope.
+    const RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top, 35, 12};
+    DrawFittedText(p, korean ? QString::fromUtf8("볼륨") : QStringLiteral("Volume"), label, DT_SINGLELINE,
+                   SmallestFontFor(p.font().pixelSize()));
 
     p.setFont(CreateSkinFont(g_UiFaceName == "Verdana" ? 12 : 14, 700, g_UiFaceName));
     int percent = 0;

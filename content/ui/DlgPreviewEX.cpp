@@ -131,8 +131,9 @@ void CDlgPreviewEX::LayoutButtons()
     m_nameEdit->setGeometry(271, 10, 250, 29);
     m_btnRename->MoveWindow(placeOf(548, 10, 72, 29));
     m_btnDelete->MoveWindow(placeOf(635, 10, 72, 29));
-    m_btnChange->MoveWindow(placeOf(722, 10, 72, 29));
-    m_btnAdd->MoveWindow(placeOf(809, 10, 72, 29));
+    // "Change the image" takes more room than its neighbours in every language; the row has it.
+    m_btnChange->MoveWindow(placeOf(722, 10, 130, 29));
+    m_btnAdd->MoveWindow(placeOf(867, 10, 72, 29));
     m_btnUp->MoveWindow(placeOf(53, 280, 72, 29));
     m_btnDown->MoveWindow(placeOf(139, 280, 72, 29));
     m_btnOk->MoveWindow(placeOf(53, 343, 158, 58));

@@ -5,6 +5,7 @@
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/DialogLayout.h"
+#include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 #include "skin/TextProgressCtrl.h"
 
@@ -153,6 +154,7 @@ void CSdProcess::paintClient(QPainter& dc)
     const int third = text.height() / 3;
     for (int i = 0; i < lines.size(); ++i) {
         const QRect band(text.left(), text.top() + i * third, text.width(), third);
-        dc.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, lines[i]);
+        DrawFittedText(dc, lines[i], fromQRect(band), DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                       SmallestFontFor(m_font.pixelSize()));
     }
 }

@@ -34,7 +34,9 @@ void COptionString::paintEvent(QPaintEvent*)
     QPainter& p = dc.painter();
     p.setFont(OptionRowFont());
     p.setPen(toQColor(g_ColorOptionText));
-    DrawText(p, m_strText, rc, DT_VCENTER | DT_SINGLELINE);
+    const bool whole =
+        DrawFittedText(p, m_strText, rc, DT_VCENTER | DT_SINGLELINE, SmallestFontFor(p.font().pixelSize()));
+    setToolTip(whole ? QString() : m_strText);
     QPainter target(this);
     dc.copyTo(target, 0, 0);
 }

@@ -13,6 +13,8 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
+
 const RowPageTemplate& RowPageTemplate114()
 {
     static const RowPageTemplate layout = {
@@ -38,14 +40,23 @@ CRowPageBase::CRowPageBase(QWidget* parent, CStructSetup* setup, const RowPageTe
     : COptionPage(parent, setup), m_layout(layout)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Titles and options take the whole room up to the next column of their row (less a gap), which
+    // the longer texts of some languages need.
+    constexpr int kGap = 3;
+    const int titleWidth = std::max(layout.titleWidth, layout.radioX[0] - layout.titleX - kGap);
+    std::array<int, 4> radioWidth{};
+    for (std::size_t c = 0; c < radioWidth.size(); ++c) {
+        const int next = c + 1 < radioWidth.size() ? layout.radioX[c + 1] : layout.lineX + layout.lineWidth;
+        radioWidth[c] = std::max(layout.radioWidth, next - layout.radioX[c] - kGap);
+    }
     for (int r = 0; r < kRows; ++r) {
         auto* line = new COptionLine(this, int(layout.firstLineId) + r);
         line->MoveWindow(DialogControlRect(layout.lineX, layout.lineY[std::size_t(r)], layout.lineWidth, 1));
         line->hide();
         m_lines[std::size_t(r)] = line;
         auto* title = new COptionString(this, int(layout.firstTitleId) + r);
-        title->MoveWindow(DialogControlRect(layout.titleX, layout.rowY[std::size_t(r)], layout.titleWidth,
-                                            layout.titleHeight));
+        title->MoveWindow(
+            DialogControlRect(layout.titleX, layout.rowY[std::size_t(r)], titleWidth, layout.titleHeight));
         title->hide();
         m_titles[std::size_t(r)] = title;
     }
@@ -54,8 +65,8 @@ CRowPageBase::CRowPageBase(QWidget* parent, CStructSetup* setup, const RowPageTe
         const int column = i < 8 ? i % 4 : (i - 8) % 4;
         const int y = i >= 4 && i < 8 ? layout.secondLineY : layout.rowY[std::size_t(row)];
         auto* radio = new CSkinRadioButton(this, int(layout.firstRadioId) + i);
-        radio->MoveWindow(
-            DialogControlRect(layout.radioX[std::size_t(column)], y, layout.radioWidth, layout.radioHeight));
+        radio->MoveWindow(DialogControlRect(layout.radioX[std::size_t(column)], y,
+                                            radioWidth[std::size_t(column)], layout.radioHeight));
         radio->hide();
         m_radios[std::size_t(i)] = radio;
     }

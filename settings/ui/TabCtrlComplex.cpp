@@ -1,6 +1,7 @@
 #include "settings/ui/TabCtrlComplex.h"
 
 #include "platform/ui/ColorConvert.h"
+#include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 
 #include <QtGui/QPainter>
@@ -63,7 +64,11 @@ protected:
             p.setFont(font);
             const QRect textRect = r.adjusted(kTextInset, 0, -kTextInset, 0);
             const QString text = QFontMetrics(font).elidedText(tabText(i), Qt::ElideRight, textRect.width());
-            p.drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine, text);
+            const bool elided = text != tabText(i);
+            DrawTextFlags(p, textRect, Qt::AlignCenter | Qt::TextSingleLine, text, elided);
+            // A shortened title shows whole in the tab's tooltip.
+            if (const QString tip = elided ? tabText(i) : QString(); tabToolTip(i) != tip)
+                setTabToolTip(i, tip);
         }
     }
 

@@ -1,8 +1,10 @@
 #include "skin/DrawFrame.h"
+#include "skin/GdiDraw.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinPalette.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 
 #include <gtest/gtest.h>
@@ -246,4 +248,22 @@ TEST(DrawFrame, WindowCloseGoesThroughWmClose)
     EXPECT_TRUE(f.isHidden());
     showFrame(f);
     EXPECT_EQ(f.inits, 1);  // set up once, not at every show
+}
+
+// The version caption names the program's own version (string 110) in the UI language; the text
+// the owner gives stands only when the table has none.
+TEST(DrawFrame, VersionCaptionShowsTheProgramVersion)
+{
+    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Korean}) {
+        setUiLanguage(language);
+        TestFrame frame(FCS_VERSION);
+        frame.SetVersionText("9.9.9");
+        QStringList drawn;
+        const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t.text; });
+        frame.RenderFrame();
+        SetDrawnTextObserver(before);
+        ASSERT_FALSE(loadString(110).isEmpty());
+        EXPECT_TRUE(drawn.contains("Version: " + loadString(110))) << drawn.join('|').toStdString();
+    }
+    setUiLanguage(UiLanguage::English);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QFontMetricsF>
 
 namespace {
@@ -98,6 +99,62 @@ TEST(GdiDraw, TextFlagsPlaceTheText)
     const int hw = DrawText(dc.painter(), "one two three four five", wrapped, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_LE(wrapped.Width(), 60);
     EXPECT_GT(hw, 2 * h);
+}
+
+// A text too wide for its box is drawn smaller, down to the floor; past the floor it ends in "…" in
+// the largest size its box's height takes. Every text drawn reaches the observer as shown, in the
+// font it was drawn with.
+TEST(GdiDraw, FittedTextStepsDownThenElides)
+{
+    QList<DrawnText> drawn;
+    const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t; });
+    const QFont font = CreateSkinFont(-20, 400, "DejaVu Sans");
+    const QString text = "Impact Sensitivity";
+    const int natural = QFontMetrics(font).horizontalAdvance(text);
+    struct Case {
+        int width;
+        bool whole;
+        bool smaller;
+    } const cases[] = {
+        {natural + 4, true, false},
+        {natural * 4 / 5, true, true},
+        {natural / 3, false, false},
+    };
+    for (const Case& c : cases) {
+        drawn.clear();
+        OffscreenImage dc(c.width, 40);
+        dc.painter().setFont(font);
+        const RECT rc{0, 0, c.width, 40};
+        EXPECT_EQ(DrawFittedText(dc.painter(), text, rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE, 10), c.whole)
+            << c.width;
+        ASSERT_EQ(drawn.size(), 1);
+        EXPECT_EQ(drawn[0].elided, !c.whole);
+        EXPECT_EQ(drawn[0].text == text, c.whole) << drawn[0].text.toStdString();
+        EXPECT_EQ(drawn[0].font.pixelSize() < 20, c.smaller);
+        EXPECT_GE(drawn[0].font.pixelSize(), 10);
+        EXPECT_EQ(drawn[0].box, QRect(0, 0, c.width, 40));
+        EXPECT_EQ(drawn[0].device, QSize(c.width, 40));
+        if (c.whole)
+            EXPECT_TRUE(TextFitsBox(drawn[0].font, text, rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
+        else
+            EXPECT_TRUE(drawn[0].text.endsWith(QChar(0x2026)));
+        EXPECT_EQ(dc.painter().font(), font);  // the caller's font is left as it was
+    }
+    // Too low for the ink of its glyphs at its size, a text is drawn smaller also when it ends in "…".
+    {
+        drawn.clear();
+        OffscreenImage dc(60, 14);
+        dc.painter().setFont(font);
+        EXPECT_FALSE(
+            DrawFittedText(dc.painter(), text, RECT{0, 0, 60, 14}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, 10));
+        ASSERT_EQ(drawn.size(), 1);
+        EXPECT_TRUE(drawn[0].elided);
+        EXPECT_LT(drawn[0].font.pixelSize(), 20);
+    }
+    // Too low for the ink of its glyphs, a text does not fit however narrow it is.
+    EXPECT_FALSE(TextFitsBox(font, "Wg", RECT{0, 0, 200, 8}, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
+    EXPECT_TRUE(TextFitsBox(font, "Wg", RECT{0, 0, 200, 30}, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
+    SetDrawnTextObserver(before);
 }
 
 TEST(GdiDraw, AmpersandIsAPrefixUnlessNoPrefix)

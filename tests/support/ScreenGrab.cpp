@@ -1,6 +1,7 @@
 #include "support/ScreenGrab.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
@@ -14,13 +15,19 @@ QImage keep(const QImage& shot, const QString& fileName)
 {
     const QString folder = qEnvironmentVariable("KCV_GRAB_DIR");
     if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        shot.save(folder + QLatin1Char('/') + fileName);
+        const QString path = folder + QLatin1Char('/') + fileName;
+        QDir().mkpath(QFileInfo(path).path());
+        shot.save(path);
     }
     return shot;
 }
 
 }  // namespace
+
+void keepPicture(const QImage& picture, const QString& fileName)
+{
+    keep(picture, fileName);
+}
 
 QImage grabWindowShown(QWidget& window, const QString& fileName)
 {

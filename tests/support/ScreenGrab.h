@@ -12,6 +12,8 @@ namespace kcvtest {
 
 // The window's own area as the screen shows it, in 32-bit form; kept as $KCV_GRAB_DIR/fileName.
 QImage grabWindowShown(QWidget& window, const QString& fileName);
+// A picture made offscreen, kept as $KCV_GRAB_DIR/fileName (which may name a subfolder).
+void keepPicture(const QImage& picture, const QString& fileName);
 // An area of the screen (several windows at once); kept likewise.
 QImage grabScreenArea(const QRect& area, const QString& fileName);
 

@@ -113,9 +113,10 @@ TEST(DlgTabOption2, TitlesLinesAndRadiosPerModel)
         EXPECT_EQ(radios, c.radios) << c.code;
     }
 
-    // Rows sit at template 115's places, one line of radios per row.
+    // Rows sit at template 115's places, one line of radios per row, each radio as wide as the room
+    // before the next column.
     PageFixture f(201);
-    EXPECT_EQ(f.page->Radio(207)->geometry(), toQRect(DialogControlRect(147, 27, 92, 15)));
+    EXPECT_EQ(f.page->Radio(207)->geometry(), toQRect(DialogControlRect(147, 27, 99, 15)));
     EXPECT_EQ(f.page->Line(1)->geometry(), toQRect(DialogControlRect(0, 23, 547, 1)));
     EXPECT_EQ(GetDlgItem(f.page.get(), 103), nullptr);
     // "Impact&&Motion Sensing" is drawn with the doubled ampersand as one.

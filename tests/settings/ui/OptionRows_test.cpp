@@ -55,14 +55,20 @@ TEST(OptionRows, StringHighlightOnlyWhenTheFlagIsOne)
     }
 }
 
-TEST(OptionRows, StringIsOneLineClippedAtTheRight)
+TEST(OptionRows, StringIsOneLineShortenedWithATooltip)
 {
     COptionString text;
     text.resize(60, 20);
-    text.SetText("A caption far wider than its control", FALSE);
+    const QString wide = "A caption far wider than its control";
+    text.SetText(wide, FALSE);
     const QImage shot = render(text);
     EXPECT_EQ(shot.width(), 60);
-    EXPECT_GE(inkRight(shot, px(g_ColorBack)), 55);  // drawn up to the edge, no ellipsis room left
+    EXPECT_GE(inkRight(shot, px(g_ColorBack)), 50);  // drawn up to the ellipsis at the edge
+    EXPECT_LT(inkRight(shot, px(g_ColorBack)), 60);
+    EXPECT_EQ(text.toolTip(), wide);
+    text.resize(400, 20);
+    render(text);
+    EXPECT_TRUE(text.toolTip().isEmpty());
 
     // A line break does not make a second line: nothing in the bottom rows.
     COptionString broken;

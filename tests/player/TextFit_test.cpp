@@ -1,0 +1,366 @@
+// Every text the player's windows draw fits the box it is drawn in, in each UI language, or is
+// shortened with "…" on purpose: the main window playing in each view, the settings dialog's pages
+// of several models and every other dialog. Each control is painted alone while the drawing helpers
+// report the texts they draw, and each text is measured in its own font. The same tests run again
+// at QT_SCALE_FACTOR=2 (a ctest entry of their own). Pictures of the windows checked are kept in
+// $KCV_GRAB_DIR.
+
+#include "PlaybackWindow.h"
+
+#include "common/ProgramState.h"
+#include "content/ui/DlgImageConverter.h"
+#include "content/ui/DlgPreviewEX.h"
+#include "content/ui/Dlgled.h"
+#include "platform/StringTable.h"
+#include "player/AboutDlg.h"
+#include "player/DlgAdjustment.h"
+#include "player/DlgCopy.h"
+#include "player/DlgRotate1CH.h"
+#include "player/DrawGps.h"
+#include "player/PlayTime.h"
+#include "sdcard/SdJobs.h"
+#include "sdcard/ui/DlgDisk.h"
+#include "sdcard/ui/SdProcess.h"
+#include "settings/CreateSetup.h"
+#include "settings/ui/DlgCreateSetup.h"
+#include "settings/ui/DlgOption.h"
+#include "settings/ui/TabCtrlComplex.h"
+#include "skin/DialogLayout.h"
+#include "skin/DlgMessage.h"
+#include "skin/DropButton.h"
+#include "skin/DropListWnd.h"
+#include "skin/GdiDraw.h"
+#include "skin/ListWnd.h"
+#include "skin/SkinScope.h"
+#include "support/RunModal.h"
+#include "support/ScreenGrab.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+#include <QtWidgets/QAbstractScrollArea>
+
+namespace {
+
+struct Language {
+    const char* name;
+    UiLanguage language;
+    int countryCode;
+};
+const Language kLanguages[] = {
+    {"en", UiLanguage::English, 1}, {"ko", UiLanguage::Korean, 82}, {"ja", UiLanguage::Japanese, 81}};
+
+qreal scale()
+{
+    return qApp->devicePixelRatio();
+}
+
+QString scaleName()
+{
+    return QString("x%1").arg(scale());
+}
+
+// Why a drawn text does not fit, or empty when it does. Laid out in its box by its flags, the text's
+// advance must stay inside the box and the picture it is drawn on, and so must its ink from the top
+// of the highest glyph to the bottom of the lowest: a line box may be taller than the control as
+// long as no glyph is cut. Half a pixel is let through: that much of an advance is side bearing.
+// In a scrolled view a row may lie partly outside the picture: only its own box counts there.
+QString overflowOf(const DrawnText& t, bool scrolledView)
+{
+    if (t.text.trimmed().isEmpty())
+        return {};
+    const QFontMetricsF metrics(t.font);
+    const QRectF box(t.box);
+    const QRectF laid = metrics.boundingRect(box, t.flags & ~Qt::TextDontClip, t.text);
+    const QRectF ink = metrics.tightBoundingRect(QString(t.text).replace('\n', ' '));
+    const QRectF needed(QPointF(laid.left(), laid.top() + metrics.ascent() + ink.top()),
+                        QPointF(laid.right(), laid.bottom() - metrics.descent() + ink.bottom()));
+    const QRectF room = scrolledView ? box : QRectF(QPointF(0, 0), QSizeF(t.device)).intersected(box);
+    const qreal slack = 0.5;
+    if (room.adjusted(-slack, -slack, slack, slack).contains(needed))
+        return {};
+    return QString("needs %1x%2 at (%3,%4), has %5x%6 at (%7,%8) in %9x%10, font %11 %12px")
+        .arg(needed.width(), 0, 'f', 1)
+        .arg(needed.height(), 0, 'f', 1)
+        .arg(needed.x(), 0, 'f', 1)
+        .arg(needed.y(), 0, 'f', 1)
+        .arg(room.width())
+        .arg(room.height())
+        .arg(room.x())
+        .arg(room.y())
+        .arg(t.device.width())
+        .arg(t.device.height())
+        .arg(QFontInfo(t.font).family())
+        .arg(t.font.pixelSize());
+}
+
+// The name a control goes by in a report: its id, or its class and the id of the nearest parent
+// with one.
+QString controlName(const QWidget* w, const QWidget* window)
+{
+    if (w == window)
+        return "window";
+    if (const int id = ControlIdOf(w); id != 0)
+        return QString::number(id);
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        if (const int id = ControlIdOf(p); id != 0)
+            return name + " in " + QString::number(id);
+    }
+    return name;
+}
+
+// Collects what overflows over all the windows of one test.
+struct TextFitCheck {
+    QStringList overflows;
+    QStringList elided;
+    int measured = 0;
+
+    // Paints every shown control of the window alone and measures each text it draws; keeps a
+    // picture of the window as name.
+    void check(QWidget& window, const QString& name)
+    {
+        QCoreApplication::processEvents();
+        QList<QWidget*> widgets{&window};
+        widgets += window.findChildren<QWidget*>();
+        for (QWidget* w : widgets) {
+            if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
+                continue;
+            const QString where = name + " " + controlName(w, &window);
+            const auto* view = qobject_cast<const QAbstractScrollArea*>(w->parentWidget());
+            const bool scrolledView = view && view->viewport() == w;
+            const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) {
+                ++measured;
+                if (t.elided)
+                    elided << where + " \"" + t.text + "\"";
+                else if (const QString why = overflowOf(t, scrolledView); !why.isEmpty())
+                    overflows << where + " \"" + t.text + "\": " + why;
+            });
+            QPixmap picture(w->size() * scale());
+            picture.setDevicePixelRatio(scale());
+            w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
+            SetDrawnTextObserver(before);
+        }
+        kcvtest::keepPicture(window.grab().toImage(), "textfit/" + name + ".png");
+    }
+
+    void expectAllFit(const QString& what)
+    {
+        EXPECT_GT(measured, 0) << what.toStdString();
+        overflows.removeDuplicates();
+        EXPECT_TRUE(overflows.isEmpty())
+            << what.toStdString() << ": " << overflows.size() << " texts do not fit:\n"
+            << overflows.join('\n').toStdString();
+        elided.removeDuplicates();
+        if (!elided.isEmpty())
+            std::cout << what.toStdString() << ": shortened on purpose:\n"
+                      << elided.join('\n').toStdString() << "\n";
+    }
+};
+
+void useLanguage(const Language& l)
+{
+    // The pictures stay in the build tree unless the caller keeps them elsewhere.
+    if (qEnvironmentVariableIsEmpty("KCV_GRAB_DIR"))
+        qputenv("KCV_GRAB_DIR", KCV_BIN_DIR "/../grabs");
+    // The scaled run really draws scaled.
+    if (const QString factor = qEnvironmentVariable("QT_SCALE_FACTOR"); !factor.isEmpty())
+        EXPECT_DOUBLE_EQ(scale(), factor.toDouble());
+    setUiLanguage(l.language);
+    g_CountryCode = l.countryCode;
+    SetSkinPalette();
+    SetUiFace(l.countryCode);
+}
+
+QString prefix(const Language& l)
+{
+    return QString("%1-%2-").arg(l.name, scaleName());
+}
+
+// The widest values the value panel shows: a record time, signed axes and the vector norm.
+void showWidestValues(CSkinScope& scope)
+{
+    QString texts[15];
+    for (int c = 0; c < 3; ++c) {
+        texts[c * 5 + 0] = "2024-12-28 23:58:59";
+        texts[c * 5 + 1] = "X-axis: -1024";
+        texts[c * 5 + 2] = "Y-axis: -1024";
+        texts[c * 5 + 3] = "Z-axis: -1024";
+        texts[c * 5 + 4] = "Vector Norm: 1773";
+    }
+    scope.SetTexts(texts);
+}
+
+void PrintTo(const Language& l, std::ostream* os)
+{
+    *os << l.name;
+}
+
+class TextFit : public testing::TestWithParam<Language> {};
+
+TEST_P(TextFit, MainWindowPlayingInEachView)
+{
+    const Language& l = GetParam();
+    useLanguage(l);
+    TextFitCheck check;
+    const QString A = "20240302_140501";
+    for (int model : {301, 205, 102}) {
+        PlaybackWindow w;
+        const bool two = model == 301;
+        w.open(model, {(two ? "rec0_" : "drf0_") + A + ".avi", (two ? "rec1_" : "drf1_") + A + ".avi"},
+               healthyAvi());
+        for (int view : two ? QList<int>{0, 1, 2} : QList<int>{1}) {
+            g_ViewMode = view;
+            w.dlg->PlayRecording(0);
+            ASSERT_TRUE(g_IsPlaying);
+            w.dlg->m_bGpsValid = TRUE;
+            w.dlg->m_strSpeed = "188";
+            w.dlg->m_TimeLabel->SetTime(99 * 60000 + 59000, 98 * 60000 + 58000);
+            w.dlg->m_Scope->m_nModelCode = model;
+            showWidestValues(*w.dlg->m_Scope);
+            check.check(*w.dlg, prefix(l) + QString("main-%1-view%2").arg(model).arg(view));
+        }
+        // The play speed menus.
+        for (CDropListWnd* menu : {w.dlg->m_pPlaySpeedList, w.dlg->m_pTimeLapseSpeedList}) {
+            menu->ShowAt(100, 100);
+            check.check(*menu, prefix(l) + QString("speed-menu-%1").arg(model));
+            menu->hide();
+        }
+        // The list under each filter its header cycles through.
+        for (int filter = 0; filter < 5; ++filter) {
+            w.dlg->CycleListFilter();
+            check.check(*w.list(), prefix(l) + QString("list-%1-filter%2").arg(model).arg(filter));
+        }
+        // The texts the video panes show without a recording.
+        for (int state = 0; state < 6; ++state) {
+            w.dlg->m_FrontEmpty->m_nState = state;
+            w.dlg->m_FrontEmpty->show();
+            w.dlg->m_FrontVideo->hide();
+            check.check(*w.dlg->m_FrontEmpty, prefix(l) + QString("placeholder-%1").arg(state));
+        }
+    }
+    check.expectAllFit(l.name);
+}
+
+// The settings dialog of every model on every page, its tab made current in turn, with the lists of
+// the page's drop-down buttons opened.
+TEST_P(TextFit, SettingsPagesOfEveryModel)
+{
+    const Language& l = GetParam();
+    useLanguage(l);
+    TextFitCheck check;
+    // Each model by the create-settings button that makes its card.
+    const std::pair<int, UINT> models[] = {{101, 158}, {102, 163}, {201, 150},  {202, 151},  {203, 152},
+                                           {204, 154}, {205, 155}, {206, 156},  {207, 149},  {301, 159},
+                                           {302, 153}, {303, 157}, {304, 1021}, {305, 1191}, {306, 1190}};
+    for (const auto& [code, button] : models) {
+        kcvtest::TempDir card;
+        ASSERT_TRUE(CreateSetupFile(card.path(), button).ok) << code;
+        ASSERT_EQ(g_ModelCode, code);
+        CDlgOption dialog;
+        kcvtest::runModal(dialog, [&] {
+            TabCtrlComplex* tabs = dialog.TabCtrl();
+            EXPECT_GE(tabs->GetItemCount(), 3) << code;
+            for (int i = 0; i < tabs->GetItemCount(); ++i) {
+                tabs->SetCurSel(i);
+                const QString page = prefix(l) + QString("settings-%1-page%2").arg(code).arg(i);
+                check.check(dialog, page);
+                for (QWidget* child : tabs->GetItemPage(i)->findChildren<QWidget*>()) {
+                    auto* drop = dynamic_cast<CDropButton*>(child);
+                    if (!drop || !drop->isVisible() || !drop->m_pPopup)
+                        continue;
+                    drop->OpenList();
+                    check.check(*drop->m_pPopup, page + QString("-list%1").arg(drop->GetDlgCtrlID()));
+                    drop->m_pPopup->hide();
+                }
+            }
+            dialog.EndDialog(IDCANCEL);
+        });
+    }
+    check.expectAllFit(l.name);
+}
+
+TEST_P(TextFit, EveryOtherDialog)
+{
+    const Language& l = GetParam();
+    useLanguage(l);
+    TextFitCheck check;
+    kcvtest::TempDir card;
+    QDir().mkpath(card.file("Setup"));
+    g_CardRoot = card.path() + "/";
+    g_ModelCode = 304;
+    const auto shown = [&](CDialogEx& dialog, const QString& name) {
+        kcvtest::runModal(dialog, [&] {
+            check.check(dialog, prefix(l) + name);
+            dialog.EndDialog(IDCANCEL);
+        });
+    };
+    {
+        CDlgCreateSetup dialog;
+        dialog.SetTargetRoot(card.path());
+        shown(dialog, "create-settings");
+    }
+    {
+        CDlgAdjustment dialog;
+        shown(dialog, "brightness");
+    }
+    {
+        CDlgRotate1CH dialog;
+        shown(dialog, "rotate");
+    }
+    {
+        CDlgCopy dialog;
+        shown(dialog, "copy");
+    }
+    {
+        CAboutDlg dialog;
+        shown(dialog, "about");
+    }
+    {
+        CDlgPreviewEX dialog;
+        shown(dialog, "user-image");
+    }
+    {
+        CDlgImageConverter dialog;
+        dialog.m_outputPath = card.file("picture.bmp");
+        shown(dialog, "picture");
+    }
+    {
+        CDlgled dialog;
+        dialog.m_setupFolder = card.path() + "/Setup/";
+        dialog.m_glyphFolder = QStringLiteral(KCV_BIN_DIR "/plugins/led/");
+        shown(dialog, "led");
+    }
+    {
+        CDlgDisk dialog;
+        dialog.m_root = card.path() + "/";
+        shown(dialog, "sd-card");
+    }
+    for (int job : {SD_JOB_ZERO_FILL, SD_JOB_READ_TEST, SD_JOB_CHKDSK}) {
+        g_SdJobMode = job;
+        CSdProcess dialog;
+        shown(dialog, QString("sd-job-%1").arg(job));
+    }
+    {
+        // The longest message the player shows about a card.
+        CDlgMessage box(nullptr, DlgMessageOptions{});
+        box.SetMessage(MBT_OK, loadString(651).replace("%s", "KCV-5100FHD").replace("%d", "10"));
+        // Shown without its modal run, which the tests' hooks answer without a window.
+        box.show();
+        check.check(box, prefix(l) + "message");
+        box.close();
+    }
+    check.expectAllFit(l.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextFit, testing::ValuesIn(kLanguages),
+                         [](const testing::TestParamInfo<Language>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
