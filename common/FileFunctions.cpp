@@ -1,9 +1,9 @@
 #include "common/FileFunctions.h"
 
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
 #include "platform/RemovableVolumes.h"
-#include "platform/SaveFileCommit.h"
 #include "platform/StandardFolders.h"
 
 #include <QtCore/QCoreApplication>
@@ -11,7 +11,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QtEndian>
 
 #include <algorithm>
@@ -118,43 +117,24 @@ BOOL CopyFileMakeFolder(const QString& source, const QString& target)
         return FALSE;
     // An existing file or folder whose name differs only in case is the one meant.
     const QString to = resolveCardPath(target);
+    const QString from = existingPath(source);
+    if (from.isEmpty() || QFileInfo(from).isDir())
+        return FALSE;
     // The folder is the target's parent; a bare name or a name directly under "/" needs none.
+    QStringList made;
     const qsizetype slash = to.lastIndexOf('/');
     if (slash > 0) {
         const QString folder = to.left(slash);
         if (!FolderExists(folder))
-            CreateFolderTree(folder);
+            made = makeFolders(resolveCardPath(folder));
     }
-
-    const QString from = existingPath(source);
-    QFile in(from);
-    if (from.isEmpty() || QFileInfo(from).isDir() || !in.open(QIODevice::ReadOnly))
-        return FALSE;
-    // Written beside the target and renamed over it, so a failed copy leaves an existing target whole.
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return FALSE;
-    QByteArray buffer(4 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0) {
-            out.cancelWriting();
-            return FALSE;
-        }
-        if (n == 0)
-            break;
-        if (out.write(buffer.constData(), n) != n) {
-            out.cancelWriting();
-            return FALSE;
-        }
-    }
-    if (!commitWhole(out))
-        return FALSE;
-    // A copy keeps the source's modification time, as recordings are told apart by it.
-    QFile done(to);
-    if (done.open(QIODevice::ReadWrite))
-        done.setFileTime(in.fileTime(QFileDevice::FileModificationTime), QFileDevice::FileModificationTime);
-    return TRUE;
+    // Written beside the target and renamed over it, so a failed copy leaves an existing target whole
+    // and no folder of its own; the copy keeps the source's modification time, as recordings are told
+    // apart by it.
+    if (copyFileAtomically(from, to))
+        return TRUE;
+    removeEmptyFolders(made);
+    return FALSE;
 }
 
 void ListFilesRecursive(const QString& folder, QStringList& files)

@@ -2,7 +2,7 @@
 
 #include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
-#include "content/ReplaceFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
 
 #include <QtCore/QFile>
@@ -152,12 +152,36 @@ BOOL WriteUserImages(const UserImageSlots& images, int count, const QString& pat
 
     const QString existing = resolveExistingPath(path);
     const QString target = existing.isEmpty() ? resolveCardPath(path) : existing;
-    if (!WriteFileReplacing(target, bytes, reason))
-        return FALSE;
-
     QByteArray flags(MaxUserImages, '\0');
     for (int i = 0; i < MaxUserImages; ++i)
         flags[i] = char(images[i].flag);
-    WriteFileReplacing(UserImageFlagPath(), flags);
+    const QString flagPath = UserImageFlagPath();
+    const QString existingFlags = resolveExistingPath(flagPath);
+    const QString flagTarget = existingFlags.isEmpty() ? resolveCardPath(flagPath) : existingFlags;
+
+    // The device reads the two files together: both are written whole before either replaces its
+    // old file, and the pictures go back to what they were when the flags cannot follow.
+    QFile old(target);
+    const bool hadOld = old.exists();
+    const QByteArray oldBytes = hadOld && old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+    if (hadOld && (old.error() != QFileDevice::NoError || oldBytes.size() != old.size()))
+        return refuse(reason, target, QStringLiteral("the old file cannot be read back"));
+    old.close();
+    AtomicFile pictures(target);
+    AtomicFile flagFile(flagTarget);
+    if (!pictures.open() || !pictures.write(bytes) || !pictures.flush())
+        return refuse(reason, target, pictures.errorString());
+    if (!flagFile.open() || !flagFile.write(flags) || !flagFile.flush())
+        return refuse(reason, flagTarget, flagFile.errorString());
+    if (!pictures.commit())
+        return refuse(reason, target, pictures.errorString());
+    if (!flagFile.commit()) {
+        const QString why = flagFile.errorString();
+        if (hadOld)
+            writeFileAtomically(target, oldBytes);
+        else
+            QFile::remove(target);
+        return refuse(reason, flagTarget, why);
+    }
     return TRUE;
 }

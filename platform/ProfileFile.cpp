@@ -1,10 +1,9 @@
 #include "platform/ProfileFile.h"
 
 #include "platform/AnsiCodec.h"
-#include "platform/SaveFileCommit.h"
+#include "platform/AtomicFile.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 #include <QtCore/QStringConverter>
 #include <QtCore/QStringList>
 
@@ -278,11 +277,5 @@ BOOL WritePrivateProfileString(const QString& section, const QString& key, const
     QString text;
     for (const QString& line : std::as_const(profile.lines))
         text += line + QStringLiteral("\r\n");
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return FALSE;
-    const QByteArray bytes = encode(text, profile.encoding, countryCode);
-    if (file.write(bytes) != bytes.size())
-        return FALSE;
-    return commitWhole(file) ? TRUE : FALSE;
+    return writeFileAtomically(fileName, encode(text, profile.encoding, countryCode)) ? TRUE : FALSE;
 }

@@ -51,6 +51,19 @@ QDBusMessage UDisks2Client::wait(const QDBusMessage& message)
     return watcher.reply();
 }
 
+namespace {
+
+// The disk service answers a busy card with its generic failure more often than with its busy error;
+// its text then carries what the mount tools said ("target is busy", "Device or resource busy", "is in
+// use").
+bool saysBusy(const QString& message)
+{
+    return message.contains(QLatin1String("busy"), Qt::CaseInsensitive) ||
+           message.contains(QLatin1String("in use"), Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 CardAccess::Result UDisks2Client::resultOfError(const QString& errorName, const QString& message)
 {
     CardAccess::Result result{CardAccess::Failed, message.isEmpty() ? errorName : message};
@@ -59,7 +72,8 @@ CardAccess::Result UDisks2Client::resultOfError(const QString& errorName, const 
         errorName == QStringLiteral("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired") ||
         errorName == QStringLiteral("org.freedesktop.UDisks2.Error.Cancelled"))
         result.status = CardAccess::NotAuthorized;
-    else if (errorName == QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy"))
+    else if (errorName == QStringLiteral("org.freedesktop.UDisks2.Error.DeviceBusy") ||
+             (errorName == QStringLiteral("org.freedesktop.UDisks2.Error.Failed") && saysBusy(message)))
         result.status = CardAccess::Busy;
     else if (errorName == QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown") ||
              errorName == QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner") ||

@@ -1,12 +1,11 @@
 #include "player/GpsTrackExport.h"
 
+#include "platform/AtomicFile.h"
 #include "telemetry/TelemetryModel.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryFile>
-
-#include <cstdio>
 
 namespace {
 
@@ -64,10 +63,8 @@ GpsExportOutcome exportGpsTrack(const QList<GpsExportSource>& usable, const QStr
         writer(started, usable[k].path, partPath, k + 1, total, FALSE, usable[k].extCode);
     if (!documentWhole(partPath))
         return GpsExportOutcome::WriteFailed;
-    // rename() replaces an older document in one step; the temporary file object then has nothing
-    // left to remove.
-    if (std::rename(QFile::encodeName(partPath).constData(), QFile::encodeName(kmlPath).constData()) != 0)
-        return GpsExportOutcome::WriteFailed;
+    // Flushed and renamed over an older document in one step; the temporary file object then has
+    // nothing left to remove.
     part.setAutoRemove(false);
-    return GpsExportOutcome::Saved;
+    return commitWrittenFile(partPath, kmlPath) ? GpsExportOutcome::Saved : GpsExportOutcome::WriteFailed;
 }

@@ -4,9 +4,12 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathResolver.h"
 #include "platform/StringTable.h"
 #include "player/BusyGuard.h"
 #include "player/CaptureNames.h"
+#include "player/CapturePicture.h"
 #include "player/CardDisplayName.h"
 #include "player/DlgCopy.h"
 #include "player/GpsTrackExport.h"
@@ -23,6 +26,7 @@
 #include "skin/SkinListCtrl.h"
 #include "telemetry/ui/DataParser.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 
 #include <algorithm>
@@ -49,18 +53,6 @@ QString folderOf(QString path)
     if (!path.isEmpty())
         AppendBackslash(path);
     return path;
-}
-
-// The engine may finish writing a picture a moment after it answers.
-bool pictureWritten(const QString& path, const std::function<void(int)>& sleepMs)
-{
-    for (int waited = 0;; waited += 50) {
-        if (QFileInfo(path).size() > 0)
-            return true;
-        if (waited >= 1000 || !sleepMs)
-            return false;
-        sleepMs(50);
-    }
 }
 
 // The list of the source and the column of its date and time.
@@ -138,6 +130,14 @@ void pausePlayback(CDlgControl& dlg, bool eachPlayer)
     }
 }
 
+// A record-stop interval of a KSV card: its front cell holds the interval's end, no file.
+bool isRecordStopRow(const RecordingTable& table, int row)
+{
+    QString ext;
+    return table.number(row, RCOL_EXT) == REC_EXT_KSV &&
+           GetExtensionTypeOfName(table.cell(row, RCOL_FRONT_FILE), ext) == REC_EXT_NONE;
+}
+
 // Copies the rows' files behind the copy dialog, and says how many pairs did not arrive.
 void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& rows, CopyCommand command)
 {
@@ -154,17 +154,30 @@ void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& r
     const CopyFolders folders = copyFolders(context);
 
     int notCopied = copyReached(copyPairKeepingTarget(settingsFileCopy(context, folders))) ? 0 : 1;
+    // Recordings the list names that are gone from the card (removed since it was read) are not
+    // copied either, and are told apart.
+    int missing = 0;
     CDlgCopy copy(&dlg);
     for (int row : rows) {
         const std::array<CopyPair, 3> pairs =
             row >= 0 ? copyPairsOf(pathsOf(table, row), context, folders) : std::array<CopyPair, 3>{};
         for (const CopyPair& pair : pairs)
             copy.AddFile(pair.source, pair.target);
+        if (row >= 0 && !isRecordStopRow(table, row)) {
+            const RecordingPaths paths = pathsOf(table, row);
+            for (const QString& path : {paths.front, paths.rear})
+                missing += !path.isEmpty() && !FileExists(path) ? 1 : 0;
+        }
     }
     copy.DoModal();
     notCopied += copy.NotCopied();
+    QStringList said;
+    if (missing > 0)
+        said << formatted(QStringLiteral("CopyMissing"), missing);
     if (notCopied > 0)
-        ShowMessage(MBT_OK, formatted(QStringLiteral("CopyNotCopied"), notCopied));
+        said << formatted(QStringLiteral("CopyNotCopied"), notCopied);
+    if (!said.isEmpty())
+        ShowMessage(MBT_OK, said.join(QStringLiteral("\n\n")));
 }
 
 // Pauses playback and copies the items' rows.
@@ -197,9 +210,7 @@ bool refused(const CDlgControl& dlg)
 // interval's end), and event texts stay.
 QStringList deleteFilesOf(const RecordingTable& table, int row)
 {
-    QString ext;
-    if (table.number(row, RCOL_EXT) == REC_EXT_KSV &&
-        GetExtensionTypeOfName(table.cell(row, RCOL_FRONT_FILE), ext) == REC_EXT_NONE)
+    if (isRecordStopRow(table, row))
         return {};
     const RecordingPaths paths = pathsOf(table, row);
     QStringList files;
@@ -231,28 +242,65 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     context.savePathHD = folderOf(m_strSavePathHD);
     GetDesktopFolder(context.desktopFolder);
     const QString folder = captureFolder(context);
-    CreateFolderTree(folder);
+    const QStringList made = makeFolders(resolveCardPath(folder));
 
     const RecordingTable table = RecordingTable::fromColumns(m_pRecordings.get());
+    const RecordingPaths paths = pathsOf(table, m_nTableRow);
     qint64 ms = 0;
     m_Vlc.GetTime(ms);
-    int taken = 0;
-    int failed = 0;
+    struct Taken {
+        int channel;
+        CaptureResult result;
+    };
+    QList<Taken> pictures;
     for (const auto& [channel, column] : {std::pair{1, RCOL_FRONT_FILE}, std::pair{2, RCOL_REAR_FILE}}) {
         const QString name = table.cell(m_nTableRow, column);
         if (name.isEmpty() || name == QLatin1String("-") || !m_Vlc.HasChannel(channel))
             continue;
-        const QString path = folder + captureFileName(name, ms);
-        if (m_Vlc.TakeSnapshot(path, channel) && pictureWritten(path, Services().sleepMs))
-            ++taken;
-        else
-            ++failed;
+        const QString source = channel == 1 ? paths.front : paths.rear;
+        pictures.append({channel, capturePicture(m_Vlc, channel, source, folder + captureFileName(name, ms),
+                                                 Services().sleepMs)});
     }
-    if (taken == 0 || failed > 0) {
-        ShowMessage(MBT_OK, loadString(QStringLiteral("CaptureFailed")));
+    // No picture, no folder of its own left behind.
+    if (std::none_of(pictures.cbegin(), pictures.cend(),
+                     [](const Taken& t) { return t.result == CaptureResult::Saved; }))
+        removeEmptyFolders(made);
+    if (pictures.isEmpty()) {
+        ShowMessageId(701, MBT_OK);
         return;
     }
-    ShowMessageId(g_ModelCode == 101 || g_ModelCode == 102 ? 680 : 679, MBT_OK);
+    if (std::all_of(pictures.cbegin(), pictures.cend(),
+                    [](const Taken& t) { return t.result == CaptureResult::Saved; })) {
+        ShowMessageId(g_ModelCode == 101 || g_ModelCode == 102 ? 680 : 679, MBT_OK);
+        return;
+    }
+    // Each channel's picture, saved or not and why.
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    QStringList lines;
+    for (const Taken& t : std::as_const(pictures)) {
+        const QString camera =
+            loadString(t.channel == 1 ? QStringLiteral("CaptureFront") : QStringLiteral("CaptureRear"));
+        QString cause;
+        switch (t.result) {
+            case CaptureResult::Saved:
+                lines << loadString(QStringLiteral("CaptureSaved")).arg(camera);
+                continue;
+            case CaptureResult::SourceMissing:
+                cause = loadString(QStringLiteral("CaptureSourceMissing"));
+                break;
+            case CaptureResult::NotTaken:
+                cause = loadString(QStringLiteral("CaptureNotTaken"));
+                break;
+            case CaptureResult::FolderNotWritable:
+                cause = loadString(QStringLiteral("CaptureNotWritable")).arg(shownFolder);
+                break;
+            case CaptureResult::DiskFull:
+                cause = loadString(QStringLiteral("CaptureDiskFull")).arg(shownFolder);
+                break;
+        }
+        lines << loadString(QStringLiteral("CaptureNotSaved")).arg(camera, cause);
+    }
+    ShowMessage(MBT_OK, lines.join(QLatin1Char('\n')));
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnGetGps()

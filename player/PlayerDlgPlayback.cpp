@@ -378,7 +378,8 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
             if (!file.open || IsAviFile(file.path))
                 continue;
             WindowRepairHost host(*this);
-            if (repairRecording(file.path, file.channel, core, host) == RepairOutcome::Unreadable)
+            const RepairOutcome outcome = repairRecording(file.path, file.channel, core, host);
+            if (outcome == RepairOutcome::Unreadable || outcome == RepairOutcome::Displaced)
                 return;
         }
     }

@@ -1,6 +1,7 @@
 #include "player/RecordingListRows.h"
 
 #include "common/ProgramState.h"
+#include "common/RecordingNames.h"
 
 namespace {
 
@@ -92,7 +93,11 @@ QString intervalText(const RecordingTable& table, int r, const QString& front, c
                      const RecordingListContext& context, RecordingFileAccess& files)
 {
     const QString stamp = table.cell(r, RCOL_STAMP);
-    if (context.recordStopFound)
+    // With a record-stop file, its intervals hold their end where a recording holds its file name;
+    // the card's own ".KSV" recordings still read their end from their text.
+    QString ext;
+    if (context.recordStopFound &&
+        GetExtensionTypeOfName(table.cell(r, RCOL_FRONT_FILE), ext) == REC_EXT_NONE)
         return stampDisplayText(stamp) + QLatin1Char('~') + endTimeText(table.cell(r, RCOL_FRONT_FILE));
     const QString start = stamp.chopped(qMin<qsizetype>(1, stamp.size()));
     std::optional<QString> line = files.firstLine(front);

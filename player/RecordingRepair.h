@@ -2,7 +2,7 @@
 // Repairing a damaged AVI recording on the user's request, before it plays: the repaired copy takes
 // the recording's place and the damaged file is kept in an "Original" folder beside it, or on the
 // desktop when the card has no room for the copy. A repair that fails, or a move that cannot be made,
-// leaves the recording where and as it was.
+// leaves the recording where and as it was, and removes what it made.
 
 #include "platform/WinTypes.h"
 
@@ -31,7 +31,10 @@ enum class RepairOutcome {
     Declined,    // the user said no; the damaged file plays as it is
     Repaired,    // the repaired file now lies at the recording's path
     Failed,      // nothing moved; the failure was reported and the damaged file plays as it is
-    Unreadable,  // the file's length could not be read; nothing is to play
+    Unreadable,  // the file could not be opened and read (the box said so, unless it is gone); nothing
+                 // is to play
+    Displaced,   // neither the repaired nor the damaged file could take the recording's place; the box
+                 // said where both are; nothing is to play
 };
 
 // channel 1 asks about the front camera's file, 2 about the rear's.

@@ -14,6 +14,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QSet>
 
 #include <algorithm>
 #include <array>
@@ -251,11 +252,22 @@ void Scanner::walkFlat()
 {
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
     const QStringList entries = CardFolderNames::sortedEntries(listFolder_);
+    // A folder named like a recording is no recording, nor anyone's partner (the listing's own entry
+    // types answer this, without a look-up per name).
+    QSet<QString> folders;
+    if (!listFolder_.isEmpty()) {
+        for (const FolderListing::Entry& entry : KeptFolderListings::of(listFolder_)->entries()) {
+            if (entry.folder)
+                folders.insert(entry.name);
+        }
+    }
     CardFolderNames names;
     names.reserve(entries.size());
     rowsOfStamp_.reserve(entries.size());
-    for (const QString& name : entries)
-        names.insert(name);
+    for (const QString& name : entries) {
+        if (!folders.contains(name))
+            names.insert(name);
+    }
 
     QString prefix;
     QString extText;
@@ -268,6 +280,8 @@ void Scanner::walkFlat()
             continue;
         const RecordingExt ext = GetExtensionType(extText, name);
         if (ext == REC_EXT_NONE)
+            continue;
+        if (folders.contains(name))
             continue;
         ScanRow file;
         file.stamp = name;

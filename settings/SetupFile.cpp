@@ -3,23 +3,18 @@
 #include "common/DeviceIdentification.h"
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
 #include "settings/StructSetup.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QSaveFile>
 
 #include <cstddef>
 #include <cstring>
 
 namespace {
-
-QString shortWriteText(qint64 written, qint64 wanted)
-{
-    return QStringLiteral("Only %1 of %2 bytes could be written.").arg(qMax<qint64>(written, 0)).arg(wanted);
-}
 
 SetupFileResult failure(const QString& path, const QString& text)
 {
@@ -168,24 +163,10 @@ SetupFileResult ReadSetupFile(const QString& path, int code, BYTE* record, const
 
 SetupFileResult WriteSetupBytes(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failure(path, file.errorString());
-    // Qt buffers the bytes and commits even when flushing them failed, so the flush is checked here,
-    // before the rename: a partial temporary file must never replace the card's file.
-    const qint64 written = file.write(bytes);
-    const bool flushed = written == bytes.size() && file.flush() && file.error() == QFileDevice::NoError &&
-                         file.size() == bytes.size();
-    if (!flushed) {
-        const QString text =
-            file.error() == QFileDevice::NoError ? shortWriteText(written, bytes.size()) : file.errorString();
-        file.cancelWriting();
-        return failure(path, text);
-    }
-    if (!file.commit()) {
-        const QString text = file.errorString();
-        return failure(path, text.isEmpty() ? QStringLiteral("The settings file could not be saved.") : text);
-    }
+    // A partial temporary file must never replace the card's file.
+    const AtomicFileResult written = writeFileAtomically(path, bytes);
+    if (!written)
+        return failure(path, qt_error_string(written.error));
     SetupFileResult result;
     result.ok = true;
     result.bytes = int(bytes.size());

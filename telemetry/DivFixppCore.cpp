@@ -280,6 +280,12 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
     return ok ? TRUE : FALSE;
 }
 
+int CDivFixppCore::TargetError() const
+{
+    // A copy inside the kernel reports a full target through the source's file.
+    return m_pTarget->lastError() ? m_pTarget->lastError() : m_pSource->lastError();
+}
+
 bool CDivFixppCore::openTarget(const QString& targetPath)
 {
     if (m_pTarget->open(targetPath, RandomAccessFile::CreateNew))

@@ -43,6 +43,8 @@ public:
     // (1, 1, 0, 1) are carried out; other option sets return FALSE.
     BOOL Fix(const QString& sourcePath, const QString& targetPath, BOOL separateTarget, BOOL cutDamaged,
              BOOL checkOnly, BOOL keyframeResync);
+    // The error number of the last failed write or open of the repaired file (ENOSPC on a full disk).
+    int TargetError() const;
     // 1 for a RIFF AVI, 2 for Matroska, 0 for anything else or a file that cannot be read.
     int DetectContainer(const QString& path);
     // The key-frame test of one video chunk in memory (8-byte header, then at least 5 data bytes).

@@ -1,15 +1,15 @@
 #include "updater/ExecutableSwap.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-
-#include <cstdio>
 
 namespace {
 
 bool renameReplacing(const QString& from, const QString& to)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return bool(moveFileAtomically(from, to, AtomicFile::Replace::Allowed));
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Registry.h"
-#include "platform/SaveFileCommit.h"
 #include "updater/CommandLine.h"
 #include "updater/ExecutableSwap.h"
 #include "updater/FileSha1.h"
@@ -13,7 +13,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
 
 Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
@@ -74,7 +73,6 @@ QString messageText(Message message)
 const QString kMultiFileModel = QStringLiteral("KCV-5300HD");
 const char* const kFallbackValueName = "SaveFilePathHD";
 const char* const kFallbackFolderName = "VU-VOVEREVO";
-constexpr qint64 kCopyChunkBytes = 1 << 20;
 
 // Names from the server list become local paths, card paths and the program that is stopped and
 // started: each must be one plain file name.
@@ -103,23 +101,7 @@ bool isPlayerFileName(const QString& file)
 // The target is replaced only once its copy is whole.
 bool copyThroughTemporaryFile(const QString& source, const QString& target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray buffer(kCopyChunkBytes, Qt::Uninitialized);
-    for (;;) {
-        const qint64 n = in.read(buffer.data(), buffer.size());
-        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n)) {
-            out.cancelWriting();
-            return false;
-        }
-        if (n == 0)
-            break;
-    }
-    return commitWhole(out);
+    return bool(copyFileAtomically(source, target));
 }
 
 // The player's save folder for HD models, or the desktop default, which is then stored.

@@ -1,12 +1,16 @@
 #include "content/LedMessageTable.h"
 #include "common/ProgramState.h"
 #include "content/LedGlyphSet.h"
+#include "platform/AtomicFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+
+#include <cerrno>
 
 namespace {
 
@@ -229,6 +233,20 @@ TEST(LedMessageTable, FailedWriteKeepsTheOldFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(kcvtest::readAll(card.ledPath()), old);
     EXPECT_EQ(QDir(card.setupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"led.ksv"});
+
+    // Each step of the replacement fails in turn.
+    using Step = AtomicFileFaults::Step;
+    for (const Step step : {Step::Create, Step::Write, Step::Flush, Step::Rename}) {
+        SCOPED_TRACE(int(step));
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(card.dir.path());
+        error.clear();
+        AtomicFileFaults::clear();
+        AtomicFileFaults::failAt(step, 1, ENOSPC);
+        EXPECT_EQ(table.SaveMessageFile(folder, FALSE, glyphs, &error), 0);
+        AtomicFileFaults::clear();
+        EXPECT_TRUE(error.contains("led.ksv")) << error.toStdString();
+        EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.dir.path())), QString());
+    }
 
     // A folder that is a regular file cannot take the file at all.
     card.dir.write("file", "x");

@@ -1,12 +1,15 @@
 #include "content/UserImageFile.h"
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 
+#include <cerrno>
 #include <random>
 
 namespace {
@@ -223,6 +226,45 @@ TEST(UserImageFile, FailedWritesLeaveTheCardAsItWas)
     EXPECT_FALSE(QFile::exists(card.flagPath()));
     EXPECT_EQ(QDir(card.dir.path() + "/Setup").entryList(QDir::Files | QDir::Hidden),
               QStringList{"kcv_userimage.bin"});
+}
+
+// The pictures and their flags change together or not at all, whichever step of the two files fails.
+TEST(UserImageFile, PicturesAndFlagsAreWrittenTogetherOrNotAtAll)
+{
+    using Step = AtomicFileFaults::Step;
+    const struct {
+        Step step;
+        int nth;
+        const char* file;  // the file the reason names
+    } faults[] = {
+        {Step::Create, 1, "kcv_userimage.bin"}, {Step::Write, 1, "kcv_userimage.bin"},
+        {Step::Flush, 1, "kcv_userimage.bin"},  {Step::Create, 2, "kcv_imageflag.bin"},
+        {Step::Write, 2, "kcv_imageflag.bin"},  {Step::Flush, 2, "kcv_imageflag.bin"},
+        {Step::Rename, 1, "kcv_userimage.bin"}, {Step::Rename, 2, "kcv_imageflag.bin"},
+    };
+    for (bool hadFiles : {true, false}) {
+        for (const auto& f : faults) {
+            SCOPED_TRACE(testing::Message()
+                         << "step " << int(f.step) << " #" << f.nth << " old files " << hadFiles);
+            Card card;
+            QDir().mkpath(card.dir.file("Setup"));
+            if (hadFiles) {
+                card.dir.write("Setup/kcv_userimage.bin", makeHeader(1, 1) + makeBody(7));
+                card.dir.write("Setup/kcv_imageflag.bin", QByteArray(MaxUserImages, '\x01'));
+            }
+            const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(card.dir.path());
+            UserImageSlots images;
+            fillSlot(images[0], 1);
+            fillSlot(images[1], 2);
+            QString reason;
+            AtomicFileFaults::clear();
+            AtomicFileFaults::failAt(f.step, f.nth, ENOSPC);
+            EXPECT_FALSE(WriteUserImages(images, 2, card.imagePath(), &reason));
+            AtomicFileFaults::clear();
+            EXPECT_TRUE(reason.contains(f.file)) << reason.toStdString();
+            EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.dir.path())), QString());
+        }
+    }
 }
 
 TEST(UserImageFile, CardNamesMatchInAnyCase)

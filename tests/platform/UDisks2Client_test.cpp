@@ -171,4 +171,26 @@ TEST(UDisks2Client, ErrorsAndAMissingServiceBecomeClearOutcomes)
     EXPECT_EQ(access.mount(VolumeRef(), &root).status, CardAccess::ServiceMissing);
 }
 
+TEST(UDisks2Client, BusyAnswersOfTheDiskServiceAreBusy)
+{
+    const struct {
+        const char* name;
+        const char* message;
+        CardAccess::Status status;
+    } cases[] = {
+        {"org.freedesktop.UDisks2.Error.DeviceBusy", "", CardAccess::Busy},
+        {"org.freedesktop.UDisks2.Error.Failed", "Error unmounting /dev/loop0p1: target is busy",
+         CardAccess::Busy},
+        {"org.freedesktop.UDisks2.Error.Failed", "Error opening /dev/loop0p1: Device or resource busy",
+         CardAccess::Busy},
+        {"org.freedesktop.UDisks2.Error.Failed", "The device /dev/loop0p1 is in use", CardAccess::Busy},
+        {"org.freedesktop.UDisks2.Error.Failed", "Error mounting: wrong fs type", CardAccess::Failed},
+        {"org.freedesktop.UDisks2.Error.NotSupported", "busy", CardAccess::Failed},
+    };
+    for (const auto& c : cases) {
+        const CardAccess::Result result = UDisks2Client::resultOfError(c.name, c.message);
+        EXPECT_EQ(result.status, c.status) << c.name << " " << c.message;
+    }
+}
+
 }  // namespace

@@ -1,12 +1,16 @@
 #include "player/GpsTrackExport.h"
 
+#include "platform/AtomicFile.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+
+#include <cerrno>
 
 using kcvtest::readAll;
 using kcvtest::TempDir;
@@ -89,4 +93,23 @@ TEST(GpsTrackExport, AFailedWriteIsReportedAndKeepsTheOlderDocument)
     EXPECT_EQ(exportGpsTrack({{"a", 0}}, kml, cut), GpsExportOutcome::WriteFailed);
     EXPECT_EQ(readAll(kml), "older");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"out.kml", "save"}));
+}
+
+// The document's flush and rename fail in turn: the older document stays and nothing is left beside it.
+TEST(GpsTrackExport, AFailedFlushOrRenameKeepsTheOlderDocument)
+{
+    using Step = AtomicFileFaults::Step;
+    for (const Step step : {Step::Flush, Step::Rename}) {
+        SCOPED_TRACE(int(step));
+        TempDir dir;
+        const QString kml = dir.write("OrviaBlack GPS Data.kml", "older");
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(dir.path());
+        FakeWriter fake;
+        fake.withGps = {"a"};
+        AtomicFileFaults::clear();
+        AtomicFileFaults::failAt(step, 1, ENOSPC);
+        EXPECT_EQ(exportGpsTrack({{"a", 0}}, kml, fake.writer()), GpsExportOutcome::WriteFailed);
+        AtomicFileFaults::clear();
+        EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(dir.path())), QString());
+    }
 }

@@ -5,8 +5,10 @@
 
 #include "TrackFixtures.h"
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/StandardFolders.h"
 #include "platform/ui/WinMessage.h"
+#include "player/CapturePicture.h"
 #include "player/CardFileAccess.h"
 #include "player/ListFilter.h"
 #include "player/PlayWindowEmpty.h"
@@ -19,6 +21,7 @@
 #include "support/MediaFixtures.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
 #include "support/UiScript.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
@@ -36,17 +40,24 @@ using kcvtest::TempDir;
 
 namespace {
 
-// Writes each snapshot as a small file, or fails the channels it is told to.
+// Writes each snapshot as a small picture, fails the channels it is told to, or cuts their picture
+// short as a full disk would.
 class SnapshotEngine : public kcvtest::FakeMediaEngine {
 public:
     QList<int> failing;
+    QList<int> cut;
     BOOL TakeSnapshot(const QString& path, int channel) override
     {
         FakeMediaEngine::TakeSnapshot(path, channel);
         if (failing.contains(channel) || !HasChannel(channel))
             return FALSE;
-        QFile f(path);
-        return f.open(QIODevice::WriteOnly) && f.write("png") == 3;
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(channel == 1 ? Qt::red : Qt::blue);
+        if (!picture.save(path, "PNG"))
+            return FALSE;
+        if (cut.contains(channel))
+            QFile(path).resize(QFileInfo(path).size() / 2);
+        return TRUE;
     }
 };
 
@@ -173,6 +184,69 @@ TEST(PlayerFiles, CopyPutsTheSelectionInAMinuteFolderAndKeepsWhatIsThere)
     ui.answerMessageBox(IDOK, "There is no item to copy.");
     w.select({});
     w.dlg->OnCopy();
+}
+
+// Rows whose recordings were removed after the list was read are counted and told apart.
+TEST(PlayerFiles, CopyOfRecordingsThatAreGoneSaysSo)
+{
+    TempDir card;
+    for (const char* name :
+         {"rec0_20240302_140500.avi", "rec1_20240302_140500.avi", "rec0_20240302_140700.avi"})
+        card.write(name, QByteArray(name) + " bytes");
+    FilesWindow w(302);
+    w.load(card.path() + "/");
+    ASSERT_EQ(w.list()->GetItemCount(), 2);
+    QFile::remove(card.file("rec0_20240302_140500.avi"));
+    QFile::remove(card.file("rec1_20240302_140500.avi"));
+    w.select({0, 1});
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "Do you want to copy 2 files?")
+        .answerMessageBox(IDOK, "2 file(s) were not copied: they are no longer on the card.");
+    w.dlg->OnCopy();
+    EXPECT_EQ(QDir(w.save.file("hd/20240302_1405/")).entryList(QDir::Files),
+              QStringList{"rec0_20240302_140700.avi"});
+}
+
+// Every write of a copy fails in turn: the box counts what did not arrive, and the files already in
+// the save folder and on the card stay byte-identical, with no part of a copy left.
+TEST(PlayerFiles, ACopyThatFailsHalfWayLeavesEveryFileWhole)
+{
+    for (int nth = 1; nth <= 3; ++nth) {
+        SCOPED_TRACE(nth);
+        TempDir card;
+        for (const char* name : {"evt0_20240302_140500.avi", "evt1_20240302_140500.avi"})
+            card.write(name, QByteArray(name) + " bytes");
+        card.write("Setup/setup.bin", "settings");
+        FilesWindow w(302);
+        w.load(card.path() + "/");
+        w.save.write("hd/Event 20240302_1405/evt0_20240302_140500.avi", "an earlier, different copy");
+        const kcvtest::TreeSnapshot cardBefore = kcvtest::snapshotTree(card.path());
+        const kcvtest::TreeSnapshot saveBefore = kcvtest::snapshotTree(w.save.path());
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES).answerMessageBox(IDOK, "file(s) were not copied");
+        AtomicFileFaults::clear();
+        AtomicFileFaults::failAt(AtomicFileFaults::Step::Write, nth, ENOSPC);
+        w.dlg->OnSaveAllEventFiles();
+        AtomicFileFaults::clear();
+        EXPECT_EQ(kcvtest::treeDifferences(cardBefore, kcvtest::snapshotTree(card.path())), QString());
+        const kcvtest::TreeSnapshot saveAfter = kcvtest::snapshotTree(w.save.path());
+        for (const auto& [name, bytes] : saveAfter) {
+            const QString file = QFileInfo(name).fileName();
+            EXPECT_FALSE(file.startsWith('.')) << name.toStdString();
+            if (saveBefore.count(name)) {
+                EXPECT_EQ(bytes, saveBefore.at(name)) << name.toStdString();
+            } else if (!name.endsWith('/')) {
+                // A new file is a whole copy.
+                EXPECT_EQ(bytes, readAll(card.file(file == "setup.bin" ? "Setup/setup.bin" : file)))
+                    << name.toStdString();
+            } else {
+                // A folder the copy made holds something.
+                EXPECT_TRUE(std::any_of(saveAfter.begin(), saveAfter.end(), [&](const auto& entry) {
+                    return entry.first != name && entry.first.startsWith(name);
+                })) << name.toStdString();
+            }
+        }
+    }
 }
 
 TEST(PlayerFiles, SaveAllEventFilesOfAVideoFolderCard)
@@ -305,9 +379,9 @@ TEST(PlayerFiles, AFileThatCannotGoKeepsItsRow)
     ASSERT_TRUE(QDir().mkpath(root + "rec1_20240302_140500.avi"));
     w.select({0, 1});
     kcvtest::UiScript ui;
-    // The row left behind plays again first; its "file" is a folder now, which reads as damaged.
+    // The row left behind plays again first; its "file" is a folder now, which cannot be read.
     ui.answerMessageBox(IDYES, "Do you want to delete 2 files?")
-        .answerMessageBox(IDCANCEL, "2nd Channel Camera has been damaged")
+        .answerMessageBox(IDOK, "rec1_20240302_140500.avi cannot be read")
         .answerMessageBox(IDOK,
                           "1 recording(s) could not be deleted and stay in the list:\n2024-03-02 14:05:00");
     w.dlg->OnDelete();
@@ -341,10 +415,87 @@ TEST(PlayerFiles, CaptureWritesOnePicturePerOpenChannel)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files),
               (QStringList{"rec0_20130405_101112_65.4.png", "rec1_20130405_101112_65.4.png"}));
 
-    w.engine.failing = {2};
-    kcvtest::UiScript ui;
-    ui.answerMessageBox(IDOK, "The picture could not be saved.");
-    w.dlg->OnCapture();
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        EXPECT_EQ(QImage(folder + name).size(), QSize(64, 48));
+}
+
+// A picture is saved whole or not at all, and the box names each channel's outcome and its cause.
+TEST(PlayerFiles, CaptureSavesOnlyWholePicturesAndSaysWhy)
+{
+    const struct {
+        const char* what;
+        QList<int> failing;
+        QList<int> cut;
+        bool emptyFront = false;
+        bool folderIsAFile = false;
+        bool diskFull = false;
+        QStringList said;
+        QStringList saved;  // names in the capture folder afterwards
+    } cases[] = {
+        {"the engine takes no rear picture",
+         {2},
+         {},
+         false,
+         false,
+         false,
+         {"1st Channel Camera was saved", "2nd Channel Camera was not saved: the player could not"},
+         {"rec0_20130405_101112_1.0.png"}},
+        {"the rear picture is cut short",
+         {},
+         {2},
+         false,
+         false,
+         false,
+         {"1st Channel Camera was saved", "2nd Channel Camera was not saved: the player could not"},
+         {"rec0_20130405_101112_1.0.png"}},
+        {"an empty front recording",
+         {},
+         {},
+         true,
+         false,
+         false,
+         {"1st Channel Camera was not saved: its recording file is missing or empty",
+          "2nd Channel Camera was saved"},
+         {"rec1_20130405_101112_1.0.png"}},
+        {"the save folder is a file", {}, {}, false, true, false, {"cannot be written to"}, {}},
+        {"the save folder's disk is full", {}, {}, false, false, true, {"is full"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir card;
+        const QString root = card.path() + "/";
+        card.write("rec0_20130405_101112.avi", c.emptyFront ? "" : "f");
+        card.write("rec1_20130405_101112.avi", "r");
+        FilesWindow w(302);
+        w.load(root);
+        w.dlg->m_nTableRow = 0;
+        w.engine.Open(root + "rec0_20130405_101112.avi", root + "rec1_20130405_101112.avi");
+        w.engine.time = 1000;
+        w.engine.failing = c.failing;
+        w.engine.cut = c.cut;
+        if (c.folderIsAFile)
+            w.save.write("hd/Capture", "a file where the folder should be");
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(w.save.path());
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK);
+        AtomicFileFaults::clear();
+        if (c.diskFull) {
+            AtomicFileFaults::failAt(AtomicFileFaults::Step::Write, 1, ENOSPC);
+            AtomicFileFaults::failAt(AtomicFileFaults::Step::Write, 2, ENOSPC);
+        }
+        w.dlg->OnCapture();
+        AtomicFileFaults::clear();
+        ASSERT_EQ(ui.prompts().size(), 1);
+        for (const QString& part : c.said)
+            EXPECT_TRUE(ui.prompts()[0].text.contains(part)) << ui.prompts()[0].text.toStdString();
+        const QString folder = w.save.file("hd/Capture/");
+        if (c.folderIsAFile)
+            EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(w.save.path())), QString());
+        else
+            EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.saved);
+        for (const QString& name : c.saved)
+            EXPECT_TRUE(isWholePicture(folder + name));
+    }
 }
 
 TEST(PlayerFiles, GpsExportOfTheSelection)

@@ -73,8 +73,8 @@ public:
 private:
     void walkFlat(const QString& folder)
     {
-        QStringList names =
-            QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        // Folders named like recordings are skipped.
+        QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
         std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
             const int c = a.compare(b, Qt::CaseInsensitive);
             return c != 0 ? c < 0 : a < b;
@@ -92,7 +92,7 @@ private:
                 partner = QString(prefix).replace('0', '1') + stamp + extText;
             else
                 partner = QString(prefix).replace('1', '0') + stamp + extText;
-            const bool partnerExists = FileExists(folder + partner);
+            const bool partnerExists = FileExists(folder + partner) && !FolderExists(folder + partner);
             rowRules(true, type, ext, category, event, stamp, name, partner, partnerExists);
         }
     }

@@ -12,6 +12,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 
 #include <vector>
 
@@ -371,6 +372,8 @@ TEST(RecordingScan, KsvEndTimeFromItsFirstLine)
         const char* what;
         std::vector<Entry> tree;
         QString text;
+        bool recordStop = false;
+        bool goneAfterScan = false;
     } cases[] = {
         {"front text",
          {{"VIDEO/rec0_" + X + ".KSV", "start 20150101_121500\r\nmore\n"}},
@@ -382,7 +385,12 @@ TEST(RecordingScan, KsvEndTimeFromItsFirstLine)
         {"a long first line",
          {{"VIDEO/rec0_" + X + ".KSV", QByteArray(100000, '7') + "123456\n"}},
          "2015-01-01 12:00:00~77:77:77"},
-        {"neither opens", {{"VIDEO/rec0_" + X + ".KSV/"}}, X},
+        {"neither opens", {{"VIDEO/rec0_" + X + ".KSV", "20150101_120000 20150101_123000"}}, X, false, true},
+        // A card's record-stop file does not make its recordings intervals.
+        {"with a record-stop file",
+         {{"VIDEO/rec0_" + X + ".KSV", "start 20150101_121500\r\n"}},
+         "2015-01-01 12:00:00~12:15:00",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -392,13 +400,36 @@ TEST(RecordingScan, KsvEndTimeFromItsFirstLine)
         const RecordingScanResult result = scan(dir, 304, "VIDEO/", "");
         ASSERT_EQ(result.table.rowCount(), 1) << qPrintable(show(result.table));
         EXPECT_EQ(result.table.cell(0, RCOL_STAMP), X + "p");
-        RecordingListContext context{304, -1, false, dir.path() + "/VIDEO/"};
+        if (c.goneAfterScan)
+            QFile::remove(dir.file("VIDEO/rec0_" + X + ".KSV"));
+        RecordingListContext context{304, -1, c.recordStop, dir.path() + "/VIDEO/"};
         CardFileAccess files(g_CountryCode);
         const RecordingListRows rows = recordingListRows(result.table, LIST_FILTER_TOTAL, context, files);
         ASSERT_EQ(rows.rows.size(), 1);
         EXPECT_EQ(rows.rows[0].typeCode, "\u25B6");
         EXPECT_EQ(rows.rows[0].text, c.text);
         EXPECT_TRUE(recordingListRows(result.table, LIST_FILTER_NORMAL, context, files).rows.isEmpty());
+    }
+}
+
+TEST(RecordingScan, FoldersNamedLikeRecordingsAreSkipped)
+{
+    const struct {
+        int model;
+        QString folder;
+        QString recording;
+    } cases[] = {{301, "", "rec0_" + X + ".avi"}, {304, "VIDEO/", "rec0_" + X + ".KSV"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        ResetProgramState();
+        TempDir dir;
+        makeTree(dir, {{c.folder + "rec_20240401_120500.avi/"},
+                       {c.folder + "rec0_20240401_120500.KSV/"},
+                       {c.folder + "rec1_20240401_120500.avi/"},
+                       {c.folder + c.recording, "20150101_120000 20150101_123000"}});
+        const RecordingScanResult result = scan(dir, c.model, c.folder, "");
+        ASSERT_EQ(result.table.rowCount(), 1) << qPrintable(show(result.table));
+        EXPECT_EQ(result.table.cell(0, RCOL_FRONT_FILE), c.recording);
     }
 }
 

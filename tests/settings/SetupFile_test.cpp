@@ -5,13 +5,16 @@
 
 #include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "settings/SetupFile.h"
 #include "settings/StructSetup.h"
 #include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <cerrno>
 #include <set>
 
 namespace {
@@ -252,6 +255,39 @@ TEST(SetupFile, FailedWriteLeavesTheOldFileAndSaysWhy)
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(kcvtest::readAll(path304), pattern(89));
     EXPECT_FALSE(QFile::exists(g_LocalSetupPath));
+}
+
+// The settings save and the motion area's in-place save fail at each step in turn: an error, and the
+// card's files byte-identical with nothing left beside them.
+TEST(SetupFile, EveryFailedStepLeavesTheCardAsItWas)
+{
+    using Step = AtomicFileFaults::Step;
+    for (const Step step : {Step::Create, Step::Write, Step::Flush, Step::Rename}) {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "step " << int(step) << (inPlace ? " in place" : " whole"));
+            kcvtest::TempDir card;
+            const QString path = card.write("Setup/setup.bin", pattern(inPlace ? 100 : 155));
+            CStructSetup store;
+            SetupRecord302 motion{};
+            if (inPlace) {
+                ASSERT_TRUE(ReadSetupFile(path, 304, recordBytes(motion), nullptr).ok);
+                motion.motionRectFrontX0 = 3;
+            } else {
+                ASSERT_TRUE(ReadSetupRecord(store, 203, path).ok);
+                store.m_Current203.wifiMode = 0;
+            }
+            g_LocalSetupPath = card.file("local/setup.bin");
+            const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(card.path());
+            AtomicFileFaults::clear();
+            AtomicFileFaults::failAt(step, 1, ENOSPC);
+            const SetupFileResult r = inPlace ? WriteSetupFile(path, 304, recordBytes(motion), true)
+                                              : SaveSetupRecord(store, 203, path);
+            AtomicFileFaults::clear();
+            EXPECT_FALSE(r.ok);
+            EXPECT_FALSE(r.errorText.isEmpty());
+            EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.path())), QString());
+        }
+    }
 }
 
 TEST(SetupFile, Saved304IsCopiedLocallyUnlessTimeLapse)

@@ -3,6 +3,7 @@
 #include "FakePlayer.h"
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "support/HttpTestServer.h"
 #include "support/QStringPrinter.h"
@@ -17,6 +18,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QNetworkProxy>
+
+#include <cerrno>
 
 namespace {
 
@@ -436,6 +439,31 @@ TEST_F(UpdaterInstallRun, NamesThatAreNotOnePlainFileAreRefused)
     EXPECT_FALSE(QFile::exists(exeDir.path() + "/../Player"));
     EXPECT_FALSE(QFile::exists(exeDir.path() + "/../fw.bin"));
     EXPECT_EQ(filesIn(cardDir.path()), QStringList());
+}
+
+// Each step of the firmware's copy to the card fails in turn: the card's older file stays byte-identical
+// with nothing beside it, and the firmware goes to the fallback folder instead.
+TEST_F(UpdaterInstallRun, AFailedCopyToTheCardKeepsItsOlderFirmware)
+{
+    using Step = AtomicFileFaults::Step;
+    for (const Step step : {Step::Create, Step::Write, Step::Flush, Step::Rename}) {
+        SCOPED_TRACE(int(step));
+        view.shown.clear();
+        QDir(fallback).removeRecursively();
+        QDir(cardDir.path()).removeRecursively();
+        cardDir.write("fw.bin", "the firmware already on the card");
+        core.m_versions.clear();
+        SplitCommandLineFields(QString(kFirmwareOnly).replace("CARD/", cardDir.path() + "/"));
+        addItem({"KCV-510HD", "fw.bin"});
+        AtomicFileFaults::clear();
+        AtomicFileFaults::failAt(step, 1, ENOSPC);
+        core.InstallUpdates();
+        AtomicFileFaults::clear();
+        EXPECT_EQ(view.shown, (QStringList{kFallbackMade, "<close>"}));
+        EXPECT_EQ(filesIn(cardDir.path()), QStringList{"fw.bin"});
+        EXPECT_EQ(kcvtest::readAll(cardDir.file("fw.bin")), "the firmware already on the card");
+        EXPECT_EQ(kcvtest::readAll(fallback + "fw.bin"), firmwareBody("fw.bin"));
+    }
 }
 
 // The multi-file model's copies are not limited to a fixed number of files.

@@ -1,0 +1,442 @@
+#include "platform/AtomicFile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace AtomicFileFaults {
+namespace {
+
+struct Fault {
+    Step step;
+    int nth;
+    int error;
+};
+
+struct Plan {
+    std::mutex lock;
+    std::vector<Fault> faults;
+    std::array<int, 5> counts{};
+};
+
+Plan& plan()
+{
+    static Plan p;
+    return p;
+}
+
+}  // namespace
+
+void failAt(Step step, int nth, int error)
+{
+    Plan& p = plan();
+    const std::lock_guard guard(p.lock);
+    p.faults.push_back({step, nth, error});
+}
+
+void clear()
+{
+    Plan& p = plan();
+    const std::lock_guard guard(p.lock);
+    p.faults.clear();
+    p.counts = {};
+}
+
+int count(Step step)
+{
+    Plan& p = plan();
+    const std::lock_guard guard(p.lock);
+    return p.counts[size_t(step)];
+}
+
+// Counts a step; the error number it is to fail with, or 0.
+int injected(Step step)
+{
+    Plan& p = plan();
+    const std::lock_guard guard(p.lock);
+    const int n = ++p.counts[size_t(step)];
+    for (auto it = p.faults.begin(); it != p.faults.end(); ++it) {
+        if (it->step == step && it->nth == n) {
+            const int error = it->error;
+            p.faults.erase(it);
+            return error;
+        }
+    }
+    return 0;
+}
+
+}  // namespace AtomicFileFaults
+
+namespace {
+
+using AtomicFileFaults::injected;
+using AtomicFileFaults::Step;
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+AtomicFileResult failure(const QString& path, int error, const QString& why = QString())
+{
+    AtomicFileResult result;
+    result.error = error;
+    result.reason = QStringLiteral("%1: %2").arg(path, why.isEmpty() ? errorText(error) : why);
+    return result;
+}
+
+AtomicFileResult success()
+{
+    AtomicFileResult result;
+    result.ok = true;
+    return result;
+}
+
+bool exists(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(encoded(path).constData(), &st) == 0;
+}
+
+// A rename that refuses to take the place of an existing file. File systems without the kernel's
+// no-replace rename get a check just before the rename.
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// The folder's entries reach the disk too (best effort: not every file system can sync a folder).
+void syncFolderOf(const QString& path)
+{
+    const int fd =
+        ::open(encoded(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(const QString& target) : m_target(target)
+{
+    // A link keeps pointing where it did: the file it names is the one replaced.
+    const QFileInfo info(target);
+    if (info.isSymLink())
+        m_target = info.symLinkTarget();
+}
+
+AtomicFile::~AtomicFile()
+{
+    discard();
+}
+
+bool AtomicFile::fail(int error)
+{
+    m_error = error ? error : EIO;
+    m_failed = true;
+    discard();
+    return false;
+}
+
+bool AtomicFile::open()
+{
+    discard();
+    m_failed = false;
+    m_flushed = false;
+    m_error = 0;
+    const QFileInfo info(m_target);
+    const QString folder = info.absolutePath();
+    if (const int error = injected(Step::Create))
+        return fail(error);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name =
+            QStringLiteral("%1/.%2.%3.tmp")
+                .arg(folder, info.fileName())
+                .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+        m_fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0) {
+            m_temporary = name;
+            break;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    if (m_fd < 0)
+        return fail(EEXIST);
+    // The replacement keeps the permissions of the file it replaces.
+    struct stat st {};
+    if (::stat(encoded(m_target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(m_fd, st.st_mode & 07777);
+    return true;
+}
+
+bool AtomicFile::write(const char* data, qint64 size)
+{
+    if (m_fd < 0)
+        return m_failed ? false : fail(EBADF);
+    while (size > 0) {
+        if (const int error = injected(Step::Write))
+            return fail(error);
+        const ssize_t n = ::write(m_fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            return fail(ENOSPC);
+        m_flushed = false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool AtomicFile::setModificationTime(const QDateTime& time)
+{
+    if (m_fd < 0)
+        return false;
+    const qint64 ms = time.toMSecsSinceEpoch();
+    struct timespec times[2];
+    times[0].tv_sec = 0;
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = time_t(ms / 1000);
+    times[1].tv_nsec = long(ms % 1000) * 1000000L;
+    if (times[1].tv_nsec < 0) {
+        times[1].tv_sec -= 1;
+        times[1].tv_nsec += 1000000000L;
+    }
+    return ::futimens(m_fd, times) == 0;
+}
+
+bool AtomicFile::flush()
+{
+    if (m_fd < 0)
+        return m_failed ? false : fail(EBADF);
+    if (m_flushed)
+        return true;
+    if (const int error = injected(Step::Flush))
+        return fail(error);
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        return fail(errno);
+    m_flushed = true;
+    return true;
+}
+
+bool AtomicFile::commit(Replace replace)
+{
+    if (!flush())
+        return false;
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 && errno != EINTR)
+        return fail(errno);
+    if (const int error = injected(Step::Rename))
+        return fail(error);
+    const QByteArray from = encoded(m_temporary);
+    const QByteArray to = encoded(m_target);
+    const int error = replace == Replace::Never
+                          ? renameNoReplace(from, to)
+                          : (::rename(from.constData(), to.constData()) == 0 ? 0 : errno);
+    if (error != 0)
+        return fail(error);
+    m_temporary.clear();
+    syncFolderOf(m_target);
+    return true;
+}
+
+void AtomicFile::discard()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(encoded(m_temporary).constData());
+        m_temporary.clear();
+    }
+}
+
+QString AtomicFile::errorString() const
+{
+    return m_error ? errorText(m_error) : QString();
+}
+
+AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes)
+{
+    AtomicFile file(target);
+    if (!file.open() || !file.write(bytes) || !file.commit())
+        return failure(target, file.error());
+    return success();
+}
+
+AtomicFileResult copyFileAtomically(const QString& source, const QString& target, AtomicFile::Replace replace,
+                                    const AtomicCopyProgress& progress)
+{
+    const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return failure(source, errno);
+    struct stat st {};
+    // Anything that reads as a stream of bytes may be copied (a pipe too); a folder may not.
+    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(in);
+        return failure(source, error);
+    }
+    if (replace == AtomicFile::Replace::Never && exists(target)) {
+        ::close(in);
+        return failure(target, EEXIST);
+    }
+    AtomicFile out(target);
+    if (!out.open()) {
+        ::close(in);
+        return failure(target, out.error());
+    }
+    QByteArray buffer(4 << 20, Qt::Uninitialized);
+    std::int64_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(in);
+            return failure(source, error);
+        }
+        if (n == 0)
+            break;
+        if (!out.write(buffer.constData(), n)) {
+            ::close(in);
+            return failure(target, out.error());
+        }
+        done += n;
+        if (progress && !progress(done, std::int64_t(st.st_size))) {
+            ::close(in);
+            return failure(target, ECANCELED);
+        }
+    }
+    ::close(in);
+    // A copy keeps the source's modification time: recordings are told apart by it.
+    out.setModificationTime(
+        QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
+    if (!out.commit(replace))
+        return failure(target, out.error());
+    return success();
+}
+
+AtomicFileResult moveFileAtomically(const QString& source, const QString& target, AtomicFile::Replace replace,
+                                    const AtomicCopyProgress& progress)
+{
+    const QByteArray from = encoded(source);
+    const QByteArray to = encoded(target);
+    struct stat st {};
+    if (::lstat(from.constData(), &st) != 0)
+        return failure(source, errno);
+    // A file or a link moves by rename; only a file is copied to another file system.
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return failure(source, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    int error = injected(Step::Rename);
+    if (error == 0) {
+        if (replace == AtomicFile::Replace::Never)
+            error = renameNoReplace(from, to);
+        else
+            error = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    }
+    if (error == 0) {
+        syncFolderOf(target);
+        return success();
+    }
+    if (error != EXDEV || !S_ISREG(st.st_mode))
+        return failure(target, error);
+
+    // Another file system: the whole copy first, then the source goes.
+    const bool targetExisted = exists(target);
+    AtomicFileResult copied = copyFileAtomically(source, target, replace, progress);
+    if (!copied)
+        return copied;
+    error = injected(Step::Remove);
+    if (error == 0 && ::unlink(from.constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        // The source stays; so does nothing the move made (a file it replaced is not brought back,
+        // but its content is the source's, which stays).
+        if (!targetExisted)
+            ::unlink(to.constData());
+        return failure(source, error);
+    }
+    syncFolderOf(source);
+    return success();
+}
+
+AtomicFileResult commitWrittenFile(const QString& written, const QString& target)
+{
+    const QByteArray from = encoded(written);
+    int error = 0;
+    const int fd = ::open(from.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        error = injected(Step::Flush);
+        if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+            error = errno;
+        if (::close(fd) != 0 && error == 0 && errno != EINTR)
+            error = errno;
+    }
+    if (error == 0)
+        error = injected(Step::Rename);
+    if (error == 0 && ::rename(from.constData(), encoded(target).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(from.constData());
+        return failure(target, error);
+    }
+    syncFolderOf(target);
+    return success();
+}
+
+QStringList makeFolders(const QString& folder)
+{
+    QStringList missing;
+    for (QString at = QDir::cleanPath(folder); !at.isEmpty() && !QFileInfo::exists(at);
+         at = QFileInfo(at).absolutePath()) {
+        missing.prepend(at);
+        if (at == QFileInfo(at).absolutePath())
+            break;
+    }
+    QStringList made;
+    for (const QString& at : std::as_const(missing)) {
+        if (!QDir().mkdir(at))
+            break;
+        made.append(at);
+    }
+    return made;
+}
+
+void removeEmptyFolders(const QStringList& made)
+{
+    for (auto it = made.crbegin(); it != made.crend(); ++it)
+        QDir().rmdir(*it);
+}

@@ -1,0 +1,98 @@
+#pragma once
+// Writing, copying and moving a file so that a failure at any step leaves every existing file as it
+// was: the new content goes to a temporary file in the target's own folder, is flushed to the disk,
+// and takes the target's name by one rename only once it is whole. A move between two file systems is
+// such a copy followed by the removal of the source. Whatever a failed step created is removed again.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+#include <cstdint>
+#include <functional>
+
+class AtomicFile {
+public:
+    // Whether commit may take the place of a file already at the target.
+    enum class Replace { Allowed, Never };
+
+    explicit AtomicFile(const QString& target);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Creates the temporary file; the target's folder must exist.
+    bool open();
+    // Every byte or false (a full disk, a file-size limit): a short write is an error.
+    bool write(const char* data, qint64 size);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Stamps the new file's modification time before it takes the target's name.
+    bool setModificationTime(const QDateTime& time);
+    // Flushes the new file to the disk (commit does so too, if this was not called).
+    bool flush();
+    // Flushes the new file and renames it to the target. On failure the temporary file is removed and
+    // the target is as it was.
+    bool commit(Replace replace = Replace::Allowed);
+    // Removes the temporary file; the target is untouched.
+    void discard();
+
+    const QString& target() const { return m_target; }
+    // The system's error number of the failed step (ENOSPC, EACCES, EEXIST...), 0 when none failed.
+    int error() const { return m_error; }
+    QString errorString() const;
+
+private:
+    bool fail(int error);
+
+    QString m_target;
+    QString m_temporary;
+    int m_fd = -1;
+    int m_error = 0;
+    bool m_failed = false;
+    bool m_flushed = false;
+};
+
+// Progress of a long copy: bytes done and the whole; false stops the copy (as a failure).
+using AtomicCopyProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// The outcome of the whole-file operations below: ok, or the step's error number and a text that names
+// the file and the cause.
+struct AtomicFileResult {
+    bool ok = false;
+    int error = 0;
+    QString reason;
+    explicit operator bool() const { return ok; }
+};
+
+// Replaces (or creates) target with bytes.
+AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes);
+// Copies source to target, keeping the source's modification time.
+AtomicFileResult copyFileAtomically(const QString& source, const QString& target,
+                                    AtomicFile::Replace replace = AtomicFile::Replace::Allowed,
+                                    const AtomicCopyProgress& progress = {});
+// Moves source to target: one rename on the same file system, otherwise a copy, its flush and rename,
+// then the removal of the source (and when the source cannot be removed, the copy is removed again and
+// the move fails).
+AtomicFileResult moveFileAtomically(const QString& source, const QString& target,
+                                    AtomicFile::Replace replace = AtomicFile::Replace::Never,
+                                    const AtomicCopyProgress& progress = {});
+
+// Puts a file another writer made beside target (and checked whole) in target's place: flushes it,
+// renames it over target; on failure it is removed and target is as it was.
+AtomicFileResult commitWrittenFile(const QString& written, const QString& target);
+
+// Creates folder and the folders above it that are missing; returns those it made, deepest last.
+QStringList makeFolders(const QString& folder);
+// Removes folders makeFolders made, deepest first, as long as they are empty.
+void removeEmptyFolders(const QStringList& made);
+
+// A test's way to make the Nth step of a kind fail with an error number, as a full disk or a refused
+// rename would. Steps are counted from the last clear; several faults may be planned at once.
+namespace AtomicFileFaults {
+enum class Step { Create, Write, Flush, Rename, Remove };
+void failAt(Step step, int nth, int error);
+void clear();
+// How many steps of the kind ran since the last clear.
+int count(Step step);
+}  // namespace AtomicFileFaults

@@ -1,0 +1,27 @@
+#pragma once
+// One channel's snapshot of the playing recording, saved whole or not at all: the engine writes the
+// picture to a scratch folder, the picture must decode completely, and only then is it copied beside
+// its target, flushed and renamed to the target's name. A failure leaves nothing in the save folder.
+
+#include <QtCore/QString>
+
+#include <functional>
+
+class IMediaEngine;
+
+enum class CaptureResult {
+    Saved,
+    SourceMissing,  // the recording file of the channel is gone or empty
+    NotTaken,       // the engine wrote no whole picture
+    FolderNotWritable,
+    DiskFull,
+};
+
+// source: the recording the channel plays; target: the picture's full path (its folder exists or the
+// result says it cannot be written). sleepMs lets the engine finish a picture it writes a moment
+// after it answers; without it the picture is checked once.
+CaptureResult capturePicture(IMediaEngine& engine, int channel, const QString& source, const QString& target,
+                             const std::function<void(int)>& sleepMs);
+
+// The file holds one picture that decodes completely (a PNG or JPEG must also end with its end marker).
+bool isWholePicture(const QString& path);

@@ -1,0 +1,178 @@
+#include "platform/AtomicFile.h"
+
+#include "support/FileSizeLimit.h"
+#include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
+#include <cerrno>
+
+namespace {
+
+using Step = AtomicFileFaults::Step;
+
+QByteArray pattern(int size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i * 7);
+    return bytes;
+}
+
+struct FaultsCleared {
+    ~FaultsCleared() { AtomicFileFaults::clear(); }
+};
+
+TEST(AtomicFile, WritesCopiesAndMovesWholeFilesAndLeavesNoTemporary)
+{
+    kcvtest::TempDir dir;
+    const QString target = dir.write("a.bin", "old");
+    ::chmod(QFile::encodeName(target).constData(), 0640);
+    ASSERT_TRUE(writeFileAtomically(target, pattern(70000, 1)));
+    EXPECT_EQ(kcvtest::readAll(target), pattern(70000, 1));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    const QString source = dir.write("src.bin", pattern(5 << 20, 3));
+    QFile stamped(source);
+    ASSERT_TRUE(stamped.open(QIODevice::ReadWrite));
+    stamped.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000), QFileDevice::FileModificationTime);
+    stamped.close();
+    ASSERT_TRUE(copyFileAtomically(source, dir.file("copy.bin")));
+    EXPECT_EQ(kcvtest::readAll(dir.file("copy.bin")), pattern(5 << 20, 3));
+    EXPECT_EQ(QFileInfo(dir.file("copy.bin")).lastModified().toSecsSinceEpoch(), 1700000000);
+
+    // A move never takes another file's place unless asked to.
+    const AtomicFileResult refused = moveFileAtomically(source, target);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, EEXIST);
+    EXPECT_TRUE(refused.reason.contains("a.bin"));
+    ASSERT_TRUE(moveFileAtomically(source, dir.file("moved.bin")));
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({"a.bin", "copy.bin", "moved.bin"}));
+}
+
+// Every step of every operation fails once in turn: an error, every file as it was, nothing left over.
+TEST(AtomicFile, AFailedStepLeavesEveryFileAsItWas)
+{
+    const FaultsCleared cleared;
+    const struct {
+        const char* name;
+        std::function<AtomicFileResult(const kcvtest::TempDir&)> run;
+    } operations[] = {
+        {"write over",
+         [](const kcvtest::TempDir& d) { return writeFileAtomically(d.file("t.bin"), pattern(9000, 5)); }},
+        {"write new",
+         [](const kcvtest::TempDir& d) { return writeFileAtomically(d.file("new.bin"), pattern(9000, 5)); }},
+        {"copy over",
+         [](const kcvtest::TempDir& d) { return copyFileAtomically(d.file("s.bin"), d.file("t.bin")); }},
+        {"move across",  // the first rename says "another file system", as a second disk would
+         [](const kcvtest::TempDir& d) {
+             return moveFileAtomically(d.file("s.bin"), d.file("sub/moved.bin"));
+         }},
+    };
+    const struct {
+        Step step;
+        int nth;
+    } faults[] = {{Step::Create, 1}, {Step::Write, 1},  {Step::Write, 2}, {Step::Flush, 1},
+                  {Step::Rename, 1}, {Step::Rename, 2}, {Step::Remove, 1}};
+    for (const auto& op : operations) {
+        for (const auto& fault : faults) {
+            kcvtest::TempDir dir;
+            dir.write("t.bin", "the old target");
+            static const QByteArray big = pattern(5 << 20, 9);  // more than one write of a copy
+            dir.write("s.bin", big);
+            QDir(dir.path()).mkdir("sub");
+            const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(dir.path());
+            const bool across = QByteArray(op.name) == "move across";
+            AtomicFileFaults::clear();
+            if (across) {
+                if (fault.step == Step::Rename && fault.nth == 1)
+                    continue;  // that rename is the one that finds the second file system
+                AtomicFileFaults::failAt(Step::Rename, 1, EXDEV);
+            }
+            AtomicFileFaults::failAt(fault.step, fault.nth, ENOSPC);
+            const AtomicFileResult result = op.run(dir);
+            const int steps = AtomicFileFaults::count(fault.step);
+            AtomicFileFaults::clear();
+            if (steps < fault.nth)
+                continue;  // the operation has no such step
+            SCOPED_TRACE(testing::Message() << op.name << " step " << int(fault.step) << " #" << fault.nth);
+            EXPECT_FALSE(result);
+            EXPECT_FALSE(result.reason.isEmpty());
+            EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(dir.path())), QString());
+        }
+    }
+}
+
+// A real second file system: the source must stay whole until its copy is, and go only then.
+TEST(AtomicFile, AMoveToAnotherFileSystemCopiesFlushesRenamesThenRemoves)
+{
+    const FaultsCleared cleared;
+    QTemporaryDir other(QStringLiteral("/dev/shm/kcv-atomic-XXXXXX"));
+    kcvtest::TempDir here;
+    struct stat a {
+    }, b{};
+    if (!other.isValid() || ::stat(QFile::encodeName(other.path()).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(here.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system";
+
+    const QByteArray bytes = pattern(9 << 20, 2);
+    const QString source = here.write("rec.avi", bytes);
+    const QString target = other.path() + "/rec_Original.avi";
+
+    // Cut half way: the source stays, nothing is left on the other side.
+    AtomicFileFaults::clear();
+    AtomicFileFaults::failAt(Step::Write, 2, ENOSPC);
+    const AtomicFileResult cut = moveFileAtomically(source, target);
+    AtomicFileFaults::clear();
+    EXPECT_FALSE(cut);
+    EXPECT_EQ(cut.error, ENOSPC);
+    EXPECT_EQ(kcvtest::readAll(source), bytes);
+    EXPECT_TRUE(
+        QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+
+    // The source cannot be removed: the copy goes again.
+    AtomicFileFaults::failAt(Step::Remove, 1, EACCES);
+    EXPECT_FALSE(moveFileAtomically(source, target));
+    AtomicFileFaults::clear();
+    EXPECT_EQ(kcvtest::readAll(source), bytes);
+    EXPECT_FALSE(QFile::exists(target));
+
+    std::int64_t last = 0;
+    ASSERT_TRUE(moveFileAtomically(source, target, AtomicFile::Replace::Never,
+                                   [&](std::int64_t done, std::int64_t total) {
+                                       EXPECT_EQ(total, bytes.size());
+                                       last = done;
+                                       return true;
+                                   }));
+    EXPECT_EQ(last, bytes.size());
+    EXPECT_FALSE(QFile::exists(source));
+    EXPECT_EQ(kcvtest::readAll(target), bytes);
+}
+
+TEST(AtomicFile, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile)
+{
+    kcvtest::TempDir dir;
+    const QString target = dir.write("settings.dat", "old settings");
+    const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(dir.path());
+    AtomicFileResult result;
+    {
+        const FileSizeLimit limit(4096);
+        result = writeFileAtomically(target, pattern(20000, 4));
+    }
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.error, EFBIG);
+    EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(dir.path())), QString());
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The built player run by its test driver on cards and save folders that go wrong under it: a card
+// that is full while a recording is repaired, a save folder too small for a picture, recordings
+// removed after the list was read and a folder named like a recording. Each run must end with a true
+// message and leave the user's files as they were. Small file systems are tmpfs mounts (the tests run
+// as root); where none can be mounted those runs are skipped.
+
+#include "support/QStringPrinter.h"
+#include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QProcessEnvironment>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using kcvtest::TempDir;
+
+const QString kPlayer = QStringLiteral(KCV_BIN_DIR "/Kestrova Carvault PC Player");
+
+int run(const QString& program, const QStringList& args, QString* text = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(120000))
+        return -1;
+    if (text)
+        *text = QString::fromUtf8(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// A small tmpfs at folder for the test's life.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, qint64 bytes) : m_folder(folder)
+    {
+        QDir().mkpath(folder);
+        m_mounted =
+            run("mount", {"-t", "tmpfs", "-o", QString("size=%1").arg(bytes), "kcv-e2e", folder}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            run("umount", {m_folder});
+    }
+    bool mounted() const { return m_mounted; }
+    // Fills the disk to its last byte.
+    void fill() const
+    {
+        QFile filler(m_folder + "/filler.bin");
+        if (!filler.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QString m_folder;
+    bool m_mounted = false;
+};
+
+// A new user's home with the update server pointed at a closed port; the program's driver log.
+struct ProgramRun {
+    TempDir home;
+    QString log() const { return home.file("driver.log"); }
+    QString desktop() const { return home.file("home/Desktop"); }
+
+    // Runs the player on script; poll sees the log while it runs. False when it did not end in time.
+    bool start(const QStringList& script, const std::function<void(const QString&)>& poll = {})
+    {
+        QDir().mkpath(home.file("home"));
+        QSettings registry(home.file("config/Kestrova Carvault/registry.ini"), QSettings::IniFormat);
+        registry.setValue("Software/Kestrova Carvault PC Player/UpdateServer", "sz:http://127.0.0.1:9/");
+        registry.sync();
+        const QString scriptPath = home.write("script.txt", script.join('\n').toUtf8() + "\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.file("home"));
+        env.insert("XDG_CONFIG_HOME", home.file("config"));
+        env.insert("XDG_DATA_HOME", home.file("data"));
+        env.insert("LANG", "en_US.UTF-8");
+        env.remove("LC_ALL");
+        env.remove("LC_MESSAGES");
+        env.insert("ASAN_OPTIONS", "detect_leaks=0");
+        env.insert("KCV_PLAYER_TEST_SCRIPT", scriptPath);
+        env.insert("KCV_PLAYER_TEST_LOG", log());
+        QProcess player;
+        player.setProcessEnvironment(env);
+        player.setProcessChannelMode(QProcess::MergedChannels);
+        player.start(kPlayer, {});
+        if (!player.waitForStarted(10000))
+            return false;
+        QElapsedTimer bound;
+        bound.start();
+        while (!player.waitForFinished(200)) {
+            if (poll)
+                poll(QString::fromUtf8(kcvtest::readAll(log())));
+            if (bound.elapsed() > 150000) {
+                player.kill();
+                player.waitForFinished(5000);
+                return false;
+            }
+        }
+        return player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+    }
+    QStringList messages() const
+    {
+        QStringList lines = QString::fromUtf8(kcvtest::readAll(log())).split('\n', Qt::SkipEmptyParts);
+        return lines.filter(QRegularExpression("^message "));
+    }
+    QString logText() const { return QString::fromUtf8(kcvtest::readAll(log())); }
+};
+
+QString makeCard(const QString& folder, const QString& model)
+{
+    QString text;
+    const int code = run(KCV_CARDGEN, {"card", model, folder}, &text);
+    EXPECT_EQ(code, 0) << text.toStdString();
+    return code == 0 ? folder : QString();
+}
+
+QStringList filesBelow(const QString& folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+// The card is exactly full when its damaged recording is repaired: the repair goes to the desktop, the
+// repaired file cannot come back onto the card, and the damaged one is put back whole.
+TEST(PlayerFaultsE2e, AFullCardKeepsTheRecordingBeingRepaired)
+{
+    TempDir work;
+    const QString made = makeCard(work.file("made"), "avi1");
+    ASSERT_FALSE(made.isEmpty());
+    const QString card = work.file("card");
+    SmallDisk disk(card, 16 << 20);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    // Every recording loses its index and RIFF size, cut at a page boundary so that no slack of its
+    // last page could hold the new index.
+    for (const QString& name : filesBelow(made)) {
+        QByteArray bytes = kcvtest::readAll(made + "/" + name);
+        if (name.endsWith(".avi")) {
+            const qsizetype idx1 = bytes.lastIndexOf("idx1");
+            ASSERT_GT(idx1, 0) << name.toStdString();
+            bytes.truncate((idx1 * 8 / 10) / 4096 * 4096);
+            bytes.replace(4, 4, QByteArray(4, '\0'));
+        }
+        QDir().mkpath(QFileInfo(card + "/" + name).absolutePath());
+        ASSERT_TRUE(kcvtest::writeAll(card + "/" + name, bytes));
+    }
+    disk.fill();
+    const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(card);
+
+    ProgramRun program;
+    ASSERT_TRUE(program.start({"open " + card, "wait 3000", "close"})) << program.logText().toStdString();
+    const QStringList said = program.messages();
+    SCOPED_TRACE(program.logText().toStdString());
+    ASSERT_FALSE(said.filter("has been damaged").isEmpty());
+    EXPECT_EQ(said.filter("could not be repaired. Nothing was moved").size(), 1);
+    EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card)), QString());
+    EXPECT_TRUE(filesBelow(program.desktop()).filter(QRegularExpression("_fix|_Original")).isEmpty())
+        << filesBelow(program.desktop()).join(' ').toStdString();
+}
+
+// The save folder's disk is full: the picture is not saved, the box says the disk is full, and no
+// empty or cut picture stays.
+TEST(PlayerFaultsE2e, ACaptureThatDoesNotFitLeavesNoCutPicture)
+{
+    TempDir work;
+    const QString card = makeCard(work.file("card"), "avi1");
+    ASSERT_FALSE(card.isEmpty());
+    ProgramRun program;
+    SmallDisk disk(program.desktop() + "/VU-VOVEREVO", 64 << 10);
+    if (!disk.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    disk.fill();
+    ASSERT_TRUE(program.start({"open " + card, "playing 20000", "wait 1000", "capture", "close"}))
+        << program.logText().toStdString();
+    SCOPED_TRACE(program.logText().toStdString());
+    EXPECT_EQ(program.messages().filter("was not saved: the disk of the save folder").size(), 1);
+    EXPECT_TRUE(program.messages().filter("was saved").isEmpty());
+    EXPECT_EQ(filesBelow(program.desktop() + "/VU-VOVEREVO"), QStringList{"filler.bin"});
+}
+
+// Recordings removed while the list shows them are counted when they are copied; a folder named like a
+// recording is not listed.
+TEST(PlayerFaultsE2e, VanishedRecordingsAreReportedAndFoldersAreNoRecordings)
+{
+    TempDir work;
+    const QString card = makeCard(work.file("card"), "avi2");
+    ASSERT_FALSE(card.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(card + "/rec0_20240401_120500.avi"));
+    const QStringList recordings = filesBelow(card).filter(QRegularExpression("^rec[01]_.*\\.avi$"));
+    ASSERT_EQ(recordings.size(), 4) << recordings.join(' ').toStdString();
+    // The later moment: the list's second row.
+    const QString later = std::max(recordings[0].mid(5), recordings[1].mid(5));
+    const QStringList second = recordings.filter(later);
+
+    ProgramRun program;
+    bool removed = false;
+    ASSERT_TRUE(program.start({"open " + card, "playing 20000", "wait 3000", "select 1", "copy", "close"},
+                              [&](const QString& log) {
+                                  if (!removed && log.contains("\nrun wait")) {
+                                      for (const QString& name : second)
+                                          QFile::remove(card + "/" + name);
+                                      removed = true;
+                                  }
+                              }))
+        << program.logText().toStdString();
+    SCOPED_TRACE(program.logText().toStdString());
+    EXPECT_TRUE(removed);
+    EXPECT_TRUE(program.logText().contains("state model 301 rows 2 playing 0"));
+    EXPECT_TRUE(program.messages().filter("damaged").isEmpty());
+    EXPECT_EQ(program.messages().filter("2 file(s) were not copied: they are no longer on the card.").size(),
+              1);
+}
+
+}  // namespace
