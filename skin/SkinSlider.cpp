@@ -1,5 +1,6 @@
 #include "skin/SkinSlider.h"
 
+#include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
@@ -360,7 +361,7 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     p.setPen(toQColor(m_bLabelHover ? g_ColorRed : m_bMuted ? g_ColorText : g_ColorAccent));
     const bool korean = m_nCountryCode == 82;
     RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top - 5, 35, 14};
-    DrawText(p, korean ? QString::fromUtf8("볼륨") : QStringLiteral("Volume"), label,
+    DrawText(p, loadCountryString(QStringLiteral("VolumeLabel"), m_nCountryCode), label,
              DT_SINGLELINE | DT_NOCLIP);
 
     p.setFont(CreateSkinFont(g_UiFaceName == "Verdana" ? 12 : 14, 700, g_UiFaceName));

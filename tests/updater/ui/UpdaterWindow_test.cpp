@@ -231,7 +231,7 @@ TEST_F(UpdaterWindow, BoxesComeOneAfterAnotherWithTheirOneButton)
         }
         EXPECT_EQ(user.texts, texts);
         EXPECT_EQ(user.overlaps, 0);
-        EXPECT_EQ(captions, QStringList(4, QString::fromUtf8("확인")));
+        EXPECT_EQ(captions, QStringList(4, country == 82 ? QString::fromUtf8("확인") : QString("OK")));
         EXPECT_EQ(buttonsShown, 1);
     }
 }
@@ -262,6 +262,10 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
 
 TEST(UpdaterButtonCaption, OnlyTheOkButtonInModeZeroHasACaption)
 {
+    // The caption speaks the language of the program's messages.
+    g_CountryCode = 1;
+    EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), "OK");
+    g_CountryCode = 82;
     EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), QString::fromUtf8("확인"));
     EXPECT_EQ(UpdaterButtonCaption(1023, MBT_OK), "");
     EXPECT_EQ(UpdaterButtonCaption(1022, MBT_OK), "");
