@@ -36,7 +36,8 @@ bool installQtTranslations(UiLanguage language)
     }
     auto translator = std::make_unique<QTranslator>();
     // "qtbase" holds the widgets' texts, the choosers' included.
-    if (!translator->load(QStringLiteral("qtbase_") + code, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (!translator->load(QStringLiteral("qtbase_") + code,
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     if (!QCoreApplication::installTranslator(translator.get()))
         return false;

@@ -45,7 +45,8 @@ TEST(Install, TheMapCommandFindsTheInstalledLauncher)
     const QFileInfo link(prefix.file("bin/" + kPlayer));
     ASSERT_TRUE(link.isSymLink());
     EXPECT_EQ(link.canonicalFilePath(), QFileInfo(programs + "/" + kPlayer).canonicalFilePath());
-    for (const QString& name : {kPlayer, QStringLiteral("KCV Updater"), QStringLiteral("KSV_MapViewer/Geolaunch")})
+    for (const QString& name :
+         {kPlayer, QStringLiteral("KCV Updater"), QStringLiteral("KSV_MapViewer/Geolaunch")})
         EXPECT_TRUE(QFileInfo(programs + "/" + name).isExecutable()) << name.toStdString();
     const auto entries = [](const QString& folder) {
         return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
