@@ -7,6 +7,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
@@ -14,9 +15,35 @@
 #include <vlc/vlc.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
+// The engine's own messages: its errors are shown, its notices and traces only when the category's
+// debug output is turned on.
+Q_LOGGING_CATEGORY(lcEngine, "kcv.engine", QtInfoMsg)
+
 namespace {
+
+void logEngineMessage(void*, int level, const libvlc_log_t* context, const char* format, va_list args)
+{
+    const bool error = level >= LIBVLC_ERROR;
+    if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
+        return;
+    char text[1024];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    const char* module = nullptr;
+    const char* file = nullptr;
+    unsigned line = 0;
+    libvlc_log_get_context(context, &module, &file, &line);
+    if (error)
+        qCWarning(lcEngine, "%s: %s", module ? module : "", text);
+    else
+        qCDebug(lcEngine, "%s: %s", module ? module : "", text);
+}
 
 constexpr int kFront = 1;
 constexpr int kRear = 2;
@@ -121,6 +148,7 @@ BOOL CVlcControl::createEngine(const QStringList& options)
         m_bReportedNoEngine = true;
         return FALSE;
     }
+    libvlc_log_set(m_pInstance, &logEngineMessage, nullptr);
     m_pFrontPlayer = libvlc_media_player_new(m_pInstance);
     m_pRearPlayer = libvlc_media_player_new(m_pInstance);
     if (!m_pFrontPlayer || !m_pRearPlayer) {
