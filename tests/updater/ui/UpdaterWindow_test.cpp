@@ -241,6 +241,9 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
 {
     CKCVUpdaterDlg dlg;
     constexpr int kWaitMs = 800;
+    // The clock starts before the timer, so the wait it measures is never shorter than the timer's.
+    QElapsedTimer wall;
+    wall.start();
     QTimer::singleShot(kWaitMs, [&] {
         if (dlg.m_pMessageBox)
             QTest::mouseClick(dlg.m_pMessageBox->m_btnRight, Qt::LeftButton);
@@ -251,8 +254,6 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
         return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
     };
     const qint64 cpuBefore = threadCpuMs();
-    QElapsedTimer wall;
-    wall.start();
     dlg.ShowMessage("wait");
     const qint64 waited = wall.elapsed();
     EXPECT_GE(waited, kWaitMs);
