@@ -5,12 +5,23 @@
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
-HtmlPage::HtmlPage(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this)) {}
+#include <utility>
+
+HtmlPage::HtmlPage(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this))
+{
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] {
+        if (reply_)
+            refuse(reply_);
+    });
+}
 
 HtmlPage::~HtmlPage()
 {
-    if (reply_)
+    if (reply_) {
+        reply_->disconnect(this);
         reply_->abort();
+    }
 }
 
 void HtmlPage::load(const QUrl& url, int timeoutMs)
@@ -22,6 +33,9 @@ void HtmlPage::load(const QUrl& url, int timeoutMs)
         old->abort();
         old->deleteLater();
     }
+    deadline_.stop();
+    body_.clear();
+    refused_ = false;
     url_ = url;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
@@ -36,9 +50,40 @@ void HtmlPage::load(const QUrl& url, int timeoutMs)
     request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply* reply = network_->get(request);
+    reply->setReadBufferSize(kDownloadReadBufferBytes);
     reply_ = reply;
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply == reply_ && length.isValid() && length.toLongLong() > kTextAnswerMaxBytes)
+            refuse(reply);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
+    deadline_.start(timeoutMs);
+}
+
+void HtmlPage::onReadyRead(QNetworkReply* reply)
+{
+    if (reply != reply_)
+        return;
+    const QByteArray data = reply->readAll();
+    if (refused_)
+        return;
+    if (body_.size() + data.size() > kTextAnswerMaxBytes) {
+        refuse(reply);
+        return;
+    }
+    body_ += data;
+}
+
+void HtmlPage::refuse(QNetworkReply* reply)
+{
+    // The fetch ends as a failed one; the abort runs from the event loop, outside the reply's signals.
+    refused_ = true;
+    body_.clear();
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
 void HtmlPage::onFinished(QNetworkReply* reply)
@@ -46,13 +91,16 @@ void HtmlPage::onFinished(QNetworkReply* reply)
     reply->deleteLater();
     if (reply != reply_)
         return;
+    onReadyRead(reply);
     reply_ = nullptr;
+    deadline_.stop();
+    const QByteArray body = std::exchange(body_, {});
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+    if (refused_ || reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         fail();
         return;
     }
-    inputs_ = parseTextInputs(QString::fromUtf8(reply->readAll()));
+    inputs_ = parseTextInputs(QString::fromUtf8(body));
     hasDocument_ = true;
     emit loadFinished(true);
 }

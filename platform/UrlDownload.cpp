@@ -7,6 +7,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
@@ -58,12 +59,14 @@ struct Notifier {
     }
 };
 
-QNetworkRequest makeRequest(const QUrl& url, int timeoutMs)
+QNetworkRequest makeRequest(const QUrl& url, const DownloadLimits& limits)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setTransferTimeout(timeoutMs);
+    // The server configured is the only one asked: a redirect elsewhere fails the download.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setTransferTimeout(limits.silenceMs);
     return request;
 }
 
@@ -73,11 +76,13 @@ bool isRedirect(const QNetworkReply* reply)
     return status >= 300 && status < 400 && reply->hasRawHeader("Location");
 }
 
-DWORD probeContentLength(QNetworkAccessManager& manager, const QUrl& url, int timeoutMs)
+DWORD probeContentLength(QNetworkAccessManager& manager, const QUrl& url, const DownloadLimits& limits)
 {
-    QNetworkRequest request = makeRequest(url, timeoutMs);
+    QNetworkRequest request = makeRequest(url, limits);
     request.setRawHeader("User-Agent", "HTTP Download");
     QNetworkReply* reply = manager.get(request);
+    // Only the headers are wanted: nothing of the body is held, and they get one silence time-out in all.
+    reply->setReadBufferSize(1);
     DWORD length = 0;
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
@@ -92,9 +97,13 @@ DWORD probeContentLength(QNetworkAccessManager& manager, const QUrl& url, int ti
         loop.quit();
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(limits.silenceMs);
     if (!reply->isFinished())
         loop.exec();
-    // Only the headers were wanted; aborting outside the reply's own signal keeps it consistent.
+    // Aborting outside the reply's own signal keeps it consistent.
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
     if (!reply->isFinished())
         reply->abort();
@@ -131,8 +140,9 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
     notify.progress(0, 0, BINDSTATUS_SENDINGREQUEST, QString());
 
     QNetworkAccessManager manager;
+    const DownloadLimits& limits = job.limits;
     if (job.probeContentLength)
-        notify.contentLength(probeContentLength(manager, url, job.timeoutMs));
+        notify.contentLength(probeContentLength(manager, url, limits));
 
     QSaveFile file(job.localPath);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -140,19 +150,36 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
         return E_ACCESSDENIED;
     }
 
-    QNetworkReply* reply = manager.get(makeRequest(url, job.timeoutMs));
+    QNetworkReply* reply = manager.get(makeRequest(url, limits));
+    // Beyond this the network layer stops reading from the server until the body is written.
+    reply->setReadBufferSize(kDownloadReadBufferBytes);
+    enum class Stop { None, WriteFailed, TooLarge, TooSlow, Overdue };
+    Stop stop = Stop::None;
+    const auto stopWith = [&](Stop why) {
+        if (stop != Stop::None)
+            return;
+        stop = why;
+        // Not from inside the reply's own notification: the abort runs from the event loop.
+        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
     bool headersSeen = false;
-    bool writeFailed = false;
     qint64 received = 0;
+    qint64 peakBuffered = 0;
     const auto store = [&] {
         if (!reply->isOpen())
             return;
+        peakBuffered = std::max(peakBuffered, reply->bytesAvailable());
         const QByteArray data = reply->readAll();
-        if (writeFailed || data.isEmpty())
+        if (stop != Stop::None || data.isEmpty())
             return;
+        if (received + data.size() > limits.maxBytes) {
+            qCDebug(lcDownload) << "download of" << shown << "passes its bound of" << limits.maxBytes
+                                << "bytes";
+            stopWith(Stop::TooLarge);
+            return;
+        }
         if (file.write(data) != data.size()) {
-            writeFailed = true;
-            reply->abort();
+            stopWith(Stop::WriteFailed);
             return;
         }
         received += data.size();
@@ -165,25 +192,61 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
         if (headersSeen || isRedirect(reply))
             return;
         headersSeen = true;
+        // Set again once the body begins, so that the bound reaches the connection itself.
+        reply->setReadBufferSize(kDownloadReadBufferBytes);
+        if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            length.isValid() && length.toLongLong() > limits.maxBytes) {
+            qCDebug(lcDownload) << "download of" << shown << "declares" << length.toLongLong()
+                                << "bytes, bound" << limits.maxBytes;
+            stopWith(Stop::TooLarge);
+            return;
+        }
         notify.progress(0, 0, BINDSTATUS_MIMETYPEAVAILABLE,
                         reply->header(QNetworkRequest::ContentTypeHeader).toString());
         notify.progress(0, 0, BINDSTATUS_BEGINDOWNLOADDATA, shown);
     });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, store);
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 done, qint64 total) {
-        if (done > 0)
+        if (done > 0 && stop == Stop::None)
             notify.progress(toDword(done), toDword(total), BINDSTATUS_DOWNLOADINGDATA, shown);
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&] { stopWith(Stop::Overdue); });
+    if (limits.totalMs > 0)
+        deadline.start(limits.totalMs);
+    QTimer rateCheck;
+    qint64 receivedAtWindowStart = 0;
+    QObject::connect(&rateCheck, &QTimer::timeout, reply, [&] {
+        if (received - receivedAtWindowStart < limits.minBytesPerWindow)
+            stopWith(Stop::TooSlow);
+        receivedAtWindowStart = received;
+    });
+    if (limits.minBytesPerWindow > 0 && limits.windowMs > 0)
+        rateCheck.start(limits.windowMs);
+
     if (!reply->isFinished())
         loop.exec();
-    store();
+    deadline.stop();
+    rateCheck.stop();
+    if (stop == Stop::None)
+        store();
+    if (job.stats)
+        *job.stats = {peakBuffered, received};
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     HRESULT result = S_OK;
-    if (writeFailed) {
+    if (stop == Stop::WriteFailed) {
         qCDebug(lcDownload) << "cannot write" << job.localPath << file.errorString();
         result = E_FAIL;
+    } else if (stop == Stop::TooLarge) {
+        result = E_FILE_TOO_LARGE;
+    } else if (stop == Stop::TooSlow || stop == Stop::Overdue) {
+        qCDebug(lcDownload) << "download of" << shown << (stop == Stop::TooSlow ? "too slow:" : "overdue:")
+                            << received << "bytes received";
+        result = INET_E_CONNECTION_TIMEOUT;
     } else if (reply->error() != QNetworkReply::NoError) {
         qCDebug(lcDownload) << "download of" << shown << "failed:" << reply->error() << "status" << status;
         result = resultOf(reply->error());

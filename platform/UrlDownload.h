@@ -2,15 +2,20 @@
 // HTTP downloads to a file, one worker thread per download, for both programs' update code.
 // - The worker owns its QNetworkAccessManager; no HTTP cache is read or written.
 // - Any answer other than 2xx, a transport error, a body shorter than announced and a transfer that
-//   stalls for longer than the time-out are failures.
-// - The body goes to a temporary file beside the target, renamed onto it only on success: a failed
-//   or interrupted download never leaves a file, whole or partial.
+//   stalls for longer than the time-out are failures; so is a transfer past one of its DownloadLimits
+//   (platform/DownloadLimits.h): a body larger than its bound, declared or sent, a whole transfer longer
+//   than its deadline or slower than its minimum rate.
+// - Redirects are followed only to the same scheme, host and port.
+// - The body is written to a temporary file beside the target as it arrives (the network layer holds
+//   kDownloadReadBufferBytes of it at most), and renamed onto the target only on success: a failed or
+//   interrupted download never leaves a file, whole or partial.
 // - Status notifications are synthesised in the order the classic engine gave them:
 //   FINDINGRESOURCE, CONNECTING and SENDINGREQUEST before the request, REDIRECTING on a redirect,
 //   MIMETYPEAVAILABLE and BEGINDOWNLOADDATA on the headers, DOWNLOADINGDATA on progress and
 //   ENDDOWNLOADDATA at the end. The texts they carry never hold the URL's user-info part.
 
 #include "platform/DownloadCallback.h"
+#include "platform/DownloadLimits.h"
 #include "platform/WinTypes.h"
 
 #include <QtCore/QString>
@@ -26,6 +31,7 @@ inline constexpr HRESULT INET_E_CANNOT_CONNECT = HRESULT(0x800C0004u);
 inline constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = HRESULT(0x800C0005u);
 inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = HRESULT(0x800C0008u);
 inline constexpr HRESULT INET_E_CONNECTION_TIMEOUT = HRESULT(0x800C000Bu);
+inline constexpr HRESULT E_FILE_TOO_LARGE = HRESULT(0x800700DFu);
 
 inline constexpr bool SUCCEEDED(HRESULT hr)
 {
@@ -45,8 +51,11 @@ inline constexpr DWORD BINDSTATUS_ENDDOWNLOADDATA = 6;
 inline constexpr DWORD BINDSTATUS_SENDINGREQUEST = 11;
 inline constexpr DWORD BINDSTATUS_MIMETYPEAVAILABLE = 13;
 
-// How long a transfer may go without receiving anything before it fails.
-inline constexpr int kDownloadTimeoutMs = 30000;
+// What a download held at most, for tests: the largest part of the body waiting to be written at once.
+struct UrlDownloadStats {
+    qint64 peakBufferedBytes = 0;
+    qint64 receivedBytes = 0;
+};
 
 struct UrlDownloadRequest {
     QString url;        // blanks already written as "%20"
@@ -54,12 +63,14 @@ struct UrlDownloadRequest {
     // Ask for the size first with a separate GET (User-Agent "HTTP Download") whose body is not read;
     // its Content-Length reaches IDownloadCallback::OnContentLength when the answer is 200.
     bool probeContentLength = false;
-    int timeoutMs = kDownloadTimeoutMs;
+    DownloadLimits limits;
+    UrlDownloadStats* stats = nullptr;  // filled in when set, before the thread ends
 };
 
 // Starts the download on a new, running thread and returns that thread; *result receives the outcome and may
-// be read once the thread has ended. The callback (may be null) is called on the calling thread while
-// it waits in WaitForThreadWithMessagePump. The caller deletes the thread after the wait.
+// be read once the thread has ended: INET_E_CONNECTION_TIMEOUT for a silent, slow or overdue transfer,
+// E_FILE_TOO_LARGE for a body past its bound. The callback (may be null) is called on the calling thread
+// while it waits in WaitForThreadWithMessagePump. The caller deletes the thread after the wait.
 QThread* StartDownloadThread(const UrlDownloadRequest& request, IDownloadCallback* callback, HRESULT* result);
 
 // Runs the calling thread's event loop until the thread has ended, then delivers the notifications

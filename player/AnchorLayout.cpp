@@ -1,5 +1,7 @@
 #include "player/AnchorLayout.h"
 
+#include <map>
+
 namespace {
 
 // The edge pair moves with the owner's growth: both ends when anchored to the far edge only, the far
@@ -112,4 +114,94 @@ BOOL CAnchorLayout::Relayout(const AnchorLayoutState& state)
     }
     m_rcOldClient = now;
     return TRUE;
+}
+
+namespace {
+
+// Anchored controls without widgets: the rectangles a relayout would give them.
+class SimulatedHost : public AnchorHost {
+public:
+    RECT client{};
+    std::map<int, RECT> rects;
+
+    std::optional<RECT> ClientRect() const override { return client; }
+    std::optional<RECT> ChildRect(int id) const override
+    {
+        const auto it = rects.find(id);
+        return it == rects.end() ? std::nullopt : std::optional<RECT>(it->second);
+    }
+    void MoveChild(int id, const RECT& rect) override { rects[id] = rect; }
+};
+
+bool overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool empty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+}  // namespace
+
+SIZE CAnchorLayout::MinimumClientSize(const AnchorLayoutState& state,
+                                      const int (&layoutRectIds)[LR_COUNT]) const
+{
+    const RECT base = m_rcOldClient;
+    const auto shownAt = [&](LONG width, LONG height) {
+        SimulatedHost host;
+        host.client = RECT{base.left, base.top, base.left + width, base.top + height};
+        AnchorLayoutState s = state;
+        s.lastSplitterOffset = nullptr;
+        RECT refs[LR_COUNT]{};
+        s.layoutRects = refs;
+        // As the window does: relayouts, each with the reference rectangles the one before left.
+        for (int pass = 0; pass < 4; ++pass) {
+            CAnchorLayout layout;
+            layout.m_pHost = &host;
+            layout.m_rcOldClient = base;
+            layout.m_anchors = m_anchors;
+            layout.Relayout(s);
+            bool same = true;
+            for (int i = 0; i < LR_COUNT; ++i) {
+                const RECT r = host.ChildRect(layoutRectIds[i]).value_or(RECT{});
+                same = same && r.left == refs[i].left && r.top == refs[i].top && r.right == refs[i].right &&
+                       r.bottom == refs[i].bottom;
+                refs[i] = r;
+            }
+            if (same)
+                break;
+        }
+        return host.rects;
+    };
+    const LONG baseWidth = base.right - base.left;
+    const LONG baseHeight = base.bottom - base.top;
+    const std::map<int, RECT> apart = shownAt(baseWidth, baseHeight);
+    const auto fits = [&](LONG width, LONG height) {
+        const std::map<int, RECT> shown = shownAt(width, height);
+        for (const auto& [id, rect] : shown) {
+            // A control that was there must not shrink to nothing.
+            if (empty(rect) && !empty(apart.at(id)))
+                return false;
+        }
+        for (auto a = shown.begin(); a != shown.end(); ++a) {
+            for (auto b = std::next(a); b != shown.end(); ++b) {
+                if (empty(a->second) || empty(b->second) || !overlap(a->second, b->second))
+                    continue;
+                const RECT& a0 = apart.at(a->first);
+                const RECT& b0 = apart.at(b->first);
+                if (!empty(a0) && !empty(b0) && !overlap(a0, b0))
+                    return false;
+            }
+        }
+        return true;
+    };
+    LONG width = baseWidth;
+    while (width > 1 && fits(width - 1, baseHeight))
+        --width;
+    LONG height = baseHeight;
+    while (height > 1 && fits(width, height - 1))
+        --height;
+    return SIZE{width, height};
 }

@@ -63,6 +63,12 @@ public:
     const std::vector<Anchor>& Anchors() const { return m_anchors; }
     const RECT& OldClient() const { return m_rcOldClient; }
 
+    // The smallest client size, no larger than the current one, at which no two anchored controls that
+    // lie apart now overlap: the anchors relaid out with this state for smaller client sizes, with the
+    // reference rectangles of a hidden map panel read from that relayout as the window reads them
+    // (layoutRectIds: the controls of g_LayoutRects in LayoutRectIndex order).
+    SIZE MinimumClientSize(const AnchorLayoutState& state, const int (&layoutRectIds)[LR_COUNT]) const;
+
 private:
     AnchorHost* m_pHost = nullptr;
     RECT m_rcOldClient{};

@@ -11,7 +11,9 @@
 #include "settings/StructSetup.h"
 #include "skin/DrawFrame.h"
 
+#include <QtCore/QPointer>
 #include <QtCore/QStringList>
+#include <QtWidgets/QMenu>
 
 #include <memory>
 
@@ -122,9 +124,13 @@ public:
     // 0 without zoom; else 1 or 2 for the pane under the cursor, 0 outside both.
     int HitTestVideoPane() const;
     int HitTestVideoPaneAt(POINT client) const;
-    // Opens the right-click menu at the cursor when it lies over the video.
-    void ShowContextMenu();
+    // Asks for the right-click menu at a point of a right press: it opens from the event loop once
+    // the press is handled, when the point lies over the video and no menu is open.
+    void RequestContextMenu(POINT client, POINT screen);
+    // Opens the right-click menu (without waiting for it) when the point lies over the video.
     void ShowContextMenuAt(POINT client, POINT screen);
+    // The right-click menu while it is open, else nullptr.
+    QMenu* ContextMenu() const { return m_pContextMenu; }
 
     // The position tick, once per new shown second, with the real play time.
     void UpdatePosition(int playTimeMs);
@@ -162,4 +168,7 @@ private:
     void createControls();
     void applyVolume();
     void chooseMap(UINT captionString, UINT pageString);
+
+    QPointer<QMenu> m_pContextMenu;
+    bool m_bContextMenuRequested = false;
 };

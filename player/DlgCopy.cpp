@@ -8,6 +8,7 @@
 #include "skin/SkinPalette.h"
 #include "skin/TextProgressCtrl.h"
 
+#include <QtCore/QMetaObject>
 #include <QtGui/QPainter>
 
 CDlgCopy::CDlgCopy(QWidget* parent) : CDrawFrame(kTemplateId, parent), m_clrText(g_ColorDialogText)
@@ -69,6 +70,9 @@ void CDlgCopy::copyAll()
             break;
     }
     m_bDone = true;
+    // The dialog ends as soon as the worker does, not on a later tick.
+    QMetaObject::invokeMethod(
+        this, [this] { finish(); }, Qt::QueuedConnection);
 }
 
 void CDlgCopy::joinWorker()
@@ -89,24 +93,31 @@ BOOL CDlgCopy::PreTranslateMessage(MSG* pMsg)
 void CDlgCopy::reject()
 {
     // Closing the window must not leave a worker writing behind it: it stops after the current file,
-    // and the next tick that finds it done ends the dialog.
+    // and the dialog ends when the worker has stopped.
     m_bStop = true;
-    m_bCloseRequested = true;
+}
+
+void CDlgCopy::showProgress()
+{
+    m_pProgress->SetPos(m_nTotal > 0 ? int(100LL * m_nCopied / m_nTotal) : 0);
 }
 
 void CDlgCopy::OnTimer(UINT_PTR id)
 {
     if (id != kProgressTimer)
         return;
-    const bool done = m_bDone;
-    m_pProgress->SetPos(m_nTotal > 0 ? int(100LL * m_nCopied / m_nTotal) : 0);
-    if (done)
+    if (m_bDone)
         ++m_nTicksAfterDone;
-    if (done && (m_nTicksAfterDone > m_nTotal || m_bCloseRequested)) {
-        KillTimer(kProgressTimer);
-        joinWorker();
-        EndDialog(0);
-    }
+    showProgress();
+}
+
+void CDlgCopy::finish()
+{
+    KillTimer(kProgressTimer);
+    joinWorker();
+    showProgress();
+    m_pProgress->repaint();
+    EndDialog(0);
 }
 
 QStringList CDlgCopy::TextLines() const

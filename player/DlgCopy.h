@@ -1,7 +1,7 @@
 #pragma once
 // The copy dialog: copies a list of file pairs on a worker thread while it shows what it does and a
-// bar, and closes itself a little after the last file. Esc stops after the file being copied; so does
-// closing the window, which then ends the dialog as soon as the worker has stopped. A pair whose
+// bar, and closes itself as soon as the last file is copied. Esc stops after the file being copied; so
+// does closing the window; either way the dialog ends as soon as the worker has stopped. A pair whose
 // target already holds a different file is not copied; NotCopied() counts those and the failures.
 
 #include "player/RecordingCopyJobs.h"
@@ -32,6 +32,8 @@ public:
     int Copied() const { return m_nCopied.load(); }
     int NotCopied() const { return m_nNotCopied.load(); }
     bool Done() const { return m_bDone.load(); }
+    // Progress ticks that came after the worker had finished.
+    int TicksAfterDone() const { return m_nTicksAfterDone; }
     CTextProgressCtrl* ProgressCtrl() const { return m_pProgress; }
     // The two lines as they are painted.
     QStringList TextLines() const;
@@ -48,6 +50,9 @@ protected:
 private:
     void copyAll();
     void joinWorker();
+    void showProgress();
+    // The worker has finished: the last progress, then the end of the dialog.
+    void finish();
 
     CTextProgressCtrl* m_pProgress = nullptr;
     QFont m_font;
@@ -56,7 +61,6 @@ private:
     QList<CopyPair> m_pairs;
     int m_nTotal = 0;
     int m_nTicksAfterDone = 0;
-    bool m_bCloseRequested = false;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bDone{false};
     std::atomic<int> m_nCopied{0};

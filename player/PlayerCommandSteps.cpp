@@ -20,8 +20,13 @@ void PauseForDialog(CDlgControl& window)
 {
     if (!g_IsPlaying)
         return;
-    g_IsPlaying = FALSE;
     window.m_Vlc.Pause();
+    SetPlayState(window, false);
+}
+
+void SetPlayState(const CDlgControl& window, bool playing)
+{
+    g_IsPlaying = playing ? TRUE : FALSE;
     RepaintPlayButton(window);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The steps the main window's commands share: the refusal while the motion area is edited, pausing
-// before a dialog, the Play button's caption, the row count of the list in use, and the row the
-// previous-recording command plays.
+// before a dialog, the play state and the Play button that shows it, the row count of the list in use, and
+// the row the previous-recording command plays.
 
 class CDlgControl;
 
@@ -9,7 +9,9 @@ class CDlgControl;
 bool RefuseWhileMotionEdit(const CDlgControl& window);
 // Stops playback for a dialog: clears the play state, pauses the players and repaints Play.
 void PauseForDialog(CDlgControl& window);
-// Paints Play or Pause on button 172 as the play state says.
+// The one way the window's play state changes: sets it and shows it on Play (caption and glyph).
+void SetPlayState(const CDlgControl& window, bool playing);
+// Shows the play state on Play (button 172) as it stands, after code outside the window changed it.
 void RepaintPlayButton(const CDlgControl& window);
 // Rows of the list the source uses (the two-channel list for two-camera sources).
 int ActiveRecordingCount(const CDlgControl& window);

@@ -25,6 +25,7 @@
 #include "telemetry/ui/DataParser.h"
 
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMenu>
 
 CKestrovaCarvaultPCPlayerDlg::CKestrovaCarvaultPCPlayerDlg(const PlayerServices& services, QWidget* parent)
@@ -148,6 +149,8 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
             list->InsertColumn(column++, loadString(text), LVCFMT_CENTER, w);
             used += w;
         }
+        // ...and keeps doing so when the vertical scroll bar comes or goes, or the list is resized.
+        list->horizontalHeader()->setSectionResizeMode(column - 1, QHeaderView::Stretch);
     };
     setUpList(m_ListOneChannel, 50, {{413, 50}, {412, 0}});
     setUpList(m_ListTwoChannel, 40, {{413, 40}, {400, 40}, {401, 40}, {412, 0}});

@@ -26,13 +26,12 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
     if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
         return;
     if (g_IsPlaying) {
-        g_IsPlaying = FALSE;
         m_Vlc.Pause();
+        SetPlayState(*this, false);
     } else {
-        g_IsPlaying = TRUE;
         m_Vlc.Play();
+        SetPlayState(*this, true);
     }
-    RepaintPlayButton(*this);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()

@@ -15,6 +15,7 @@
 #include "player/PlayTime.h"
 #include "player/PlayWindow.h"
 #include "player/PlayWindowEmpty.h"
+#include "player/PlayerCommandSteps.h"
 #include "player/RecordingCopyJobs.h"
 #include "player/RecordingDelete.h"
 #include "player/RecordingPaths.h"
@@ -27,8 +28,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kPlayButtonId = 172;
 
 QString formatted(UINT id, const QString& text)
 {
@@ -128,7 +127,7 @@ void pausePlayback(CDlgControl& dlg, bool eachPlayer)
 {
     if (!g_IsPlaying)
         return;
-    g_IsPlaying = FALSE;
+    SetPlayState(dlg, false);
     if (eachPlayer) {
         for (int channel : {1, 2}) {
             if (dlg.m_Vlc.HasChannel(channel))
@@ -137,8 +136,6 @@ void pausePlayback(CDlgControl& dlg, bool eachPlayer)
     } else {
         dlg.m_Vlc.Pause();
     }
-    if (QWidget* play = dlg.GetDlgItem(kPlayButtonId))
-        play->update();
 }
 
 // Copies the rows' files behind the copy dialog, and says how many pairs did not arrive.

@@ -404,10 +404,10 @@ BOOL CKestrovaCarvaultPCPlayerDlg::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_KEYDOWN && OnKeyDown(UINT(pMsg->wParam)))
         return TRUE;
-    if (pMsg->message == WM_RBUTTONDOWN && m_Vlc.IsOpen())
-        ShowContextMenu();
-
     const QPoint client = GetClientWidget()->mapFromGlobal(QPoint(pMsg->pt.x, pMsg->pt.y));
+    if (pMsg->message == WM_RBUTTONDOWN && m_Vlc.IsOpen())
+        RequestContextMenu(POINT{client.x(), client.y()}, pMsg->pt);
+
     g_ZoomPane = HitTestVideoPaneAt(POINT{client.x(), client.y()});
     if (g_ZoomPane != 0 && pMsg->message == WM_MOUSEWHEEL) {
         if (g_ViewMode == VIEW_FRONT)

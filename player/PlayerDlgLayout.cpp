@@ -7,6 +7,7 @@
 
 #include <QtGui/QResizeEvent>
 
+#include <algorithm>
 #include <vector>
 
 // The main window's controls as the anchor layout sees them: client coordinates of the client
@@ -46,6 +47,9 @@ struct AnchorGroup {
     UINT flags;
 };
 
+// The controls whose rectangles g_LayoutRects records, in LayoutRectIndex order.
+constexpr int kLayoutRectIds[LR_COUNT] = {184, 279, 100, 166, 178, 135};
+
 constexpr UINT T = ANCHOR_TOP, L = ANCHOR_LEFT, R = ANCHOR_RIGHT, B = ANCHOR_BOTTOM;
 
 }  // namespace
@@ -75,6 +79,18 @@ void CKestrovaCarvaultPCPlayerDlg::RegisterAnchors()
         for (int id : g.ids)
             m_Layout.AddAnchor(id, g.flags);
     relayout();
+
+    // The window gets no smaller than the size at which its controls still lie apart, with the map
+    // panel shown or hidden.
+    SIZE least{0, 0};
+    for (int toggle : {0, 1}) {
+        AnchorLayoutState state;
+        state.listMapToggle = toggle;
+        const SIZE s = m_Layout.MinimumClientSize(state, kLayoutRectIds);
+        least = SIZE{std::max(least.cx, s.cx), std::max(least.cy, s.cy)};
+    }
+    const QSize frame = size() - GetClientWidget()->size();
+    setMinimumSize(minimumSize().expandedTo(QSize(int(least.cx), int(least.cy)) + frame));
 }
 
 void CKestrovaCarvaultPCPlayerDlg::relayout()
@@ -90,9 +106,8 @@ void CKestrovaCarvaultPCPlayerDlg::relayout()
 
 void CKestrovaCarvaultPCPlayerDlg::RepositionControls()
 {
-    const int ids[LR_COUNT] = {184, 279, 100, 166, 178, 135};
     for (int i = 0; i < LR_COUNT; ++i)
-        g_LayoutRects[i] = ClientRectOf(ids[i]);
+        g_LayoutRects[i] = ClientRectOf(kLayoutRectIds[i]);
     relayout();
     GetClientWidget()->update();
 }
@@ -114,6 +129,13 @@ void CKestrovaCarvaultPCPlayerDlg::resizeEvent(QResizeEvent* e)
     CDlgControl::resizeEvent(e);
     if (!m_pLayoutHost)
         return;
+    // Sized below its smallest size from outside (an X server without a window manager that keeps to
+    // the size hints), the window takes that size again rather than lay its controls over each other.
+    const QSize least = size().expandedTo(minimumSize());
+    if (least != size() && isVisible() && !isMinimized()) {
+        resize(least);
+        return;
+    }
     relayout();
     GetClientWidget()->update();
     if (m_bControlsReady)

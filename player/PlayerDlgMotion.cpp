@@ -8,6 +8,7 @@
 #include "player/MainWindowState.h"
 #include "player/MediaEngine.h"
 #include "player/PlayWindow.h"
+#include "player/PlayerCommandSteps.h"
 #include "settings/SetupFile.h"
 #include "skin/DlgMessage.h"
 #include "skin/SkinButton.h"
@@ -69,10 +70,7 @@ void enterMotionEdit(CKestrovaCarvaultPCPlayerDlg& w, const MotionRecordRead& re
 {
     // The engine pauses in the snapshot tick, once it has its pictures: a paused engine shows no
     // new picture and its snapshots fail, which left the editors without one.
-    if (g_IsPlaying) {
-        g_IsPlaying = FALSE;
-        setToggled(w, 172, false);
-    }
+    SetPlayState(w, false);
     for (const MotionChannel& c : motionChannels(w)) {
         if (!c.open)
             continue;

@@ -16,6 +16,7 @@
 #include "player/PlayTime.h"
 #include "player/PlayWindow.h"
 #include "player/PlayWindowEmpty.h"
+#include "player/PlayerCommandSteps.h"
 #include "player/RecordingListRows.h"
 #include "player/RecordingPaneSizes.h"
 #include "player/RecordingPaths.h"
@@ -68,12 +69,6 @@ void resetGraph(Dlg& dlg)
     dlg.m_Graph->update();
 }
 
-void repaintPlayButton(Dlg& dlg)
-{
-    if (QWidget* play = dlg.GetDlgItem(172))
-        play->update();
-}
-
 // Nothing plays: the placeholders with their texts stand in the panes' place.
 void showPlaceholders(Dlg& dlg, int twoCameraFront, int twoCameraRear, int oneCameraFront,
                       const QString& speed)
@@ -93,8 +88,7 @@ void showPlaceholders(Dlg& dlg, int twoCameraFront, int twoCameraRear, int oneCa
     dlg.m_bGpsValid = FALSE;
     dlg.m_bGpsReadout = FALSE;
     dlg.m_SpeedLabel->update();
-    g_IsPlaying = FALSE;
-    repaintPlayButton(dlg);
+    SetPlayState(dlg, false);
 }
 
 void selectRow(Dlg& dlg, int row)
@@ -295,11 +289,10 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     if (row == kOpeningRow) {
         row = 0;
     } else if (g_IsPlaying) {
-        g_IsPlaying = FALSE;
         for (int channel : {1, 2})
             if (m_Vlc.HasChannel(channel))
                 m_Vlc.PausePlayer(channel);
-        repaintPlayButton(*this);
+        SetPlayState(*this, false);
     }
 
     CSkinListCtrl* list = sourceList(*this);
@@ -364,7 +357,7 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
         m_nTableRow = tableRow;
     }
 
-    g_IsPlaying = FALSE;
+    SetPlayState(*this, false);
     loadTelemetry(*this, paths, ext, stamp);
     // A moment without telemetry never reaches the value panel (the graph has no length to place the
     // position in), so the values of the moment before would stay there as if they were its own.
@@ -390,7 +383,7 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
         }
     }
 
-    g_IsPlaying = FALSE;
+    SetPlayState(*this, false);
     if (!m_bFrontOpen && !m_bRearOpen) {
         resetGraph(*this);
         return;
@@ -412,9 +405,8 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     m_Graph->update();
     applyPendingRate(*this);
 
-    g_IsPlaying = TRUE;
     m_Vlc.Play();
-    repaintPlayButton(*this);
+    SetPlayState(*this, true);
     SetTimer(TIMER_AFTER_OPEN, kAfterOpenDelayMs);
 }
 

@@ -71,6 +71,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnRotate()
     dialog.m_pRotateRear = &m_nRotateRear;
     dialog.m_pVlc = &m_Vlc;
     dialog.DoModal();
+    // The part of the paused picture the dialog covered is shown again, in the orientation chosen.
+    if (!g_IsPlaying)
+        m_Vlc.ShowFrame();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnZoom()
@@ -238,8 +241,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
         return;
     g_SourceRoot = root;
     UpdateProcess(FALSE);
-    g_IsPlaying = FALSE;
-    RepaintPlayButton(*this);
+    SetPlayState(*this, false);
     OpenSource(FALSE);
 }
 
@@ -254,7 +256,6 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder()
         folder += QLatin1Char('/');
     g_SourceRoot = folder;
     UpdateProcess(FALSE);
-    g_IsPlaying = FALSE;
-    RepaintPlayButton(*this);
+    SetPlayState(*this, false);
     OpenSource(FALSE);
 }

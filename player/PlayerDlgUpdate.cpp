@@ -3,6 +3,7 @@
 #include "player/BusyGuard.h"
 #include "player/MainWindowState.h"
 #include "player/PlayWindow.h"
+#include "player/PlayerCommandSteps.h"
 #include "skin/DlgMessage.h"
 
 void CKestrovaCarvaultPCPlayerDlg::UpdateProcess(BOOL startup)
@@ -29,8 +30,7 @@ void CKestrovaCarvaultPCPlayerDlg::UpdateProcess(BOOL startup)
 
 void CKestrovaCarvaultPCPlayerDlg::RedrawPlayButton()
 {
-    if (QWidget* play = GetDlgItem(172))
-        play->update();
+    RepaintPlayButton(*this);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::RedrawVideoPanes()

@@ -622,10 +622,27 @@ void CVlcControl::recreate(const QStringList& options)
     Play();
     SetRate(m_fRate);
     if (state == libvlc_Paused) {
+        // Paused again once the pictures have their new output, which then shows a picture of the
+        // moment: paused before that, the pane kept the old engine's last picture.
+        const auto ready = [&] {
+            return GetMediaState(channel) == libvlc_Playing &&
+                   (!m_bHasFront || libvlc_media_player_has_vout(m_pFrontPlayer) > 0) &&
+                   (!m_bHasRear || libvlc_media_player_has_vout(m_pRearPlayer) > 0);
+        };
         QElapsedTimer timer;
         timer.start();
-        while (GetMediaState(channel) != libvlc_Playing && timer.elapsed() < 3000)
+        while (!ready() && timer.elapsed() < 3000)
             waitMs(10);
         Pause();
+        ShowFrame();
     }
+}
+
+void CVlcControl::ShowFrame()
+{
+    // The engine's frame step: it pauses a player that still plays, and steps a paused one.
+    if (m_bHasFront && m_pFrontPlayer)
+        libvlc_media_player_next_frame(m_pFrontPlayer);
+    if (m_bHasRear && m_pRearPlayer)
+        libvlc_media_player_next_frame(m_pRearPlayer);
 }

@@ -56,6 +56,7 @@ public:
     int GetMediaState(int channel) override;
     void RotateOn(int value) override;
     void RotateOff() override;
+    void ShowFrame() override;
     void Release() override;
 
     // The engine's callback; runs on the engine's threads.

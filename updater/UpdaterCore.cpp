@@ -10,8 +10,10 @@
 #include "updater/VersionList.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QTemporaryDir>
 
 #include <cmath>
 
@@ -57,8 +59,26 @@ UpdaterCore::UpdaterCore(UpdaterView* view)
     : m_strBaseUrl(UpdateServerBaseUrl(g_CountryCode)),
       m_strListName(QString::fromLatin1(kVersionListName)),
       m_strExeFolder(QCoreApplication::applicationDirPath()),
+      m_strTempRoot(QDir::tempPath()),
       m_pView(view)
 {
+}
+
+UpdaterCore::~UpdaterCore() = default;
+
+QString UpdaterCore::DownloadFolder()
+{
+    if (!m_downloadDir) {
+        // Made by mkdtemp: mode 0700, a new name no other user can have prepared.
+        auto dir = std::make_unique<QTemporaryDir>(m_strTempRoot + QStringLiteral("/kcv-updater-XXXXXX"));
+        if (!dir->isValid()) {
+            qCDebug(lcUpdater, "No download folder in %s: %s", qUtf8Printable(m_strTempRoot),
+                    qUtf8Printable(dir->errorString()));
+            return QString();
+        }
+        m_downloadDir = std::move(dir);
+    }
+    return m_downloadDir->path();
 }
 
 QString UpdaterCore::StatusCodeText(DWORD statusCode)
@@ -71,8 +91,11 @@ QString UpdaterCore::StatusCodeText(DWORD statusCode)
 BOOL UpdaterCore::CheckForUpdates()
 {
     m_versions.clear();
-    const QString listFile = m_strExeFolder + QStringLiteral("/temp.tmp");
-    if (!DownloadFile(m_strListName, listFile))
+    const QString folder = DownloadFolder();
+    if (folder.isEmpty())
+        return FALSE;
+    const QString listFile = folder + QStringLiteral("/temp.tmp");
+    if (!DownloadFile(m_strListName, listFile, DownloadKind::TextAnswer))
         return FALSE;
     const QList<CVozirOrivavaVersionInfo> items = ReadVersionList(listFile, g_CountryCode);
     QFile::remove(listFile);
@@ -92,8 +115,11 @@ BOOL UpdaterCore::CheckForUpdates()
 void UpdaterCore::DownloadInfoText(QString& text, const QString& infoName)
 {
     text.clear();
-    const QString localPath = m_strExeFolder + QStringLiteral("/temp.info.tmp");
-    if (!DownloadFile(infoName, localPath))
+    const QString folder = DownloadFolder();
+    if (folder.isEmpty())
+        return;
+    const QString localPath = folder + QStringLiteral("/temp.info.tmp");
+    if (!DownloadFile(infoName, localPath, DownloadKind::TextAnswer))
         return;
     QFile file(localPath);
     if (file.open(QIODevice::ReadOnly)) {
@@ -104,7 +130,7 @@ void UpdaterCore::DownloadInfoText(QString& text, const QString& infoName)
     QFile::remove(localPath);
 }
 
-BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath)
+BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath, DownloadKind kind)
 {
     if (m_strBaseUrl.isEmpty() || name.isEmpty() || localPath.isEmpty())
         return FALSE;
@@ -115,7 +141,7 @@ BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath)
     g_DownloadPath = localPath;
     // A request line cannot hold a blank.
     UrlDownloadRequest request{QString(g_DownloadUrl).replace(u' ', QStringLiteral("%20")), localPath,
-                               m_bShowStatus != FALSE, m_nTimeoutMs};
+                               m_bShowStatus != FALSE, downloadLimits(kind, m_nTimeoutMs)};
     g_ContentLength = 0;
     qCDebug(lcUpdater, "DownloadFile -- BEGIN ");
     g_DownloadResult = DownloadToFileWithMessagePump(request, &m_callback);

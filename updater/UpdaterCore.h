@@ -13,6 +13,9 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <memory>
+
+class QTemporaryDir;
 class UpdaterView;
 
 // The size of the file being downloaded, from the Content-Length probe; 0 while none is known.
@@ -22,17 +25,21 @@ class UpdaterCore {
 public:
     // The server folder comes from the "UpdateServer" setting and g_CountryCode.
     explicit UpdaterCore(UpdaterView* view);
+    ~UpdaterCore();
     UpdaterCore(const UpdaterCore&) = delete;
     UpdaterCore& operator=(const UpdaterCore&) = delete;
 
-    // Downloads the version list beside the program, reads it, selects the items newer than the
+    // Downloads the version list into the download folder, reads it, selects the items newer than the
     // command line's fields into m_versions and describes each. TRUE when something was selected.
     BOOL CheckForUpdates();
     // The description text infoName on the server, in the ANSI code page; empty when it cannot be had.
     void DownloadInfoText(QString& text, const QString& infoName);
-    // m_strBaseUrl + name into localPath, which is deleted first. FALSE, and no file, on any failure;
-    // FALSE without any effect when the server folder, name or path is empty.
-    BOOL DownloadFile(const QString& name, const QString& localPath);
+    // m_strBaseUrl + name into localPath, which is deleted first, within the bounds of its kind. FALSE,
+    // and no file, on any failure; FALSE without any effect when the server folder, name or path is empty.
+    BOOL DownloadFile(const QString& name, const QString& localPath, DownloadKind kind = DownloadKind::File);
+    // The private folder (mode 0700, made on first use below m_strTempRoot) that receives every
+    // download; empty when it cannot be made. It goes, with all it holds, when the installation ends.
+    QString DownloadFolder();
     // A download notification: moves the bar and sets the status line while m_bShowStatus is set.
     HRESULT OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
                                const QString& statusText);
@@ -55,8 +62,10 @@ public:
     QList<CVozirOrivavaVersionInfo> m_versions;
     BOOL m_bShowStatus = FALSE;
     QString m_strStatus;
-    // Where "temp.tmp" and "temp.info.tmp" go: the program's own folder.
+    // The program's own folder, beside the player: only a verified player executable is put there.
     QString m_strExeFolder;
+    // Where the download folder is made.
+    QString m_strTempRoot;
     int m_nTimeoutMs = kDownloadTimeoutMs;
     // The "(i / n)" counter and the description of the item being installed.
     QString m_strCounter;
@@ -87,4 +96,5 @@ private:
 
     UpdaterView* m_pView;
     Callback m_callback{this};
+    std::unique_ptr<QTemporaryDir> m_downloadDir;
 };

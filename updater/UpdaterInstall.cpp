@@ -15,6 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
+#include <QtCore/QTemporaryDir>
 
 Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
 
@@ -131,14 +132,20 @@ void UpdaterCore::InstallUpdates()
     bool firmwareVerified = false;
     QList<PendingCopy> pendingCopies;
 
+    // Every download lands in the private download folder; the programs' folder receives only a
+    // verified player executable.
+    const QString downloads = DownloadFolder();
     const int count = int(m_versions.size());
     for (int i = 0; i < count; ++i) {
         const CVozirOrivavaVersionInfo item = m_versions[i];
         const bool isPlayer = item.m_strModel == g_CmdViewerItem;
-        const bool nameOk = isPlayer ? isPlayerFileName(item.m_strFile) : isSingleFileName(item.m_strFile);
-        const QString localPath =
-            m_strExeFolder + QLatin1Char('/') + (isPlayer ? item.m_strFile.chopped(1) : item.m_strFile);
+        const bool nameOk = !downloads.isEmpty() &&
+                            (isPlayer ? isPlayerFileName(item.m_strFile) : isSingleFileName(item.m_strFile));
+        const QString downloadPath = downloads + QLatin1Char('/') + item.m_strFile;
 
+        // The player's executable: the item's name without its last character.
+        const QString localPath =
+            isPlayer && nameOk ? m_strExeFolder + QLatin1Char('/') + item.m_strFile.chopped(1) : QString();
         if (isPlayer && nameOk)
             KillProcessByName(localPath, m_nStopWaitMs);
 
@@ -153,26 +160,29 @@ void UpdaterCore::InstallUpdates()
         if (isPlayer) {
             if (nameOk)
                 playerPath = localPath;
-            // The new executable arrives beside the old one, which stays in place until the new one
-            // has passed its check.
+            // The new executable is checked where it was downloaded, then copied beside the old one, which
+            // stays in place until the copy is whole and renamed over it.
             const QString newPath = localPath + QStringLiteral(".download");
             const QString backupPath =
                 m_strExeFolder + QLatin1Char('/') + item.m_strFile + QStringLiteral("_bak");
-            if (!nameOk || !DownloadFile(item.m_strFile, newPath)) {
+            if (!nameOk || !DownloadFile(item.m_strFile, downloadPath)) {
                 playerInstalled = false;
                 // A rejected name stopped nothing, so only an earlier stop calls for a restart.
                 restartNeeded = restartNeeded || !playerPath.isEmpty();
                 showMessage(item.m_strModel + messageText(Message::DownloadFailed));
                 continue;
             }
-            if (!VerifySha1(newPath, i)) {
-                QFile::remove(newPath);
+            const bool verified = VerifySha1(downloadPath, i);
+            const bool copied = verified && copyThroughTemporaryFile(downloadPath, newPath);
+            QFile::remove(downloadPath);
+            if (!verified) {
                 playerInstalled = false;
                 restartNeeded = true;
                 continue;
             }
-            if (!ReplaceExecutable(newPath, localPath, backupPath)) {
-                QFile::remove(newPath);
+            if (!copied || !ReplaceExecutable(newPath, localPath, backupPath)) {
+                if (copied)
+                    QFile::remove(newPath);
                 playerInstalled = false;
                 restartNeeded = true;
                 showMessage(item.m_strModel + messageText(Message::DownloadFailed));
@@ -182,22 +192,22 @@ void UpdaterCore::InstallUpdates()
             continue;
         }
 
-        if (!nameOk || !DownloadFile(item.m_strFile, localPath)) {
+        if (!nameOk || !DownloadFile(item.m_strFile, downloadPath)) {
             firmwareVerified = false;
             showMessage(item.m_strModel + messageText(Message::DownloadFailed));
             continue;
         }
         const bool multiFile = item.m_strModel == kMultiFileModel;
-        if (VerifySha1(localPath, i)) {
+        if (VerifySha1(downloadPath, i)) {
             firmwareVerified = true;
-            const PendingCopy copy{localPath, g_CmdCardRoot + item.m_strFile, item.m_strFile};
+            const PendingCopy copy{downloadPath, g_CmdCardRoot + item.m_strFile, item.m_strFile};
             if (!multiFile)
                 pendingCopies.clear();
             pendingCopies.append(copy);
             continue;
         }
         // A rejected file must not stay where it could be taken for the firmware.
-        QFile::remove(localPath);
+        QFile::remove(downloadPath);
         if (multiFile) {
             firmwareVerified = false;
             break;
@@ -217,6 +227,8 @@ void UpdaterCore::InstallUpdates()
         showMessage(messageText(Message::RestartOnly));
         restartPlayer(playerPath);
     }
+    // Whatever was downloaded and not copied goes with the folder.
+    m_downloadDir.reset();
     if (m_pView)
         m_pView->CloseWindow();
 }

@@ -31,7 +31,6 @@ CDlgImageConverter::CDlgImageConverter(QWidget* parent) : CDrawFrame(kTemplateId
 {
     m_nCaptionStyle = FCS_CLOSEONLY;
     SetClientSize(kClientWidth, kClientHeight);
-    move(0, 0);
     QWidget* client = GetClientWidget();
     m_sourcePane = makePane(client, kSourcePaneId);
     m_resultPane = makePane(client, kResultPaneId);
@@ -45,6 +44,9 @@ CDlgImageConverter::CDlgImageConverter(QWidget* parent) : CDrawFrame(kTemplateId
 BOOL CDlgImageConverter::OnInitDialog()
 {
     CDrawFrame::OnInitDialog();
+    // Centred over the owner's window; the frameless dialog gets no place from a window manager.
+    if (const QWidget* owner = parentWidget())
+        move(owner->window()->frameGeometry().center() - rect().center());
     SetupControls();
     GetClientWidget()->update();
     return TRUE;

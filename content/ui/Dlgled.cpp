@@ -109,13 +109,15 @@ int CDlgled::OnCreate()
 {
     m_nCaptionStyle = FCS_PLAIN;
     SetClientSize(930 - 2 * kFrameBorder, 655 - kFrameCaptionHeight - kFrameBorder);
-    move(0, 0);
     return 0;
 }
 
 BOOL CDlgled::OnInitDialog()
 {
     CDrawFrame::OnInitDialog();
+    // Centred over the owner's window; the frameless dialog gets no place from a window manager.
+    if (const QWidget* owner = parentWidget())
+        move(owner->window()->frameGeometry().center() - rect().center());
 
     m_nameFont = CreateSkinFont(20, 400, g_UiFaceName);
     m_name->setFont(m_nameFont);

@@ -25,7 +25,7 @@ BOOL CUpdateProcess::CheckForUpdates(QString& newFirmwareVersion, QString& newVi
     m_versions.clear();
 
     const QString listFile = m_strProgramFolder + QStringLiteral("/temp.tmp");
-    if (!DownloadFile(m_strListName, listFile))
+    if (!DownloadFile(m_strListName, listFile, DownloadKind::TextAnswer))
         return FALSE;
     m_versions = ReadVersionList(listFile, g_CountryCode);
     QFile::remove(listFile);
@@ -36,7 +36,7 @@ BOOL CUpdateProcess::CheckForUpdates(QString& newFirmwareVersion, QString& newVi
     return TRUE;
 }
 
-BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& localPath)
+BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& localPath, DownloadKind kind)
 {
     if (m_strBaseUrl.isEmpty() || remoteName.isEmpty() || localPath.isEmpty())
         return FALSE;
@@ -52,7 +52,7 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
     g_DownloadPath = localPath;
     // A request line cannot hold a blank.
     const UrlDownloadRequest request{QString(g_DownloadUrl).replace(u' ', QStringLiteral("%20")), localPath,
-                                     false, m_nTimeoutMs};
+                                     false, downloadLimits(kind, m_nTimeoutMs)};
     qCDebug(lcUpdateCheck, "DownloadFile -- BEGIN %s", qUtf8Printable(urlForTrace(request.url)));
     g_DownloadResult = DownloadToFileWithMessagePump(request, &m_callback);
     qCDebug(lcUpdateCheck, "DownloadFile -- END(%s)", SUCCEEDED(g_DownloadResult) ? "OK" : "NOT OK");

@@ -23,11 +23,12 @@ public:
     // items newer than the update texts (g_ViewerVersion, g_UpdaterVersion, g_FirmwareVersion); an
     // output no item qualifies for stays empty. FALSE when the list cannot be had.
     BOOL CheckForUpdates(QString& newFirmwareVersion, QString& newViewerVersion);
-    // m_strBaseUrl + remoteName into localPath, which is deleted first. FALSE, and no file, on any
-    // failure; FALSE without a request when the server folder, name or path is empty, or when an
-    // earlier download of this object found the server unreachable or stalled, so that a dead server
-    // costs one time-out, not one per file.
-    BOOL DownloadFile(const QString& remoteName, const QString& localPath);
+    // m_strBaseUrl + remoteName into localPath, which is deleted first, within the bounds of its kind.
+    // FALSE, and no file, on any failure; FALSE without a request when the server folder, name or path is
+    // empty, or when an earlier download of this object found the server unreachable, stalled or too slow, so
+    // that a dead server costs one time-out, not one per file.
+    BOOL DownloadFile(const QString& remoteName, const QString& localPath,
+                      DownloadKind kind = DownloadKind::File);
 
     // The list's item for the update program at g_NewUpdaterVersion (the last such item, the one that
     // set it); null when the list named no newer update program.

@@ -8,9 +8,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
+
+#include <string_view>
 
 namespace {
 
@@ -48,12 +51,19 @@ public:
     QList<Note> notes;
 };
 
+DownloadLimits silence(int timeoutMs)
+{
+    DownloadLimits limits;
+    limits.silenceMs = timeoutMs;
+    return limits;
+}
+
 class UrlDownloadTest : public testing::Test {
 protected:
     void SetUp() override { QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy); }
     UrlDownloadRequest request(const QByteArray& path, bool probe = false, int timeoutMs = 5000)
     {
-        return {QString::fromLatin1(server.baseUrl() + path), dir.file("out.bin"), probe, timeoutMs};
+        return {QString::fromLatin1(server.baseUrl() + path), dir.file("out.bin"), probe, silence(timeoutMs)};
     }
 
     kcvtest::HttpTestServer server;
@@ -151,9 +161,9 @@ TEST_F(UrlDownloadTest, EveryFailureLeavesTheTargetAsItWasAndNoTemporaryFile)
         return gone.port();
     }();
     UrlDownloadRequest refused{QString("http://127.0.0.1:%1/f").arg(closedPort), dir.file("r.bin"), false,
-                               2000};
+                               silence(2000)};
     EXPECT_EQ(DownloadToFileWithMessagePump(refused, nullptr), INET_E_CANNOT_CONNECT);
-    UrlDownloadRequest invalid{"file:///etc/passwd", dir.file("r.bin"), false, 2000};
+    UrlDownloadRequest invalid{"file:///etc/passwd", dir.file("r.bin"), false, silence(2000)};
     EXPECT_EQ(DownloadToFileWithMessagePump(invalid, nullptr), INET_E_INVALID_URL);
     server.setBody("/ok", "x");
     UrlDownloadRequest noFolder = request("/ok");
@@ -162,17 +172,121 @@ TEST_F(UrlDownloadTest, EveryFailureLeavesTheTargetAsItWasAndNoTemporaryFile)
     EXPECT_FALSE(QFile::exists(dir.file("r.bin")));
 }
 
-TEST_F(UrlDownloadTest, FollowsARedirectAndTellsSo)
+TEST_F(UrlDownloadTest, FollowsRedirectsOnlyToTheSameOrigin)
 {
-    HttpTestResponse moved;
-    moved.redirectTo = server.baseUrl() + "/new%20name.bin";
-    server.setResponse("/old", moved);
+    kcvtest::HttpTestServer other;
+    other.setBody("/elsewhere", "other body");
     server.setBody("/new%20name.bin", "moved body");
-    RecordingCallback cb;
-    ASSERT_EQ(DownloadToFileWithMessagePump(request("/old"), &cb), S_OK);
-    EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), "moved body");
-    EXPECT_TRUE(cb.codes().contains(BINDSTATUS_REDIRECTING));
-    EXPECT_EQ(server.requestCount("/new%20name.bin"), 1);
+    const QByteArray otherHost = "http://localhost:" + QByteArray::number(server.port()) + "/new%20name.bin";
+    const struct {
+        QByteArray location;
+        HRESULT expected;
+    } cases[] = {
+        {server.baseUrl() + "/new%20name.bin", S_OK},
+        {otherHost, INET_E_DOWNLOAD_FAILURE},
+        {other.baseUrl() + "/elsewhere", INET_E_DOWNLOAD_FAILURE},
+    };
+    for (const auto& c : cases) {
+        server.clearRequests();
+        QFile::remove(dir.file("out.bin"));
+        HttpTestResponse moved;
+        moved.redirectTo = c.location;
+        server.setResponse("/old", moved);
+        RecordingCallback cb;
+        EXPECT_EQ(DownloadToFileWithMessagePump(request("/old", true), &cb), c.expected)
+            << c.location.constData();
+        const bool followed = c.expected == S_OK;
+        EXPECT_EQ(cb.codes().contains(BINDSTATUS_REDIRECTING), followed) << c.location.constData();
+        EXPECT_EQ(server.requestCount("/new%20name.bin"), followed ? 2 : 0) << c.location.constData();
+        EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), followed ? "moved body" : "")
+            << c.location.constData();
+    }
+    EXPECT_TRUE(other.requests().isEmpty());
+}
+
+// A body past its bound ends the transfer, declared or not, and is never held whole: it goes to the
+// file as it arrives, and nothing is kept.
+TEST_F(UrlDownloadTest, BodiesPastTheirBoundAreRefusedWithMemoryBounded)
+{
+    constexpr qint64 kBound = 8 << 20;
+    HttpTestResponse endless = HttpTestResponse::ok("endless ");
+    endless.repeatTo = qint64(1) << 30;
+    endless.sendContentLength = false;
+    HttpTestResponse declared = endless;
+    declared.sendContentLength = true;
+    HttpTestResponse oneTooMany = HttpTestResponse::ok(QByteArray(kBound + 1, 'o'));
+    oneTooMany.sendContentLength = false;
+    server.setResponse("/endless", endless);
+    server.setResponse("/declared", declared);
+    server.setResponse("/one-too-many", oneTooMany);
+    server.setBody("/at-bound", QByteArray(kBound, 'b'));
+
+    const struct {
+        const char* path;
+        HRESULT expected;
+    } cases[] = {
+        {"/endless", E_FILE_TOO_LARGE},
+        {"/declared", E_FILE_TOO_LARGE},
+        {"/one-too-many", E_FILE_TOO_LARGE},
+        {"/at-bound", S_OK},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(dir.file("out.bin"));
+        UrlDownloadStats stats;
+        UrlDownloadRequest job = request(c.path, false, 10000);
+        job.limits.maxBytes = kBound;
+        job.stats = &stats;
+        EXPECT_EQ(DownloadToFileWithMessagePump(job, nullptr), c.expected) << c.path;
+        EXPECT_LE(stats.receivedBytes, kBound) << c.path;
+        // Held whole, or read without bound from a server that never stops, it would reach megabytes.
+        if (c.path == std::string_view("/endless"))
+            EXPECT_LE(stats.peakBufferedBytes, 16 * kDownloadReadBufferBytes);
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+        EXPECT_EQ(left, c.expected == S_OK ? QStringList{"out.bin"} : QStringList()) << c.path;
+    }
+    EXPECT_EQ(QFileInfo(dir.file("out.bin")).size(), kBound);
+}
+
+// A transfer that keeps receiving a little ends like a silent one: text answers at their deadline,
+// files below their minimum rate. The silence time-out is long, so only those bounds can end them.
+TEST_F(UrlDownloadTest, TricklingTransfersEndAsTimeOuts)
+{
+    HttpTestResponse trickle = HttpTestResponse::ok(QByteArray(2000, 't'));
+    trickle.trickleMs = 50;
+    server.setResponse("/trickle", trickle);
+    HttpTestResponse trickleHeaders;
+    trickleHeaders.stallBeforeHeaders = true;
+    server.setResponse("/silent", trickleHeaders);
+
+    for (const DownloadKind kind : {DownloadKind::TextAnswer, DownloadKind::File}) {
+        dir.write("out.bin", "old");
+        UrlDownloadRequest job = request("/trickle");
+        job.limits = downloadLimits(kind, 600);
+        job.limits.silenceMs = 60000;
+        UrlDownloadStats stats;
+        job.stats = &stats;
+        EXPECT_EQ(DownloadToFileWithMessagePump(job, nullptr), INET_E_CONNECTION_TIMEOUT) << int(kind);
+        EXPECT_LT(stats.receivedBytes, 2000) << int(kind);
+        EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), "old") << int(kind);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.bin"}) << int(kind);
+    }
+
+    // The deadline holds before any header too.
+    UrlDownloadRequest job = request("/silent");
+    job.limits = downloadLimits(DownloadKind::TextAnswer, 600);
+    job.limits.silenceMs = 60000;
+    EXPECT_EQ(DownloadToFileWithMessagePump(job, nullptr), INET_E_CONNECTION_TIMEOUT);
+
+    // A file arriving faster than the minimum rate is not cut, however long it takes.
+    HttpTestResponse steady = HttpTestResponse::ok(QByteArray(500, 's'));
+    steady.trickleMs = 2;
+    server.setResponse("/steady", steady);
+    job = request("/steady");
+    job.limits = downloadLimits(DownloadKind::File, 500);
+    job.limits.silenceMs = 10000;
+    job.limits.minBytesPerWindow = 5;
+    EXPECT_EQ(DownloadToFileWithMessagePump(job, nullptr), S_OK);
+    EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), QByteArray(500, 's'));
 }
 
 TEST_F(UrlDownloadTest, StatusTextsCarryNoUserInfo)
@@ -181,7 +295,7 @@ TEST_F(UrlDownloadTest, StatusTextsCarryNoUserInfo)
     QString url = QString::fromLatin1(server.baseUrl() + "/f");
     url.replace("http://", "http://secretuser@");
     RecordingCallback cb;
-    ASSERT_EQ(DownloadToFileWithMessagePump({url, dir.file("out.bin"), true, 5000}, &cb), S_OK);
+    ASSERT_EQ(DownloadToFileWithMessagePump({url, dir.file("out.bin"), true, silence(5000)}, &cb), S_OK);
     for (const Note& n : cb.notes)
         EXPECT_FALSE(n.text.contains("secretuser")) << n.code;
     EXPECT_FALSE(urlForTrace(url).contains("secretuser"));

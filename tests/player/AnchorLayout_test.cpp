@@ -182,3 +182,35 @@ TEST(AnchorLayout, HiddenMapPanelRebasesListsAndMapButtons)
     EXPECT_EQ(l.host.moved[195], list);
     EXPECT_EQ(l.host.moved[166], (RECT{1128, 320, 1214, 344}));
 }
+
+// The smallest client size keeps apart what lies apart at the size the anchors were taken: a row on
+// the left and one on the right meet when the client narrows by the gap between them; a control on top
+// and one anchored to the bottom meet when it gets lower by theirs; a pane that stretches with the
+// client must keep some size.
+TEST(AnchorLayout, MinimumClientSizeKeepsApartWhatLiesApart)
+{
+    const int ids[LR_COUNT] = {1, 2, 3, 4, 5, 6};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<RECT, UINT>> controls;
+        SIZE least;
+    };
+    const Case cases[] = {
+        {"left and right rows 200 apart",
+         {{{10, 500, 300, 550}, L | B}, {{500, 500, 990, 550}, R | B}},
+         {800, 1}},
+        {"top and bottom 100 apart", {{{10, 10, 300, 400}, T | L}, {{10, 500, 300, 550}, L | B}}, {1, 500}},
+        {"a stretching pane", {{{10, 10, 990, 400}, T | L | R | B}}, {21, 211}},
+        {"corners that never meet", {{{10, 10, 300, 50}, T | L}, {{500, 500, 990, 550}, R | B}}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout l;
+        int id = 10;
+        for (const auto& [rect, flags] : c.controls)
+            l.add(id++, rect, flags);
+        const SIZE least = l.layout.MinimumClientSize(l.state, ids);
+        EXPECT_EQ(least.cx, c.least.cx);
+        EXPECT_EQ(least.cy, c.least.cy);
+    }
+}

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
@@ -26,17 +25,11 @@ namespace {
 
 struct CopyRun {
     int end = 0;
-    qint64 ms = 0;
 };
 
 CopyRun runCopy(CDlgCopy& dlg, const std::function<void()>& script = {})
 {
-    CopyRun run;
-    QElapsedTimer clock;
-    clock.start();
-    run.end = kcvtest::runModal(dlg, script, 30000);
-    run.ms = clock.elapsed();
-    return run;
+    return CopyRun{kcvtest::runModal(dlg, script, 30000)};
 }
 
 // A source the worker blocks on until the test writes it, so a key can arrive in the middle of a copy.
@@ -71,7 +64,7 @@ void finish(int fd)
 
 }  // namespace
 
-TEST(DlgCopy, CopiesAllMovesTheBarAndClosesAfterTotalPlusOneTicks)
+TEST(DlgCopy, CopiesAllMovesTheBarAndClosesOnceDone)
 {
     TempDir dir;
     CDlgCopy dlg;
@@ -91,38 +84,38 @@ TEST(DlgCopy, CopiesAllMovesTheBarAndClosesAfterTotalPlusOneTicks)
     EXPECT_EQ(dlg.Copied(), 3);
     EXPECT_EQ(dlg.ProgressCtrl()->GetPos(), 60);
     EXPECT_EQ(dlg.NotCopied(), 0);
-    EXPECT_GE(run.ms, 6 * CDlgCopy::kTickMs - 50);
+    EXPECT_LE(dlg.TicksAfterDone(), 1);
     EXPECT_EQ(dlg.TextLines(),
               (QStringList{"Copy to VU-VOVEREVO folder", "If you want to stop, press ESC button."}));
     g_ModelCode = 101;
     EXPECT_EQ(dlg.TextLines().first(), "Copy to DU-DOZ folder");
 }
 
-TEST(DlgCopy, OverAHundredFilesStillShowProgress)
+TEST(DlgCopy, ManyFilesShowFullProgressAndEndWithoutWaitingOutTicks)
 {
-    TempDir dir;
-    CDlgCopy dlg;
-    for (int k = 0; k < 150; ++k) {
-        const QString name = QString("r%1.mp4").arg(k);
-        dlg.AddFile(dir.write("src/" + name, "x"), dir.file("out/" + name));
+    for (const int files : {40, 150}) {
+        SCOPED_TRACE(files);
+        TempDir dir;
+        CDlgCopy dlg;
+        for (int k = 0; k < files; ++k) {
+            const QString name = QString("r%1.mp4").arg(k);
+            dlg.AddFile(dir.write("src/" + name, "x"), dir.file("out/" + name));
+        }
+        EXPECT_EQ(runCopy(dlg).end, 0);
+        EXPECT_EQ(dlg.Copied(), files);
+        EXPECT_EQ(dlg.ProgressCtrl()->GetPos(), 100);
+        // At most the tick already on its way when the worker finished; no tick per file after it.
+        EXPECT_LE(dlg.TicksAfterDone(), 1);
     }
-    // Closed once the worker is done, so the test does not wait out the 151 ticks.
-    runCopy(dlg, [&] {
-        while (!dlg.Done())
-            QThread::msleep(10);
-        dlg.close();
-    });
-    EXPECT_EQ(dlg.Copied(), 150);
-    EXPECT_EQ(dlg.ProgressCtrl()->GetPos(), 100);
 }
 
-TEST(DlgCopy, EmptyListClosesWithinTwoTicks)
+TEST(DlgCopy, EmptyListClosesAtOnce)
 {
     CDlgCopy dlg;
     dlg.AddFile("", "");
     const CopyRun run = runCopy(dlg);
     EXPECT_EQ(run.end, 0);
-    EXPECT_LT(run.ms, 3 * CDlgCopy::kTickMs + 300);
+    EXPECT_LE(dlg.TicksAfterDone(), 1);
     EXPECT_EQ(dlg.ProgressCtrl()->GetPos(), 0);
 }
 
@@ -154,11 +147,8 @@ TEST(DlgCopy, EscOrCloseStopsAfterTheCurrentFile)
         EXPECT_EQ(readAll(targets[2]), "fifo data");
         EXPECT_EQ(dlg.Copied(), 3);
         EXPECT_EQ(dlg.ProgressCtrl()->GetPos(), 30);
-        // Esc lets the dialog run out its ticks; a close ends it once the worker has stopped.
-        if (close)
-            EXPECT_LT(run.ms, 5 * CDlgCopy::kTickMs);
-        else
-            EXPECT_GE(run.ms, 10 * CDlgCopy::kTickMs);  // 11 ticks of a coarse timer
+        // Either way the dialog ends once the worker has stopped, without ticks waited out.
+        EXPECT_LE(dlg.TicksAfterDone(), 1);
     }
 }
 

@@ -146,9 +146,24 @@ TEST_F(HtmlMapTest, FailedFetchesLeaveNoDocument)
     error.status = 500;
     error.body = kMapPage;
     server.setResponse("/error.html", error);
+    // Hostile answers: without end, declared too large, one byte at a time, redirected elsewhere.
+    kcvtest::HttpTestResponse endless = kcvtest::HttpTestResponse::ok(kMapPage);
+    endless.repeatTo = qint64(1) << 30;
+    endless.sendContentLength = false;
+    server.setResponse("/endless.html", endless);
+    kcvtest::HttpTestResponse large = kcvtest::HttpTestResponse::ok(kMapPage);
+    large.repeatTo = kTextAnswerMaxBytes + 1;
+    server.setResponse("/large.html", large);
+    kcvtest::HttpTestResponse trickle = kcvtest::HttpTestResponse::ok(kMapPage);
+    trickle.trickleMs = 20;
+    server.setResponse("/trickle.html", trickle);
+    kcvtest::HttpTestResponse moved;
+    moved.redirectTo = "http://localhost:" + QByteArray::number(server.port()) + kMapPath;
+    server.setResponse("/moved.html", moved);
     map.setFetchTimeoutMs(300);
 
-    for (const char* path : {"/missing.html", "/error.html", "/stall.html"}) {
+    for (const char* path : {"/missing.html", "/error.html", "/stall.html", "/endless.html", "/large.html",
+                             "/trickle.html", "/moved.html"}) {
         map.Navigate(QString::fromLatin1(server.baseUrl() + kMapPath));
         ASSERT_TRUE(waitForLoad(map));
         QElapsedTimer clock;
@@ -163,6 +178,15 @@ TEST_F(HtmlMapTest, FailedFetchesLeaveNoDocument)
         map.Navigate(address);
         EXPECT_FALSE(waitForLoad(map)) << address.toStdString();
     }
+    EXPECT_EQ(server.requestCount(kMapPath), 7) << "the redirect was not followed";
+
+    // A page of the largest size taken loads.
+    QByteArray full = kMapPage;
+    full.append(kTextAnswerMaxBytes - full.size(), ' ');
+    server.setBody("/full.html", full);
+    map.setFetchTimeoutMs(10000);
+    map.Navigate(QString::fromLatin1(server.baseUrl() + "/full.html"));
+    EXPECT_TRUE(waitForLoad(map));
 }
 
 TEST_F(HtmlMapTest, AppAddressesNeverNavigate)

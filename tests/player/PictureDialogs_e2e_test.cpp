@@ -1,3 +1,6 @@
+#include "common/ProgramState.h"
+#include "content/ui/DlgImageConverter.h"
+#include "content/ui/Dlgled.h"
 #include "player/DlgAdjustment.h"
 #include "player/DlgRotate1CH.h"
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
@@ -5,6 +8,7 @@
 #include "skin/DialogLayout.h"
 #include "skin/SkinPalette.h"
 #include "support/FakeMediaEngine.h"
+#include "support/RunModal.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -96,4 +100,31 @@ TEST(PictureDialogsE2e, TheProgramsDialogEntriesOpenTheirDialogs)
     EXPECT_EQ(shown, (QList<UINT>{108, 107, 109, 399}));
     // Without a settings model the settings dialog ends before it shows.
     EXPECT_EQ(services.runOptionDialog(&owner), -1);
+}
+
+TEST(PictureDialogsE2e, LedEditorAndPictureConverterOpenCentredOverTheirOwner)
+{
+    kcvtest::TempDir card;
+    // A model 305 card whose message file holds no message.
+    g_ModelCode = 305;
+    card.write("Setup/led.ksv", QByteArray("\0\x41\0", 3));
+    QWidget owner;
+    owner.setGeometry(200, 120, 1300, 800);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    const QPoint ownerCentre = owner.frameGeometry().center();
+    CDlgled led(&owner);
+    led.m_setupFolder = card.path() + "/Setup/";
+    led.m_glyphFolder = QStringLiteral(KCV_BIN_DIR "/plugins/led/");
+    CDlgImageConverter converter(&owner);
+    converter.m_outputPath = card.file("Setup/picture.bmp");
+    for (CDrawFrame* dialog : {static_cast<CDrawFrame*>(&led), static_cast<CDrawFrame*>(&converter)}) {
+        SCOPED_TRACE(dialog->TemplateId());
+        QPoint centre;
+        kcvtest::runModal(*dialog, [&] {
+            centre = dialog->frameGeometry().center();
+            dialog->EndDialog(IDCANCEL);
+        });
+        EXPECT_LE((centre - ownerCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
+    }
 }

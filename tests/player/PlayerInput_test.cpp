@@ -4,6 +4,7 @@
 #include "motion/ui/MotionAMBACtrl.h"
 #include "platform/CopyDataTarget.h"
 #include "platform/StandardFolders.h"
+#include "platform/StringTable.h"
 #include "player/DeleteWarning.h"
 #include "player/MainWindowState.h"
 #include "player/MapViewerCommand.h"
@@ -24,12 +25,15 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QMenu>
 
 namespace {
 
@@ -144,6 +148,70 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
     // The header click steps the filter of the one-camera list.
     w.notify(SN_LIST_COLUMN_CLICK, 195);
     EXPECT_EQ(w.dlg->m_ListOneChannel->horizontalHeaderItem(0)->text(), "Normal");
+}
+
+// The right-click menu opens once per right press over the video; once it is closed (Esc, or a
+// command that runs a dialog) the next left click belongs to the window again.
+TEST(PlayerInput, ContextMenuOpensOnceAndLeavesTheNextClickToTheWindow)
+{
+    int dialogs = 0;
+    PlayerHarness w(nullptr, [&dialogs](PlayerServices& s) {
+        s.runOptionDialog = [&dialogs](QWidget* parent) {
+            ++dialogs;
+            QDialog dialog(parent);
+            QTimer::singleShot(0, &dialog, &QDialog::reject);
+            return dialog.exec() == QDialog::Accepted ? int(IDOK) : int(IDCANCEL);
+        };
+    });
+    g_ModelCode = 301;
+    w.engine.hasFront = TRUE;
+    w.dlg->m_nSetupFileSize = w.dlg->m_nSetupRecordSize = 1;
+    w.dlg->RefreshPaneRects();
+    auto* play = static_cast<CSkinButton*>(w.item(172));
+    QWidget* client = w.dlg->GetClientWidget();
+    const QPoint overVideo = toQRect(w.dlg->m_rcFrontPane).center();
+    const auto openMenu = [&]() -> QMenu* {
+        QTest::mouseClick(client, Qt::RightButton, {}, overVideo);
+        QTest::qWait(20);
+        QMenu* menu = w.dlg->ContextMenu();
+        return menu && menu->isVisible() ? menu : nullptr;
+    };
+    const auto noMenuComesBack = [&] {
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(20);
+        EXPECT_FALSE(w.dlg->ContextMenu() && w.dlg->ContextMenu()->isVisible());
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    };
+    const auto clickPlayRuns = [&] {
+        const bool before = play->IsToggled();
+        QTest::mouseClick(play, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_NE(play->IsToggled(), before);
+        EXPECT_EQ(bool(g_IsPlaying), play->IsToggled());
+    };
+
+    {
+        SCOPED_TRACE("Esc");
+        QMenu* menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        noMenuComesBack();
+        clickPlayRuns();
+    }
+    {
+        SCOPED_TRACE("Setting, then Cancel in its dialog");
+        QMenu* menu = openMenu();
+        ASSERT_NE(menu, nullptr);
+        QAction* setting = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == loadString("menu.setting", uiLanguage()))
+                setting = action;
+        ASSERT_NE(setting, nullptr);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(setting).center());
+        noMenuComesBack();
+        EXPECT_EQ(dialogs, 1);
+        clickPlayRuns();
+    }
 }
 
 TEST(PlayerInput, DeleteWarnsOnlyForCardsThatReformat)

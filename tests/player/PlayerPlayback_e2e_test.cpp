@@ -8,11 +8,13 @@
 #include "common/ProgramState.h"
 #include "motion/ui/Motion.h"
 #include "player/CardFileAccess.h"
+#include "player/DlgRotate1CH.h"
 #include "player/MainWindowState.h"
 #include "player/PlayWindowEmpty.h"
 #include "player/RecordingListRows.h"
 #include "player/RecordingScan.h"
 #include "player/VlcControl.h"
+#include "skin/DialogLayout.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinScope.h"
@@ -31,10 +33,12 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -177,6 +181,68 @@ TEST(PlayerPlaybackE2e, EventAreaEditsTheMaskOverThePlayingPicture)
     EXPECT_EQ(readAll(setupPath), expected);
     EXPECT_FALSE(front->isVisible() || rear->isVisible());
     EXPECT_TRUE(dlg->m_FrontVideo->isVisible() && dlg->m_RearVideo->isVisible());
+    vlc.Stop();
+    AfxSetMainWnd(nullptr);
+    dlg.reset();
+    vlc.Release();
+}
+
+// The pane's picture as the screen shows it; the output is X11's own, so that a grab shows it.
+QImage paneOnScreen(const CKestrovaCarvaultPCPlayerDlg& dlg)
+{
+    const QWidget* video = dlg.m_FrontVideo->VideoWindow();
+    const QPoint origin = video->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x(), origin.y(), video->width(), video->height())
+        .toImage();
+}
+
+// Red near the pane's left edge and blue near its right one (mirrored: the other way round).
+bool paneShowsFixture(const QImage& pane, bool mirrored)
+{
+    if (pane.isNull())
+        return false;
+    const QColor left = pane.pixelColor(pane.width() / 8, pane.height() / 2);
+    const QColor right = pane.pixelColor(pane.width() * 7 / 8, pane.height() / 2);
+    const auto red = [](const QColor& c) { return c.red() > 150 && c.blue() < 100; };
+    const auto blue = [](const QColor& c) { return c.blue() > 150 && c.red() < 100; };
+    return mirrored ? blue(left) && red(right) : red(left) && blue(right);
+}
+
+// A flip chosen while the moment is paused shows in the pane at once, still paused.
+TEST(PlayerPlaybackE2e, FlipOfAPausedMomentShowsInThePaneAtOnce)
+{
+    ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+    CardInReader reader(153, {"rec0_20240302_140501.avi"}, readAll(mediaFixtures().rearAvi));
+    CVlcControl vlc;
+    PlayerServices services;
+    UiScript ui;
+    ui.answerMessageBox(IDOK, "Model: KCV-2300HD");
+    auto dlg = windowOnEngine(vlc, services, {"--aout=adummy", "--vout=xcb_x11"});
+    qint64 time = 0;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(time) && time > 1000; }, 20000));
+    dlg->OnPlayPause();
+    ASSERT_FALSE(g_IsPlaying);
+    const bool before = waitUntil([&] { return paneShowsFixture(paneOnScreen(*dlg), false); }, 10000);
+    keepGrab(dlg.get(), "player-before-flip.png");
+    ASSERT_TRUE(before);
+
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<CDlgRotate1CH*>(QApplication::activeModalWidget());
+        for (int i = 0; i < 250 && !dialog; ++i) {
+            QTest::qWait(20);
+            dialog = dynamic_cast<CDlgRotate1CH*>(QApplication::activeModalWidget());
+        }
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(GetDlgItem(dialog, 266), Qt::LeftButton);
+        QTest::mouseClick(GetDlgItem(dialog, 170), Qt::LeftButton);
+    });
+    dlg->OnRotate();
+    EXPECT_EQ(vlc.Rotation(), 1);
+    EXPECT_TRUE(waitUntil([&] { return paneShowsFixture(paneOnScreen(*dlg), true); }, 10000));
+    EXPECT_FALSE(g_IsPlaying);
+    EXPECT_EQ(vlc.GetMediaState(1), 4);
+    keepGrab(dlg.get(), "player-after-flip.png");
     vlc.Stop();
     AfxSetMainWnd(nullptr);
     dlg.reset();

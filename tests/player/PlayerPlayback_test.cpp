@@ -5,13 +5,17 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
+#include "platform/StringTable.h"
 #include "player/BusyGuard.h"
 #include "player/CardFileAccess.h"
 #include "player/DrawGps.h"
+#include "player/MainWindowState.h"
 #include "player/PlayWindow.h"
 #include "player/PlayWindowEmpty.h"
 #include "player/RecordingListRows.h"
 #include "player/RecordingScan.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinCodes.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinSlider.h"
@@ -27,6 +31,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtTest/QTest>
+
+#include <functional>
 
 namespace {
 
@@ -318,6 +325,51 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     w.dlg->OnPlayNext();
     EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
     EXPECT_EQ(w.dlg->m_nRowStep, 2);
+}
+
+// However playback starts, pauses, ends or moves on, Play shows what the engine does.
+TEST(PlayerPlayback, PlayButtonShowsTheEngineStateWhateverMovesPlayback)
+{
+    PlaybackWindow w;
+    w.open(301, {"rec0_" + A + ".avi", "rec0_" + B + ".avi"}, healthyAvi());
+    auto* play = static_cast<CSkinButton*>(w.dlg->GetDlgItem(172));
+    const auto doubleClick = [&](int row) {
+        PostMessage(w.dlg.get(), WM_USER, WPARAM(SN_LIST_DBLCLK), LPARAM(row));
+        QCoreApplication::processEvents();
+    };
+    const auto ended = [&] {
+        w.engine.state = 6;
+        w.engine.postEnded();
+        QCoreApplication::processEvents();
+        w.dlg->WindowProc(WM_TIMER, WPARAM(TIMER_AUTO_NEXT), 0);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool playing;
+        int row;
+    };
+    const Step steps[] = {
+        {"first play after opening", [&] { w.dlg->StartFirstRecording(); }, true, 0},
+        {"Space pauses", [&] { w.dlg->OnKeyDown(VK_SPACE); }, false, 0},
+        {"the button plays", [&] { QTest::mouseClick(play, Qt::LeftButton); }, true, 0},
+        {"the button pauses", [&] { QTest::mouseClick(play, Qt::LeftButton); }, false, 0},
+        {"double-click while paused", [&] { doubleClick(1); }, true, 1},
+        {"double-click while playing", [&] { doubleClick(0); }, true, 0},
+        {"the next recording follows on", ended, true, 1},
+        {"the end of the list", ended, false, 2},
+        {"Space at the end", [&] { w.dlg->OnKeyDown(VK_SPACE); }, true, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bool(g_IsPlaying), step.playing);
+        EXPECT_EQ(w.engine.state == 3, step.playing);
+        EXPECT_EQ(play->IsToggled(), step.playing);
+        EXPECT_EQ(play->CaptionText(), loadString(step.playing ? 244u : 245u));
+        EXPECT_EQ(w.dlg->m_nCurrentRow, step.row);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "player/PlayWindow.h"
 #include "player/PlayWindowEmpty.h"
 #include "skin/DialogLayout.h"
+#include "skin/GdiDraw.h"
+#include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinSlider.h"
 #include "support/FakeMediaEngine.h"
@@ -19,6 +21,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -118,9 +121,11 @@ TEST(PlayerWindow, SaveFoldersDefaultWhenMissingOrShortAndTheLocalSetupPath)
 TEST(PlayerWindow, MinimumSizeAndResizingMovesControlsByTheirAnchors)
 {
     PlayerWindow w;
-    EXPECT_EQ(w.dlg->minimumSize(), QSize(kMainMinTrackWidth, kMainMinTrackHeight));
+    const QSize least = w.dlg->minimumSize();
+    EXPECT_GE(least.width(), kMainMinTrackWidth);
+    EXPECT_GE(least.height(), kMainMinTrackHeight);
     w.dlg->resize(300, 200);
-    EXPECT_EQ(w.dlg->size(), QSize(kMainMinTrackWidth, kMainMinTrackHeight));
+    EXPECT_EQ(w.dlg->size(), least);
 
     PlayerWindow big;
     const QRect sd = big.item(178)->geometry();
@@ -134,6 +139,73 @@ TEST(PlayerWindow, MinimumSizeAndResizingMovesControlsByTheirAnchors)
     EXPECT_EQ(big.item(257)->geometry(), total);
     EXPECT_EQ(big.item(187)->geometry(), graph.adjusted(0, 60, 100, 60));
     EXPECT_EQ(big.item(194)->size(), big.dlg->m_FrontEmpty->size());
+}
+
+// No control covers another: at the smallest size the window takes and on a 1366x768 screen, with one
+// or two cameras.
+TEST(PlayerWindow, NoControlCoversAnotherAtTheSmallestSizeOrOnASmallScreen)
+{
+    struct Case {
+        const char* what;
+        QSize size;  // empty: the smallest size
+        bool twoCameras;
+    };
+    const Case cases[] = {
+        {"smallest", {}, false},
+        {"smallest, two cameras", {}, true},
+        {"1366x768", {1366, 768}, false},
+        {"1366x768, two cameras", {1366, 768}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlayerWindow w;
+        for (int id : {257, 255, 256, 196})
+            w.item(id)->setVisible(c.twoCameras);
+        w.item(195)->setVisible(!c.twoCameras);
+        w.dlg->resize(c.size.isEmpty() ? QSize(1, 1) : c.size);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.dlg->size(), c.size.isEmpty() ? w.dlg->minimumSize() : c.size);
+        QList<QPair<int, QRect>> shown;
+        for (const MainControlEntry& e : MainWindowControls()) {
+            const QWidget* control = w.item(e.id);
+            if (control && control->isVisible())
+                shown.append({e.id, control->geometry()});
+        }
+        EXPECT_GT(shown.size(), 30);
+        for (int i = 0; i < shown.size(); ++i) {
+            EXPECT_FALSE(shown[i].second.isEmpty()) << shown[i].first;
+            for (int j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i].second.intersects(shown[j].second))
+                    << shown[i].first << " and " << shown[j].first;
+        }
+    }
+}
+
+// A list long enough for the vertical scroll bar keeps every column in view: the last one gives way to
+// the bar, and no horizontal bar appears.
+TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
+{
+    PlayerWindow w;
+    for (CSkinListCtrl* list : {w.dlg->m_ListOneChannel, w.dlg->m_ListTwoChannel}) {
+        SCOPED_TRACE(list->GetDlgCtrlID());
+        list->show();
+        const int last = list->columnCount() - 1;
+        for (int row = 0; row < 40; ++row) {
+            list->InsertItem(row, "N");
+            list->SetItemText(row, last, "2024-03-02 08:00:00");
+        }
+        // The view lays its rows out on a later turn of the event loop.
+        for (int i = 0; i < 500 && !list->verticalScrollBar()->isVisible(); ++i)
+            QTest::qWait(10);
+        QTest::qWait(20);
+        ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+        EXPECT_LE(list->columnViewportPosition(last) + list->columnWidth(last), list->viewport()->width());
+        // The one-camera list's time column holds the whole date and time beside the bar.
+        const QFontMetrics metrics(CreateSkinFont(15, 400, g_UiFaceName));
+        if (list == w.dlg->m_ListOneChannel)
+            EXPECT_LE(metrics.horizontalAdvance("2024-03-02 08:00:00"), list->columnWidth(last));
+    }
 }
 
 TEST(PlayerWindow, VolumeIsClampedAndTheSliderShowsHalfOfIt)

@@ -50,7 +50,14 @@ public:
         calls << "Pause";
         state = state == 3 ? 4 : 3;
     }
-    void PausePlayer(int channel) override { calls << QString("PausePlayer(%1)").arg(channel); }
+    void PausePlayer(int channel) override
+    {
+        calls << QString("PausePlayer(%1)").arg(channel);
+        // The player the time comes from stands for both; an ended or stopped one stays so.
+        const bool timePlayer = channel == 1 ? hasFront : channel == 2 && hasRear && !hasFront;
+        if (timePlayer && (state == 3 || state == 4))
+            state = state == 3 ? 4 : 3;
+    }
     BOOL Stop() override
     {
         calls << "Stop";
@@ -147,6 +154,7 @@ public:
     int GetMediaState(int) override { return state; }
     void RotateOn(int value) override { calls << QString("RotateOn(%1)").arg(value); }
     void RotateOff() override { calls << "RotateOff"; }
+    void ShowFrame() override { calls << "ShowFrame"; }
     void Release() override { calls << "Release"; }
 };
 

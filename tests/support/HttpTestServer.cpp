@@ -3,10 +3,13 @@
 #include <QtCore/QHash>
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QTcpServer>
 #include <QtNetwork/QTcpSocket>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace kcvtest {
@@ -83,13 +86,48 @@ void answer(QTcpSocket* socket, const HttpTestRequest& request, const HttpTestRe
         head += name + ": " + value + "\r\n";
     if (redirect)
         head += "Location: " + response.redirectTo + "\r\n";
+    const qint64 length = !redirect && response.repeatTo >= 0 ? response.repeatTo : body.size();
     if (response.sendContentLength || redirect)
-        head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
     if (request.method == "HEAD")
         return void(socket->disconnectFromHost());
 
+    if (!redirect && response.repeatTo >= 0) {
+        QByteArray chunk = body.isEmpty() ? QByteArray("x") : body;
+        while (chunk.size() < (64 << 10))
+            chunk += chunk;
+        auto sent = std::make_shared<qint64>(0);
+        const qint64 total = response.repeatTo;
+        const auto pump = [socket, chunk, sent, total] {
+            while (socket->state() == QAbstractSocket::ConnectedState &&
+                   socket->bytesToWrite() < (256 << 10) && *sent < total) {
+                const qint64 n = std::min<qint64>(chunk.size(), total - *sent);
+                socket->write(chunk.constData(), n);
+                *sent += n;
+            }
+            if (*sent >= total && socket->bytesToWrite() == 0)
+                socket->disconnectFromHost();
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, pump);
+        pump();
+        return;
+    }
+    if (!redirect && response.trickleMs > 0) {
+        auto* timer = new QTimer(socket);
+        auto next = std::make_shared<qsizetype>(0);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, timer, body, next] {
+            if (*next < body.size())
+                socket->write(body.mid((*next)++, 1));
+            if (*next >= body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+            }
+        });
+        timer->start(response.trickleMs);
+        return;
+    }
     if (response.stallAfter >= 0) {
         socket->write(body.left(response.stallAfter));
         socket->flush();

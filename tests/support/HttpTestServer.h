@@ -25,6 +25,10 @@ struct HttpTestResponse {
     qsizetype stallAfter = -1;  // after this many body bytes send nothing more and keep the connection
     bool stallBeforeHeaders = false;  // read the request, answer nothing, keep the connection
     QByteArray redirectTo;            // a 302 to this location instead of the body
+    // The body sent over and over until this many bytes have gone, as fast as the client takes them
+    // (an answer without end, bounded so that the server stops by itself); Content-Length gives this size.
+    qint64 repeatTo = -1;
+    int trickleMs = 0;  // the body one byte every trickleMs milliseconds
 
     static HttpTestResponse ok(const QByteArray& body);
 };

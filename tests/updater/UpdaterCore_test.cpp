@@ -14,6 +14,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtNetwork/QNetworkProxy>
 
 namespace {
@@ -43,10 +44,12 @@ protected:
         g_CountryCode = 1;
         core.m_strBaseUrl = QString::fromLatin1(server.baseUrl()) + "/VozirOrivava_en/";
         core.m_strExeFolder = exeDir.path();
+        core.m_strTempRoot = tempRoot.path();
         core.m_nTimeoutMs = 3000;
         view.core = &core;
     }
     QStringList filesBesideProgram() const { return QDir(exeDir.path()).entryList(QDir::Files); }
+    QStringList downloadedFiles() { return QDir(core.DownloadFolder()).entryList(QDir::Files); }
     int probes() const
     {
         int n = 0;
@@ -57,6 +60,7 @@ protected:
 
     kcvtest::HttpTestServer server;
     kcvtest::TempDir exeDir;
+    kcvtest::TempDir tempRoot;
     RecordingView view;
     UpdaterCore core{&view};
 };
@@ -86,6 +90,12 @@ TEST_F(UpdaterCoreTest, CheckSelectsAndDescribesAndLeavesNoFiles)
     EXPECT_EQ(core.m_versions[1].m_strDescription,
               "Model : KCV-510HD\r\nVersion : 2.1.0\r\nFile : 'fw510.bin'\r\nSHA-1 : AA\r\n\r\n");
     EXPECT_EQ(filesBesideProgram(), QStringList());
+    EXPECT_EQ(downloadedFiles(), QStringList());
+    // Downloads go to a folder of the run's own, below the temporary root, that only the user can enter.
+    EXPECT_EQ(QFileInfo(core.DownloadFolder()).path(), tempRoot.path());
+    EXPECT_EQ(QFileInfo(core.DownloadFolder()).permissions() &
+                  ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // The status display is off: no probe, and the window is not touched.
     EXPECT_EQ(probes(), 0);
     EXPECT_TRUE(view.positions.isEmpty());
@@ -104,6 +114,37 @@ TEST_F(UpdaterCoreTest, CheckFindsNothingWithoutAListOrWithoutNewerItems)
     EXPECT_FALSE(core.CheckForUpdates());
     EXPECT_TRUE(core.m_versions.isEmpty());
     EXPECT_EQ(filesBesideProgram(), QStringList());
+}
+
+// A version list without end, declared too large or sent one byte at a time ends within its bounds,
+// and nothing of it stays.
+TEST_F(UpdaterCoreTest, HostileListsEndWithinTheirBoundsAndLeaveNothing)
+{
+    HttpTestResponse endless = HttpTestResponse::ok(kList);
+    endless.repeatTo = qint64(1) << 30;
+    endless.sendContentLength = false;
+    HttpTestResponse declared = HttpTestResponse::ok(kList);
+    declared.repeatTo = kTextAnswerMaxBytes + 1;
+    HttpTestResponse trickle = HttpTestResponse::ok(kList);
+    trickle.trickleMs = 50;
+    SplitCommandLineFields("Viewer/1.4.2/KCV-510HD/2.0.1//media/card/");
+    core.m_nTimeoutMs = 600;
+    const struct {
+        const char* name;
+        HttpTestResponse response;
+        HRESULT expected;
+    } cases[] = {
+        {"endless", endless, E_FILE_TOO_LARGE},
+        {"declared", declared, E_FILE_TOO_LARGE},
+        {"trickle", trickle, INET_E_CONNECTION_TIMEOUT},
+    };
+    for (const auto& c : cases) {
+        server.setResponse("/VozirOrivava_en/VozirOrivava.txt", c.response);
+        EXPECT_FALSE(core.CheckForUpdates()) << c.name;
+        EXPECT_EQ(g_DownloadResult, c.expected) << c.name;
+        EXPECT_EQ(filesBesideProgram(), QStringList()) << c.name;
+        EXPECT_EQ(downloadedFiles(), QStringList()) << c.name;
+    }
 }
 
 TEST_F(UpdaterCoreTest, ServerSettingGivesTheFolderAndAnEmptyOneMeansNoRequest)

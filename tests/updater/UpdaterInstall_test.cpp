@@ -54,7 +54,7 @@ struct InstallCase {
     Player player = Player::Old;
     bool restarted = false;
     QStringList onCard;
-    QStringList besideProgram;  // besides the player
+    QStringList besideProgram;  // in the programs' folder besides the player: nothing downloaded stays there
     QStringList inFallback;
     bool playerRunning = true;
     bool staleBackup = false;
@@ -159,7 +159,6 @@ const InstallCase kCases[] = {
      {kInstalledAndCard, "<close>"},
      Player::New,
      true,
-     {"fw.bin"},
      {"fw.bin"}},
     {"PlayerAndFirmwareCardFails",
      kBoth,
@@ -209,8 +208,7 @@ const InstallCase kCases[] = {
      {kOnCard, "<close>"},
      Player::Old,
      false,
-     {"fw2.bin"},
-     {"fw1.bin"}},
+     {"fw2.bin"}},
     {"OtherModelMismatchKeepsEarlierFile",
      kFirmwareOnly,
      {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin", Body::WrongSha}},
@@ -221,11 +219,7 @@ const InstallCase kCases[] = {
     {"FailedDownloadClearsVerified",
      kFirmwareOnly,
      {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin", Body::Missing}},
-     {"KCV-510HD The download has been failed.", "<close>"},
-     Player::Old,
-     false,
-     {},
-     {"fw1.bin"}},
+     {"KCV-510HD The download has been failed.", "<close>"}},
     {"MultiFileModelCopiesAll",
      k5300,
      {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin"}, {"KCV-5300HD", "c.bin"}},
@@ -236,11 +230,7 @@ const InstallCase kCases[] = {
     {"MultiFileModelMismatchStops",
      k5300,
      {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin", Body::WrongSha}, {"KCV-5300HD", "c.bin"}},
-     {kFirmwareHash, "<close>"},
-     Player::Old,
-     false,
-     {},
-     {"a.bin"}},
+     {kFirmwareHash, "<close>"}},
     {"KoreanPlayerAndFirmware",
      kBoth,
      {kPlayer, {"KCV-510HD", "fw.bin"}},
@@ -252,7 +242,7 @@ const InstallCase kCases[] = {
      Player::New,
      true,
      {"fw.bin"},
-     {"fw.bin"},
+     {},
      {},
      true,
      false,
@@ -294,6 +284,7 @@ protected:
         g_CountryCode = 1;
         core.m_strBaseUrl = QString::fromLatin1(server.baseUrl()) + "/VozirOrivava_en/";
         core.m_strExeFolder = exeDir.path();
+        core.m_strTempRoot = tempRoot.path();
         core.m_nTimeoutMs = 3000;
         core.m_nStopWaitMs = 3000;
         playerPath = kcvtest::writeFakePlayer(exeDir.file("Player"));
@@ -313,7 +304,7 @@ protected:
             sha = sha1Upper(body + "x");
         else if (item.body == Body::LowerSha)
             sha = sha.toLower();
-        const QByteArray path = "/VozirOrivava_en/" + item.file.toUtf8();
+        const QByteArray path = "/VozirOrivava_en/" + item.file.toUtf8().replace(' ', "%20");
         if (item.body == Body::Cut) {
             HttpTestResponse cut = HttpTestResponse::ok(body);
             cut.cutAfter = body.size() / 2;
@@ -327,6 +318,7 @@ protected:
     kcvtest::FakePlayerMarkers markers;
     kcvtest::HttpTestServer server;
     kcvtest::TempDir exeDir;
+    kcvtest::TempDir tempRoot;
     kcvtest::TempDir cardDir;
     kcvtest::TempDir otherDir;
     RecordingView view;
@@ -373,6 +365,7 @@ TEST_P(UpdaterInstall, EndsInTheExpectedState)
     beside << "Player";
     beside.sort();
     EXPECT_EQ(filesIn(exeDir.path()), beside);
+    EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
     const bool hasPlayerItem =
         std::any_of(c.items.begin(), c.items.end(), [](const Item& i) { return i.model == "Viewer"; });
@@ -460,6 +453,39 @@ TEST_F(UpdaterInstallRun, MultiFileModelCopiesMoreThanTwentyFiles)
     EXPECT_EQ(view.shown, (QStringList{QString(kOnCard).replace("CARD/", cardDir.path() + "/"), "<close>"}));
     EXPECT_EQ(filesIn(cardDir.path()), names);
     EXPECT_EQ(filesIn(exeDir.path()), QStringList{"Player"});
+}
+
+// A firmware item named like a program of the folder is only a firmware file in the download folder:
+// with a wrong SHA-1 or a right one, every program stays as it was.
+TEST_F(UpdaterInstallRun, FirmwareNamedLikeAProgramLeavesTheProgramsAlone)
+{
+    exeDir.write("KCV Updater", "the update program");
+    exeDir.write("Geolaunch", "the launcher");
+    const QStringList programs = filesIn(exeDir.path());
+    ASSERT_EQ(programs, (QStringList{"Geolaunch", "KCV Updater", "Player"}));
+    QList<QByteArray> before;
+    for (const QString& program : programs)
+        before << kcvtest::readAll(exeDir.file(program));
+    SplitCommandLineFields(QString(kFirmwareOnly).replace("CARD/", cardDir.path() + "/"));
+
+    for (const Body body : {Body::WrongSha, Body::Good}) {
+        for (const QString& program : programs) {
+            core.m_versions.clear();
+            view.shown.clear();
+            addItem({"KCV-510HD", program, body});
+            core.InstallUpdates();
+            const QString stored = QString(kOnCard).replace("CARD/", cardDir.path() + "/");
+            EXPECT_EQ(view.shown, (QStringList{body == Body::Good ? stored : kFirmwareHash, "<close>"}))
+                << program.toStdString();
+            EXPECT_EQ(filesIn(exeDir.path()), programs);
+            for (qsizetype i = 0; i < programs.size(); ++i)
+                EXPECT_EQ(kcvtest::readAll(exeDir.file(programs[i])), before[i]) << programs[i].toStdString();
+            EXPECT_EQ(kcvtest::readAll(cardDir.file(program)),
+                      body == Body::Good ? firmwareBody(program) : QByteArray())
+                << program.toStdString();
+        }
+    }
+    EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 TEST(UpdaterSha1, ChunkedDigestMatchesTheWholeFileDigest)

@@ -71,7 +71,6 @@ TEST(DlgImageConverter, OpenShowsThePictureAndSaveWritesTheCardFile)
     dir.write("card/SETUP/keep.txt", "x");
     ShownConverter c(dir.file("card/Setup/picture.bmp"));
     EXPECT_EQ(c.dlg.size(), QSize(985, 411));
-    EXPECT_EQ(c.dlg.pos(), QPoint(0, 0));
     EXPECT_EQ(c.dlg.m_nCaptionStyle, FCS_CLOSEONLY);
     EXPECT_EQ(c.dlg.m_sourcePane->geometry(), QRect(10, 10, 480, 320));
     EXPECT_EQ(c.dlg.m_resultPane->geometry(), QRect(500, 10, 480, 320));

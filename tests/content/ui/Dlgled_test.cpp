@@ -230,7 +230,6 @@ TEST(Dlgled, StartUpStates)
         CDlgled& d = e.d();
         EXPECT_TRUE(d.isVisible()) << c.what;
         EXPECT_EQ(d.size(), QSize(930, 655)) << c.what;
-        EXPECT_EQ(d.pos(), QPoint(0, 0)) << c.what;
         EXPECT_EQ(e.column(0), c.index) << c.what;
         EXPECT_EQ(e.column(1), c.names) << c.what;
         EXPECT_EQ(d.SelectedRow(), c.selected) << c.what;

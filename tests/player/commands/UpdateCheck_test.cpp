@@ -483,6 +483,34 @@ TEST_F(UpdateCheckTest, AStalledServerDelaysStartUpByOneTimeOut)
     EXPECT_EQ(programFiles(), QStringList());
 }
 
+// A list sent one byte at a time, or without end, ends a card choice's check within the list's
+// deadline or size bound, with nothing offered and nothing written.
+TEST_F(UpdateCheckTest, ATricklingOrEndlessListEndsTheCheckWithinItsBounds)
+{
+    HttpTestResponse trickle = HttpTestResponse::ok(versionList({{"KCV-7100FHD", "1.0.4"}}));
+    trickle.trickleMs = 50;
+    HttpTestResponse endless = HttpTestResponse::ok(versionList({{"KCV-7100FHD", "1.0.4"}}));
+    endless.repeatTo = qint64(1) << 30;
+    endless.sendContentLength = false;
+    const struct {
+        const char* name;
+        HttpTestResponse response;
+        HRESULT expected;
+    } cases[] = {{"trickle", trickle, INET_E_CONNECTION_TIMEOUT}, {"endless", endless, E_FILE_TOO_LARGE}};
+    insertCard(77, 1, 0, 3);
+    setup.timeoutMs = 600;
+    for (const auto& c : cases) {
+        server.clearRequests();
+        server.setResponse(kListPath, c.response);
+        const UpdateProcessResult result = run(FALSE);
+        EXPECT_EQ(result.start, UpdaterStart::None) << c.name;
+        EXPECT_EQ(g_DownloadResult, c.expected) << c.name;
+        EXPECT_EQ(server.requestCount(kListPath), 1) << c.name;
+        EXPECT_EQ(server.requestCount(kRpCamPath), 0) << c.name;
+        EXPECT_EQ(programFiles(), QStringList()) << c.name;
+    }
+}
+
 // While the check waits for the server the event loop runs; a card choice arriving then must not
 // start a second check on top of the first.
 TEST_F(UpdateCheckTest, ASecondCheckWhileOneWaitsIsSkipped)

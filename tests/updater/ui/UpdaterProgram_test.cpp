@@ -70,7 +70,7 @@ struct ProgramCase {
     QStringList messages;
     bool playerReplaced;
     QStringList onCard;
-    QStringList besideProgram;
+    QStringList besideProgram;  // nothing downloaded stays there
 };
 
 void PrintTo(const ProgramCase& c, std::ostream* os)
@@ -92,8 +92,7 @@ const ProgramCase kCases[] = {
      {kInstalledAndCard},
      true,
      {"fw510.bin"},
-     {"KCV Updater", "Player", "fw510.bin"}},
-    // Only beside a newly installed player is the downloaded firmware kept.
+     {"KCV Updater", "Player"}},
     {"FirmwareOnly", "//KCV-510HD/2.0/CARD/", {kOnCard}, false, {"fw510.bin"}, {"KCV Updater", "Player"}},
     {"NothingNew",
      "Viewer/1.5/KCV-510HD/2.1/CARD/",
@@ -117,6 +116,7 @@ TEST_P(UpdaterProgram, RunsToTheEndByItself)
     kcvtest::TempDir cardDir;
     kcvtest::TempDir home;
     kcvtest::TempDir config;
+    kcvtest::TempDir tmp;
 
     const QString updater = exeDir.file("KCV Updater");
     ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
@@ -136,7 +136,9 @@ TEST_P(UpdaterProgram, RunsToTheEndByItself)
 
     const QString log = home.file("messages.log");
     QProcess program;
-    program.setProcessEnvironment(programEnvironment(home.path(), config.path(), log));
+    QProcessEnvironment env = programEnvironment(home.path(), config.path(), log);
+    env.insert("TMPDIR", tmp.path());
+    program.setProcessEnvironment(env);
 
     const QString cardRoot = cardDir.path() + "/";
     program.start(updater, {QString(c.fields).replace("CARD/", cardRoot)});
@@ -167,6 +169,8 @@ TEST_P(UpdaterProgram, RunsToTheEndByItself)
     for (const QString& file : c.onCard)
         EXPECT_EQ(kcvtest::readAll(cardDir.file(file)), kFirmware);
     EXPECT_EQ(filesIn(exeDir.path()), c.besideProgram);
+    // The private download folder went with the run.
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, UpdaterProgram, testing::ValuesIn(kCases),
