@@ -8,6 +8,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
@@ -17,13 +18,27 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
-// The engine's own messages: its errors are shown, its notices and traces only when the category's
-// debug output is turned on.
+// The engine's own messages: each of its errors is shown once (without a sound device it repeats the
+// same ones for every recording), its notices and traces only when the category's debug output is on.
 Q_LOGGING_CATEGORY(lcEngine, "kcv.engine", QtInfoMsg)
 
 namespace {
+
+// True the first time a text is seen (every time once many were seen); the engine's threads call it.
+bool firstTimeSeen(const QByteArray& text)
+{
+    static std::mutex mutex;
+    static QSet<QByteArray> seen;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (seen.contains(text))
+        return false;
+    if (seen.size() < 256)
+        seen.insert(text);
+    return true;
+}
 
 void logEngineMessage(void*, int level, const libvlc_log_t* context, const char* format, va_list args)
 {
@@ -39,10 +54,13 @@ void logEngineMessage(void*, int level, const libvlc_log_t* context, const char*
     const char* file = nullptr;
     unsigned line = 0;
     libvlc_log_get_context(context, &module, &file, &line);
-    if (error)
-        qCWarning(lcEngine, "%s: %s", module ? module : "", text);
-    else
+    if (error) {
+        const QByteArray shown = QByteArray(module ? module : "") + ": " + text;
+        if (firstTimeSeen(shown))
+            qCWarning(lcEngine, "%s", shown.constData());
+    } else {
         qCDebug(lcEngine, "%s: %s", module ? module : "", text);
+    }
 }
 
 constexpr int kFront = 1;

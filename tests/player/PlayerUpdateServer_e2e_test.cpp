@@ -65,7 +65,8 @@ TEST(PlayerUpdateServer, ATricklingServerEndsTheStartUpCheckAndTheWindowShows)
     bound.start();
     while (!player.waitForFinished(200)) {
         if (!grabbed && kcvtest::readAll(log).contains("\nrun wait")) {
-            QProcess::execute("import", {"-window", "root", QString::fromLocal8Bit(grabDir) + "/update-server.png"});
+            QProcess::execute("import",
+                              {"-window", "root", QString::fromLocal8Bit(grabDir) + "/update-server.png"});
             grabbed = true;
         }
         if (bound.elapsed() > 180000) {
