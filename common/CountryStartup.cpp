@@ -41,12 +41,32 @@ int countryCodeForTerritory(QLocale::Territory territory)
     }
 }
 
+QLocale systemCountryLocale()
+{
+    for (const char* variable : {"LC_ALL", "LANG"}) {
+        const QString name = qEnvironmentVariable(variable);
+        if (!name.isEmpty())
+            return QLocale(name);
+    }
+    return QLocale::c();
+}
+
+bool applySystemCountry()
+{
+    return applySystemCountry(systemCountryLocale(), QLocale::system());
+}
+
 bool applySystemCountry(const QLocale& systemLocale)
 {
-    const int code = countryCodeForTerritory(systemLocale.territory());
+    return applySystemCountry(systemLocale, systemLocale);
+}
+
+bool applySystemCountry(const QLocale& countryLocale, const QLocale& languageLocale)
+{
+    const int code = countryCodeForTerritory(countryLocale.territory());
     if (code == 82 || code == 1) {
         g_CountryCode = code;
-        setUiLanguage(uiLanguageFromName(systemLocale.name()));
+        setUiLanguage(uiLanguageFromName(languageLocale.name()));
         return false;
     }
     g_CountryCode = 1;

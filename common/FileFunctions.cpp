@@ -5,6 +5,7 @@
 #include "platform/PathResolver.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/StandardFolders.h"
+#include "platform/StringTable.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -352,8 +353,6 @@ void GetPerformanceWarning(QString& text, const MachineFacts& facts)
 {
     // g_OsName names a version of the other system only; here it stays as it is (empty).
     if (facts.processors == 1 || facts.memoryGiB < 1.5) {
-        text = g_CountryCode == 82
-                   ? QStringLiteral("컴퓨터 성능이 Full HD영상을 돌리는데 문제가 있을수 있습니다")
-                   : QStringLiteral("Warnning! Your Computer isn't good enough to play FULL-HD");
+        text = loadCountryString(QStringLiteral("PerformanceWarning"), g_CountryCode);
     }
 }

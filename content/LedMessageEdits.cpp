@@ -2,6 +2,7 @@
 
 #include "content/LedGlyphSet.h"
 #include "platform/AnsiCodec.h"
+#include "platform/StringTable.h"
 
 #include <cstring>
 #include <utility>
@@ -21,7 +22,7 @@ QString LedRowIndexText(int row, int modelCode, int countryCode)
     if (!LedModelHasDefaults(modelCode))
         return QString::number(row + 1);
     if (row < 2)
-        return countryCode == 82 ? QStringLiteral("\uAE30\uBCF8") : QStringLiteral("Default");
+        return loadCountryString(QStringLiteral("LedDefaultIndex"), countryCode);
     return QString::number(row - 1);
 }
 

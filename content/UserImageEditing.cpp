@@ -1,16 +1,23 @@
 #include "content/UserImageEditing.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 namespace {
 
-const QString kDeleted = QStringLiteral("파일을 삭제하였습니다.");
-const QString kNotDeleted = QStringLiteral("파일을 삭제하지 못하였습니다.");
-const QString kSaved = QStringLiteral("파일에 저장되었습니다.");
-const QString kSaveFailed = QStringLiteral("파일저장에 실패하였습니다.");
+// Keys of the editor's messages in the string table.
+const char* const kDeleted = "userimage.deleted";
+const char* const kNotDeleted = "userimage.not_deleted";
+const char* const kSaved = "userimage.saved";
+const char* const kSaveFailed = "userimage.save_failed";
+
+QString text(const char* key)
+{
+    return loadString(QString::fromLatin1(key));
+}
 
 }  // namespace
 
@@ -38,13 +45,13 @@ UserImageConfirm ConfirmUserImages(const UserImageSlots& images, int rows, BOOL 
         const QString images = UserImageFilePath();
         QFile::remove(images);
         QFile::remove(UserImageFlagPath());
-        confirm.message = QFileInfo::exists(images) ? kNotDeleted : kDeleted;
+        confirm.message = text(QFileInfo::exists(images) ? kNotDeleted : kDeleted);
         return confirm;
     }
     if (!g_CardRoot.isEmpty() && WriteUserImages(images, rows, UserImageFilePath())) {
-        confirm.message = kSaved;
+        confirm.message = text(kSaved);
     } else {
-        confirm.message = kSaveFailed;
+        confirm.message = text(kSaveFailed);
         confirm.invalidate = true;
     }
     return confirm;

@@ -16,7 +16,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-Q_LOGGING_CATEGORY(lcProcess, "kcv.process")
+Q_LOGGING_CATEGORY(lcProcess, "kcv.process", QtInfoMsg)
 
 #ifndef SYS_pidfd_send_signal
 #define SYS_pidfd_send_signal 424

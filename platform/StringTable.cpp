@@ -131,6 +131,16 @@ bool hasString(const QString& key)
     return playerTable().contains(key);
 }
 
+UiLanguage countryLanguage(int countryCode)
+{
+    return countryCode == 82 ? UiLanguage::Korean : UiLanguage::English;
+}
+
+QString loadCountryString(const QString& key, int countryCode)
+{
+    return loadString(key, countryLanguage(countryCode));
+}
+
 QString loadUpdaterString(UINT id)
 {
     return loadUpdaterString(id, g_language);
@@ -138,7 +148,12 @@ QString loadUpdaterString(UINT id)
 
 QString loadUpdaterString(UINT id, UiLanguage language)
 {
-    return lookup(updaterTable(), QString::number(id), language);
+    return loadUpdaterString(QString::number(id), language);
+}
+
+QString loadUpdaterString(const QString& key, UiLanguage language)
+{
+    return lookup(updaterTable(), key, language);
 }
 
 QList<StringRow> parseStringTable(const QByteArray& data, QStringList* errors)

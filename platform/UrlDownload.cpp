@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <memory>
 
-Q_LOGGING_CATEGORY(lcDownload, "kcv.download")
+Q_LOGGING_CATEGORY(lcDownload, "kcv.download", QtInfoMsg)
 
 HRESULT IDownloadCallback::OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
                                       const QString& statusText)

@@ -4,6 +4,7 @@
 
 #include "common/CountryStartup.h"
 #include "common/ProgramState.h"
+#include "platform/QtTranslations.h"
 #include "platform/StringTable.h"
 #include "platform/ui/WinMessage.h"
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
@@ -15,8 +16,10 @@
 
 #include <memory>
 
-CKestrovaCarvaultPCPlayerApp::CKestrovaCarvaultPCPlayerApp() : CKestrovaCarvaultPCPlayerApp(QLocale::system())
+CKestrovaCarvaultPCPlayerApp::CKestrovaCarvaultPCPlayerApp()
 {
+    if (applySystemCountry())
+        ForceEnglishUiLanguage();
 }
 
 CKestrovaCarvaultPCPlayerApp::CKestrovaCarvaultPCPlayerApp(const QLocale& systemLocale)
@@ -31,6 +34,8 @@ BOOL CKestrovaCarvaultPCPlayerApp::InitInstance()
     QCoreApplication::setApplicationName(QStringLiteral("Kestrova Carvault PC Player"));
     // Lets the desktop match the window to its installed entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kestrova.CarvaultPCPlayer"));
+    // Qt's own choosers and buttons speak the language of our texts.
+    installQtTranslations(uiLanguage());
     SetBrowserEmulation();
 
     // Every skinned window takes its colours and face from here; the controls read them as they are built.

@@ -12,7 +12,7 @@ class QDialog;
 
 class CKestrovaCarvaultPCPlayerApp {
 public:
-    // Country code and UI language from the system locale.
+    // Country code and UI language from the system's locale and message language.
     CKestrovaCarvaultPCPlayerApp();
     // The same from a given locale (tests).
     explicit CKestrovaCarvaultPCPlayerApp(const QLocale& systemLocale);

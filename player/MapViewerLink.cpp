@@ -2,6 +2,7 @@
 
 #include "platform/ProcessRunner.h"
 #include "platform/Registry.h"
+#include "platform/StandardFolders.h"
 #include "player/MapViewerCommand.h"
 
 #include <QtCore/QDir>
@@ -11,7 +12,8 @@ QString MapViewerFolder()
 {
     QString folder;
     if (!RegGetString(kPlayerRegistryKey, kMapViewerFolderValueName, folder) || folder.trimmed().isEmpty())
-        return QString::fromLatin1(kDefaultMapViewerFolder);
+        return programFolder() + QLatin1Char('/') + QLatin1String(kDefaultMapViewerFolderName) +
+               QLatin1Char('/');
     return folder;
 }
 

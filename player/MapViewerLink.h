@@ -1,7 +1,8 @@
 #pragma once
 // The player's side of the outside map viewer: finding its window, feeding it positions, closing it
 // and starting its launcher. The viewer's folder is the setting "MapViewerFolder" under the player's
-// key; the launcher "Geolaunch" is installed there beside the viewer.
+// key, by default "KSV_MapViewer/" beside the player, where the build and the install put the launcher
+// "Geolaunch"; the user adds the outside viewer there.
 
 #include "platform/CopyDataTarget.h"
 #include "platform/WinTypes.h"
@@ -11,10 +12,10 @@
 #include <memory>
 
 inline constexpr const char* kMapViewerFolderValueName = "MapViewerFolder";
-inline constexpr const char* kDefaultMapViewerFolder = "/opt/KSV_MapViewer/";
+inline constexpr const char* kDefaultMapViewerFolderName = "KSV_MapViewer";
 inline constexpr const char* kMapViewerLauncherName = "Geolaunch";
 
-// The viewer's folder from the setting, else the default.
+// The viewer's folder from the setting, else the default (ending in "/").
 QString MapViewerFolder();
 
 class MapViewerLink {

@@ -1,6 +1,7 @@
 #include "player/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "platform/ui/UiHooks.h"
 #include "player/DlgAdjustment.h"
 #include "player/DlgRotate1CH.h"
@@ -217,8 +218,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
             wait(1000);
         }
         if (!search()) {
-            const QString text =
-                QStringLiteral("Map Viewer 실행이 되지 않았습니다. 다시 프로그램을 재시동 해주세요.");
+            const QString text = loadString(QStringLiteral("MapViewerNotStarted"));
             if (!scriptedMessageBoxAnswer(text, QString(), MBT_OK))
                 QMessageBox::information(this, windowTitle(), text);
             repaintMapButton();

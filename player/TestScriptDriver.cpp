@@ -124,6 +124,8 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         m_dlg.OnCopy();
     } else if (command == QLatin1String("gps")) {
         m_dlg.OnGetGps();
+    } else if (command == QLatin1String("map")) {
+        m_dlg.OnMapViewer();
     } else if (command == QLatin1String("close")) {
         PostMessage(&m_dlg, WM_CLOSE, 0, 0);
     } else {

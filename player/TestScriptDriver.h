@@ -7,7 +7,8 @@
 // Script, one command a line ('#' starts a comment):
 //   open <folder>        the Folder command, with <folder> chosen in its folder chooser
 //   select <row>...      selects these items of the shown list (0 first) and nothing else
-//   next | capture | copy | gps    the buttons' commands: next recording, Capture, Copy, Get GPS
+//   next | capture | copy | gps | map    the buttons' commands: next recording, Capture, Copy, Get GPS,
+//                        the map viewer
 //   wait <ms>            lets the window run for a while
 //   playing <ms>         waits up to <ms> for a recording to play a second or more
 //   close                closes the window as its caption's close button does

@@ -7,6 +7,8 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
@@ -14,9 +16,52 @@
 #include <vlc/vlc.h>
 
 #include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 #include <vector>
 
+// The engine's own messages: each of its errors is shown once (without a sound device it repeats the
+// same ones for every recording), its notices and traces only when the category's debug output is on.
+Q_LOGGING_CATEGORY(lcEngine, "kcv.engine", QtInfoMsg)
+
 namespace {
+
+// True the first time a text is seen (every time once many were seen); the engine's threads call it.
+bool firstTimeSeen(const QByteArray& text)
+{
+    static std::mutex mutex;
+    static QSet<QByteArray> seen;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (seen.contains(text))
+        return false;
+    if (seen.size() < 256)
+        seen.insert(text);
+    return true;
+}
+
+void logEngineMessage(void*, int level, const libvlc_log_t* context, const char* format, va_list args)
+{
+    const bool error = level >= LIBVLC_ERROR;
+    if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
+        return;
+    char text[1024];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    const char* module = nullptr;
+    const char* file = nullptr;
+    unsigned line = 0;
+    libvlc_log_get_context(context, &module, &file, &line);
+    if (error) {
+        const QByteArray shown = QByteArray(module ? module : "") + ": " + text;
+        if (firstTimeSeen(shown))
+            qCWarning(lcEngine, "%s", shown.constData());
+    } else {
+        qCDebug(lcEngine, "%s: %s", module ? module : "", text);
+    }
+}
 
 constexpr int kFront = 1;
 constexpr int kRear = 2;
@@ -121,6 +166,7 @@ BOOL CVlcControl::createEngine(const QStringList& options)
         m_bReportedNoEngine = true;
         return FALSE;
     }
+    libvlc_log_set(m_pInstance, &logEngineMessage, nullptr);
     m_pFrontPlayer = libvlc_media_player_new(m_pInstance);
     m_pRearPlayer = libvlc_media_player_new(m_pInstance);
     if (!m_pFrontPlayer || !m_pRearPlayer) {

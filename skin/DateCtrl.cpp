@@ -1,5 +1,6 @@
 #include "skin/DateCtrl.h"
 
+#include "platform/StringTable.h"
 #include "skin/SkinCodes.h"
 
 #include <QtCore/QSignalBlocker>
@@ -7,10 +8,8 @@
 
 QString DateCtrlFormat(int countryCode)
 {
-    // The unit letters are quoted so that they stay literals whatever the format language.
-    if (countryCode == 82)
-        return QString::fromUtf8("yyyy'년'-MM'월'-dd'일'  HH'시'-mm'분'");
-    return QStringLiteral("yyyy-MM-dd HH-mm-ss");
+    // The Korean form quotes its unit letters so that they stay literals whatever the format language.
+    return loadCountryString(QStringLiteral("DateTimeFormat"), countryCode);
 }
 
 CDateCtrl::CDateCtrl(QWidget* parent) : WindowBase<QDateTimeEdit>(parent)

@@ -3,6 +3,7 @@
 #include "platform/ui/ColorConvert.h"
 #include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
+#include "skin/SkinPalette.h"
 
 #include <QtGui/QPainter>
 
@@ -25,7 +26,7 @@ RECT shifted(const RECT& rc, int dx, int dy)
 CIpStaticLabel::CIpStaticLabel(QWidget* parent, int id) : CWnd(parent)
 {
     SetDlgCtrlID(id);
-    SetTextStyle(12, FALSE, QString::fromUtf8("굴림"), RGB(0, 0, 0), RGB(255, 255, 255), 1,
+    SetTextStyle(12, FALSE, QLatin1String(kGulimFace), RGB(0, 0, 0), RGB(255, 255, 255), 1,
                  DT_VCENTER | DT_WORDBREAK | DT_SINGLELINE);
 }
 

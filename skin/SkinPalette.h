@@ -56,6 +56,9 @@ void SetSkinPalette();
 // sets it once from its country code, with the palette, before it builds a window.
 extern QString g_UiFaceName;
 void SetUiFace(int countryCode);
+// The Korean system face some controls size their fonts for (its Latin family name, which the font
+// itself carries as well).
+inline constexpr const char* kGulimFace = "Gulim";
 
 // The UI font face for a country code: "Verdana" for 82, "Times New Roman" for everything else.
 QString UiFaceNameFor(int countryCode);

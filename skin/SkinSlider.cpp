@@ -1,5 +1,6 @@
 #include "skin/SkinSlider.h"
 
+#include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
@@ -361,7 +362,7 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     const bool korean = m_nCountryCode == 82;
     // The label keeps to the corner above the wedge's slope.
     const RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top, 35, 12};
-    DrawFittedText(p, korean ? QString::fromUtf8("볼륨") : QStringLiteral("Volume"), label, DT_SINGLELINE,
+    DrawFittedText(p, loadCountryString(QStringLiteral("VolumeLabel"), m_nCountryCode), label, DT_SINGLELINE,
                    SmallestFontFor(p.font().pixelSize()));
 
     p.setFont(CreateSkinFont(g_UiFaceName == "Verdana" ? 12 : 14, 700, g_UiFaceName));

@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ByteSizeText.h"
+#include "platform/StringTable.h"
 #include "updater/CommandLine.h"
 #include "updater/UpdateServer.h"
 #include "updater/UpdaterView.h"
@@ -16,7 +17,7 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcUpdater, "kcv.updater")
+Q_LOGGING_CATEGORY(lcUpdater, "kcv.updater", QtInfoMsg)
 
 DWORD g_ContentLength = 0;
 
@@ -186,7 +187,7 @@ HRESULT UpdaterCore::OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD
                 static_cast<unsigned long>(g_ContentLength), static_cast<unsigned long>(statusCode),
                 qUtf8Printable(statusText), qUtf8Printable(status));
 
-    m_strStatus = (g_CountryCode == 82 ? QStringLiteral("진행 상태: ") : QStringLiteral("Downloading: ")) +
+    m_strStatus = loadUpdaterString(QStringLiteral("UpdateStatusPrefix"), countryLanguage(g_CountryCode)) +
                   status + sizeText;
     SetStatusText(m_strStatus);
     return S_OK;

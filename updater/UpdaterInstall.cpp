@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Registry.h"
+#include "platform/StringTable.h"
 #include "updater/CommandLine.h"
 #include "updater/ExecutableSwap.h"
 #include "updater/FileSha1.h"
@@ -31,42 +32,23 @@ enum class Message {
     RestartOnly,
 };
 
-struct MessageText {
-    const char* english;
-    const char* korean;
+// Keys of the messages in the update program's table, indexed by Message; %1 is the card folder.
+const char* const kMessageKeys[] = {
+    "UpdateDownloadFailed",
+    "UpdatePlayerHashWrong",
+    "UpdateFirmwareHashWrong",
+    "UpdatePlayerInstalled",
+    "UpdatePlayerInstalledFirmwareOnCard",
+    "UpdateFirmwareOnCard",
+    "UpdateFirmwareFailed",
+    "UpdateFirmwareFailedFallbackMade",
+    "UpdateRestartOnly",
 };
 
-// Indexed by Message; %1 is the card folder.
-const MessageText kMessages[] = {
-    {" The download has been failed.", " 다운로드를 실패하였습니다."},
-    {"Hash(SHA-1) value of PC player is wrong.", "PC 플레이어의 Hash (SHA-1) 값이 틀립니다."},
-    {"Hash(SHA-1) value of firmware file is wrong.", "펌웨어의 Hash (SHA-1) 값이 틀립니다."},
-    {"The PC player update has been completed. \nRestart the PC player.",
-     "PC 플레이어 업데이트가 완료되었습니다.\nPC 플레이어를 재시작합니다."},
-    {"The PC player has been completed and the firmware file is stored in the SD card(%1). \nTo complete the "
-     "firmware update, must turn on the power of main unit after inserting the SD card into the main unit. "
-     "\nRestart the PC player.",
-     "PC 플레이어 업데이트가 완료되었고, 펌웨어 파일은 SD카드(%1)에 저장되었습니다. \n펌웨어 업데이트를 "
-     "완료하기 위해선, 블랙박스에 SD카드를 삽입하고 블랙박스 전원을 켜야합니다. \nPC 플레이어를 재시작 "
-     "합니다."},
-    {"The firmware file is stored in the SD card(%1). \nTo complete the firmware update, must turn on the "
-     "power "
-     "of main unit after inserting the SD card into the main unit. \nRestart the PC player.",
-     "펌웨어 파일이 SD카드(%1)에 저장되었습니다. \n펌웨어 업데이트를 완료하기 위해선, 블랙박스에 SD카드를 "
-     "삽입하고 블랙박스 전원을 켜야합니다. \nPC 플레이어를 재시작 합니다."},
-    {"The firmware update has been failed. \nPlease check that the SD card is properly recognized.",
-     "펌웨어 업데이트를 실패하였습니다.\nSD 카드가 정상적으로 인식되었는 지 확인하시길 바랍니다."},
-    {"The firmware update has been failed. \nPlease check that the SD card is properly recognized. \nThe "
-     "downloaded firmware file was stored in the folder that you selected on PC player.",
-     "펌웨어 업데이트를 실패하였습니다.\nSD 카드가 정상적으로 인식되었는 지 확인하시길 바랍니다.\n다운받은 "
-     "펌웨어 업데이트 파일은 PC 플레이어에서 지정하신 폴더에 저장되었습니다."},
-    {"Restart the PC player.", "PC 플레이어를 재시작합니다."},
-};
-
+// The messages follow the country code, not the UI language.
 QString messageText(Message message)
 {
-    const MessageText& text = kMessages[int(message)];
-    return QString::fromUtf8(g_CountryCode == 82 ? text.korean : text.english);
+    return loadUpdaterString(QString::fromLatin1(kMessageKeys[int(message)]), countryLanguage(g_CountryCode));
 }
 
 // The model whose firmware comes in several files, all of which go to the card.

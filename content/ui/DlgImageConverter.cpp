@@ -55,7 +55,7 @@ BOOL CDlgImageConverter::OnInitDialog()
 void CDlgImageConverter::SetupControls()
 {
     m_zoomFont = QFont(g_UiFaceName);
-    m_zoomFont.setPixelSize(g_UiFaceName == QStringLiteral("굴림") ? 17 : 20);
+    m_zoomFont.setPixelSize(g_UiFaceName == QLatin1String(kGulimFace) ? 17 : 20);
     m_zoomFont.setWeight(QFont::Normal);
     m_zoomFont.setStyleHint(QFont::SansSerif);
     m_zoomEdit->setFont(m_zoomFont);
@@ -67,11 +67,12 @@ void CDlgImageConverter::SetupControls()
     m_btnRatio->MoveWindow(RECT{842, 340, 842 + 64, 340 + 29});
     m_btnSave->MoveWindow(RECT{916, 340, 916 + 64, 340 + 29});
 
-    m_filter =
-        QStringLiteral("모든 그림  파일|*bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.tif;*.tiff;*.png|") +
-        QStringLiteral("비트맵 파일(*bmp;*.dib)|*bmp;*.dib|") + QStringLiteral("GIF(*.gif)|*.gif|") +
-        QStringLiteral("JPEG(*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|") +
-        QStringLiteral("PNG(*.png)|*.png|") + QStringLiteral("TIFF(*.tif;*.tiff)|*.tif;*.tiff|");
+    m_filter = loadString(QStringLiteral("picture.all_files")) +
+               QStringLiteral("|*bmp;*.dib;*.jpg;*.jpeg;*.jpe;*.jfif;*.gif;*.tif;*.tiff;*.png|") +
+               loadString(QStringLiteral("picture.bitmap_files")) +
+               QStringLiteral("(*bmp;*.dib)|*bmp;*.dib|") + QStringLiteral("GIF(*.gif)|*.gif|") +
+               QStringLiteral("JPEG(*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|") +
+               QStringLiteral("PNG(*.png)|*.png|") + QStringLiteral("TIFF(*.tif;*.tiff)|*.tif;*.tiff|");
     m_core.m_picturePath.clear();
     m_core.ResetFrame();
     m_core.m_cropLimit = POINT{};

@@ -75,7 +75,7 @@ CDlgPreviewEX::CDlgPreviewEX(QWidget* parent)
     m_fileLoaded = FALSE;
     // A one-shot height meant for a message box is not this editor's.
     g_MessageFontHeight = 0;
-    m_label->SetTextStyle(14, TRUE, QStringLiteral("맑은 고딕"), 0xF7F7F7, 0xFF662F, 2,
+    m_label->SetTextStyle(14, TRUE, QStringLiteral("Malgun Gothic"), 0xF7F7F7, 0xFF662F, 2,
                           DT_WORDBREAK | DT_VCENTER);
     for (UserImageSlot& slot : *m_slots)
         slot.Clear();
@@ -88,8 +88,9 @@ CDlgPreviewEX::~CDlgPreviewEX() = default;
 BOOL CDlgPreviewEX::OnInitDialog()
 {
     CDrawFrame::OnInitDialog();
-    m_filter = QStringLiteral("그림  파일|*bmp;*.jpg;*.jpeg;*.png|") +
-               QStringLiteral("비트맵 파일(*bmp;*.dib)|*bmp;*.dib|") +
+    m_filter = loadString(QStringLiteral("picture.files")) + QStringLiteral("|*bmp;*.jpg;*.jpeg;*.png|") +
+               loadString(QStringLiteral("picture.bitmap_files")) +
+               QStringLiteral("(*bmp;*.dib)|*bmp;*.dib|") +
                QStringLiteral("JPEG(*.jpg;*.jpeg;*.jpe;*.jfif)|*.jpg;*.jpeg;*.jpe;*.jfif|") +
                QStringLiteral("PNG(*.png)|*.png|");
     SetupEditor();
@@ -147,7 +148,7 @@ void CDlgPreviewEX::SetupNameEdit()
     int height = g_MessageFontHeight;
     g_MessageFontHeight = 0;
     if (height == 0)
-        height = g_UiFaceName == QStringLiteral("굴림") ? 17 : 20;
+        height = g_UiFaceName == QLatin1String(kGulimFace) ? 17 : 20;
     m_nameFont = QFont(g_UiFaceName);
     m_nameFont.setPixelSize(height);
     m_nameFont.setWeight(QFont::Normal);
@@ -242,12 +243,12 @@ void CDlgPreviewEX::LoadPictureIntoSlot(const QString& path, const QString& name
 {
     if (path.isEmpty()) {
         GetClientWidget()->update();
-        ShowMessage(MBT_OK, QStringLiteral("파일이 존재하지 않습니다."));
+        ShowMessage(MBT_OK, loadString(QStringLiteral("userimage.no_file")));
         return;
     }
     if (!IsSupportedPicture(path)) {
         GetClientWidget()->update();
-        ShowMessage(MBT_OK, QStringLiteral("지원하지 않는 파일 형식입니다."));
+        ShowMessage(MBT_OK, loadString(QStringLiteral("userimage.unsupported")));
         return;
     }
     if (!m_hasImages) {
@@ -267,14 +268,14 @@ void CDlgPreviewEX::OnAddImage()
 {
     const int rows = m_list->GetItemCount();
     if (rows >= MaxUserImages) {
-        ShowMessage(MBT_OK, QStringLiteral("사용자 이미지는 최대 4개까지 저장하실 수 있습니다."));
+        ShowMessage(MBT_OK, loadString(QStringLiteral("userimage.limit")));
         return;
     }
     const QString path = chooseOpenFile(this, QString(), QString(), QtNameFilters(m_filter));
     if (path.isEmpty())
         return;
     m_picturePath = path;
-    LoadPictureIntoSlot(path, QStringLiteral("사용자 이미지 %1").arg(rows + 1), rows);
+    LoadPictureIntoSlot(path, loadString(QStringLiteral("userimage.default_name")).arg(rows + 1), rows);
 }
 
 void CDlgPreviewEX::OnChangeImage()

@@ -238,9 +238,7 @@ BOOL CDlgled::LoadMessageFile()
     if (m_defaultsCreated) {
         // The rows of a file just given its defaults read in the user's language, whatever the
         // code page of the stored name.
-        m_list->SetItemText(0, 1,
-                            g_CountryCode == 82 ? QStringLiteral("Security LED \uC124\uC815")
-                                                : QStringLiteral("Security LED Setting"));
+        m_list->SetItemText(0, 1, loadCountryString(QStringLiteral("LedSecurityName"), g_CountryCode));
     }
     return TRUE;
 }

@@ -17,7 +17,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcUpdateCheck, "kcv.player.update")
+Q_LOGGING_CATEGORY(lcUpdateCheck, "kcv.player.update", QtInfoMsg)
 
 namespace {
 

@@ -32,7 +32,7 @@ CSdProcess::CSdProcess(QWidget* parent) : CDrawFrame(kTemplateId, parent)
     m_pProgress->SetDlgCtrlID(int(kProgressId));
     m_pProgress->MoveWindow(DialogControlRect(7, 61, 267, 14));
     m_font = QFont(g_UiFaceName);
-    m_font.setPixelSize(g_UiFaceName == QStringLiteral("굴림") ? 12 : 15);
+    m_font.setPixelSize(g_UiFaceName == QLatin1String(kGulimFace) ? 12 : 15);
     m_font.setWeight(QFont::Normal);
 }
 

@@ -367,7 +367,7 @@ void CDlgTabOption3::ChooseSavePath()
 {
     const int code = g_ModelCode;
     const QString picked =
-        chooseFolder(this, QString::fromUtf8("파일이 저장될 폴더를 선택하세요"), m_SavePathEdit->text());
+        chooseFolder(this, loadString(QStringLiteral("SaveFolderChooserTitle")), m_SavePathEdit->text());
     if (picked.isEmpty())
         return;
     const std::optional<QString> folder = SaveFolderFor(picked, UsesVgaSavePath(code));

@@ -10,7 +10,7 @@
 
 QFont OptionRowFont()
 {
-    return CreateSkinFont(g_UiFaceName == QStringLiteral("굴림") ? 12 : 15, 400, g_UiFaceName);
+    return CreateSkinFont(g_UiFaceName == QLatin1String(kGulimFace) ? 12 : 15, 400, g_UiFaceName);
 }
 
 COptionString::COptionString(QWidget* parent, int id) : CWnd(parent)

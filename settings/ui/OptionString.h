@@ -21,5 +21,5 @@ protected:
     void paintEvent(QPaintEvent*) override;
 };
 
-// The font of the option rows: 15 pixels high (12 for the Korean face "굴림") in g_UiFaceName.
+// The font of the option rows: 15 pixels high (12 for the Korean face Gulim) in g_UiFaceName.
 QFont OptionRowFont();

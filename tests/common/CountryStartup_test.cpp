@@ -29,6 +29,51 @@ TEST(CountryStartup, TerritoryGivesCountryCodeAndUiLanguage)
     }
 }
 
+// The country is the system's, the text language the one messages are read in: Japanese is chosen only
+// on a Korean or +1 system, as on the device's own platform.
+TEST(CountryStartup, CountryAndTextLanguageComeFromTheirOwnLocales)
+{
+    struct Case {
+        const char* country;
+        const char* language;
+        int code;
+        UiLanguage ui;
+    };
+    const Case cases[] = {
+        {"en_US", "ja_JP", 1, UiLanguage::Japanese}, {"ko_KR", "ja_JP", 82, UiLanguage::Japanese},
+        {"en_US", "ko_KR", 1, UiLanguage::Korean},   {"ja_JP", "ja_JP", 1, UiLanguage::English},
+        {"de_DE", "ko_KR", 1, UiLanguage::English},  {"ko_KR", "en_GB", 82, UiLanguage::English},
+    };
+    for (const Case& c : cases) {
+        applySystemCountry(QLocale(QString::fromLatin1(c.country)), QLocale(QString::fromLatin1(c.language)));
+        EXPECT_EQ(g_CountryCode, c.code) << c.country << " " << c.language;
+        EXPECT_EQ(uiLanguage(), c.ui) << c.country << " " << c.language;
+    }
+}
+
+TEST(CountryStartup, TheCountryLocaleIsLcAllElseLang)
+{
+    const auto restore = [](const char* name) {
+        const bool set = qEnvironmentVariableIsSet(name);
+        const QByteArray value = qgetenv(name);
+        return [=] { set ? qputenv(name, value) : qunsetenv(name); };
+    };
+    const auto restoreAll = restore("LC_ALL"), restoreLang = restore("LANG");
+    const std::pair<const char*, const char*> cases[][2] = {
+        {{"LC_ALL", "ko_KR.UTF-8"}, {"LANG", "en_US.UTF-8"}},
+        {{"LC_ALL", ""}, {"LANG", "ja_JP.UTF-8"}},
+        {{"LC_ALL", ""}, {"LANG", ""}},
+    };
+    const QLocale::Territory expected[] = {QLocale::SouthKorea, QLocale::Japan, QLocale::AnyTerritory};
+    for (int i = 0; i < 3; ++i) {
+        for (const auto& [name, value] : cases[i])
+            qputenv(name, value);
+        EXPECT_EQ(systemCountryLocale().territory(), expected[i]) << i;
+    }
+    restoreAll();
+    restoreLang();
+}
+
 TEST(CountryStartup, ForcedEnglishReadsTheEnglishTable)
 {
     applySystemCountry(QLocale("ja_JP"));

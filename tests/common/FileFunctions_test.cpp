@@ -322,7 +322,7 @@ TEST(FileFunctions, PerformanceWarning)
         int country;
         const char* expected;
     };
-    const char* english = "Warnning! Your Computer isn't good enough to play FULL-HD";
+    const char* english = "Warning! Your Computer isn't good enough to play FULL-HD";
     const Case cases[] = {
         {2, 1.5, 1, ""},
         {8, 16.0, 82, ""},

@@ -33,7 +33,8 @@ TEST(StringTable, TablesAreCompiledInAndWellFormed)
             bool numeric = false;
             row.key.toUInt(&numeric);
             EXPECT_TRUE(numeric || row.key.front().isLetter()) << row.key.toStdString();
-            EXPECT_FALSE(row.en.isEmpty() && row.ko.isEmpty() && row.ja.isEmpty()) << row.key.toStdString();
+            // No text is shown in one language only: the English entry is the fallback of every other.
+            EXPECT_FALSE(row.en.isEmpty()) << path << ": " << row.key.toStdString();
         }
     }
 }
@@ -51,9 +52,9 @@ TEST(StringTable, LookupFollowsTheUiLanguageThenEnglishThenAnyLanguage)
         {110, UiLanguage::Japanese, "1.0.0"},
         {242, UiLanguage::English, "OK"},
         {1056, UiLanguage::Korean, QString::fromUtf8("예")},
-        // Korean only: every language falls through to it.
-        {150, UiLanguage::English, QString::fromUtf8("지도보기")},
-        {150, UiLanguage::Japanese, QString::fromUtf8("지도보기")},
+        {150, UiLanguage::English, "View Map"},
+        {150, UiLanguage::Korean, QString::fromUtf8("지도보기")},
+        {150, UiLanguage::Japanese, QString::fromUtf8("地図表示")},
         // A blank is a text of its own and is not replaced by another language's page.
         {600, UiLanguage::English, " "},
         {600, UiLanguage::Korean, "/_mapapi/map_daum.html"},
@@ -64,23 +65,38 @@ TEST(StringTable, LookupFollowsTheUiLanguageThenEnglishThenAnyLanguage)
         EXPECT_EQ(loadString(c.id), c.expected) << c.id;
         EXPECT_EQ(loadString(QString::number(c.id), c.language), c.expected) << c.id;
     }
+    // A text without a Japanese entry falls back to English.
+    EXPECT_EQ(loadString(QStringLiteral("VolumeLabel"), UiLanguage::Japanese), "Volume");
 }
 
-TEST(StringTable, TextsKeepTheirBlanksEscapesAndSpelling)
+TEST(StringTable, CountryTextsFollowTheCountryCodeNotTheUiLanguage)
 {
-    EXPECT_EQ(loadString(652), "Unbale to use this feature while setting the motoin detection area.  ");
+    setUiLanguage(UiLanguage::Japanese);
+    EXPECT_EQ(loadCountryString(QStringLiteral("VolumeLabel"), 82), QString::fromUtf8("볼륨"));
+    EXPECT_EQ(loadCountryString(QStringLiteral("VolumeLabel"), 1), "Volume");
+    EXPECT_EQ(loadCountryString(QStringLiteral("VolumeLabel"), 81), "Volume");
+    setUiLanguage(UiLanguage::Korean);
+    EXPECT_EQ(loadCountryString(QStringLiteral("LedDefaultIndex"), 1), "Default");
+}
+
+TEST(StringTable, TextsKeepTheirBlanksAndEscapes)
+{
+    EXPECT_EQ(loadString(652), "Unable to use this feature while setting the motion detection area.  ");
     EXPECT_EQ(loadString(106), "OK ");
-    EXPECT_EQ(loadString(914), "Video Playback for Rear  camera is complete.");
+    EXPECT_EQ(loadString(914), "Video Playback for Rear camera is complete.");
     EXPECT_EQ(loadString(650), "Model: %s\n\nFirmware Version: %d.%d\n\nViewer Version: %s");
-    EXPECT_EQ(loadString(619), "Selete SD Card");
+    EXPECT_EQ(loadString(619), "Select SD Card");
 }
 
 TEST(StringTable, UpdaterTableIsSeparate)
 {
     setUiLanguage(UiLanguage::English);
-    EXPECT_EQ(loadUpdaterString(2008), QString::fromUtf8("확인"));
-    EXPECT_EQ(loadUpdaterString(2009), QString::fromUtf8("취소"));
-    EXPECT_EQ(loadUpdaterString(101), QString::fromUtf8("KCV Updater 정보(&A)..."));
+    EXPECT_EQ(loadUpdaterString(2008), "OK");
+    EXPECT_EQ(loadUpdaterString(2008, UiLanguage::Korean), QString::fromUtf8("확인"));
+    EXPECT_EQ(loadUpdaterString(2009, UiLanguage::Korean), QString::fromUtf8("취소"));
+    EXPECT_EQ(loadUpdaterString(101, UiLanguage::Korean), QString::fromUtf8("KCV Updater 정보(&A)..."));
+    EXPECT_EQ(loadUpdaterString(QStringLiteral("UpdateRestartOnly"), UiLanguage::English),
+              "Restart the PC player.");
     EXPECT_EQ(loadString(101), "Kestrova Carvault PC Player Information(&A)...");
     EXPECT_FALSE(hasString("2008"));
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtNetwork/QLocalServer>
@@ -80,11 +81,13 @@ TEST(MapViewerText, IgnoresADecimalCommaLocale)
 
 TEST(MapViewerLink, ViewerFolderSettingAndDefault)
 {
-    EXPECT_EQ(MapViewerFolder(), QStringLiteral("/opt/KSV_MapViewer/"));
+    // By default the folder beside the player that the build and the install give the launcher.
+    const QString beside = QCoreApplication::applicationDirPath() + "/KSV_MapViewer/";
+    EXPECT_EQ(MapViewerFolder(), beside);
     ASSERT_TRUE(RegSetString(kPlayerRegistryKey, "MapViewerFolder", "/srv/viewer"));
     EXPECT_EQ(MapViewerFolder(), QStringLiteral("/srv/viewer"));
     ASSERT_TRUE(RegSetString(kPlayerRegistryKey, "MapViewerFolder", ""));
-    EXPECT_EQ(MapViewerFolder(), QStringLiteral("/opt/KSV_MapViewer/"));
+    EXPECT_EQ(MapViewerFolder(), beside);
 }
 
 TEST(MapViewerLink, SendsNothingWithoutAViewer)

@@ -45,7 +45,7 @@ TEST(PlayWindowEmpty, TextOfEveryStateAndNoneOutOfRange)
     const UINT ids[] = {916, 915, 911, 913, 912, 914};
     for (int state = 0; state < 6; ++state)
         EXPECT_EQ(PlaceholderText(state), loadString(ids[state])) << state;
-    EXPECT_EQ(PlaceholderText(PH_REAR_DONE), "Video Playback for Rear  camera is complete.");
+    EXPECT_EQ(PlaceholderText(PH_REAR_DONE), "Video Playback for Rear camera is complete.");
     for (int state : {-1, 6, 100})
         EXPECT_TRUE(PlaceholderText(state).isEmpty()) << state;
     CPlayWindowEmpty placeholder;

@@ -464,7 +464,7 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrder)
         CommandWindow w;
         UiScript ui;
         if (c.failureBox)
-            ui.answerMessageBox(IDOK, QStringLiteral("Map Viewer 실행이 되지 않았습니다."));
+            ui.answerMessageBox(IDOK, QStringLiteral("The Map Viewer did not start."));
         w.dlg->m_bMapViewerOn = c.on;
         w.viewerPresent = c.present;
         w.viewerAfterLaunch = c.afterLaunch;

@@ -135,7 +135,7 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
     // Refusals with their messages, and nothing else done.
     w.engine.calls.clear();
     w.dlg->m_bMotionEdit = TRUE;
-    ui.answerMessageBox(IDOK, "motoin detection area").answerMessageBox(IDOK, "motoin detection area");
+    ui.answerMessageBox(IDOK, "motion detection area").answerMessageBox(IDOK, "motion detection area");
     w.notify(SN_BUTTON_CLICK, 183);
     w.notify(SN_LIST_DBLCLK, 0);
     w.dlg->m_bMotionEdit = FALSE;

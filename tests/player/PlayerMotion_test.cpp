@@ -199,8 +199,8 @@ TEST(PlayerMotion, RefusedFilesLeaveTheModeAndTheFile)
         QString message;
     } cases[] = {
         {"missing", 302, 1, 99, "Setup file does not exist."},
-        {"short, any country", 302, 1, -1, "You must update the prodcut Firmware first"},
-        {"short 304", 304, 1, -3, "You must update the prodcut Firmware first"},
+        {"short, any country", 302, 1, -1, "You must update the product Firmware first"},
+        {"short 304", 304, 1, -3, "You must update the product Firmware first"},
         {"longer in Korea", 301, 82, 1, "PC player is not the latest version."},
     };
     for (const Case& c : cases) {

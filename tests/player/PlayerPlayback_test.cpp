@@ -307,7 +307,7 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     w.dlg->PlayRecording(-255);
     {
         kcvtest::UiScript ui;
-        ui.answerMessageBox(IDOK, "motoin detection area");
+        ui.answerMessageBox(IDOK, "motion detection area");
         w.dlg->m_bMotionEdit = TRUE;
         w.engine.calls.clear();
         w.dlg->OnPlayNext();

@@ -15,3 +15,10 @@ done
 # The release named in the metainfo is the version the player shows.
 version=$(awk -F'\t' '$1 == 110 { print $2 }' "$(dirname "$0")/../../resources/strings.tsv")
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml"
+# The desktop pairs the window by its class, which is the player's application name.
+grep -qx 'StartupWMClass=Kestrova Carvault PC Player' "$prefix/share/applications/$id.desktop"
+# The GPS export's button is hidden: neither file may offer it.
+if grep -qi 'kml' "$prefix/share/applications/$id.desktop" "$prefix/share/metainfo/$id.metainfo.xml"; then
+    echo "desktop files offer the hidden KML export" >&2
+    exit 1
+fi

@@ -17,7 +17,7 @@
 
 CKCVUpdaterApp::CKCVUpdaterApp()
 {
-    applySystemCountry(QLocale::system());
+    applySystemCountry();
 }
 
 int CKCVUpdaterApp::InitInstance(int argc, char** argv)

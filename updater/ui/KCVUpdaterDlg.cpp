@@ -1,6 +1,7 @@
 #include "updater/ui/KCVUpdaterDlg.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "platform/ui/UiHooks.h"
 #include "platform/ui/WinMessage.h"
@@ -33,9 +34,7 @@ int measuredHeight(const QFont& font, const QString& text)
 
 QString NoUpdateMessage(int countryCode)
 {
-    if (countryCode == 82)
-        return QString::fromUtf8("업데이트를 실패하였습니다. 나중에 다시 시도해주세요.");
-    return QStringLiteral("The firmware update has been failed. Try again later.");
+    return loadUpdaterString(QStringLiteral("UpdateNoUpdate"), countryLanguage(countryCode));
 }
 
 QIcon UpdaterIcon()

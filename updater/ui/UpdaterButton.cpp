@@ -1,6 +1,7 @@
 #include "updater/ui/UpdaterButton.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
@@ -10,7 +11,7 @@
 QString UpdaterButtonCaption(int id, int captionMode)
 {
     if (id == kUpdaterOkButtonId && captionMode == MBT_OK)
-        return QString::fromUtf8("확인");
+        return loadUpdaterString(kUpdaterOkStringId, countryLanguage(g_CountryCode));
     return QString();
 }
 

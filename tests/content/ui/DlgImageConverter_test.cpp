@@ -85,8 +85,8 @@ TEST(DlgImageConverter, OpenShowsThePictureAndSaveWritesTheCardFile)
     ui.chooseFile(picture).answerMessageBox(IDOK, "LCD Screen Saver (Type C) was saved in Setup folder");
     c.click(c.dlg.m_btnOpen);
     ASSERT_EQ(ui.prompts().size(), 1);
-    EXPECT_EQ(ui.prompts()[0].filter.section(";;", 1, 1), "비트맵 파일(*bmp;*.dib) (*bmp *.dib)");
-    EXPECT_TRUE(ui.prompts()[0].filter.startsWith("모든 그림  파일 (*bmp *.dib *.jpg"));
+    EXPECT_EQ(ui.prompts()[0].filter.section(";;", 1, 1), "Bitmap Files(*bmp;*.dib) (*bmp *.dib)");
+    EXPECT_TRUE(ui.prompts()[0].filter.startsWith("All Picture Files (*bmp *.dib *.jpg"));
     const QImage client = c.dlg.RenderClient();
     // Both panes show the picture: the source at half size, the 240 x 160 frame 1:1 in the result.
     EXPECT_EQ(client.pixel(110, 110), qRgb(50, 50, 77));

@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "content/UserImageFile.h"
 #include "content/ui/BitmapStaticCtrl.h"
+#include "platform/StringTable.h"
 #include "skin/IpStaticLabel.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinListCtrl.h"
@@ -18,11 +19,11 @@
 
 namespace {
 
-const QString kSaved = "파일에 저장되었습니다.";
-const QString kSaveFailed = "파일저장에 실패하였습니다.";
-const QString kDeleted = "파일을 삭제하였습니다.";
-const QString kNotDeleted = "파일을 삭제하지 못하였습니다.";
-const QString kUnsupported = "지원하지 않는 파일 형식입니다.";
+const QString kSaved = "The file was saved.";
+const QString kSaveFailed = "The file could not be saved.";
+const QString kDeleted = "The file was deleted.";
+const QString kNotDeleted = "The file could not be deleted.";
+const QString kUnsupported = "This file type is not supported.";
 
 // A card folder with its Setup folder, made the card root.
 struct Card {
@@ -129,18 +130,17 @@ TEST(DlgPreviewEX, AddsUpToFourPicturesAndWritesThem)
     kcvtest::UiScript ui;
     for (int i = 0; i < 4; ++i)
         ui.chooseFile(card.picture(QString("p%1.png").arg(i), colors[i]));
-    ui.answerMessageBox(IDOK, "최대 4개").answerMessageBox(IDOK, kSaved);
+    ui.answerMessageBox(IDOK, "up to 4 user images").answerMessageBox(IDOK, kSaved);
     for (int i = 0; i < 4; ++i) {
         e.click(e.dlg.m_btnAdd);
         EXPECT_EQ(e.shown(), colors[i]);
     }
-    EXPECT_EQ(ui.prompts()[0].filter.section(";;", 0, 0), "그림  파일 (*bmp *.jpg *.jpeg *.png)");
+    EXPECT_EQ(ui.prompts()[0].filter.section(";;", 0, 0), "Picture Files (*bmp *.jpg *.jpeg *.png)");
     EXPECT_FALSE(e.dlg.m_label->isVisible());
     EXPECT_TRUE(e.dlg.m_preview->isVisible());
     EXPECT_EQ(e.column(0), QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(e.column(1),
-              QStringList({"사용자 이미지 1", "사용자 이미지 2", "사용자 이미지 3", "사용자 이미지 4"}));
-    EXPECT_EQ(e.dlg.m_nameEdit->text(), "사용자 이미지 4");
+    EXPECT_EQ(e.column(1), QStringList({"Image 1", "Image 2", "Image 3", "Image 4"}));
+    EXPECT_EQ(e.dlg.m_nameEdit->text(), "Image 4");
     EXPECT_EQ(e.dlg.m_current, 3);
     e.click(e.dlg.m_btnAdd);  // a fifth is refused
     EXPECT_EQ(e.rows(), 4);
@@ -152,7 +152,7 @@ TEST(DlgPreviewEX, AddsUpToFourPicturesAndWritesThem)
     ASSERT_EQ(back.count, 4);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(back.pictures[i].name, QString("사용자 이미지 %1").arg(i + 1));
+        EXPECT_EQ(back.pictures[i].name, QString("Image %1").arg(i + 1));
         const BYTE index = back.pictures[i].pixels[1000];
         const BYTE* entry = &back.pictures[i].palette[4 * index];
         EXPECT_EQ(qRgb(entry[2], entry[1], entry[0]), colors[i]);
@@ -161,6 +161,35 @@ TEST(DlgPreviewEX, AddsUpToFourPicturesAndWritesThem)
     EXPECT_EQ(kcvtest::readAll(card.flags()), QByteArray(4, '\0'));
     EXPECT_EQ(QDir(card.dir.file("Setup")).entryList(QDir::Files | QDir::Hidden),
               QStringList({"kcv_imageflag.bin", "kcv_userimage.bin"}));
+}
+
+// The default names and the chooser's picture types read in the UI language; the Korean ones are the
+// editor's own texts, and every default name fits the name box whole.
+TEST(DlgPreviewEX, DefaultNamesAndPictureTypesFollowTheUiLanguage)
+{
+    struct Case {
+        UiLanguage language;
+        QString name;
+        QString types;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, "Image 1", "Picture Files (*bmp"},
+        {UiLanguage::Korean, QString::fromUtf8("사용자 이미지 1"), QString::fromUtf8("그림  파일 (*bmp")},
+        {UiLanguage::Japanese, QString::fromUtf8("ユーザー画像 1"), QString::fromUtf8("画像ファイル (*bmp")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        setUiLanguage(c.language);
+        Card card;
+        ShownEditor e;
+        kcvtest::UiScript ui;
+        ui.chooseFile(card.picture("p.png", qRgb(200, 0, 0)));
+        e.click(e.dlg.m_btnAdd);
+        ASSERT_EQ(ui.prompts().size(), 1);
+        EXPECT_TRUE(ui.prompts()[0].filter.startsWith(c.types)) << ui.prompts()[0].filter.toStdString();
+        EXPECT_EQ(e.column(1), QStringList{c.name});
+        EXPECT_EQ(e.dlg.m_nameEdit->text(), c.name);
+    }
 }
 
 TEST(DlgPreviewEX, EditingStepsOnACardFile)
@@ -222,7 +251,7 @@ TEST(DlgPreviewEX, EditingStepsOnACardFile)
     ui.chooseFile(card.picture("blue.png", qRgb(0, 0, 160))).answerMessageBox(IDOK, kSaved);
     e.click(e.dlg.m_btnAdd);
     EXPECT_EQ(e.column(0), QStringList({"1", "3", "3"}));
-    EXPECT_EQ(e.column(1)[2], "사용자 이미지 3");
+    EXPECT_EQ(e.column(1)[2], "Image 3");
     e.click(e.dlg.m_btnOk);
     EXPECT_EQ(e.dlg.result(), IDOK);
 
@@ -230,7 +259,7 @@ TEST(DlgPreviewEX, EditingStepsOnACardFile)
     ASSERT_EQ(back.count, 3);
     EXPECT_EQ(back.pictures[0].name, longName);  // longer than the edit allows, written back unchanged
     EXPECT_EQ(back.pictures[1].name, "Rear");
-    EXPECT_EQ(back.pictures[2].name, "사용자 이미지 3");
+    EXPECT_EQ(back.pictures[2].name, "Image 3");
     EXPECT_EQ(kcvtest::readAll(card.flags()), QByteArray("\x08\x09\x09\x0A", 4));
 }
 
@@ -239,7 +268,7 @@ TEST(DlgPreviewEX, EmptyAndUnsupportedPicturesChangeNothing)
     Card card;
     ShownEditor e;
     kcvtest::UiScript ui;
-    ui.answerMessageBox(IDOK, "파일이 존재하지 않습니다.")
+    ui.answerMessageBox(IDOK, "The file does not exist.")
         .chooseFile(card.dir.write("fake.png", "GIF89a not a png"))
         .answerMessageBox(IDOK, kUnsupported)
         .chooseFile(card.dir.file("missing.png"))

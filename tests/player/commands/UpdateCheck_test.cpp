@@ -20,6 +20,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QLoggingCategory>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 
@@ -295,6 +296,30 @@ TEST_F(UpdateCheckTest, WithoutAServerNothingIsRequestedAndNothingOffered)
     EXPECT_TRUE(view.asked.isEmpty());
     EXPECT_EQ(programFiles(), QStringList());
     EXPECT_FALSE(QFile::exists(cardDir.file("Setup/rp_cam.idb")));
+}
+
+// A normal run writes nothing to the terminal; the trace is there for whoever turns its category on.
+TEST_F(UpdateCheckTest, TracesOnlyWhenItsCategoryIsOn)
+{
+    static QStringList traced;
+    traced.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (QByteArray(context.category).startsWith("kcv."))
+                traced << text;
+        });
+    insertCard(55, 1, 2, 0);
+    server.setBody(kListPath, versionList({}));
+    run(TRUE);
+    EXPECT_EQ(traced, QStringList());
+
+    QLoggingCategory::setFilterRules(QStringLiteral("kcv.player.update.debug=true"));
+    run(TRUE);
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(
+        traced.contains(QStringLiteral("FUNC = CKestrovaCarvaultPCPlayerDlg::UpdateProcess\tLine = 513")))
+        << traced.join('\n').toStdString();
 }
 
 // The update program is replaced silently at start-up; only a download whose SHA-1 matches the list

@@ -125,9 +125,9 @@ TEST_F(DlgDiskTest, FormatAndCheckWantExactlyOneCardAndAnAcceptedOne)
 {
     machine.access.pinRefusals["sdb1"] = "sdb1 is not on a removable disk";
     kcvtest::UiScript ui;
-    ui.answerMessageBox(IDOK, "Selete SD Card")
+    ui.answerMessageBox(IDOK, "Select SD Card")
         .answerMessageBox(IDOK, "You must select one SD Card.")
-        .answerMessageBox(IDOK, "Selete SD Card")
+        .answerMessageBox(IDOK, "Select SD Card")
         .answerMessageBox(IDOK, "You must select one SD Card.")
         .answerMessageBox(IDOK, "sdb1 is not on a removable disk")
         .answerMessageBox(IDOK, "sdb1 is not on a removable disk");

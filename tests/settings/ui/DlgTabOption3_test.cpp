@@ -246,7 +246,7 @@ TEST(DlgTabOption3, PathBoxChoosesAndStoresTheSaveFolder)
     QTest::mouseClick(page.m_SavePathEdit, Qt::LeftButton);
     QCoreApplication::processEvents();
     ASSERT_EQ(ui.prompts().size(), 1);
-    EXPECT_EQ(ui.prompts()[0].caption, QString::fromUtf8("파일이 저장될 폴더를 선택하세요"));
+    EXPECT_EQ(ui.prompts()[0].caption, "Select the folder where the files will be saved");
     const QString expected = dir.path() + "/Videos/VU-VOVEREVO/";
     EXPECT_EQ(mainWindow.savePathHD, expected);
     EXPECT_EQ(page.m_SavePathEdit->text(), expected);

@@ -96,7 +96,7 @@ const ProgramCase kCases[] = {
     {"FirmwareOnly", "//KCV-510HD/2.0/CARD/", {kOnCard}, false, {"fw510.bin"}, {"KCV Updater", "Player"}},
     {"NothingNew",
      "Viewer/1.5/KCV-510HD/2.1/CARD/",
-     {NoUpdateMessage(1)},
+     {"The firmware update has been failed. Try again later."},
      false,
      {},
      {"KCV Updater", "Player"}},

@@ -231,7 +231,7 @@ TEST_F(UpdaterWindow, BoxesComeOneAfterAnotherWithTheirOneButton)
         }
         EXPECT_EQ(user.texts, texts);
         EXPECT_EQ(user.overlaps, 0);
-        EXPECT_EQ(captions, QStringList(4, QString::fromUtf8("확인")));
+        EXPECT_EQ(captions, QStringList(4, country == 82 ? QString::fromUtf8("확인") : QString("OK")));
         EXPECT_EQ(buttonsShown, 1);
     }
 }
@@ -241,6 +241,9 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
 {
     CKCVUpdaterDlg dlg;
     constexpr int kWaitMs = 800;
+    // The clock starts before the timer, so the wait it measures is never shorter than the timer's.
+    QElapsedTimer wall;
+    wall.start();
     QTimer::singleShot(kWaitMs, [&] {
         if (dlg.m_pMessageBox)
             QTest::mouseClick(dlg.m_pMessageBox->m_btnRight, Qt::LeftButton);
@@ -251,8 +254,6 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
         return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
     };
     const qint64 cpuBefore = threadCpuMs();
-    QElapsedTimer wall;
-    wall.start();
     dlg.ShowMessage("wait");
     const qint64 waited = wall.elapsed();
     EXPECT_GE(waited, kWaitMs);
@@ -262,6 +263,10 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
 
 TEST(UpdaterButtonCaption, OnlyTheOkButtonInModeZeroHasACaption)
 {
+    // The caption speaks the language of the program's messages.
+    g_CountryCode = 1;
+    EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), "OK");
+    g_CountryCode = 82;
     EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), QString::fromUtf8("확인"));
     EXPECT_EQ(UpdaterButtonCaption(1023, MBT_OK), "");
     EXPECT_EQ(UpdaterButtonCaption(1022, MBT_OK), "");
