@@ -69,6 +69,28 @@ void finish(int fd)
     ::close(fd);
 }
 
+// Counts the ticks that found the worker done. The worker may finish between this look and the
+// dialog's own, so the dialog's count lies between the ticks done before and after its handler.
+class TickCountingDlgCopy : public CDlgCopy {
+public:
+    int doneBefore = 0;
+    int doneAfter = 0;
+
+    void expectTicksAfterDone(int ticks) const
+    {
+        EXPECT_LE(doneBefore, ticks);
+        EXPECT_GE(doneAfter, ticks);
+    }
+
+protected:
+    void OnTimer(UINT_PTR id) override
+    {
+        doneBefore += Done() ? 1 : 0;
+        CDlgCopy::OnTimer(id);
+        doneAfter += Done() ? 1 : 0;
+    }
+};
+
 }  // namespace
 
 TEST(DlgCopy, CopiesAllMovesTheBarAndClosesAfterTotalPlusOneTicks)
@@ -118,11 +140,12 @@ TEST(DlgCopy, OverAHundredFilesStillShowProgress)
 
 TEST(DlgCopy, EmptyListClosesWithinTwoTicks)
 {
-    CDlgCopy dlg;
+    TickCountingDlgCopy dlg;
     dlg.AddFile("", "");
     const CopyRun run = runCopy(dlg);
     EXPECT_EQ(run.end, 0);
-    EXPECT_LT(run.ms, 3 * CDlgCopy::kTickMs + 300);
+    // The first tick that finds the worker done ends it.
+    dlg.expectTicksAfterDone(1);
     EXPECT_EQ(dlg.ProgressCtrl()->GetPos(), 0);
 }
 
@@ -131,7 +154,7 @@ TEST(DlgCopy, EscOrCloseStopsAfterTheCurrentFile)
     for (const bool close : {false, true}) {
         SCOPED_TRACE(close ? "close" : "Esc");
         TempDir dir;
-        CDlgCopy dlg;
+        TickCountingDlgCopy dlg;
         QStringList targets;
         for (int k = 0; k < 10; ++k) {
             const QString name = QString("r%1.mp4").arg(k);
@@ -154,11 +177,9 @@ TEST(DlgCopy, EscOrCloseStopsAfterTheCurrentFile)
         EXPECT_EQ(readAll(targets[2]), "fifo data");
         EXPECT_EQ(dlg.Copied(), 3);
         EXPECT_EQ(dlg.ProgressCtrl()->GetPos(), 30);
-        // Esc lets the dialog run out its ticks; a close ends it once the worker has stopped.
-        if (close)
-            EXPECT_LT(run.ms, 5 * CDlgCopy::kTickMs);
-        else
-            EXPECT_GE(run.ms, 10 * CDlgCopy::kTickMs);  // 11 ticks of a coarse timer
+        // Esc lets the dialog run out its ticks; a close ends it at the first tick after the worker
+        // has stopped.
+        dlg.expectTicksAfterDone(close ? 1 : 11);
     }
 }
 
