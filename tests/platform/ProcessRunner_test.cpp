@@ -105,9 +105,8 @@ TEST(RunProcessWhilePumping, ReturnsExitStatusAndOutputWhileTheLoopRuns)
 
 TEST(RunProcessWhilePumping, KillsAProgramAtTheTimeLimit)
 {
-    // The child never ends by itself: returning at all means it was killed.
-    kcvtest::TempDir dir;
-    const ProcessOutcome outcome = RunProcessWhilePumping(kHelper, {"await", dir.file("never")}, 300, [] {});
+    // The child outlives the test's own time-out: returning at all means it was killed.
+    const ProcessOutcome outcome = RunProcessWhilePumping(kHelper, {"sleep", "600000"}, 300, [] {});
     EXPECT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.timedOut);
 }
