@@ -4,6 +4,17 @@ set(KCV_QT_PCH <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QObje
     <QtCore/QDir> <QtCore/QFileInfo> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget> <string> <vector>
     <cstdint> <memory>)
 
+# The precompiled header is built once and reused by every library (kcv_pch); the test programs share
+# another one that adds GoogleTest (kcv_test_pch, tests/CMakeLists.txt). A header per target cost a
+# compile and some 200 MB each; a library (-fPIC) and a program (-fPIE) cannot share one. The compiler
+# takes a header only where each macro it was built with is defined alike, so kcv_pch is built with
+# what every library has (Qt Core's; the Qt headers are all under its include folder).
+add_library(kcv_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(kcv_pch PUBLIC Qt6::Core)
+target_precompile_headers(kcv_pch PRIVATE ${KCV_QT_PCH})
+# A header the compiler cannot use is a warning, not a silent slow build.
+add_compile_options(-Winvalid-pch)
+
 # kcv_library(name [DEPENDS lib...] [QT module...])
 # Every .cpp in the folder becomes part of the library; the folder is an include root of its own
 # and the repository root is the include root of everything ("common/FileFunctions.h").
@@ -29,15 +40,18 @@ function(kcv_library name)
             target_link_libraries(kcv_${name} PUBLIC kcv_${dep})
         endif()
     endforeach()
-    target_precompile_headers(kcv_${name} PRIVATE ${KCV_QT_PCH})
+    target_precompile_headers(kcv_${name} REUSE_FROM kcv_pch)
 endfunction()
 
-# kcv_tests(folder [SERIAL] LIBS lib...)   SERIAL: the folder's tests run alone (timing-sensitive engines)
+# kcv_tests(folder [SERIAL filter] LIBS lib...)
+#   SERIAL: the unit tests the GoogleTest filter names ("Suite.*:Other.Case") run alone, and so do the
+#   folder's real windows: they drive the real media engine, which times playback. The rest run in
+#   parallel.
 # tests/<folder>/*_test.cpp          -> test_<folder>          label <folder>
 # tests/<folder>/*_oracle_test.cpp   -> test_<folder>_oracle   labels <folder>;oracle (outside checkers)
 # tests/<folder>/*_e2e_test.cpp      -> test_<folder>_e2e      labels <folder>;e2e (real windows, Xvfb)
 function(kcv_tests folder)
-    cmake_parse_arguments(ARG "SERIAL" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SERIAL" "LIBS" ${ARGN})
     set(serial FALSE)
     if(ARG_SERIAL)
         set(serial TRUE)
@@ -78,7 +92,7 @@ function(kcv_tests folder)
         set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         target_compile_definitions(${exe} PRIVATE KCV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
             KCV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-        target_precompile_headers(${exe} PRIVATE <gtest/gtest.h> ${KCV_QT_PCH})
+        target_precompile_headers(${exe} REUSE_FROM kcv_test_pch)
         if(kind STREQUAL "e2e")
             add_test(NAME ${exe} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-e2e $<TARGET_FILE:${exe}>)
             # A serial folder's real windows run alone too: their engines time playback.
@@ -87,9 +101,14 @@ function(kcv_tests folder)
             # One test per binary: discovered tests cannot carry two labels.
             add_test(NAME ${exe} COMMAND ${exe})
             set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 900)
+        elseif(serial)
+            gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"
+                PROPERTIES LABELS "${labels}" TIMEOUT 300 RUN_SERIAL TRUE)
+            gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SERIAL}"
+                PROPERTIES LABELS "${labels}" TIMEOUT 300)
         else()
             gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                PROPERTIES LABELS "${labels}" TIMEOUT 300 RUN_SERIAL ${serial})
+                PROPERTIES LABELS "${labels}" TIMEOUT 300)
         endif()
     endforeach()
 endfunction()

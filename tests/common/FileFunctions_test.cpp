@@ -8,7 +8,6 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
@@ -350,12 +349,11 @@ TEST(FileFunctions, PumpMessagesServesWaitingEventsWithoutWaiting)
     int served = 0;
     QTimer::singleShot(0, [&] { ++served; });
     QTimer::singleShot(60000, [&] { served += 100; });
-    QElapsedTimer clock;
-    clock.start();
     PumpMessages();
     EXPECT_EQ(served, 1);
+    // Nothing waiting: it returns without waiting for the later timer.
     PumpMessages();
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(served, 1);
 }
 
 TEST(FileFunctions, DrivesAreRemovableMountRoots)

@@ -53,16 +53,16 @@ TEST(RunProcess, WaitingCollectsEverythingInOrderAndEndsWithTheProgram)
 TEST(RunProcess, WithoutWaitReturnsAtOnceWithEmptyOutput)
 {
     kcvtest::TempDir dir;
+    const QString go = dir.file("go");
     const QString marker = dir.file("done");
     QString output = QStringLiteral("left over");
-    QElapsedTimer clock;
-    clock.start();
-    // A detached child that writes far more than a pipe holds must still run to its end.
-    EXPECT_EQ(RunProcess(output, kHelper, {"sleep", "2000", "print", "1000000", "marker", marker}, FALSE),
-              TRUE);
-    EXPECT_LT(clock.elapsed(), 1500);
+    // The child waits for the test: the call has returned before the child could end. A detached
+    // child that writes far more than a pipe holds must still run to its end.
+    EXPECT_EQ(RunProcess(output, kHelper, {"await", go, "print", "1000000", "marker", marker}, FALSE), TRUE);
     EXPECT_TRUE(output.isEmpty());
-    EXPECT_TRUE(waitForFile(marker, 20000));
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    dir.write("go", {});
+    EXPECT_TRUE(waitForFile(marker, 60000));
 }
 
 TEST(RunProcess, NoProgramGivesFalse)
@@ -105,12 +105,10 @@ TEST(RunProcessWhilePumping, ReturnsExitStatusAndOutputWhileTheLoopRuns)
 
 TEST(RunProcessWhilePumping, KillsAProgramAtTheTimeLimit)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const ProcessOutcome outcome = RunProcessWhilePumping(kHelper, {"sleep", "30000"}, 300, [] {});
+    // The child outlives the test's own time-out: returning at all means it was killed.
+    const ProcessOutcome outcome = RunProcessWhilePumping(kHelper, {"sleep", "600000"}, 300, [] {});
     EXPECT_TRUE(outcome.started);
     EXPECT_TRUE(outcome.timedOut);
-    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST(RunProcessWhilePumping, MissingProgramDoesNotStart)

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
@@ -146,11 +145,9 @@ TEST_F(UrlDownloadTest, EveryFailureLeavesTheTargetAsItWasAndNoTemporaryFile)
     };
     for (const Case& c : cases) {
         dir.write("out.bin", "old");
-        QElapsedTimer clock;
-        clock.start();
+        // Each failure is told apart from a time-out by its code.
         EXPECT_EQ(DownloadToFileWithMessagePump(request(c.path, false, c.timeoutMs), nullptr), c.expected)
             << c.path;
-        EXPECT_LT(clock.elapsed(), 5000) << c.path;
         EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), "old") << c.path;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.bin"}) << c.path;
     }

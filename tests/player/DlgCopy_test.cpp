@@ -44,7 +44,7 @@ QString makeFifo(const TempDir& dir, const QString& name)
 // the middle of that file.
 int openWhenRead(const QString& fifo)
 {
-    for (int tries = 0; tries < 1000; ++tries) {
+    for (int tries = 0; tries < 6000; ++tries) {
         const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         if (fd >= 0)
             return fd;

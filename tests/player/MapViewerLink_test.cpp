@@ -29,7 +29,7 @@ QByteArray readBytes(QLocalSocket* peer, qsizetype n)
     QByteArray got;
     QElapsedTimer clock;
     clock.start();
-    while (got.size() < n && clock.elapsed() < 3000) {
+    while (got.size() < n && clock.elapsed() < 60000) {
         peer->waitForReadyRead(50);
         got += peer->readAll();
     }
@@ -108,7 +108,7 @@ TEST(MapViewerLink, SendsExactPositionAndCloseFramesAndLosesAViewerThatWent)
 
     MapViewerLink link;
     ASSERT_TRUE(link.Search());
-    ASSERT_TRUE(server->waitForNewConnection(2000));
+    ASSERT_TRUE(server->waitForNewConnection(60000));
     QLocalSocket* peer = server->nextPendingConnection();
     EXPECT_EQ(link.SendPosition(-10.5, 20.25), TRUE);
     EXPECT_EQ(link.SendClose(), TRUE);

@@ -175,7 +175,7 @@ TEST(PlayerPlaybackE2e, EventAreaEditsTheMaskOverThePlayingPicture)
     ui.answerMessageBox(IDYES, "Do you want to save the motion area settings?")
         .answerMessageBox(IDOK, "Setting for motion detection area is complete.");
     QTest::mouseClick(eventArea, Qt::LeftButton);
-    EXPECT_TRUE(waitUntil([&] { return ui.prompts().size() == 4; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return ui.prompts().size() == 4; }));
     QByteArray expected = original;
     expected[105] = char(expected[105] ^ 1);
     EXPECT_EQ(readAll(setupPath), expected);

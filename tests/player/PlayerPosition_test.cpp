@@ -132,7 +132,7 @@ TEST(PlayerPosition, TheViewerGetsFramesWhileOnAndTheMapTurnsOffWhenItExits)
     };
     QElapsedTimer clock;
     clock.start();
-    while (!ownLines().contains("listening") && clock.elapsed() < 5000)
+    while (!ownLines().contains("listening") && clock.elapsed() < 60000)
         QThread::msleep(20);
     ASSERT_TRUE(ownLines().contains("listening"));
 

@@ -151,7 +151,7 @@ TEST(DropButtonMouse, SecondPressClosesWithoutDropDown)
     f.open();
     f.page.clear();
     QTest::mouseClick(f.button, Qt::LeftButton, {}, QPoint(50, 10));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.button->m_pPopup->isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.button->m_pPopup->isVisible(); }, 60000));
     EXPECT_TRUE(f.posted().isEmpty());
 }
 

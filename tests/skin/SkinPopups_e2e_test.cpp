@@ -27,12 +27,12 @@ TEST(SkinPopupsOnX, PressOnOpenButtonOnlyClosesTheList)
 
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(50, 10));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(button->m_pPopup));
-    ASSERT_TRUE(kcvtest::waitUntil([&] { return page.messages.size() == 1; }, 2000));
+    ASSERT_TRUE(kcvtest::waitUntil([&] { return page.messages.size() == 1; }, 60000));
     EXPECT_EQ(page.messages[0], (kcvtest::RecordedMessage{DBN_DROPDOWN, 50000, 0}));
 
     page.clear();
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(50, 10));
-    ASSERT_TRUE(kcvtest::waitUntil([&] { return !button->m_pPopup->isVisible(); }, 2000));
+    ASSERT_TRUE(kcvtest::waitUntil([&] { return !button->m_pPopup->isVisible(); }, 60000));
     QTest::qWait(100);
     EXPECT_TRUE(page.messages.isEmpty());
 }
@@ -55,14 +55,14 @@ TEST(SkinPopupsOnX, PressOutsideTheMenuOnlyDismissesIt)
     menu->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     // Hover hits use the row height of the last paint.
-    ASSERT_TRUE(kcvtest::waitUntil([&] { return menu->m_nRowHeight > 0; }, 2000));
+    ASSERT_TRUE(kcvtest::waitUntil([&] { return menu->m_nRowHeight > 0; }, 60000));
     QTest::mouseMove(menu, QPoint(40, 10));
-    ASSERT_TRUE(kcvtest::waitUntil([&] { return menu->m_nHover == 1; }, 2000));
+    ASSERT_TRUE(kcvtest::waitUntil([&] { return menu->m_nHover == 1; }, 60000));
 
     owner.clear();
     const QPoint onButton = menu->mapFromGlobal(button->mapToGlobal(QPoint(50, 10)));
     QTest::mouseClick(menu, Qt::LeftButton, {}, onButton);
-    ASSERT_TRUE(kcvtest::waitUntil([&] { return !owner.messages.isEmpty(); }, 2000));
+    ASSERT_TRUE(kcvtest::waitUntil([&] { return !owner.messages.isEmpty(); }, 60000));
     QTest::qWait(100);
     ASSERT_EQ(owner.messages.size(), 1);
     EXPECT_EQ(owner.messages[0].wParam, WPARAM(SN_MENU_DISMISSED));

@@ -210,18 +210,18 @@ TEST(TextProgressMarquee, TimerBouncesWithOneDirectionForAllBars)
     CTextProgressCtrl bar;
     bar.SetMarquee(TRUE, 10);
     bar.SetPos(118);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g_MarqueeDirection == -1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_MarqueeDirection == -1; }, 60000));
     EXPECT_GE(bar.GetPos(), 119);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.GetPos() <= 115; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar.GetPos() <= 115; }, 60000));
 
     // A second bar at its minimum turns the shared direction for the first one as well.
     CTextProgressCtrl other;
     other.SetMarquee(TRUE, 10);
     bar.SetMarquee(FALSE, 0);
     const int frozen = bar.GetPos();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return g_MarqueeDirection == 1; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return g_MarqueeDirection == 1; }, 60000));
     EXPECT_EQ(bar.GetPos(), frozen);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return other.GetPos() >= 2; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return other.GetPos() >= 2; }, 60000));
 
     // Only timer 1 moves the bar.
     other.SetMarquee(FALSE, 0);

@@ -1,6 +1,7 @@
 #pragma once
-// Short recordings made with ffmpeg once per test process: a front H.264 MP4 and a rear MJPEG AVI,
-// each with a tone and a picture that is not symmetric (a red band on the left of a blue frame).
+// Short recordings made with ffmpeg once per build tree (the fixture cache), shared by every test
+// process: a front H.264 MP4 and a rear MJPEG AVI, each with a tone and a picture that is not symmetric
+// (a red band on the left of a blue frame). They are the cache's files: copy before changing one.
 
 #include <QtCore/QString>
 

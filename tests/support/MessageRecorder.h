@@ -33,7 +33,8 @@ protected:
     bool event(QEvent* e) override;
 };
 
-// Runs the event loop until the condition holds or the time is up; returns the condition.
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Runs the event loop until the condition holds or the time is up; returns the condition. The default
+// time only ends a hung test: a loaded machine may take long to get there.
+bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 60000);
 
 }  // namespace kcvtest

@@ -3,6 +3,7 @@
 #include "support/AviBuilder.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -200,16 +201,20 @@ QByteArray finfMp4(const QByteArray& telemetry, quint32 n, const QByteArray& moo
 
 QString ffmpegFixture(const QString& name, const QStringList& args)
 {
-    const QString dir = QStringLiteral(KCV_BIN_DIR "/../fixture-cache/telemetry");
-    const QString path = dir + '/' + name;
+    const QString dir = QStringLiteral(KCV_BIN_DIR "/../fixture-cache/ffmpeg");
+    const QStringList command = QStringList{"-v", "error", "-nostdin", "-y"} + args;
+    // Keyed by the command line too: a fixture whose recipe changed is made again.
+    const QByteArray key =
+        QCryptographicHash::hash(command.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1);
+    const QString file = QString::fromLatin1(key.toHex().left(16)) + '-' + name;
+    const QString path = dir + '/' + file;
     if (QFileInfo::exists(path))
         return path;
     QDir().mkpath(dir);
     // Tests run in parallel processes: each writes its own file and the rename publishes it whole.
-    const QString temp = dir + QStringLiteral("/tmp-%1-").arg(QCoreApplication::applicationPid()) + name;
+    const QString temp = dir + QStringLiteral("/tmp-%1-").arg(QCoreApplication::applicationPid()) + file;
     QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-v", "error", "-nostdin", "-y"} + args + QStringList{temp});
+    ffmpeg.start(QStringLiteral("ffmpeg"), command + QStringList{temp});
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitStatus() != QProcess::NormalExit ||
         ffmpeg.exitCode() != 0) {
         QFile::remove(temp);

@@ -72,7 +72,8 @@ QByteArray finfMp4(const QByteArray& telemetry, quint32 n, const QByteArray& moo
 QByteArray defaultMoovChildren();
 
 // Runs ffmpeg with args (output last, without the path) to make name in the build tree's fixture
-// cache unless it is there already; returns the path, or an empty text when ffmpeg failed.
+// cache unless the same command made it already (in any test process); returns the path, or an empty
+// text when ffmpeg failed.
 QString ffmpegFixture(const QString& name, const QStringList& args);
 // Streams and frame counts as ffprobe reads them ("video,10\naudio,44\n"), empty on failure.
 QString ffprobeStreams(const QString& path);

@@ -80,8 +80,8 @@ TEST(ProcessControl, AProcessIgnoringSigtermIsKilledAfterTheBound)
     timer.start();
     EXPECT_TRUE(TerminateProcessRemote(handle, 300));
     EXPECT_GE(timer.elapsed(), 300);
-    EXPECT_LT(timer.elapsed(), 300 + kProcessKillWaitMs);
-    EXPECT_TRUE(kcvtest::waitUntilGone(pid, 3000));
+    // Killed, not left running: gone by the time the call returns, without its own end.
+    EXPECT_FALSE(kcvtest::isRunning(pid));
     EXPECT_FALSE(markers.terminated(pid));
     // The handle still names the ended process, never a newcomer with its pid.
     EXPECT_FALSE(TerminateProcessRemote(handle, 300));

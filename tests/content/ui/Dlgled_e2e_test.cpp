@@ -57,7 +57,7 @@ TEST(DlgledOnScreen, ComposeOnTheStripThenCancel)
             QTest::keyClick(QApplication::focusWidget(), key);
         line = dialog.m_line.Codes();
         // The caret blinks on its own; the picture is taken with the bar shown.
-        blinked = QTest::qWaitFor([&] { return dialog.m_caretOn == TRUE; }, 2000);
+        blinked = QTest::qWaitFor([&] { return dialog.m_caretOn == TRUE; }, 60000);
         QTest::qWait(30);
         const QImage shot =
             QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, dialog.width(), dialog.height()).toImage();

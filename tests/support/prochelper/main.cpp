@@ -4,6 +4,7 @@
 //   echo A...    writes each remaining argument on a line of its own
 //   sleep MS     sleeps
 //   marker PATH  creates the file PATH
+//   await PATH   waits until the file PATH exists
 //   exit C       exits with code C
 // When KCV_PROC_HELPER_STEPS is set, its blank-separated steps run instead of the arguments.
 
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +58,10 @@ int main(int argc, char** argv)
         } else if (step == "marker") {
             if (std::FILE* f = std::fopen(next, "w"))
                 std::fclose(f);
+            ++i;
+        } else if (step == "await") {
+            while (::access(next, F_OK) != 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             ++i;
         } else if (step == "exit") {
             return std::atoi(next);

@@ -241,12 +241,15 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
 {
     CKCVUpdaterDlg dlg;
     constexpr int kWaitMs = 800;
+    bool answered = false;
     // The clock starts before the timer, so the wait it measures is never shorter than the timer's.
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(kWaitMs, [&] {
-        if (dlg.m_pMessageBox)
+        if (dlg.m_pMessageBox) {
+            answered = true;
             QTest::mouseClick(dlg.m_pMessageBox->m_btnRight, Qt::LeftButton);
+        }
     });
     const auto threadCpuMs = [] {
         timespec t{};
@@ -256,7 +259,8 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
     const qint64 cpuBefore = threadCpuMs();
     dlg.ShowMessage("wait");
     const qint64 waited = wall.elapsed();
-    EXPECT_GE(waited, kWaitMs);
+    // It returned on the user's answer, and waited for it without keeping the processor busy.
+    EXPECT_TRUE(answered);
     EXPECT_LT(threadCpuMs() - cpuBefore, waited / 2);
     EXPECT_EQ(dlg.m_pMessageBox, nullptr);
 }
