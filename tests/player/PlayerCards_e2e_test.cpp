@@ -4,6 +4,7 @@
 // the screen is kept for people only (the bound video output does not show in a grab of a virtual
 // screen, so no check reads pictures from it).
 
+#include "PlayerProgram.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
 
@@ -11,20 +12,15 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
-#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
-#include <QtCore/QSettings>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
 
 namespace {
 
 using kcvtest::TempDir;
-
-const QString kPlayer = QStringLiteral(KCV_BIN_DIR "/Kestrova Carvault PC Player");
 
 struct Output {
     int code = -1;
@@ -62,47 +58,11 @@ struct ProgramRun {
     // grab kept at the script's first capture.
     bool start(const QStringList& script, const QString& grab, Output& out)
     {
-        QDir().mkpath(home.file("home"));
-        QSettings registry(home.file("config/Kestrova Carvault/registry.ini"), QSettings::IniFormat);
-        registry.setValue("Software/Kestrova Carvault PC Player/UpdateServer", "sz:http://127.0.0.1:9/");
-        registry.sync();
-        const QString scriptPath = home.write("script.txt", script.join('\n').toUtf8() + "\n");
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.file("home"));
-        env.insert("XDG_CONFIG_HOME", home.file("config"));
-        env.insert("XDG_DATA_HOME", home.file("data"));
-        env.insert("LANG", "en_US.UTF-8");
-        env.remove("LC_ALL");
-        env.remove("LC_MESSAGES");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        env.insert("KCV_PLAYER_TEST_SCRIPT", scriptPath);
-        env.insert("KCV_PLAYER_TEST_LOG", log());
-        QProcess player;
-        player.setProcessEnvironment(env);
-        player.setProcessChannelMode(QProcess::MergedChannels);
-        player.start(kPlayer, {});
-        if (!player.waitForStarted(10000))
-            return false;
-        const QByteArray grabDir = qgetenv("KCV_GRAB_DIR");
-        bool grabbed = grabDir.isEmpty();
-        QElapsedTimer bound;
-        bound.start();
-        while (!player.waitForFinished(200)) {
-            if (!grabbed && kcvtest::readAll(log()).contains("\nrun capture")) {
-                run("import", {"-window", "root", QString::fromLocal8Bit(grabDir) + "/" + grab});
-                grabbed = true;
-            }
-            if (bound.elapsed() > 150000) {
-                player.kill();
-                player.waitForFinished(5000);
-                out.text = QString::fromUtf8(player.readAll());
-                return false;
-            }
-        }
-        out = {player.exitStatus() == QProcess::NormalExit ? player.exitCode() : -1,
-               QString::fromUtf8(player.readAll())};
-        return true;
+        kcvtest::PlayerProgramRun how;
+        how.poll = kcvtest::ScreenGrabAt("\nrun capture", grab);
+        const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(home, script, log(), how);
+        out = {end.code, end.output};
+        return end.ended;
     }
     QStringList logLines() const
     {

@@ -4,6 +4,7 @@
 // message and leave the user's files as they were. Small file systems are tmpfs mounts (the tests run
 // as root); where none can be mounted those runs are skipped.
 
+#include "PlayerProgram.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
 #include "support/TreeSnapshot.h"
@@ -12,12 +13,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
-#include <QtCore/QProcessEnvironment>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QSettings>
 
 #include <algorithm>
 #include <functional>
@@ -25,8 +23,6 @@
 namespace {
 
 using kcvtest::TempDir;
-
-const QString kPlayer = QStringLiteral(KCV_BIN_DIR "/Kestrova Carvault PC Player");
 
 int run(const QString& program, const QStringList& args, QString* text = nullptr)
 {
@@ -77,42 +73,14 @@ struct ProgramRun {
     QString log() const { return home.file("driver.log"); }
     QString desktop() const { return home.file("home/Desktop"); }
 
-    // Runs the player on script; poll sees the log while it runs. False when it did not end in time.
+    // Runs the player on script; poll sees the log while it runs. False when it did not end in time
+    // or ended with a failure.
     bool start(const QStringList& script, const std::function<void(const QString&)>& poll = {})
     {
-        QDir().mkpath(home.file("home"));
-        QSettings registry(home.file("config/Kestrova Carvault/registry.ini"), QSettings::IniFormat);
-        registry.setValue("Software/Kestrova Carvault PC Player/UpdateServer", "sz:http://127.0.0.1:9/");
-        registry.sync();
-        const QString scriptPath = home.write("script.txt", script.join('\n').toUtf8() + "\n");
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.file("home"));
-        env.insert("XDG_CONFIG_HOME", home.file("config"));
-        env.insert("XDG_DATA_HOME", home.file("data"));
-        env.insert("LANG", "en_US.UTF-8");
-        env.remove("LC_ALL");
-        env.remove("LC_MESSAGES");
-        env.insert("ASAN_OPTIONS", "detect_leaks=0");
-        env.insert("KCV_PLAYER_TEST_SCRIPT", scriptPath);
-        env.insert("KCV_PLAYER_TEST_LOG", log());
-        QProcess player;
-        player.setProcessEnvironment(env);
-        player.setProcessChannelMode(QProcess::MergedChannels);
-        player.start(kPlayer, {});
-        if (!player.waitForStarted(10000))
-            return false;
-        QElapsedTimer bound;
-        bound.start();
-        while (!player.waitForFinished(200)) {
-            if (poll)
-                poll(QString::fromUtf8(kcvtest::readAll(log())));
-            if (bound.elapsed() > 150000) {
-                player.kill();
-                player.waitForFinished(5000);
-                return false;
-            }
-        }
-        return player.exitStatus() == QProcess::NormalExit && player.exitCode() == 0;
+        kcvtest::PlayerProgramRun how;
+        how.poll = poll;
+        const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(home, script, log(), how);
+        return end.ended && end.code == 0;
     }
     QStringList messages() const
     {
