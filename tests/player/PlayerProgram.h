@@ -38,8 +38,8 @@ struct PlayerProgramEnd {
 };
 
 // Runs the player on script in a new user's home below home, logging to logPath.
-inline PlayerProgramEnd runPlayerProgram(const TempDir& home, const QStringList& script, const QString& logPath,
-                                         const PlayerProgramRun& how = {})
+inline PlayerProgramEnd runPlayerProgram(const TempDir& home, const QStringList& script,
+                                         const QString& logPath, const PlayerProgramRun& how = {})
 {
     QDir().mkpath(home.file("home"));
     {
