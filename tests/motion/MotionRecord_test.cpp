@@ -134,9 +134,10 @@ TEST(MotionRecord, ReadRefusesMissingShortAndInKoreaLongerFiles)
         EXPECT_EQ(read.status, 0);
         EXPECT_EQ(read.path, path);
         const MotionRecordLayout* layout = MotionRecordLayoutOf(code);
-        if (code != 304)
+        if (code != 304) {
             EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(read.record.data()), layout->fileBytes),
                       bytes);
+        }
 
         // A shorter file would leave the record partly unset: refused in every country.
         card.write("Setup/setup.bin", bytes.left(bytes.size() - 1));

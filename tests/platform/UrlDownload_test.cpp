@@ -236,8 +236,9 @@ TEST_F(UrlDownloadTest, BodiesPastTheirBoundAreRefusedWithMemoryBounded)
         EXPECT_EQ(DownloadToFileWithMessagePump(job, nullptr), c.expected) << c.path;
         EXPECT_LE(stats.receivedBytes, kBound) << c.path;
         // Held whole, or read without bound from a server that never stops, it would reach megabytes.
-        if (c.path == std::string_view("/endless"))
+        if (c.path == std::string_view("/endless")) {
             EXPECT_LE(stats.peakBufferedBytes, 16 * kDownloadReadBufferBytes);
+        }
         const QStringList left = QDir(dir.path()).entryList(QDir::Files);
         EXPECT_EQ(left, c.expected == S_OK ? QStringList{"out.bin"} : QStringList()) << c.path;
     }

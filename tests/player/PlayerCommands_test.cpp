@@ -193,8 +193,9 @@ TEST(PlaybackCommands, EffectOfEachCommandByState)
         EXPECT_EQ(boxCaptions(ui), c.refused ? QStringList{"652"} : QStringList{});
         EXPECT_EQ(w.dlg->m_nRowStep, 0);
         EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
-        if (c.command == pause && !c.calls.isEmpty())
+        if (c.command == pause && !c.calls.isEmpty()) {
             EXPECT_EQ(w.playButtonShowsPause(), c.playingAfter);
+        }
     }
 }
 

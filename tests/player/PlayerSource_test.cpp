@@ -239,7 +239,7 @@ TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
     EXPECT_EQ(header->text(), "Normal");
     EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 1);
     EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemText(0, 0), "N");
-    for (const char* next : {"Manual", "Event", "Parking", "Total"})
+    for (int click = 0; click < 4; ++click)  // Manual, Event, Parking, Total
         w.notify(SN_LIST_COLUMN_CLICK, 195);
     EXPECT_EQ(header->text(), "Total");
     EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 2);

@@ -203,8 +203,9 @@ TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
         EXPECT_LE(list->columnViewportPosition(last) + list->columnWidth(last), list->viewport()->width());
         // The one-camera list's time column holds the whole date and time beside the bar.
         const QFontMetrics metrics(CreateSkinFont(15, 400, g_UiFaceName));
-        if (list == w.dlg->m_ListOneChannel)
+        if (list == w.dlg->m_ListOneChannel) {
             EXPECT_LE(metrics.horizontalAdvance("2024-03-02 08:00:00"), list->columnWidth(last));
+        }
     }
 }
 

@@ -169,8 +169,9 @@ void useLanguage(const Language& l)
     if (qEnvironmentVariableIsEmpty("KCV_GRAB_DIR"))
         qputenv("KCV_GRAB_DIR", KCV_BIN_DIR "/../grabs");
     // The scaled run really draws scaled.
-    if (const QString factor = qEnvironmentVariable("QT_SCALE_FACTOR"); !factor.isEmpty())
+    if (const QString factor = qEnvironmentVariable("QT_SCALE_FACTOR"); !factor.isEmpty()) {
         EXPECT_DOUBLE_EQ(scale(), factor.toDouble());
+    }
     setUiLanguage(l.language);
     g_CountryCode = l.countryCode;
     SetSkinPalette();

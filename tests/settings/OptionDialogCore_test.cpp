@@ -280,8 +280,9 @@ TEST(OptionDialogCore, FailedSaveKeepsFileAndRecord)
         // Saved once the card takes the write: the same bytes as a save straight after the edit.
         CStructSetup fresh;
         std::memcpy(CurrentRecordOf(fresh, code), edited.constData(), std::size_t(edited.size()));
-        if (code == 203)
+        if (code == 203) {
             ASSERT_EQ(TakeOverWifiTexts(fresh, code, wifi), 0u);
+        }
         kcvtest::TempDir expectedCard;
         ASSERT_TRUE(WriteSetupFile(expectedCard.file("x.bin"), code, CurrentRecordOf(fresh, code), false).ok);
         ASSERT_TRUE(SaveOptionRecord(store, code, code == 203 ? &wifi : nullptr).saved()) << code;

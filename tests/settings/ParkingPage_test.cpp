@@ -272,8 +272,9 @@ TEST(ParkingPage, RowsTitlesLinesAndBandsPerModel)
         const OptionPageLayout layout = ParkingPageLayout(c.code, c.qhd);
         EXPECT_EQ(layout.titles, c.titles) << c.name;
         EXPECT_EQ(layout.lines, c.lines) << c.name;
-        if (!c.radios.empty() || c.titles.empty())
+        if (!c.radios.empty() || c.titles.empty()) {
             EXPECT_EQ(layout.radios, c.radios) << c.name;
+        }
         EXPECT_EQ(ParkingBandRows(c.code, c.qhd), c.bands) << c.name;
     }
     // 305 has no fourth parking mode even on a QHD device, and Extreme comes last.
