@@ -1,1 +1,1 @@
-kcv_bench(card_scan LIBS player common platform)
+kcv_bench(card_scan LIBS recordings common platform)

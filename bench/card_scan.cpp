@@ -4,7 +4,7 @@
 //        bench_card_scan scan <card folder> flat|typed                (scans it once; prints its rows)
 
 #include "common/ProgramState.h"
-#include "player/RecordingScan.h"
+#include "recordings/RecordingScan.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>

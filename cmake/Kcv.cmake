@@ -15,12 +15,16 @@ target_precompile_headers(kcv_pch PRIVATE ${KCV_QT_PCH})
 # A header the compiler cannot use is a warning, not a silent slow build.
 add_compile_options(-Winvalid-pch)
 
-# kcv_library(name [DEPENDS lib...] [QT module...])
-# Every .cpp in the folder becomes part of the library; the folder is an include root of its own
-# and the repository root is the include root of everything ("common/FileFunctions.h").
+# kcv_library(name [DEPENDS lib...] [QT module...] [SUBDIRS folder...])
+# Every .cpp in the folder (and in the SUBDIRS named) becomes part of the library; the repository root
+# is the include root of everything ("common/FileFunctions.h").
 function(kcv_library name)
-    cmake_parse_arguments(ARG "" "" "DEPENDS;QT;EXTRA" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;QT;EXTRA;SUBDIRS" ${ARGN})
+    set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    foreach(sub ${ARG_SUBDIRS})
+        list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${globs})
     # main.cpp belongs to the folder's program, not to its library.
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     if(NOT sources)

@@ -1,6 +1,6 @@
 // The card's record-stop list.
 #include "fuzz/FuzzInput.h"
-#include "player/RecordStops.h"
+#include "recordings/RecordStops.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

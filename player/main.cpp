@@ -1,4 +1,4 @@
-#include "player/KestrovaCarvaultPCPlayerApp.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerApp.h"
 
 #include <QtWidgets/QApplication>
 

@@ -1,7 +1,7 @@
 #include "sdcard/ui/SdCardCommand.h"
 
 #include "common/ProgramState.h"
-#include "player/MediaEngine.h"
+#include "player/engine/MediaEngine.h"
 #include "sdcard/ui/DlgDisk.h"
 
 SdCardCommandResult RunSdCardCommand(const QString& root, int modelCode, IMediaEngine* engine,

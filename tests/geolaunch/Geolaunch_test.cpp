@@ -1,5 +1,5 @@
-#include "player/MapViewerCommand.h"
-#include "player/MapViewerLink.h"
+#include "player/map/MapViewerCommand.h"
+#include "player/map/MapViewerLink.h"
 
 #include "platform/Registry.h"
 #include "support/MessageRecorder.h"

@@ -1,4 +1,4 @@
-#include "player/ContextMenu.h"
+#include "player/mainwindow/ContextMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The copy dialog on a real X server, held in the middle of its second file.
 
-#include "player/DlgCopy.h"
+#include "player/dialogs/DlgCopy.h"
 
 #include "common/ProgramState.h"
 #include "platform/ui/ColorConvert.h"

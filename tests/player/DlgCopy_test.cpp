@@ -1,6 +1,6 @@
 // The copy dialog offscreen with its real worker.
 
-#include "player/DlgCopy.h"
+#include "player/dialogs/DlgCopy.h"
 
 #include "common/ProgramState.h"
 #include "platform/ui/WinMessage.h"

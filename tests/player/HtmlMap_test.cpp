@@ -1,4 +1,4 @@
-#include "player/HtmlMap.h"
+#include "player/map/HtmlMap.h"
 
 #include "platform/Registry.h"
 #include "platform/StringTable.h"

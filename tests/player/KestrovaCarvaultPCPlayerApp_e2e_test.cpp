@@ -1,9 +1,9 @@
-#include "player/KestrovaCarvaultPCPlayerApp.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerApp.h"
 #include "support/ScreenGrab.h"
 
 #include "common/ProgramState.h"
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
-#include "player/MainWindowControls.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/mainwindow/MainWindowControls.h"
 #include "skin/DialogLayout.h"
 #include "skin/DrawFrame.h"
 

@@ -1,5 +1,5 @@
-#include "player/MapViewerLink.h"
-#include "player/MapViewerCommand.h"
+#include "player/map/MapViewerLink.h"
+#include "player/map/MapViewerCommand.h"
 
 #include "platform/Registry.h"
 

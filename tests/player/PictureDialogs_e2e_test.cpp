@@ -1,9 +1,9 @@
 #include "common/ProgramState.h"
 #include "content/ui/DlgImageConverter.h"
 #include "content/ui/Dlgled.h"
-#include "player/DlgAdjustment.h"
-#include "player/DlgRotate1CH.h"
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/dialogs/DlgAdjustment.h"
+#include "player/dialogs/DlgRotate1CH.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "skin/DialogLayout.h"
 #include "skin/SkinPalette.h"

@@ -1,5 +1,5 @@
-#include "player/DlgAdjustment.h"
-#include "player/DlgRotate1CH.h"
+#include "player/dialogs/DlgAdjustment.h"
+#include "player/dialogs/DlgRotate1CH.h"
 
 #include "common/ProgramState.h"
 #include "skin/DialogLayout.h"

@@ -1,8 +1,8 @@
-#include "player/DrawGps.h"
-#include "player/PlayTime.h"
-#include "player/PlayWindow.h"
-#include "player/PlayWindowEmpty.h"
-#include "player/PlayZoom.h"
+#include "player/mainwindow/PlayTime.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/PlayWindowEmpty.h"
+#include "player/map/DrawGps.h"
+#include "recordings/PlayZoom.h"
 
 #include "platform/StringTable.h"
 

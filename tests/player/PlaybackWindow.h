@@ -2,17 +2,17 @@
 // The main window offscreen on a fake engine, with a source set up as opening a card leaves it: the
 // recording table read by the scan and the list filled with its rows. Playback tests start here.
 
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
 #include "platform/KeptFolderListings.h"
-#include "player/CardFileAccess.h"
-#include "player/PlayWindow.h"
-#include "player/PlayWindowEmpty.h"
-#include "player/RecordingListRows.h"
-#include "player/RecordingScan.h"
-#include "player/VlcControl.h"
+#include "player/engine/VlcControl.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/PlayWindowEmpty.h"
+#include "recordings/CardFileAccess.h"
+#include "recordings/RecordingListRows.h"
+#include "recordings/RecordingScan.h"
 #include "settings/CreateSetup.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"

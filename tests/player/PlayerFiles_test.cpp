@@ -1,20 +1,20 @@
 // The recording file commands of the main window (capture, GPS export, copy, save all event files,
 // delete) offscreen, on temporary cards listed by the real scan.
 
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "TrackFixtures.h"
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
 #include "platform/StandardFolders.h"
 #include "platform/ui/WinMessage.h"
-#include "player/CapturePicture.h"
-#include "player/CardFileAccess.h"
-#include "player/ListFilter.h"
-#include "player/PlayWindowEmpty.h"
-#include "player/RecordingListRows.h"
-#include "player/RecordingScan.h"
-#include "player/VlcControl.h"
+#include "player/engine/CapturePicture.h"
+#include "player/engine/VlcControl.h"
+#include "player/mainwindow/PlayWindowEmpty.h"
+#include "recordings/CardFileAccess.h"
+#include "recordings/ListFilter.h"
+#include "recordings/RecordingListRows.h"
+#include "recordings/RecordingScan.h"
 #include "skin/SkinListCtrl.h"
 #include "support/AviBuilder.h"
 #include "support/FakeMediaEngine.h"

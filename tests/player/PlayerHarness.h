@@ -4,7 +4,7 @@
 
 #include "common/ProgramState.h"
 #include "platform/ui/WinMessage.h"
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 #include "skin/SkinPalette.h"
 #include "support/FakeMediaEngine.h"
 

@@ -1,13 +1,13 @@
 // The motion-area command on temporary cards holding the settings store's default records.
 
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
 #include "motion/MotionGrid.h"
 #include "motion/ui/Motion.h"
 #include "motion/ui/MotionAMBACtrl.h"
-#include "player/MainWindowState.h"
-#include "player/PlayWindow.h"
+#include "player/mainwindow/MainWindowState.h"
+#include "player/mainwindow/PlayWindow.h"
 #include "settings/LittleEndian.h"
 #include "settings/SetupFile.h"
 #include "settings/StructSetup.h"

@@ -1,8 +1,8 @@
-#include "player/KestrovaCarvaultPCPlayerApp.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerApp.h"
 
 #include "common/ProgramState.h"
-#include "player/KestrovaCarvaultPCPlayerDlg.h"
-#include "player/PlayTime.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/mainwindow/PlayTime.h"
 #include "skin/SkinListCtrl.h"
 #include "support/FakeVolumes.h"
 #include "support/MediaFixtures.h"

@@ -1,9 +1,9 @@
 #include "PlayerHarness.h"
 
 #include "platform/FolderListing.h"
-#include "player/BusyGuard.h"
-#include "player/MainWindowState.h"
-#include "player/PlayWindowEmpty.h"
+#include "player/mainwindow/MainWindowState.h"
+#include "player/mainwindow/PlayWindowEmpty.h"
+#include "recordings/BusyGuard.h"
 #include "skin/SkinListCtrl.h"
 #include "support/AviBuilder.h"
 #include "support/TempDir.h"

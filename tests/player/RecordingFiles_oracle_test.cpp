@@ -1,7 +1,8 @@
 // The files the recording commands write, read back by outside tools.
 
-#include "player/GpsTrackExport.h"
-#include "player/RecordingCopyJobs.h"
+#include "player/commands/GpsExportWriter.h"
+#include "recordings/GpsTrackExport.h"
+#include "recordings/RecordingCopyJobs.h"
 
 #include "TrackFixtures.h"
 #include "support/QStringPrinter.h"

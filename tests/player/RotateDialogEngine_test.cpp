@@ -1,6 +1,6 @@
-#include "player/DlgRotate1CH.h"
+#include "player/dialogs/DlgRotate1CH.h"
 
-#include "player/VlcControl.h"
+#include "player/engine/VlcControl.h"
 #include "skin/DialogLayout.h"
 #include "support/MediaFixtures.h"
 #include "support/MessageRecorder.h"

@@ -1,4 +1,4 @@
-#include "player/VlcControl.h"
+#include "player/engine/VlcControl.h"
 
 #include "skin/SkinCodes.h"
 #include "support/MediaFixtures.h"

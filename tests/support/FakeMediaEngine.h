@@ -3,7 +3,7 @@
 // posts the engine's time and end messages when the test says so.
 
 #include "platform/ui/WinMessage.h"
-#include "player/MediaEngine.h"
+#include "player/engine/MediaEngine.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QStringList>

@@ -1,6 +1,0 @@
-#include "player/ProgramIcon.h"
-
-QIcon ProgramIcon()
-{
-    return QIcon(QStringLiteral(":/ICON/124"));
-}

@@ -1,0 +1,172 @@
+#include "player/commands/RecordingRepair.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/StringTable.h"
+#include "telemetry/DivFixppCore.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// Opens the recording as the repair will read it: its length, or the reason it cannot be read.
+struct Opened {
+    qint64 length = -1;
+    int error = 0;
+};
+
+Opened openRecording(const QString& path)
+{
+    Opened opened;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        opened.error = errno;
+        return opened;
+    }
+    struct stat st {};
+    char first[12];
+    if (::fstat(fd, &st) != 0)
+        opened.error = errno;
+    else if (!S_ISREG(st.st_mode))
+        opened.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (st.st_size > 0 && ::read(fd, first, sizeof first) < 0)
+        opened.error = errno;
+    else
+        opened.length = qint64(st.st_size);
+    ::close(fd);
+    return opened;
+}
+
+// The repaired file holds the recording's chunks and a new index of 16 bytes a chunk; chunks of a
+// recording are rarely smaller than 256 bytes.
+ULONGLONG expectedRepairedSize(qint64 length)
+{
+    const qint64 chunks = std::min<qint64>(CDivFixppCore::kIndexEntryLimit, length / 256 + 1);
+    return ULONGLONG(length) + 8 + ULONGLONG(chunks) * 16;
+}
+
+bool isSpaceError(int error)
+{
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+enum class Step { Repaired, NothingMoved, Displaced };
+
+struct Attempt {
+    Step step = Step::NothingMoved;
+    bool outOfSpace = false;
+    RepairTargets targets;
+};
+
+Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, RecordingRepairHost& host)
+{
+    Attempt attempt;
+    attempt.targets = repairTargets(path, beside, host.desktopFolder());
+    const RepairTargets& targets = attempt.targets;
+    const QString keptFolder = QFileInfo(targets.original).absolutePath();
+    const QStringList made = makeFolders(keptFolder);
+    // The kept original is the user's only copy of the damaged recording: never overwrite one.
+    if (!QFileInfo(keptFolder).isDir() || QFileInfo::exists(targets.original)) {
+        removeEmptyFolders(made);
+        return attempt;
+    }
+    const bool hadRepaired = QFileInfo::exists(targets.repaired);
+    core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
+    const bool fixed = core.Fix(path, targets.repaired, 1, 1, 0, 1) != FALSE;
+    core.setPumpHook(nullptr);
+    const auto pumping = [&host](std::int64_t, std::int64_t) {
+        host.pump();
+        return true;
+    };
+    if (!fixed) {
+        attempt.outOfSpace = isSpaceError(core.TargetError());
+        if (!hadRepaired)
+            QFile::remove(targets.repaired);
+        removeEmptyFolders(made);
+        return attempt;
+    }
+    // Each move is whole or not at all, also between the card and the desktop.
+    if (!moveFileAtomically(path, targets.original, AtomicFile::Replace::Never, pumping)) {
+        QFile::remove(targets.repaired);
+        removeEmptyFolders(made);
+        return attempt;
+    }
+    if (moveFileAtomically(targets.repaired, path, AtomicFile::Replace::Never, pumping)) {
+        attempt.step = Step::Repaired;
+        return attempt;
+    }
+    if (moveFileAtomically(targets.original, path, AtomicFile::Replace::Never, pumping)) {
+        QFile::remove(targets.repaired);
+        removeEmptyFolders(made);
+        return attempt;
+    }
+    // Neither file can take the recording's place: both stay where they are, and the box says where.
+    attempt.step = Step::Displaced;
+    return attempt;
+}
+
+}  // namespace
+
+RepairTargets repairTargets(const QString& path, bool beside, const QString& desktopFolder)
+{
+    const QFileInfo info(path);
+    const QString folder = beside ? info.absolutePath() : desktopFolder + QStringLiteral("/VU-VOVEREVO");
+    const QString name = info.completeBaseName();
+    const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    return {folder + QLatin1Char('/') + name + QStringLiteral("_fix") + ext,
+            folder + QStringLiteral("/Original/") + name + QStringLiteral("_Original") + ext};
+}
+
+RepairOutcome repairRecording(const QString& path, int channel, CDivFixppCore& core,
+                              RecordingRepairHost& host)
+{
+    host.releaseRecording();
+    // Nothing is asked or created for a file that cannot be read; a file that is gone says nothing.
+    const Opened opened = openRecording(path);
+    if (opened.length < 0) {
+        if (opened.error != ENOENT)
+            host.tellText(loadString(QStringLiteral("RepairUnreadable")).arg(shown(path)));
+        return RepairOutcome::Unreadable;
+    }
+    if (!host.ask(channel == 1 ? 699u : 700u))
+        return RepairOutcome::Declined;
+
+    host.showBusyNote();
+    const QString folder = QFileInfo(path).absolutePath();
+    bool beside = expectedRepairedSize(opened.length) <= host.freeBytes(folder);
+    Attempt attempt = attemptRepair(path, beside, core, host);
+    // The estimate was short of what the card could hold: the desktop takes the repair.
+    if (attempt.step == Step::NothingMoved && beside && attempt.outOfSpace) {
+        beside = false;
+        attempt = attemptRepair(path, beside, core, host);
+    }
+    host.hideBusyNote();
+    switch (attempt.step) {
+        case Step::Repaired:
+            host.tell(beside ? 629u : 631u);
+            return RepairOutcome::Repaired;
+        case Step::Displaced:
+            // Three full paths: a smaller text keeps them inside the box.
+            host.tellText(
+                loadString(QStringLiteral("RepairOriginalKept"))
+                    .arg(shown(path), shown(attempt.targets.original), shown(attempt.targets.repaired)),
+                12);
+            return RepairOutcome::Displaced;
+        case Step::NothingMoved:
+            break;
+    }
+    host.tellText(loadString(QStringLiteral("RepairFailed")).arg(shown(path)));
+    return RepairOutcome::Failed;
+}

@@ -1,0 +1,67 @@
+#include "player/engine/CapturePicture.h"
+
+#include "platform/AtomicFile.h"
+#include "player/engine/MediaEngine.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QImageReader>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int kWaitMs = 3000;
+constexpr int kStepMs = 50;
+
+}  // namespace
+
+bool isWholePicture(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 8)
+        return false;
+    const QByteArray head = file.read(8);
+    if (head.startsWith("\x89PNG")) {
+        // The last chunk: its length (0), "IEND" and its fixed checksum.
+        file.seek(file.size() - 12);
+        if (file.read(12) != QByteArray("\0\0\0\0IEND\xAE\x42\x60\x82", 12))
+            return false;
+    } else if (head.startsWith("\xFF\xD8")) {
+        file.seek(file.size() - 2);
+        if (file.read(2) != QByteArray("\xFF\xD9", 2))
+            return false;
+    }
+    file.close();
+    QImageReader reader(path);
+    QImage image;
+    return reader.read(&image) && !image.isNull();
+}
+
+CaptureResult capturePicture(IMediaEngine& engine, int channel, const QString& source, const QString& target,
+                             const std::function<void(int)>& sleepMs)
+{
+    const QFileInfo recording(source);
+    if (!recording.isFile() || recording.size() == 0)
+        return CaptureResult::SourceMissing;
+    QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kcv-capture-XXXXXX"));
+    if (!scratch.isValid())
+        return CaptureResult::NotTaken;
+    const QString shot = scratch.filePath(QStringLiteral("picture.png"));
+    if (!engine.TakeSnapshot(shot, channel))
+        return CaptureResult::NotTaken;
+    for (int waited = 0; !isWholePicture(shot); waited += kStepMs) {
+        if (waited >= kWaitMs || !sleepMs)
+            return CaptureResult::NotTaken;
+        sleepMs(kStepMs);
+    }
+    const AtomicFileResult saved = copyFileAtomically(shot, target);
+    if (saved)
+        return CaptureResult::Saved;
+    return saved.error == ENOSPC || saved.error == EDQUOT || saved.error == EFBIG
+               ? CaptureResult::DiskFull
+               : CaptureResult::FolderNotWritable;
+}

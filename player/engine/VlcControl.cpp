@@ -1,0 +1,666 @@
+#include "player/engine/VlcControl.h"
+
+#include "platform/ui/WinMessage.h"
+#include "skin/SkinCodes.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLoggingCategory>
+#include <QtCore/QSet>
+#include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QWidget>
+
+#include <vlc/vlc.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+// The engine's own messages: each of its errors is shown once (without a sound device it repeats the
+// same ones for every recording), its notices and traces only when the category's debug output is on.
+Q_LOGGING_CATEGORY(lcEngine, "kcv.engine", QtInfoMsg)
+
+namespace {
+
+// True the first time a text is seen (every time once many were seen); the engine's threads call it.
+bool firstTimeSeen(const QByteArray& text)
+{
+    static std::mutex mutex;
+    static QSet<QByteArray> seen;
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (seen.contains(text))
+        return false;
+    if (seen.size() < 256)
+        seen.insert(text);
+    return true;
+}
+
+void logEngineMessage(void*, int level, const libvlc_log_t* context, const char* format, va_list args)
+{
+    const bool error = level >= LIBVLC_ERROR;
+    if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
+        return;
+    char text[1024];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    const char* module = nullptr;
+    const char* file = nullptr;
+    unsigned line = 0;
+    libvlc_log_get_context(context, &module, &file, &line);
+    if (error) {
+        const QByteArray shown = QByteArray(module ? module : "") + ": " + text;
+        if (firstTimeSeen(shown))
+            qCWarning(lcEngine, "%s", shown.constData());
+    } else {
+        qCDebug(lcEngine, "%s: %s", module ? module : "", text);
+    }
+}
+
+constexpr int kFront = 1;
+constexpr int kRear = 2;
+
+void pumpMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+void waitMs(int ms)
+{
+    QThread::msleep(ms);
+}
+
+QByteArray transformType(int value)
+{
+    switch (value) {
+        case 0:
+            return "vflip";
+        case 1:
+            return "hflip";
+        case 90:
+            return "90";
+        case 180:
+            return "180";
+        case 270:
+            return "270";
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+// Carries the engine's "video output appeared" news to the UI thread, where the picture adjustments
+// and the zoom are set again (the engine applies them only to an existing output).
+class CVlcControl::VoutWatcher : public QObject {
+public:
+    explicit VoutWatcher(CVlcControl* owner) : owner_(owner) {}
+
+    static QEvent::Type voutType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    std::atomic<QObject*> notify{nullptr};
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != voutType())
+            return QObject::event(e);
+        if (owner_->m_bHasFront && owner_->m_pFrontPlayer) {
+            owner_->applyAdjustments(owner_->m_pFrontPlayer);
+            owner_->applyZoom(owner_->m_pFrontPlayer, kFront);
+        }
+        if (owner_->m_bHasRear && owner_->m_pRearPlayer) {
+            owner_->applyAdjustments(owner_->m_pRearPlayer);
+            owner_->applyZoom(owner_->m_pRearPlayer, kRear);
+        }
+        return true;
+    }
+
+private:
+    CVlcControl* owner_;
+};
+
+QStringList CVlcControl::DefaultOptions()
+{
+    return {QStringLiteral("--no-video-title-show"), QStringLiteral("--file-caching=3000"),
+            QStringLiteral("--postproc-q=0")};
+}
+
+CVlcControl::CVlcControl() : m_voutWatcher(std::make_unique<VoutWatcher>(this)) {}
+
+CVlcControl::~CVlcControl()
+{
+    Release();
+}
+
+BOOL CVlcControl::Create(const QStringList& options)
+{
+    m_options = options.isEmpty() ? DefaultOptions() : options;
+    m_nRotation = -1;
+    return createEngine(m_options);
+}
+
+BOOL CVlcControl::createEngine(const QStringList& options)
+{
+    destroyEngine();
+    std::vector<QByteArray> bytes;
+    for (const QString& o : options)
+        bytes.push_back(o.toUtf8());
+    std::vector<const char*> argv;
+    for (const QByteArray& b : bytes)
+        argv.push_back(b.constData());
+    m_pInstance = libvlc_new(int(argv.size()), argv.data());
+    if (!m_pInstance) {
+        if (!m_bReportedNoEngine)
+            qWarning("The media engine could not be started: %s", libvlc_errmsg() ? libvlc_errmsg() : "");
+        m_bReportedNoEngine = true;
+        return FALSE;
+    }
+    libvlc_log_set(m_pInstance, &logEngineMessage, nullptr);
+    m_pFrontPlayer = libvlc_media_player_new(m_pInstance);
+    m_pRearPlayer = libvlc_media_player_new(m_pInstance);
+    if (!m_pFrontPlayer || !m_pRearPlayer) {
+        destroyEngine();
+        return FALSE;
+    }
+    m_pFrontEvents = libvlc_media_player_event_manager(m_pFrontPlayer);
+    m_pRearEvents = libvlc_media_player_event_manager(m_pRearPlayer);
+    libvlc_event_attach(m_pFrontEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
+    libvlc_event_attach(m_pRearEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
+    bindPlayer(m_pFrontPlayer, m_hFrontVideo);
+    bindPlayer(m_pRearPlayer, m_hRearVideo);
+    return TRUE;
+}
+
+void CVlcControl::destroyEngine()
+{
+    detachEvents();
+    for (libvlc_media_player_t** player : {&m_pFrontPlayer, &m_pRearPlayer}) {
+        if (*player) {
+            libvlc_media_player_stop(*player);
+            libvlc_media_player_release(*player);
+            *player = nullptr;
+        }
+    }
+    for (libvlc_media_t** media : {&m_pFrontMedia, &m_pRearMedia}) {
+        if (*media) {
+            libvlc_media_release(*media);
+            *media = nullptr;
+        }
+    }
+    m_pFrontEvents = m_pRearEvents = nullptr;
+    if (m_pInstance) {
+        libvlc_release(m_pInstance);
+        m_pInstance = nullptr;
+    }
+    m_bHasFront = m_bHasRear = FALSE;
+}
+
+void CVlcControl::Release()
+{
+    destroyEngine();
+}
+
+void CVlcControl::bindPlayer(libvlc_media_player_t* player, QWidget* pane)
+{
+    if (!player || !pane)
+        return;
+    // Other platforms (offscreen, Wayland) have no window the engine can draw into; it then picks an
+    // output of its own, so binding is left out there.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    libvlc_media_player_set_xwindow(player, uint32_t(pane->winId()));
+    libvlc_video_set_mouse_input(player, 0);
+    libvlc_video_set_key_input(player, 0);
+}
+
+void CVlcControl::BindVideo(QWidget* front, QWidget* rear)
+{
+    m_hFrontVideo = front;
+    m_hRearVideo = rear;
+    bindPlayer(m_pFrontPlayer, front);
+    bindPlayer(m_pRearPlayer, rear);
+}
+
+void CVlcControl::SetNotifyWindow(QObject* receiver)
+{
+    m_hNotifyWnd = receiver;
+    m_voutWatcher->notify = receiver;
+}
+
+BOOL CVlcControl::setMedia(libvlc_media_player_t* player, libvlc_media_t*& media, const QString& path)
+{
+    libvlc_media_t* fresh = libvlc_media_new_path(m_pInstance, QFile::encodeName(path).constData());
+    if (!fresh)
+        return FALSE;
+    libvlc_media_player_set_media(player, fresh);
+    if (media)
+        libvlc_media_release(media);
+    media = fresh;
+    return TRUE;
+}
+
+BOOL CVlcControl::Open(const QString& frontPath, const QString& rearPath)
+{
+    if (!m_pInstance) {
+        m_bHasFront = m_bHasRear = FALSE;
+        return FALSE;
+    }
+    m_bHasFront = !frontPath.isEmpty() && QFileInfo::exists(frontPath);
+    m_bHasRear = !rearPath.isEmpty() && QFileInfo::exists(rearPath);
+    if (m_bHasFront) {
+        setMedia(m_pFrontPlayer, m_pFrontMedia, frontPath);
+        m_frontPath = frontPath;
+    }
+    if (m_bHasRear) {
+        setMedia(m_pRearPlayer, m_pRearMedia, rearPath);
+        m_rearPath = rearPath;
+    }
+    // One attachment at a time: a second Open without a Stop must not double the messages.
+    detachEvents();
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    attachEvents();
+    return TRUE;
+}
+
+void CVlcControl::attachEvents()
+{
+    m_pAttachedEvents = m_bHasFront ? m_pFrontEvents : m_pRearEvents;
+    if (!m_pAttachedEvents)
+        return;
+    libvlc_event_attach(m_pAttachedEvents, libvlc_MediaPlayerEndReached, &CVlcControl::OnEvent, this);
+    libvlc_event_attach(m_pAttachedEvents, libvlc_MediaPlayerTimeChanged, &CVlcControl::OnEvent, this);
+}
+
+void CVlcControl::detachEvents()
+{
+    if (!m_pAttachedEvents)
+        return;
+    libvlc_event_detach(m_pAttachedEvents, libvlc_MediaPlayerEndReached, &CVlcControl::OnEvent, this);
+    libvlc_event_detach(m_pAttachedEvents, libvlc_MediaPlayerTimeChanged, &CVlcControl::OnEvent, this);
+    m_pAttachedEvents = nullptr;
+}
+
+void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
+{
+    auto* control = static_cast<CVlcControl*>(self);
+    QObject* receiver = control->m_voutWatcher->notify.load();
+    switch (event->type) {
+        case libvlc_MediaPlayerEndReached:
+            PostMessage(receiver, WM_USER, SN_MEDIA_ENDED, 0);
+            break;
+        case libvlc_MediaPlayerTimeChanged:
+            // The time comes with the event: asking the engine from its own thread can deadlock a stop.
+            PostMessage(receiver, WM_USER, SN_MEDIA_TIME,
+                        LPARAM(DWORD(event->u.media_player_time_changed.new_time & 0xFFFFFFFF)));
+            break;
+        case libvlc_MediaPlayerVout:
+            QCoreApplication::postEvent(control->m_voutWatcher.get(), new QEvent(VoutWatcher::voutType()));
+            break;
+        default:
+            break;
+    }
+}
+
+BOOL CVlcControl::Play()
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    m_nFrontPlayResult = m_nRearPlayResult = -1;
+    if (m_bHasFront)
+        m_nFrontPlayResult = libvlc_media_player_play(m_pFrontPlayer);
+    if (m_bHasRear)
+        m_nRearPlayResult = libvlc_media_player_play(m_pRearPlayer);
+    if (m_nFrontPlayResult != -1 || m_nRearPlayResult != -1)
+        return TRUE;
+    Stop();
+    return FALSE;
+}
+
+void CVlcControl::Pause()
+{
+    if (m_bHasFront)
+        libvlc_media_player_pause(m_pFrontPlayer);
+    if (m_bHasRear)
+        libvlc_media_player_pause(m_pRearPlayer);
+}
+
+void CVlcControl::PausePlayer(int channel)
+{
+    if (channel == kFront && m_bHasFront)
+        libvlc_media_player_pause(m_pFrontPlayer);
+    else if (channel == kRear && m_bHasRear)
+        libvlc_media_player_pause(m_pRearPlayer);
+}
+
+BOOL CVlcControl::Stop()
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    detachEvents();
+    if (m_bHasFront)
+        libvlc_media_player_stop(m_pFrontPlayer);
+    pumpMessages();
+    if (m_bHasRear) {
+        if (m_bHasFront)
+            waitMs(100);
+        libvlc_media_player_stop(m_pRearPlayer);
+    }
+    return TRUE;
+}
+
+BOOL CVlcControl::IsOpen() const
+{
+    return m_bHasFront || m_bHasRear;
+}
+
+BOOL CVlcControl::HasChannel(int channel) const
+{
+    return channel == kFront ? m_bHasFront : channel == kRear ? m_bHasRear : FALSE;
+}
+
+libvlc_media_player_t* CVlcControl::timePlayer() const
+{
+    if (m_bHasFront)
+        return m_pFrontPlayer;
+    if (m_bHasRear)
+        return m_pRearPlayer;
+    return nullptr;
+}
+
+BOOL CVlcControl::GetLength(qint64& ms)
+{
+    libvlc_media_player_t* player = timePlayer();
+    if (!player) {
+        ms = 0;
+        return FALSE;
+    }
+    ms = libvlc_media_player_get_length(player);
+    return ms != -1;
+}
+
+BOOL CVlcControl::GetTime(qint64& ms)
+{
+    libvlc_media_player_t* player = timePlayer();
+    if (!player) {
+        ms = 0;
+        return FALSE;
+    }
+    ms = libvlc_media_player_get_time(player);
+    return ms != -1;
+}
+
+BOOL CVlcControl::SeekTo(qint64 ms)
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    qint64 length = 0;
+    // An unknown length (-1, or 0 before the engine knows it) is no bound.
+    if (GetLength(length) && length > 0 && ms > length)
+        ms = length - 1;
+    if (m_bHasFront)
+        libvlc_media_player_set_time(m_pFrontPlayer, ms);
+    if (m_bHasRear)
+        libvlc_media_player_set_time(m_pRearPlayer, ms);
+    return TRUE;
+}
+
+BOOL CVlcControl::SeekBy(int seconds)
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    qint64 now = 0;
+    GetTime(now);
+    qint64 target = now + qint64(seconds) * 1000;
+    qint64 length = 0;
+    if (GetLength(length) && length > 0 && target > length)
+        target = length;
+    if (target < 0)
+        target = 0;
+    if (m_bHasFront)
+        libvlc_media_player_set_time(m_pFrontPlayer, target);
+    if (m_bHasRear)
+        libvlc_media_player_set_time(m_pRearPlayer, target);
+    return TRUE;
+}
+
+BOOL CVlcControl::SetVolume(int volume)
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    m_nVolume = volume;
+    if (m_bHasFront)
+        libvlc_audio_set_volume(m_pFrontPlayer, volume);
+    // Only one channel is ever heard: the rear is silent while a front recording is open.
+    if (m_bHasRear)
+        libvlc_audio_set_volume(m_pRearPlayer, m_bHasFront ? 0 : volume);
+    return TRUE;
+}
+
+BOOL CVlcControl::SetRate(float rate)
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    m_fRate = rate;
+    const bool front = m_bHasFront && libvlc_media_player_set_rate(m_pFrontPlayer, rate) == 0;
+    const bool rear = m_bHasRear && libvlc_media_player_set_rate(m_pRearPlayer, rate) == 0;
+    return front && rear ? TRUE : FALSE;
+}
+
+void CVlcControl::applyAdjustments(libvlc_media_player_t* player)
+{
+    if (!m_bAdjusted || !player)
+        return;
+    libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
+    libvlc_video_set_adjust_float(player, libvlc_adjust_Contrast, m_fContrast);
+    libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, m_fBrightness);
+}
+
+BOOL CVlcControl::SetContrast(double value)
+{
+    return setAdjustment(m_fContrast, value);
+}
+
+BOOL CVlcControl::SetBrightness(double value)
+{
+    return setAdjustment(m_fBrightness, value);
+}
+
+BOOL CVlcControl::setAdjustment(float& stored, double value)
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    stored = float(value);
+    m_bAdjusted = true;
+    if (m_bHasFront)
+        applyAdjustments(m_pFrontPlayer);
+    if (m_bHasRear)
+        applyAdjustments(m_pRearPlayer);
+    return TRUE;
+}
+
+void CVlcControl::applyZoom(libvlc_media_player_t* player, int channel)
+{
+    if (!player)
+        return;
+    const QRect& region = m_zoomRegion[channel - 1];
+    unsigned width = 0, height = 0;
+    const bool known = libvlc_video_get_size(player, 0, &width, &height) == 0 && width && height;
+    if (!m_bMagnify || region.isEmpty() || !known) {
+        libvlc_video_set_crop_geometry(player, nullptr);
+        return;
+    }
+    // The "left+top+right+bottom" form names the borders cut away on each side.
+    const QRect r = region.intersected(QRect(0, 0, int(width), int(height)));
+    if (r.isEmpty()) {
+        libvlc_video_set_crop_geometry(player, nullptr);
+        return;
+    }
+    const QByteArray geometry = QByteArray::number(r.x()) + '+' + QByteArray::number(r.y()) + '+' +
+                                QByteArray::number(int(width) - (r.x() + r.width())) + '+' +
+                                QByteArray::number(int(height) - (r.y() + r.height()));
+    libvlc_video_set_crop_geometry(player, geometry.constData());
+}
+
+BOOL CVlcControl::Magnify(int mode)
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    m_bMagnify = mode != 1;
+    if (m_bHasFront)
+        applyZoom(m_pFrontPlayer, kFront);
+    if (m_bHasRear)
+        applyZoom(m_pRearPlayer, kRear);
+    return TRUE;
+}
+
+void CVlcControl::SetZoomRegion(int channel, const QRect& region)
+{
+    if (channel != kFront && channel != kRear)
+        return;
+    m_zoomRegion[channel - 1] = region;
+    if (HasChannel(channel))
+        applyZoom(channel == kFront ? m_pFrontPlayer : m_pRearPlayer, channel);
+}
+
+void CVlcControl::GetVideoSize(SIZE& front, SIZE& rear)
+{
+    const auto sizeOf = [](libvlc_media_player_t* player, bool open) {
+        unsigned w = 0, h = 0;
+        if (!open || !player || libvlc_video_get_size(player, 0, &w, &h) != 0)
+            return SIZE{};
+        return SIZE{LONG(w), LONG(h)};
+    };
+    front = sizeOf(m_pFrontPlayer, m_bHasFront);
+    rear = sizeOf(m_pRearPlayer, m_bHasRear);
+}
+
+BOOL CVlcControl::TakeSnapshots(const QString& frontPath, const QString& rearPath)
+{
+    if (!m_bHasFront && !m_bHasRear)
+        return FALSE;
+    if (m_bHasFront)
+        libvlc_video_take_snapshot(m_pFrontPlayer, 0, QFile::encodeName(frontPath).constData(), 0, 0);
+    if (m_bHasRear)
+        libvlc_video_take_snapshot(m_pRearPlayer, 0, QFile::encodeName(rearPath).constData(), 0, 0);
+    return TRUE;
+}
+
+BOOL CVlcControl::TakeSnapshot(const QString& path, int channel)
+{
+    libvlc_media_player_t* player = nullptr;
+    if (channel == kFront && m_bHasFront)
+        player = m_pFrontPlayer;
+    else if (channel == kRear && m_bHasRear)
+        player = m_pRearPlayer;
+    if (!player)
+        return FALSE;
+    return libvlc_video_take_snapshot(player, 0, QFile::encodeName(path).constData(), 0, 0) == 0;
+}
+
+void CVlcControl::PauseStillPlaying(int& frontState, int& rearState)
+{
+    const auto settle = [](libvlc_media_player_t* player, libvlc_media_t* media, int& state) {
+        const int before = media ? int(libvlc_media_get_state(media)) : 0;
+        waitMs(50);
+        if (before == libvlc_Playing)
+            libvlc_media_player_pause(player);
+        waitMs(100);
+        state = media ? int(libvlc_media_get_state(media)) : 0;
+    };
+    if (m_bHasFront)
+        settle(m_pFrontPlayer, m_pFrontMedia, frontState);
+    if (m_bHasRear) {
+        if (m_bHasFront)
+            waitMs(50);
+        settle(m_pRearPlayer, m_pRearMedia, rearState);
+    }
+}
+
+int CVlcControl::GetMediaState(int channel)
+{
+    libvlc_media_player_t* player = channel == kFront  ? m_pFrontPlayer
+                                    : channel == kRear ? m_pRearPlayer
+                                                       : nullptr;
+    return player ? int(libvlc_media_player_get_state(player)) : 0;
+}
+
+void CVlcControl::RotateOn(int value)
+{
+    const QByteArray type = transformType(value);
+    if (type.isEmpty())
+        return;
+    m_nRotation = value;
+    recreate(m_options + QStringList{QStringLiteral("--video-filter=transform"),
+                                     QStringLiteral("--transform-type=") + QString::fromLatin1(type)});
+}
+
+void CVlcControl::RotateOff()
+{
+    if (m_nRotation < 0)
+        return;
+    m_nRotation = -1;
+    recreate(m_options);
+}
+
+void CVlcControl::recreate(const QStringList& options)
+{
+    // The engine takes its video filters only when it is created: build it again and bring the
+    // moment back where it was, with its rate, volume, adjustments and zoom.
+    const bool hadFront = m_bHasFront, hadRear = m_bHasRear;
+    const int channel = hadFront ? kFront : kRear;
+    const int state = GetMediaState(channel);
+    qint64 time = 0;
+    GetTime(time);
+    const QString front = hadFront ? m_frontPath : QString();
+    const QString rear = hadRear ? m_rearPath : QString();
+    createEngine(options);
+    if (!m_pInstance || (!hadFront && !hadRear) || !Open(front, rear))
+        return;
+    if (state != libvlc_Playing && state != libvlc_Paused)
+        return;
+    const QByteArray start = ":start-time=" + QByteArray::number(double(time) / 1000.0, 'f', 3);
+    if (m_bHasFront)
+        libvlc_media_add_option(m_pFrontMedia, start.constData());
+    if (m_bHasRear)
+        libvlc_media_add_option(m_pRearMedia, start.constData());
+    if (m_nVolume >= 0)
+        SetVolume(m_nVolume);
+    Play();
+    SetRate(m_fRate);
+    if (state == libvlc_Paused) {
+        // Paused again once the pictures have their new output, which then shows a picture of the
+        // moment: paused before that, the pane kept the old engine's last picture.
+        const auto ready = [&] {
+            return GetMediaState(channel) == libvlc_Playing &&
+                   (!m_bHasFront || libvlc_media_player_has_vout(m_pFrontPlayer) > 0) &&
+                   (!m_bHasRear || libvlc_media_player_has_vout(m_pRearPlayer) > 0);
+        };
+        QElapsedTimer timer;
+        timer.start();
+        while (!ready() && timer.elapsed() < 3000)
+            waitMs(10);
+        Pause();
+        ShowFrame();
+    }
+}
+
+void CVlcControl::ShowFrame()
+{
+    // The engine's frame step: it pauses a player that still plays, and steps a paused one.
+    if (m_bHasFront && m_pFrontPlayer)
+        libvlc_media_player_next_frame(m_pFrontPlayer);
+    if (m_bHasRear && m_pRearPlayer)
+        libvlc_media_player_next_frame(m_pRearPlayer);
+}

@@ -1,0 +1,112 @@
+#pragma once
+// The wrapper of the media engine: one engine instance and the front and rear players, driven
+// together so that the two recordings of one moment play, pause, seek and change rate as one.
+
+#include "player/engine/MediaEngine.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+
+#include <memory>
+
+struct libvlc_instance_t;
+struct libvlc_media_player_t;
+struct libvlc_media_t;
+struct libvlc_event_manager_t;
+struct libvlc_event_t;
+
+class CVlcControl : public IMediaEngine {
+public:
+    // The engine options used on Linux.
+    static QStringList DefaultOptions();
+
+    CVlcControl();
+    ~CVlcControl() override;
+    CVlcControl(const CVlcControl&) = delete;
+    CVlcControl& operator=(const CVlcControl&) = delete;
+
+    // Creates the engine and both players with these options (DefaultOptions() when empty).
+    // FALSE when the engine cannot be created; every later call then fails quietly.
+    BOOL Create(const QStringList& options = {});
+
+    void BindVideo(QWidget* front, QWidget* rear) override;
+    void SetNotifyWindow(QObject* receiver) override;
+    BOOL Open(const QString& frontPath, const QString& rearPath) override;
+    BOOL Play() override;
+    void Pause() override;
+    void PausePlayer(int channel) override;
+    BOOL Stop() override;
+    BOOL IsOpen() const override;
+    BOOL HasChannel(int channel) const override;
+    BOOL GetLength(qint64& ms) override;
+    BOOL GetTime(qint64& ms) override;
+    BOOL SeekTo(qint64 ms) override;
+    BOOL SeekBy(int seconds) override;
+    BOOL SetVolume(int volume) override;
+    BOOL SetRate(float rate) override;
+    BOOL SetContrast(double value) override;
+    BOOL SetBrightness(double value) override;
+    BOOL Magnify(int mode) override;
+    void SetZoomRegion(int channel, const QRect& region) override;
+    void GetVideoSize(SIZE& front, SIZE& rear) override;
+    BOOL TakeSnapshots(const QString& frontPath, const QString& rearPath) override;
+    BOOL TakeSnapshot(const QString& path, int channel) override;
+    void PauseStillPlaying(int& frontState, int& rearState) override;
+    int GetMediaState(int channel) override;
+    void RotateOn(int value) override;
+    void RotateOff() override;
+    void ShowFrame() override;
+    void Release() override;
+
+    // The engine's callback; runs on the engine's threads.
+    static void OnEvent(const libvlc_event_t* event, void* self);
+
+    // The rotation in force (-1 none), as RotateOn took it.
+    int Rotation() const { return m_nRotation; }
+    float Rate() const { return m_fRate; }
+
+private:
+    class VoutWatcher;
+
+    BOOL createEngine(const QStringList& options);
+    void recreate(const QStringList& options);
+    void destroyEngine();
+    void bindPlayer(libvlc_media_player_t* player, QWidget* pane);
+    void attachEvents();
+    void detachEvents();
+    void applyAdjustments(libvlc_media_player_t* player);
+    BOOL setAdjustment(float& stored, double value);
+    void applyZoom(libvlc_media_player_t* player, int channel);
+    libvlc_media_player_t* timePlayer() const;
+    BOOL setMedia(libvlc_media_player_t* player, libvlc_media_t*& media, const QString& path);
+
+    libvlc_instance_t* m_pInstance = nullptr;
+    libvlc_media_player_t* m_pFrontPlayer = nullptr;
+    libvlc_media_player_t* m_pRearPlayer = nullptr;
+    libvlc_media_t* m_pFrontMedia = nullptr;
+    libvlc_media_t* m_pRearMedia = nullptr;
+    libvlc_event_manager_t* m_pFrontEvents = nullptr;
+    libvlc_event_manager_t* m_pRearEvents = nullptr;
+    libvlc_event_manager_t* m_pAttachedEvents = nullptr;
+    BOOL m_bHasFront = FALSE;
+    BOOL m_bHasRear = FALSE;
+    QPointer<QWidget> m_hFrontVideo;
+    QPointer<QWidget> m_hRearVideo;
+    QPointer<QObject> m_hNotifyWnd;
+    float m_fContrast = 1.0f;
+    float m_fBrightness = 1.0f;
+    bool m_bAdjusted = false;
+    float m_fRate = 1.0f;
+    int m_nVolume = -1;
+    int m_nFrontPlayResult = -1;
+    int m_nRearPlayResult = -1;
+    bool m_bMagnify = false;
+    QRect m_zoomRegion[2];
+    int m_nRotation = -1;
+    QStringList m_options;
+    QString m_frontPath;
+    QString m_rearPath;
+    bool m_bReportedNoEngine = false;
+    std::unique_ptr<VoutWatcher> m_voutWatcher;
+};

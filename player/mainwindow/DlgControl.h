@@ -1,0 +1,174 @@
+#pragma once
+// The base of the player's main window: the skinned frame with every panel object of the player (the
+// settings store, buttons, lists, the media engine, the video panes and their placeholders, the
+// motion-area editors, the value panel and graph, the speed and time labels and the map page), the
+// window's background and size limits, and the menu handlers that only touch these members. The
+// tools reach these members through AfxGetMainWnd(); none of them calls a method of the window.
+
+#include "common/MainWindowAccess.h"
+#include "player/mainwindow/PlayerServices.h"
+#include "recordings/AnchorLayout.h"
+#include "settings/StructSetup.h"
+#include "skin/DrawFrame.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStringList>
+#include <QtWidgets/QMenu>
+
+#include <memory>
+
+class CSkinButton;
+class CSkinRadioButton;
+class CSkinSlider;
+class CSkinListCtrl;
+class CSkinScope;
+class CPlayWindowEmpty;
+class CPlayWindow;
+class CMotion;
+class CMotionAMBACtrl;
+class CDrawGps;
+class CDataParser;
+class CPlayTime;
+class CHtmlMap;
+class CDropListWnd;
+class IMediaEngine;
+class QTemporaryDir;
+
+class CDlgControl : public CDrawFrame, public MainWindowAccess {
+public:
+    explicit CDlgControl(const PlayerServices& services, QWidget* parent = nullptr);
+    ~CDlgControl() override;
+
+    BOOL m_bControlsReady = FALSE;
+    BOOL m_bFrontOpen = FALSE;
+    BOOL m_bRearOpen = FALSE;
+    double m_dLastLongitude = 0;
+    double m_dLastLatitude = 0;
+    int m_nLastSpeed = 0;
+    int m_nSpeedReadout = 0;
+    int m_nRowStep = 0;
+    int m_nCurrentRow = 0;
+    CStructSetup m_Setup;
+    int m_nSetupFileSize = 0;
+    int m_nSetupRecordSize = 0;
+    QString m_strSavePathHD;
+    QString m_strSavePathVGA;
+    BOOL m_bGpsValid = FALSE;
+    BOOL m_bGpsReadout = FALSE;
+    QString m_strSpeed;
+    CAnchorLayout m_Layout;
+    CSkinButton* m_Buttons[27] = {};
+    CSkinRadioButton* m_Radios[5] = {};
+    CSkinSlider* m_VolumeSlider = nullptr;
+    int m_nTableRow = -1;
+    CSkinListCtrl* m_ListOneChannel = nullptr;
+    CSkinListCtrl* m_ListTwoChannel = nullptr;
+    std::unique_ptr<QStringList[]> m_pRecordings;
+    std::unique_ptr<QStringList[]> m_pScanColumns;
+    IMediaEngine& m_Vlc;
+    BOOL m_bAutoNextArmed = FALSE;
+    CPlayWindowEmpty* m_FrontEmpty = nullptr;
+    CPlayWindowEmpty* m_RearEmpty = nullptr;
+    CPlayWindow* m_FrontVideo = nullptr;
+    CPlayWindow* m_RearVideo = nullptr;
+    qint64 m_nMediaLength = 0;
+    float m_fBrightness = 0;
+    float m_fContrast = 0;
+    float m_fPlayRate = 0;
+    float m_fAppliedRate = 0;
+    BOOL m_bNightMode = FALSE;
+    BOOL m_bSoundOn = FALSE;
+    int m_nVolume = 0;
+    BOOL m_bMotionEdit = FALSE;
+    quint64 m_nMotionMaskFront = 0;
+    quint64 m_nMotionMaskRear = 0;
+    QString m_strSnapshotFront;
+    QString m_strSnapshotRear;
+    // The private folder (mode 0700) that holds the snapshots of the current motion-area edit: made on
+    // entering, removed with its files on leaving, so nothing is written beside the user's recordings.
+    QString m_strSnapshotFolder;
+    std::shared_ptr<QTemporaryDir> m_pSnapshotDir;
+    CMotion* m_MotionFront = nullptr;
+    CMotion* m_MotionRear = nullptr;
+    CMotionAMBACtrl* m_MotionRectFront = nullptr;
+    CMotionAMBACtrl* m_MotionRectRear = nullptr;
+    BOOL m_bZoomMode = FALSE;
+    int m_nZoomView = 0;
+    SIZE m_sizeFrontVideo{};
+    SIZE m_sizeRearVideo{};
+    RECT m_rcZoomVideoWindow{};
+    RECT m_rcZoomVideoClient{};
+    RECT m_rcFrontPane{};
+    RECT m_rcRearPane{};
+    CSkinScope* m_Scope = nullptr;
+    CDrawGps* m_SpeedLabel = nullptr;
+    CDataParser* m_Graph = nullptr;
+    CPlayTime* m_TimeLabel = nullptr;
+    CHtmlMap* m_Map = nullptr;
+    CDropListWnd* m_pMapProviderList = nullptr;
+    CDropListWnd* m_pPlaySpeedList = nullptr;
+    CDropListWnd* m_pSpeedUnitList = nullptr;
+    CDropListWnd* m_pTimeLapseSpeedList = nullptr;
+    int m_nRotateFront = 0;
+    int m_nRotateRear = 0;
+    BOOL m_bMapViewerOn = FALSE;
+    BOOL m_bMenuReady = FALSE;
+    int m_nContextMenuId = 0;
+
+    // The control of an id on the client area; nullptr when none.
+    QWidget* GetDlgItem(int id) const;
+    // A control's rectangle in client coordinates.
+    RECT ClientRectOf(int id) const;
+
+    void ResetPositionState();
+    // 0 without zoom; else 1 or 2 for the pane under the cursor, 0 outside both.
+    int HitTestVideoPane() const;
+    int HitTestVideoPaneAt(POINT client) const;
+    // Asks for the right-click menu at a point of a right press: it opens from the event loop once
+    // the press is handled, when the point lies over the video and no menu is open.
+    void RequestContextMenu(POINT client, POINT screen);
+    // Opens the right-click menu (without waiting for it) when the point lies over the video.
+    void ShowContextMenuAt(POINT client, POINT screen);
+    // The right-click menu while it is open, else nullptr.
+    QMenu* ContextMenu() const { return m_pContextMenu; }
+
+    // The position tick, once per new shown second, with the real play time.
+    void UpdatePosition(int playTimeMs);
+
+    void OnVolumeUp();
+    void OnVolumeDown();
+    void OnMute();
+    void OnMapGoogle();
+    void OnMapDaum();
+    void OnMapNaver();
+
+    const PlayerServices& Services() const { return m_services; }
+
+    // What the tools and settings dialogs reach of the window (DlgControlAccess.cpp); the window
+    // registers itself while it lives.
+    QString GetSavePathHD() const override;
+    void SetSavePathHD(const QString& path) override;
+    QString GetSavePathVGA() const override;
+    void SetSavePathVGA(const QString& path) override;
+    int GetSetupFileSize() const override;
+    void SetSetupFileSize(int bytes) override;
+    int GetSetupRecordSize() const override;
+    void SetSetupRecordSize(int bytes) override;
+    QString GetSnapshotFront() const override;
+    QString GetSnapshotRear() const override;
+
+protected:
+    void paintClient(QPainter& dc) override;
+    // The client area's background, as WM_ERASEBKGND draws it.
+    void EraseBackground(QPainter& dc);
+
+    PlayerServices m_services;
+
+private:
+    void createControls();
+    void applyVolume();
+    void chooseMap(UINT captionString, UINT pageString);
+
+    QPointer<QMenu> m_pContextMenu;
+    bool m_bContextMenuRequested = false;
+};

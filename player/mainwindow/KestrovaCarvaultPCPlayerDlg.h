@@ -1,0 +1,195 @@
+#pragma once
+// The player's main window. Its methods live in one file per concern:
+//   PlayerDlg.cpp          construction, OnInitDialog, InitControls, message and command dispatch, Exit,
+//                          the caption menu and the About box
+//   PlayerDlgLayout.cpp    anchors, relayout on resize, the map panel, the pane rectangles, the
+//                          splitter band and the zoom re-aim after a view switch
+//   PlayerDlgMenu.cpp      the right-click menu
+//   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, close
+//   PlayerDlgTimers.cpp    the timers' ticks, the motion-area snapshots among them
+//   PlayerDlgSource.cpp    opening a source, the recording scan and list
+//   PlayerDlgPlayback.cpp  playing a recording, the next row and the position tick
+//   PlayerDlgCommands.cpp  the playback commands (previous, back, play/pause, forward)
+//   PlayerDlgTools.cpp     the tool commands (adjust, rotate, zoom, popups, drive and folder choice,
+//                          settings, SD card, LED, pictures, map viewer)
+//   PlayerDlgFiles.cpp     the recording file commands (capture, GPS export, copy, delete)
+//   PlayerDlgMotion.cpp    the motion-area command
+//   PlayerDlgUpdate.cpp    the update check
+//   PlayerDlgTelemetry.cpp what the graph's position update asks of the window
+
+#include "platform/KeptFolderListings.h"
+#include "player/commands/UpdateCheck.h"
+#include "player/commands/UpdateProcessView.h"
+#include "player/mainwindow/DlgControl.h"
+#include "recordings/ListFilter.h"
+#include "recordings/RecordingTable.h"
+#include "telemetry/TelemetryHost.h"
+
+#include <QtGui/QIcon>
+
+struct DropMenuResult;
+
+class CKestrovaCarvaultPCPlayerDlg : public CDlgControl, public TelemetryHost, public UpdateProcessView {
+public:
+    // Menu commands of the right-click menu and the keys.
+    enum Command {
+        ID_MAP_DAUM = 1000,
+        ID_SAVE_ALL_EVENTS = 1001,
+        ID_EXIT = 1002,
+        ID_PLAY_FORWARD = 1003,
+        ID_SELECT_FOLDER = 1004,
+        ID_MAP_GOOGLE = 1005,
+        ID_MUTE = 1006,
+        ID_MAP_NAVER = 1007,
+        ID_PLAY_NEXT = 1008,
+        ID_SETTING = 1009,
+        ID_PLAY_PAUSE = 1010,
+        ID_PLAY_PREVIOUS = 1011,
+        ID_PLAY_BACKWARD = 1012,
+        ID_SELECT_DRIVE = 1013,
+        ID_VOLUME_DOWN = 1014,
+        ID_VOLUME_UP = 1015,
+    };
+    // The About item of the caption menu (the system menu's).
+    static constexpr UINT IDM_ABOUTBOX = 16;
+
+    explicit CKestrovaCarvaultPCPlayerDlg(const PlayerServices& services, QWidget* parent = nullptr);
+    ~CKestrovaCarvaultPCPlayerDlg() override;
+
+    QIcon m_hIcon;
+    BOOL m_bSplitterDrag = FALSE;
+    int m_nDragX = 0;
+    int m_nDragY = 0;
+
+    BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // Set-up (PlayerDlg.cpp).
+    void InitControls();
+    void ReadSaveFolders();
+    void CreatePopupLists();
+    void OnSysCommand(UINT id);
+    void OnExit();
+
+    // Layout (PlayerDlgLayout.cpp).
+    void RegisterAnchors();
+    void RepositionControls();
+    void HideMapPanel();
+    // The two panes' rectangles in client coordinates, as painting refreshes them.
+    void RefreshPaneRects();
+    // Whether the cursor at this client point lies in the band between the video and the graph.
+    bool InSplitterBand(POINT client) const;
+    void ResetZoomCursor(int mode);
+
+    // Input, notifications and timers (PlayerDlgInput.cpp).
+    void OnSkinNotify(WPARAM code, LPARAM value);
+    void OnRadioSelect(int id);
+    void OnClose();
+    void OnSkinButton(UINT id);
+    void OnDropListSelect(const DropMenuResult* result);
+    // SN_MEDIA_TIME: the graph every time, the time label and position once per new second.
+    void OnMediaTime(int positionMs);
+    // A key for the window; TRUE when it is used up.
+    BOOL OnKeyDown(UINT key);
+    // The ticks of the window's timers.
+    void OnAfterOpenTimer();
+    void OnViewSwitchTimer();
+    void OnMotionSnapshotTimer();
+    void OnAutoNextTimer();
+    void OnStartUpdaterTimer();
+    // The splitter between the video and the graph, in client coordinates.
+    void OnSplitterPress(POINT client);
+    void OnSplitterMove(POINT client);
+    void OnSplitterRelease();
+
+    // Source and list (PlayerDlgSource.cpp).
+    void OpenSource(BOOL automatic);
+    // No recordings to show: the placeholders stand in the panes' place, the graph and value panel
+    // are cleared, and the list and view radios fit the source's channel count.
+    void ShowNoRecordings();
+    void ScanRecordings();
+    void FillRecordingList();
+    void CycleListFilter();
+    // Rebuilds the recording table from a folder; the number of rows.
+    int ScanRecordings(const QString& folder);
+    // Lists the table's rows that pass the filter in the list of the source.
+    void FillRecordingList(ListFilter filter);
+    // The recording table as m_pRecordings holds it.
+    RecordingTable RecordingTableOfColumns() const;
+    // A source with recordings: after a short wait the first one plays in place of the placeholders.
+    void StartFirstRecording();
+
+    // Playback (PlayerDlgPlayback.cpp).
+    void PlayRecording(int row);
+    void OnPlayNext();
+
+    // Playback commands (PlayerDlgCommands.cpp).
+    void OnPlayPrevious();
+    void OnPlayPause();
+    void OnPlayForward();
+    void OnPlayBackward();
+
+    // Tools (PlayerDlgTools.cpp).
+    void OnAdjust();
+    void OnNightMode();
+    void OnRotate();
+    void OnZoom();
+    void OnPlaySpeed();
+    void OnSpeedUnit();
+    void OnSetting();
+    void OnLedEditor();
+    void OnDisplayImage();
+    void OnUserImage();
+    void OnMapViewer();
+    void OnSelectDrive();
+    void OnSelectFolder();
+
+    // Recording files (PlayerDlgFiles.cpp).
+    void OnCapture();
+    void OnGetGps();
+    void OnCopy();
+    void OnSaveAllEventFiles();
+    void OnDelete();
+
+    // Motion area (PlayerDlgMotion.cpp).
+    void OnEventArea();
+
+    // Update check (PlayerDlgUpdate.cpp).
+    void UpdateProcess(BOOL startup);
+    // What the last accepted player update starts from timer 300.
+    UpdateProcessResult m_UpdaterStart;
+
+    // TelemetryHost (PlayerDlgTelemetry.cpp).
+    bool motionEditActive() const override;
+    bool mouseInsideGraph() const override;
+    void SetTexts(const QString (&texts)[15]) override;
+
+    // UpdateProcessView (PlayerDlgUpdate.cpp).
+    void RedrawPlayButton() override;
+    void RedrawVideoPanes() override;
+    int AskToUpdate(UINT stringId) override;
+
+protected:
+    void OnTimer(UINT_PTR id) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    bool clientEvent(QEvent* e) override;
+
+private:
+    class LayoutHost;
+    std::shared_ptr<AnchorHost> m_pLayoutHost;
+    // The open source's folders, each listed once from its open (or rescan) to the next: the scan,
+    // the list and every playback start ask these listings.
+    KeptFolderListings m_cardListings;
+
+    void showCaptionMenu(const QPoint& globalPos);
+    // The graph and value panel show nothing.
+    void clearTelemetryView();
+    // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.
+    static QWidget* channelEditor(CMotion* grid);
+    void relayout();
+};

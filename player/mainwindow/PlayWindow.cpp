@@ -1,0 +1,125 @@
+#include "player/mainwindow/PlayWindow.h"
+
+#include "common/ProgramState.h"
+#include "platform/ui/ColorConvert.h"
+#include "platform/ui/WinMessage.h"
+#include "player/engine/MediaEngine.h"
+#include "player/mainwindow/DlgControl.h"
+#include "skin/SkinPalette.h"
+
+#include <QtGui/QPainter>
+
+RECT InnerVideoRect(int cw, int ch, int width, int height)
+{
+    if (width < cw && height < ch) {
+        const int x = (cw - width) / 2;
+        const int y = (ch - height) / 2;
+        return RECT{x, y, x + width, y + height};
+    }
+    return RECT{0, 0, cw, ch};
+}
+
+CPlayWindow::CPlayWindow(QWidget* parent, int id) : CWnd(parent)
+{
+    SetDlgCtrlID(id);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // The engine draws into this child; it starts without area until a video size is known.
+    m_wndVideo = new CWnd(this);
+    m_wndVideo->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_wndVideo->setAutoFillBackground(true);
+    QPalette black = m_wndVideo->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_wndVideo->setPalette(black);
+    m_wndVideo->setGeometry(0, 0, 0, 0);
+}
+
+void CPlayWindow::layoutInner()
+{
+    m_rcClient = GetClientRect();
+    const RECT r = InnerVideoRect(m_rcClient.right, m_rcClient.bottom, m_nVideoWidth, m_nVideoHeight);
+    m_wndVideo->MoveWindow(r);
+}
+
+void CPlayWindow::SetVideoSize(int width, int height)
+{
+    m_nVideoWidth = width;
+    m_nVideoHeight = height;
+    layoutInner();
+}
+
+void CPlayWindow::resizeEvent(QResizeEvent* e)
+{
+    CWnd::resizeEvent(e);
+    layoutInner();
+}
+
+void CPlayWindow::paintEvent(QPaintEvent*)
+{
+    m_rcClient = GetClientRect();
+    QPainter p(this);
+    p.fillRect(rect(), toQColor(g_ColorVideoBack));
+}
+
+void CPlayWindow::UpdateZoomGeometry()
+{
+    const auto* main = dynamic_cast<const CDlgControl*>(AfxGetMainWnd());
+    if (!main)
+        return;
+    const SIZE size = g_ZoomPane == 1   ? main->m_sizeFrontVideo
+                      : g_ZoomPane == 2 ? main->m_sizeRearVideo
+                                        : SIZE{};
+    if (g_ZoomPane == 1 || g_ZoomPane == 2) {
+        m_nVideoHeight = size.cy;
+        m_nZoomVideoWidth = size.cx;
+    }
+    ZoomLines lines{m_nZoomX, m_nZoomTopLine, m_nZoomBaseLine};
+    if (ComputeZoomLines(main->m_rcZoomVideoWindow, main->m_rcZoomVideoClient, m_nVideoHeight, lines)) {
+        m_nZoomX = lines.zoomX;
+        m_nZoomTopLine = lines.topLine;
+        m_nZoomBaseLine = lines.baseLine;
+    }
+    const int W = main->m_rcZoomVideoClient.right - main->m_rcZoomVideoClient.left;
+    if (g_ZoomPane == 1) {
+        m_nZoomWidthFront = W;
+        if (m_nZoomRefWidthFront == 0)
+            m_nZoomRefWidthFront = W;
+    } else if (g_ZoomPane == 2) {
+        m_nZoomWidthRear = W;
+        if (m_nZoomRefWidthRear == 0)
+            m_nZoomRefWidthRear = W;
+    }
+}
+
+void CPlayWindow::ApplyZoomLevel(int channel, int level)
+{
+    if (m_pEngine)
+        m_pEngine->SetZoomRegion(
+            channel, ZoomRegionForLevel(level, {m_nZoomX, m_nZoomTopLine, m_nZoomBaseLine}, m_nZoomVideoWidth,
+                                        m_nVideoHeight));
+}
+
+void CPlayWindow::OnWheelZoom(short delta, int x, int y)
+{
+    // The engine zooms by a call, so the cursor is never moved and x and y are not needed.
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    const bool front = g_ZoomPane == 1;
+    int& level = front ? g_ZoomLevelFront : g_ZoomLevelRear;
+    int& width = front ? m_nZoomWidthFront : m_nZoomWidthRear;
+    int& refWidth = front ? m_nZoomRefWidthFront : m_nZoomRefWidthRear;
+
+    WheelZoomInput in;
+    in.level = level;
+    in.zoomWidth = width;
+    in.refWidth = refWidth;
+    in.lines = ZoomLines{m_nZoomX, m_nZoomTopLine, m_nZoomBaseLine};
+    in.viewMode = g_ViewMode;
+    in.viewKeySwitch = g_ViewKeySwitch != FALSE;
+    in.delta = delta;
+    const WheelZoomOutcome out = WheelZoomStep(in);
+    for (int applied : out.applied)
+        ApplyZoomLevel(front ? 1 : 2, applied);
+    refWidth = out.refWidth;
+    g_ViewKeySwitch = out.viewKeySwitch ? TRUE : FALSE;
+    level = out.level;
+}

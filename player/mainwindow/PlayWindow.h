@@ -1,0 +1,54 @@
+#pragma once
+// A video pane of the main window (controls 192 front, 193 rear). The media engine draws into the
+// pane's inner child, which is centred at the video's size when the video is smaller than the pane
+// and stretched over it otherwise. The pane also turns wheel steps over a zoomed pane into zoom
+// levels for the engine.
+
+#include "platform/ui/Wnd.h"
+#include "recordings/PlayZoom.h"
+
+class IMediaEngine;
+
+// Where the inner child goes in a client area of cw x ch for a video of width x height.
+RECT InnerVideoRect(int cw, int ch, int width, int height);
+
+class CPlayWindow : public CWnd {
+public:
+    explicit CPlayWindow(QWidget* parent = nullptr, int id = 0);
+
+    // The window the engine draws into.
+    QWidget* VideoWindow() const { return m_wndVideo; }
+
+    void SetVideoSize(int width, int height);
+    // Recomputes the gauge from the main window's measured video window (g_ZoomPane's channel).
+    void UpdateZoomGeometry();
+    // One wheel step over the pane; x and y are the cursor's screen position.
+    void OnWheelZoom(short delta, int x, int y);
+    // Sets a level of the channel on the engine.
+    void ApplyZoomLevel(int channel, int level);
+
+    // The engine that takes the zoom; the main window sets it.
+    IMediaEngine* m_pEngine = nullptr;
+
+    RECT m_rcClient{};
+    CWnd* m_wndVideo = nullptr;
+    int m_nVideoWidth = 0;
+    int m_nVideoHeight = 0;
+    int m_nZoomX = 0;
+    int m_nZoomTopLine = 0;
+    int m_nZoomBaseLine = 0;
+    int m_nZoomWidthFront = 0;
+    int m_nZoomRefWidthFront = 0;
+    int m_nZoomWidthRear = 0;
+    int m_nZoomRefWidthRear = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void layoutInner();
+
+    // The video width of the channel measured with the gauge; the region keeps the picture's shape.
+    int m_nZoomVideoWidth = 0;
+};

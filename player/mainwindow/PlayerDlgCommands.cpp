@@ -1,0 +1,52 @@
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/ProgramState.h"
+#include "player/engine/MediaEngine.h"
+#include "player/mainwindow/PlayerCommandSteps.h"
+
+namespace {
+
+constexpr int kSeekSeconds = 10;
+
+}  // namespace
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
+{
+    if (RefuseWhileMotionEdit(*this))
+        return;
+    const int row = PreviousRecordingRow(ActiveRecordingCount(*this), m_nCurrentRow, g_IsPlaying);
+    if (row < 0)
+        return;
+    m_nRowStep = 1;
+    PlayRecording(row);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    if (g_IsPlaying) {
+        m_Vlc.Pause();
+        SetPlayState(*this, false);
+    } else {
+        m_Vlc.Play();
+        SetPlayState(*this, true);
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    // A paused recording keeps its place.
+    if (g_IsPlaying)
+        m_Vlc.SeekBy(kSeekSeconds);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    if (g_IsPlaying)
+        m_Vlc.SeekBy(-kSeekSeconds);
+}

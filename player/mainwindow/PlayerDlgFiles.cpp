@@ -1,0 +1,472 @@
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/CardLayout.h"
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "common/TwoChannelSource.h"
+#include "platform/AtomicFile.h"
+#include "platform/PathResolver.h"
+#include "platform/StringTable.h"
+#include "player/commands/GpsExportWriter.h"
+#include "player/dialogs/DlgCopy.h"
+#include "player/engine/CapturePicture.h"
+#include "player/engine/MediaEngine.h"
+#include "player/mainwindow/PlayTime.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/PlayWindowEmpty.h"
+#include "player/mainwindow/PlayerCommandSteps.h"
+#include "recordings/BusyGuard.h"
+#include "recordings/CaptureNames.h"
+#include "recordings/CardDisplayName.h"
+#include "recordings/GpsTrackExport.h"
+#include "recordings/ListSelection.h"
+#include "recordings/RecordingCopyJobs.h"
+#include "recordings/RecordingDelete.h"
+#include "recordings/RecordingPaths.h"
+#include "skin/DlgMessage.h"
+#include "skin/SkinListCtrl.h"
+#include "telemetry/ui/DataParser.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+QString formatted(UINT id, const QString& text)
+{
+    return QString::asprintf(loadString(id).toUtf8().constData(), text.toUtf8().constData());
+}
+
+QString formatted(UINT id, int n)
+{
+    return QString::asprintf(loadString(id).toUtf8().constData(), n);
+}
+
+QString formatted(const QString& key, int n)
+{
+    return QString::asprintf(loadString(key).toUtf8().constData(), n);
+}
+
+QString folderOf(QString path)
+{
+    if (!path.isEmpty())
+        AppendBackslash(path);
+    return path;
+}
+
+// The list of the source and the column of its date and time.
+struct ActiveList {
+    CSkinListCtrl* list;
+    int textColumn;
+};
+
+ActiveList activeList(const CDlgControl& dlg)
+{
+    if (IsTwoChannelSource(g_ModelCode, g_ChannelCode))
+        return {dlg.m_ListTwoChannel, 3};
+    return {dlg.m_ListOneChannel, 1};
+}
+
+QString headerText(const CSkinListCtrl* list)
+{
+    const QTableWidgetItem* header = list->horizontalHeaderItem(0);
+    return header ? header->text() : QString();
+}
+
+struct ListItem {
+    int item = -1;
+    QString text;
+};
+
+QList<ListItem> selectedItems(const ActiveList& active)
+{
+    QStringList indexes;
+    QStringList texts;
+    active.list->GetSelectedItems(indexes, texts, active.textColumn);
+    QList<ListItem> items;
+    for (qsizetype k = 0; k < indexes.size(); ++k)
+        items.append({indexes[k].toInt(), texts[k]});
+    return items;
+}
+
+// The table row behind every item of the list as it shows now: the filter its header names, or the
+// whole table when the list was filled unfiltered under another header.
+QList<int> itemRowsOf(const ActiveList& active, const RecordingTable& table)
+{
+    const RecordingListContext context = RecordingListContext::fromProgramState();
+    for (ListFilter filter : {listFilterOfHeader(headerText(active.list)), LIST_FILTER_TOTAL}) {
+        QList<int> rows = listItemTableRows(table, filter, context);
+        if (rows.size() == active.list->GetItemCount())
+            return rows;
+    }
+    return {};
+}
+
+QString stampKey(const QString& text)
+{
+    QString key = text;
+    NormalizeStampText(key);
+    return key;
+}
+
+RecordingPaths pathsOf(const RecordingTable& table, int row)
+{
+    return recordingPaths(table, row, g_SourceRoot, DetectCardLayout(g_SourceRoot));
+}
+
+void pausePlayback(CDlgControl& dlg, bool eachPlayer)
+{
+    if (!g_IsPlaying)
+        return;
+    SetPlayState(dlg, false);
+    if (eachPlayer) {
+        for (int channel : {1, 2}) {
+            if (dlg.m_Vlc.HasChannel(channel))
+                dlg.m_Vlc.PausePlayer(channel);
+        }
+    } else {
+        dlg.m_Vlc.Pause();
+    }
+}
+
+// A record-stop interval of a KSV card: its front cell holds the interval's end, no file.
+bool isRecordStopRow(const RecordingTable& table, int row)
+{
+    QString ext;
+    return table.number(row, RCOL_EXT) == REC_EXT_KSV &&
+           GetExtensionTypeOfName(table.cell(row, RCOL_FRONT_FILE), ext) == REC_EXT_NONE;
+}
+
+// Copies the rows' files behind the copy dialog, and says how many pairs did not arrive.
+void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& rows, CopyCommand command)
+{
+    CopyContext context;
+    context.command = command;
+    context.modelCode = g_ModelCode;
+    context.volumeName = cardDisplayName(g_SourceRoot);
+    context.startTime = dlg.Services().localTime();
+    context.saveFolder =
+        folderOf(g_ModelCode == 101 || g_ModelCode == 102 ? dlg.m_strSavePathVGA : dlg.m_strSavePathHD);
+    GetDesktopFolder(context.desktopFolder);
+    context.sourceRoot = folderOf(g_SourceRoot);
+    context.cardRoot = folderOf(g_CardRoot);
+    const CopyFolders folders = copyFolders(context);
+
+    int notCopied = copyReached(copyPairKeepingTarget(settingsFileCopy(context, folders))) ? 0 : 1;
+    // Recordings the list names that are gone from the card (removed since it was read) are not
+    // copied either, and are told apart.
+    int missing = 0;
+    CDlgCopy copy(&dlg);
+    for (int row : rows) {
+        const std::array<CopyPair, 3> pairs =
+            row >= 0 ? copyPairsOf(pathsOf(table, row), context, folders) : std::array<CopyPair, 3>{};
+        for (const CopyPair& pair : pairs)
+            copy.AddFile(pair.source, pair.target);
+        if (row >= 0 && !isRecordStopRow(table, row)) {
+            const RecordingPaths paths = pathsOf(table, row);
+            for (const QString& path : {paths.front, paths.rear})
+                missing += !path.isEmpty() && !FileExists(path) ? 1 : 0;
+        }
+    }
+    copy.DoModal();
+    notCopied += copy.NotCopied();
+    QStringList said;
+    if (missing > 0)
+        said << formatted(QStringLiteral("CopyMissing"), missing);
+    if (notCopied > 0)
+        said << formatted(QStringLiteral("CopyNotCopied"), notCopied);
+    if (!said.isEmpty())
+        ShowMessage(MBT_OK, said.join(QStringLiteral("\n\n")));
+}
+
+// Pauses playback and copies the items' rows.
+void copyListItems(CDlgControl& dlg, const ActiveList& active, const QList<ListItem>& items,
+                   CopyCommand command)
+{
+    pausePlayback(dlg, false);
+    BusyGuard busy;
+    const RecordingTable table = RecordingTable::fromColumns(dlg.m_pRecordings.get());
+    const QList<int> itemRows = itemRowsOf(active, table);
+    QList<int> rows;
+    for (const ListItem& item : items)
+        rows.append(tableRowOfItem(table, itemRows, item.item, stampKey(item.text)));
+    copyRows(dlg, table, rows, command);
+}
+
+// Commands wait for long work to end and refuse to run while the motion area is edited.
+bool refused(const CDlgControl& dlg)
+{
+    if (BusyGuard::IsBusy())
+        return true;
+    if (dlg.m_bMotionEdit) {
+        ShowMessageId(652, MBT_OK);
+        return true;
+    }
+    return false;
+}
+
+// The files delete removes for a row: a record-stop interval names no file (its front cell holds the
+// interval's end), and event texts stay.
+QStringList deleteFilesOf(const RecordingTable& table, int row)
+{
+    if (isRecordStopRow(table, row))
+        return {};
+    const RecordingPaths paths = pathsOf(table, row);
+    QStringList files;
+    for (const QString& path : {paths.front, paths.rear, paths.companion}) {
+        if (!path.isEmpty())
+            files.append(path);
+    }
+    return files;
+}
+
+}  // namespace
+
+void CKestrovaCarvaultPCPlayerDlg::OnCapture()
+{
+    if (BusyGuard::IsBusy())
+        return;
+    if (!m_Vlc.IsOpen()) {
+        ShowMessageId(701, MBT_OK);
+        return;
+    }
+    if (m_bMotionEdit) {
+        ShowMessageId(652, MBT_OK);
+        return;
+    }
+    CaptureContext context;
+    context.modelCode = g_ModelCode;
+    context.volumeName = cardDisplayName(g_SourceRoot);
+    context.savePathVGA = folderOf(m_strSavePathVGA);
+    context.savePathHD = folderOf(m_strSavePathHD);
+    GetDesktopFolder(context.desktopFolder);
+    const QString folder = captureFolder(context);
+    const QStringList made = makeFolders(resolveCardPath(folder));
+
+    const RecordingTable table = RecordingTable::fromColumns(m_pRecordings.get());
+    const RecordingPaths paths = pathsOf(table, m_nTableRow);
+    qint64 ms = 0;
+    m_Vlc.GetTime(ms);
+    struct Taken {
+        int channel;
+        CaptureResult result;
+    };
+    QList<Taken> pictures;
+    for (const auto& [channel, column] : {std::pair{1, RCOL_FRONT_FILE}, std::pair{2, RCOL_REAR_FILE}}) {
+        const QString name = table.cell(m_nTableRow, column);
+        if (name.isEmpty() || name == QLatin1String("-") || !m_Vlc.HasChannel(channel))
+            continue;
+        const QString source = channel == 1 ? paths.front : paths.rear;
+        pictures.append({channel, capturePicture(m_Vlc, channel, source, folder + captureFileName(name, ms),
+                                                 Services().sleepMs)});
+    }
+    // No picture, no folder of its own left behind.
+    if (std::none_of(pictures.cbegin(), pictures.cend(),
+                     [](const Taken& t) { return t.result == CaptureResult::Saved; }))
+        removeEmptyFolders(made);
+    if (pictures.isEmpty()) {
+        ShowMessageId(701, MBT_OK);
+        return;
+    }
+    if (std::all_of(pictures.cbegin(), pictures.cend(),
+                    [](const Taken& t) { return t.result == CaptureResult::Saved; })) {
+        ShowMessageId(g_ModelCode == 101 || g_ModelCode == 102 ? 680 : 679, MBT_OK);
+        return;
+    }
+    // Each channel's picture, saved or not and why.
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    QStringList lines;
+    for (const Taken& t : std::as_const(pictures)) {
+        const QString camera =
+            loadString(t.channel == 1 ? QStringLiteral("CaptureFront") : QStringLiteral("CaptureRear"));
+        QString cause;
+        switch (t.result) {
+            case CaptureResult::Saved:
+                lines << loadString(QStringLiteral("CaptureSaved")).arg(camera);
+                continue;
+            case CaptureResult::SourceMissing:
+                cause = loadString(QStringLiteral("CaptureSourceMissing"));
+                break;
+            case CaptureResult::NotTaken:
+                cause = loadString(QStringLiteral("CaptureNotTaken"));
+                break;
+            case CaptureResult::FolderNotWritable:
+                cause = loadString(QStringLiteral("CaptureNotWritable")).arg(shownFolder);
+                break;
+            case CaptureResult::DiskFull:
+                cause = loadString(QStringLiteral("CaptureDiskFull")).arg(shownFolder);
+                break;
+        }
+        lines << loadString(QStringLiteral("CaptureNotSaved")).arg(camera, cause);
+    }
+    ShowMessage(MBT_OK, lines.join(QLatin1Char('\n')));
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
+{
+    if (!m_Vlc.IsOpen() || refused(*this))
+        return;
+    pausePlayback(*this, false);
+    const ActiveList active = activeList(*this);
+    const QList<ListItem> items = selectedItems(active);
+    const RecordingTable table = RecordingTable::fromColumns(m_pRecordings.get());
+    const QList<int> itemRows = itemRowsOf(active, table);
+    const auto sourceOf = [&](const ListItem& item) -> QString {
+        const int row = tableRowOfItem(table, itemRows, item.item, stampKey(item.text));
+        const QString front = pathsOf(table, row).front;
+        return !front.isEmpty() && FileExists(front) ? front : QString();
+    };
+
+    if (items.size() == 1) {
+        if (sourceOf(items[0]).isEmpty()) {
+            ShowMessageId(661, MBT_OK);
+            return;
+        }
+        if (ShowMessage(MBT_OKCANCEL, formatted(665, items[0].text)) != IDYES)
+            return;
+    } else if (ShowMessage(MBT_OKCANCEL, formatted(656, int(items.size()))) != IDYES) {
+        return;
+    }
+
+    GpsExportOutcome outcome;
+    {
+        BusyGuard busy;
+        const QString folder = folderOf(m_strSavePathHD);
+        CreateFolderTree(folder);
+        QList<GpsExportSource> usable;
+        for (const ListItem& item : items) {
+            const QString source = sourceOf(item);
+            if (!source.isEmpty()) {
+                const int row = tableRowOfItem(table, itemRows, item.item, stampKey(item.text));
+                usable.append({source, table.number(row, RCOL_EXT)});
+            }
+        }
+        outcome = exportGpsTrack(usable, folder + QStringLiteral("OrviaBlack GPS Data.kml"),
+                                 kmlWriterFor(*m_Graph, g_ModelCode));
+    }
+    if (outcome == GpsExportOutcome::NoGpsData) {
+        ShowMessageId(661, MBT_OK);
+        return;
+    }
+    if (m_nCurrentRow >= 0 && m_nCurrentRow < active.list->GetItemCount()) {
+        active.list->scrollToItem(active.list->item(m_nCurrentRow, 0));
+        active.list->SetItemState(m_nCurrentRow, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    active.list->setFocus();
+    if (outcome == GpsExportOutcome::WriteFailed)
+        ShowMessage(MBT_OK, loadString(QStringLiteral("GpsExportFailed")));
+    else
+        ShowMessageId(666, MBT_OK);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnCopy()
+{
+    if (refused(*this))
+        return;
+    const ActiveList active = activeList(*this);
+    const QList<ListItem> items = selectedItems(active);
+    if (items.isEmpty()) {
+        ShowMessageId(659, MBT_OK);
+        return;
+    }
+    const QString question =
+        items.size() == 1 ? formatted(645, items[0].text) : formatted(654, int(items.size()));
+    if (ShowMessage(MBT_OKCANCEL, question) != IDYES)
+        return;
+    copyListItems(*this, active, items, CopyCommand::Copy);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
+{
+    if (refused(*this))
+        return;
+    const ActiveList active = activeList(*this);
+    const QString header = headerText(active.list);
+    if (header == loadString(410) || header == loadString(411)) {
+        ShowMessageId(658, MBT_OK);
+        return;
+    }
+    QList<ListItem> events;
+    for (int item = 0; item < active.list->GetItemCount(); ++item) {
+        if (stampKey(active.list->GetItemText(item, 0)) == QLatin1String("E"))
+            events.append({item, active.list->GetItemText(item, active.textColumn)});
+    }
+    if (events.isEmpty()) {
+        ShowMessageId(658, MBT_OK);
+        return;
+    }
+    if (ShowMessageId(648, MBT_OKCANCEL) != IDYES)
+        return;
+    copyListItems(*this, active, events, CopyCommand::SaveAllEventFiles);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnDelete()
+{
+    if (refused(*this))
+        return;
+    pausePlayback(*this, true);
+    const ActiveList active = activeList(*this);
+    const QList<ListItem> items = selectedItems(active);
+    if (items.isEmpty()) {
+        ShowMessageId(660, MBT_OK);
+        return;
+    }
+    const QString question =
+        items.size() == 1 ? formatted(646, items[0].text) : formatted(655, int(items.size()));
+    if (ShowMessage(MBT_OKCANCEL, question) != IDYES)
+        return;
+
+    DeleteOutcome outcome;
+    QStringList keptTexts;
+    {
+        BusyGuard busy;
+        m_Vlc.Stop();
+        const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
+        m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+        m_RearEmpty->m_nState = PH_NO_REAR;
+        m_FrontEmpty->show();
+        m_RearEmpty->setVisible(twoChannels);
+        m_FrontVideo->hide();
+        m_RearVideo->hide();
+        m_TimeLabel->SetTime(0, 0);
+
+        const RecordingTable table = RecordingTable::fromColumns(m_pRecordings.get());
+        const QList<int> itemRows = itemRowsOf(active, table);
+        QList<DeleteTarget> targets;
+        QList<QString> texts;
+        for (const ListItem& item : items) {
+            const int row = tableRowOfItem(table, itemRows, item.item, deleteMatchKey(item.text));
+            // The one-camera list shows a two-file moment twice; its files go once.
+            if (row < 0 || std::any_of(targets.cbegin(), targets.cend(),
+                                       [row](const DeleteTarget& t) { return t.tableRow == row; }))
+                continue;
+            targets.append({row, deleteFilesOf(table, row)});
+            texts.append(item.text);
+        }
+        outcome = deleteRecordingFiles(targets);
+        // The card's listings changed with the files.
+        m_cardListings.clear();
+        for (int k = 0; k < targets.size(); ++k) {
+            if (outcome.keptRows.contains(targets[k].tableRow))
+                keptTexts.append(texts[k]);
+        }
+        QList<int> removed = outcome.removedRows;
+        std::sort(removed.begin(), removed.end(), std::greater<int>());
+        for (int row : removed) {
+            for (int c = 0; c < kRecordingColumnCount; ++c)
+                m_pRecordings[c].removeAt(row);
+        }
+        if (QTableWidgetItem* header = active.list->horizontalHeaderItem(0))
+            header->setText(listFilterHeader(LIST_FILTER_TOTAL));
+        FillRecordingList();
+    }
+    if (!m_pRecordings[RCOL_STAMP].isEmpty())
+        PlayRecording(0);
+    if (outcome.allRemoved())
+        ShowMessageId(647, MBT_OK);
+    else
+        ShowMessage(MBT_OK, formatted(QStringLiteral("DeleteFailed"), int(keptTexts.size())) +
+                                QLatin1Char('\n') + keptTexts.join(QLatin1Char('\n')));
+}

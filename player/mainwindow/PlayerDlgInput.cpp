@@ -1,0 +1,513 @@
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/ProgramState.h"
+#include "common/TwoChannelSource.h"
+#include "motion/ui/Motion.h"
+#include "motion/ui/MotionAMBACtrl.h"
+#include "platform/StringTable.h"
+#include "player/engine/MediaEngine.h"
+#include "player/mainwindow/DeleteWarning.h"
+#include "player/mainwindow/MainWindowState.h"
+#include "player/mainwindow/PlayTime.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/PlayWindowEmpty.h"
+#include "player/map/HtmlMap.h"
+#include "player/map/MapViewerLink.h"
+#include "recordings/BusyGuard.h"
+#include "skin/DlgMessage.h"
+#include "skin/SkinButton.h"
+#include "skin/SkinListCtrl.h"
+#include "skin/SkinRadioButton.h"
+#include "skin/SkinSlider.h"
+#include "telemetry/ui/DataParser.h"
+
+#include <QtGui/QMouseEvent>
+
+namespace {
+
+CSkinRadioButton* radio(const CKestrovaCarvaultPCPlayerDlg* dlg, int id)
+{
+    return dynamic_cast<CSkinRadioButton*>(dlg->GetDlgItem(id));
+}
+
+}  // namespace
+
+QWidget* CKestrovaCarvaultPCPlayerDlg::channelEditor(CMotion* grid)
+{
+    if (grid->m_bAmbaMode && grid->m_pAmbaCtrl)
+        return grid->m_pAmbaCtrl;
+    return grid;
+}
+
+LRESULT CKestrovaCarvaultPCPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The motion-area command's latch lets go after three seconds, whatever arrives.
+    if (g_MotionBusy && MotionBusySeconds(m_services.clockMs()) - g_MotionBusySince > 3)
+        g_MotionBusy = FALSE;
+
+    switch (message) {
+        case WM_COMMAND:
+            OnCommand(wParam, lParam);
+            return 0;
+        case WM_SYSCOMMAND:
+            if ((UINT(wParam) & 0xFFF0) == IDM_ABOUTBOX) {
+                OnSysCommand(IDM_ABOUTBOX);
+                return 0;
+            }
+            break;
+        case WM_USER:
+            if (int(wParam) == SN_MEDIA_TIME && !g_IsPlaying)
+                return 1;
+            if (int(wParam) == SN_LIST_DBLCLK && m_bMotionEdit) {
+                ShowMessageId(652, MBT_OK);
+                return 1;
+            }
+            OnSkinNotify(wParam, lParam);
+            break;
+        case WM_CLOSE:
+            OnClose();
+            break;
+        default:
+            break;
+    }
+    return CDlgControl::WindowProc(message, wParam, lParam);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
+{
+    switch (int(code)) {
+        case SN_BUTTON_CLICK:
+            OnSkinButton(UINT(value));
+            break;
+        case SN_RADIO_CLICK:
+            OnRadioSelect(int(value));
+            break;
+        case SN_MENU_CHOSEN:
+            OnDropListSelect(reinterpret_cast<const DropMenuResult*>(value));
+            break;
+        case SN_SLIDER_MOVED:
+            m_nVolume = 2 * int(value);
+            m_Vlc.SetVolume(m_nVolume);
+            break;
+        case SN_MEDIA_ENDED:
+            if (!m_bAutoNextArmed) {
+                m_bAutoNextArmed = TRUE;
+                SetTimer(TIMER_AUTO_NEXT, 250);
+            }
+            break;
+        case SN_MEDIA_TIME:
+            // The engine posts the time as 32 bits.
+            OnMediaTime(int(DWORD(value)));
+            break;
+        case SN_LIST_DBLCLK:
+            if (!BusyGuard::IsBusy())
+                PlayRecording(int(value));
+            break;
+        case SN_LIST_COLUMN_CLICK:
+            CycleListFilter();
+            break;
+        case SN_GRAPH_SEEK:
+            m_Vlc.SeekTo(qint64(value));
+            break;
+        case SN_MAP_RELOAD:
+            if (m_Map)
+                NavigateStringUrl(m_Map, 601);
+            break;
+        default:
+            break;
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
+{
+    m_Graph->SetPosition(positionMs);
+    qint64 shown = positionMs;
+    qint64 length = m_nMediaLength;
+    if (g_TimeLapseMode) {
+        const int step = m_Graph->m_timeLapseMode;
+        const int factor = step == 1 ? 20 : step == 2 ? 40 : 10;
+        shown *= factor;
+        length *= factor;
+    }
+    if (shown / 1000 == g_LastTimeSecond)
+        return;
+    g_LastTimeSecond = int(shown / 1000);
+    m_TimeLabel->SetTime(int(length), int(shown));
+    UpdatePosition(positionMs);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)
+{
+    // While a scan, an opening or the update check serves events, the table and the source are in
+    // flux: no command starts then.
+    if (BusyGuard::IsBusy())
+        return;
+    switch (id) {
+        case 132:
+            OnAdjust();
+            break;
+        case 134:
+            OnCapture();
+            break;
+        case 135:
+            OnCopy();
+            break;
+        case 136:
+            if (ConfirmDeleteWarning())
+                OnDelete();
+            break;
+        case 137:
+            OnDisplayImage();
+            break;
+        case 139:
+            OnSaveAllEventFiles();
+            break;
+        case 140:
+            if (m_bZoomMode)
+                ShowMessageId(676, MBT_OK);
+            else
+                OnEventArea();
+            break;
+        case 141:
+            OnPlayForward();
+            break;
+        case 145:
+            OnSelectFolder();
+            break;
+        case 147:
+            OnGetGps();
+            break;
+        case 164:
+            OnLedEditor();
+            break;
+        case 166:
+        case 1192:
+            OnMapViewer();
+            break;
+        case 168:
+            OnPlayNext();
+            break;
+        case 169:
+            OnNightMode();
+            break;
+        case 171:
+            OnSetting();
+            break;
+        case 172:
+            OnPlayPause();
+            break;
+        case 173:
+            OnPlayPrevious();
+            break;
+        case 176:
+            OnPlayBackward();
+            break;
+        case 177:
+            OnRotate();
+            break;
+        case 178:
+            OnSelectDrive();
+            break;
+        case 183:
+            if (m_bMotionEdit) {
+                ShowMessageId(652, MBT_OK);
+                break;
+            }
+            m_Vlc.GetVideoSize(m_sizeFrontVideo, m_sizeRearVideo);
+            // The current mode: on turns the magnifier off, off turns it on.
+            m_Vlc.Magnify(m_bZoomMode);
+            OnZoom();
+            break;
+        case 184:
+            OnSpeedUnit();
+            break;
+        case 185:
+            // Hidden for good; it runs nothing.
+            break;
+        case 186:
+            OnPlaySpeed();
+            break;
+        case 1188:
+            OnUserImage();
+            break;
+        default:
+            break;
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnRadioSelect(int id)
+{
+    if (id == 1189 || id == 1190) {
+        const bool kmh = id == 1189;
+        for (int r : {1189, 1190}) {
+            if (CSkinRadioButton* button = radio(this, r)) {
+                button->SetCheck(r == id);
+                button->update();
+            }
+        }
+        g_SpeedUnit = kmh ? SPEED_KMH : SPEED_MPH;
+        if (auto* unit = dynamic_cast<CSkinButton*>(GetDlgItem(184)))
+            unit->SetText(20, loadString(kmh ? 301u : 302u));
+        return;
+    }
+    const int view = id == 257 ? VIEW_BOTH : id == 255 ? VIEW_FRONT : id == 256 ? VIEW_REAR : -1;
+    if (view < 0) {
+        update();
+        GetClientWidget()->update();
+        return;
+    }
+    for (int r : {257, 255, 256}) {
+        if (CSkinRadioButton* button = radio(this, r)) {
+            button->SetCheck(r == id);
+            button->update();
+        }
+    }
+
+    struct Channel {
+        bool inView;
+        bool open;
+        CPlayWindow* pane;
+        CPlayWindowEmpty* placeholder;
+        CMotion* grid;
+    };
+    const Channel channels[] = {
+        {view != VIEW_REAR, m_bFrontOpen != FALSE, m_FrontVideo, m_FrontEmpty, m_MotionFront},
+        {view != VIEW_FRONT, m_bRearOpen != FALSE, m_RearVideo, m_RearEmpty, m_MotionRear},
+    };
+    for (const Channel& c : channels) {
+        QWidget* editor = channelEditor(c.grid);
+        if (!m_bMotionEdit) {
+            c.pane->setVisible(c.inView && c.open);
+            c.placeholder->setVisible(c.inView && !c.open);
+            c.grid->hide();
+            if (c.grid->m_pAmbaCtrl)
+                c.grid->m_pAmbaCtrl->hide();
+            continue;
+        }
+        c.pane->hide();
+        c.placeholder->setVisible(c.inView && !c.open);
+        if (c.inView && c.open)
+            editor->show();
+        else if (!c.inView && c.open)
+            editor->hide();
+    }
+    g_ViewMode = view;
+    relayout();
+    GetClientWidget()->update();
+    for (const Channel& c : channels) {
+        channelEditor(c.grid)->update();
+        c.placeholder->update();
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnDropListSelect(const DropMenuResult* result)
+{
+    if (!result)
+        return;
+    if (result->id == 107) {
+        if (result->index != 1 && result->index != 2)
+            return;
+        const bool kmh = result->index == 1;
+        if (auto* unit = dynamic_cast<CSkinButton*>(GetDlgItem(184)))
+            unit->SetText(20, loadString(kmh ? 301u : 302u));
+        g_SpeedUnit = kmh ? SPEED_KMH : SPEED_MPH;
+        return;
+    }
+    if (result->id != 105)
+        return;
+    float rate = result->value;
+    if (g_TimeLapseMode)
+        rate *= 0.1f;
+    m_fPlayRate = rate;
+    m_fAppliedRate = rate;
+    m_Vlc.SetRate(rate);
+    // Sound plays only at the normal rate.
+    m_bSoundOn = rate == 1.0f ? TRUE : FALSE;
+    m_Vlc.SetVolume(m_bSoundOn ? m_nVolume : 0);
+    m_VolumeSlider->m_bEnabled = m_bSoundOn;
+    m_VolumeSlider->update();
+}
+
+BOOL CKestrovaCarvaultPCPlayerDlg::OnKeyDown(UINT key)
+{
+    const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
+    CSkinListCtrl* list = twoChannels ? m_ListTwoChannel : m_ListOneChannel;
+    const bool command = key == VK_RETURN || key == VK_SPACE || key == VK_PRIOR || key == VK_NEXT ||
+                         key == VK_LEFT || key == VK_RIGHT || key == VK_DELETE;
+    if (command && BusyGuard::IsBusy())
+        return TRUE;
+    switch (key) {
+        case VK_RETURN: {
+            QStringList indexes;
+            QStringList texts;
+            if (list->GetSelectedItems(indexes, texts, twoChannels ? 3 : 1) > 0)
+                PlayRecording(indexes.first().toInt());
+            return TRUE;
+        }
+        case VK_SPACE:
+            OnPlayPause();
+            return TRUE;
+        case VK_PRIOR:
+            OnPlayPrevious();
+            return TRUE;
+        case VK_NEXT:
+            OnPlayNext();
+            return TRUE;
+        case VK_LEFT:
+            OnPlayBackward();
+            return TRUE;
+        case VK_RIGHT:
+            OnPlayForward();
+            return TRUE;
+        case VK_UP:
+        case VK_DOWN: {
+            const int count = list->GetItemCount();
+            const int first = list->GetFirstSelected();
+            for (int i = 0; i < count; ++i)
+                list->SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
+            int target = -1;
+            if (first >= 0)
+                target = key == VK_UP ? std::max(first - 1, 0) : std::min(first + 1, count - 1);
+            else if (key == VK_DOWN && count > 0)
+                target = 0;
+            if (target >= 0) {
+                list->SetItemState(target, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+                list->scrollToItem(list->item(target, 0));
+                list->m_nLastItem = target;
+                list->setFocus();
+            }
+            return TRUE;
+        }
+        case VK_DELETE:
+            if (ConfirmDeleteWarning())
+                OnDelete();
+            return TRUE;
+        case '1':
+        case '2':
+        case '3':
+            if (twoChannels) {
+                const int view = int(key - '1');
+                g_ViewMode = view;
+                g_ViewKeySwitch = TRUE;
+                OnRadioSelect(view == VIEW_BOTH ? 257 : view == VIEW_FRONT ? 255 : 256);
+                SetTimer(TIMER_VIEW_SWITCH, 50);
+            }
+            return FALSE;
+        case VK_ESCAPE:
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+BOOL CKestrovaCarvaultPCPlayerDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && OnKeyDown(UINT(pMsg->wParam)))
+        return TRUE;
+    const QPoint client = GetClientWidget()->mapFromGlobal(QPoint(pMsg->pt.x, pMsg->pt.y));
+    if (pMsg->message == WM_RBUTTONDOWN && m_Vlc.IsOpen())
+        RequestContextMenu(POINT{client.x(), client.y()}, pMsg->pt);
+
+    g_ZoomPane = HitTestVideoPaneAt(POINT{client.x(), client.y()});
+    if (g_ZoomPane != 0 && pMsg->message == WM_MOUSEWHEEL) {
+        if (g_ViewMode == VIEW_FRONT)
+            g_ZoomPane = 1;
+        else if (g_ViewMode == VIEW_REAR)
+            g_ZoomPane = 2;
+        CPlayWindow* pane = g_ZoomPane == 1 ? m_FrontVideo : m_RearVideo;
+        const QWidget* video = pane->VideoWindow();
+        const QPoint origin = video->mapToGlobal(QPoint(0, 0));
+        m_rcZoomVideoWindow =
+            RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
+        m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
+        if (video->width() > 0 && video->height() > 0) {
+            pane->UpdateZoomGeometry();
+            pane->OnWheelZoom(short(HIWORD(DWORD(pMsg->wParam))), pMsg->pt.x, pMsg->pt.y);
+        }
+    }
+    return CDlgControl::PreTranslateMessage(pMsg);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSplitterPress(POINT pt)
+{
+    const RECT v = ClientRectOf(g_ViewMode == VIEW_REAR ? 193 : 192);
+    const RECT g = ClientRectOf(187);
+    if (pt.x < g.left || pt.x > g.right || pt.y < v.bottom || pt.y > g.top)
+        return;
+    m_bSplitterDrag = TRUE;
+    m_nDragX = pt.x;
+    m_nDragY = pt.y;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSplitterMove(POINT pt)
+{
+    if (!m_bSplitterDrag || m_nDragX == 0 || m_nDragY == 0)
+        return;
+    const RECT v = ClientRectOf(g_ViewMode == VIEW_REAR ? 193 : 192);
+    const RECT g = ClientRectOf(187);
+    // The panes keep at least two thirds and the graph at least half of their registered heights.
+    const bool inBand = pt.y > v.top + ((v.bottom - g_SplitterOffset - v.top) / 3) * 2 &&
+                        pt.y < g.bottom - (g_SplitterOffset + g.bottom - g.top) / 2;
+    if (!inBand)
+        return;
+    if (pt.y != m_nDragY) {
+        g_SplitterOffset += pt.y - m_nDragY;
+        relayout();
+        GetClientWidget()->update();
+        if (m_bMotionEdit) {
+            m_MotionFront->update();
+            m_MotionRear->update();
+        }
+    }
+    m_nDragX = pt.x;
+    m_nDragY = pt.y;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSplitterRelease()
+{
+    m_bSplitterDrag = FALSE;
+    m_nDragX = 0;
+    m_nDragY = 0;
+}
+
+bool CKestrovaCarvaultPCPlayerDlg::clientEvent(QEvent* e)
+{
+    // Presses on the client area itself; Qt's implicit grab then brings its moves and the release
+    // here even outside the window.
+    if (e->type() != QEvent::MouseMove && e->type() != QEvent::MouseButtonPress &&
+        e->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint p = me->position().toPoint();
+    const POINT pt{p.x(), p.y()};
+    // Only while the player is the active window, as the device's own input would be.
+    const bool foreground = isActiveWindow();
+    switch (e->type()) {
+        case QEvent::MouseMove:
+            if (InSplitterBand(pt))
+                GetClientWidget()->setCursor(Qt::SizeVerCursor);
+            else
+                GetClientWidget()->unsetCursor();
+            if (foreground)
+                OnSplitterMove(pt);
+            return false;
+        case QEvent::MouseButtonPress:
+            if (foreground && me->button() == Qt::LeftButton)
+                OnSplitterPress(pt);
+            return false;
+        default:
+            if (me->button() == Qt::LeftButton)
+                OnSplitterRelease();
+            return false;
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnClose()
+{
+    if (m_services.mapViewer && m_services.mapViewer->IsFound()) {
+        m_services.mapViewer->SendClose();
+        m_services.mapViewer->Clear();
+    }
+    m_bMapViewerOn = FALSE;
+    m_Vlc.Release();
+}

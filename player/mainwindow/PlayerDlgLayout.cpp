@@ -1,0 +1,185 @@
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/ProgramState.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "player/map/HtmlMap.h"
+#include "skin/SkinButton.h"
+
+#include <QtGui/QResizeEvent>
+
+#include <algorithm>
+#include <vector>
+
+// The main window's controls as the anchor layout sees them: client coordinates of the client
+// widget, the map page by its id 100.
+class CKestrovaCarvaultPCPlayerDlg::LayoutHost : public AnchorHost {
+public:
+    explicit LayoutHost(CKestrovaCarvaultPCPlayerDlg* dlg) : dlg_(dlg) {}
+
+    std::optional<RECT> ClientRect() const override
+    {
+        const QWidget* client = dlg_->GetClientWidget();
+        return RECT{0, 0, client->width(), client->height()};
+    }
+    std::optional<RECT> ChildRect(int id) const override
+    {
+        const QWidget* w = dlg_->GetDlgItem(id);
+        if (!w)
+            return std::nullopt;
+        return fromQRect(w->geometry());
+    }
+    void MoveChild(int id, const RECT& rect) override
+    {
+        if (QWidget* w = dlg_->GetDlgItem(id)) {
+            w->setGeometry(toQRect(rect));
+            w->update();
+        }
+    }
+
+private:
+    CKestrovaCarvaultPCPlayerDlg* dlg_;
+};
+
+namespace {
+
+struct AnchorGroup {
+    std::vector<int> ids;
+    UINT flags;
+};
+
+// The controls whose rectangles g_LayoutRects records, in LayoutRectIndex order.
+constexpr int kLayoutRectIds[LR_COUNT] = {184, 279, 100, 166, 178, 135};
+
+constexpr UINT T = ANCHOR_TOP, L = ANCHOR_LEFT, R = ANCHOR_RIGHT, B = ANCHOR_BOTTOM;
+
+}  // namespace
+
+void CKestrovaCarvaultPCPlayerDlg::RegisterAnchors()
+{
+    if (!m_pLayoutHost)
+        m_pLayoutHost = std::make_shared<LayoutHost>(this);
+    m_Layout.SetOwner(m_pLayoutHost.get());
+    const AnchorGroup groups[] = {
+        {{257, 255, 256}, T | L},
+        {{173, 176, 172, 141, 168, 132, 169, 186, 177, 134, 183, 140, 164}, L | B},
+        {{274}, T | R},
+        {{137}, L | B},
+        {{178, 145, 136, 135, 139, 171, 147}, R | B},
+        {{184, 1189, 1190}, T | R},
+        {{191, 279, 270}, R | B},
+        {{165}, R},
+        {{166}, R | B},
+        {{187}, L | R | B},
+        {{195, 196}, T | R | B},
+        {{192, 193, 194, 197, 189, 190}, T | L | R | B},
+        {{100, 185, 1192}, R | B},
+        {{1188}, L | B},
+    };
+    for (const AnchorGroup& g : groups)
+        for (int id : g.ids)
+            m_Layout.AddAnchor(id, g.flags);
+    relayout();
+
+    // The window gets no smaller than the size at which its controls still lie apart, with the map
+    // panel shown or hidden.
+    SIZE least{0, 0};
+    for (int toggle : {0, 1}) {
+        AnchorLayoutState state;
+        state.listMapToggle = toggle;
+        const SIZE s = m_Layout.MinimumClientSize(state, kLayoutRectIds);
+        least = SIZE{std::max(least.cx, s.cx), std::max(least.cy, s.cy)};
+    }
+    const QSize frame = size() - GetClientWidget()->size();
+    setMinimumSize(minimumSize().expandedTo(QSize(int(least.cx), int(least.cy)) + frame));
+}
+
+void CKestrovaCarvaultPCPlayerDlg::relayout()
+{
+    AnchorLayoutState state;
+    state.viewMode = g_ViewMode;
+    state.splitterOffset = g_SplitterOffset;
+    state.lastSplitterOffset = &g_LastSplitterOffset;
+    state.listMapToggle = g_ListMapToggle;
+    state.layoutRects = g_LayoutRects;
+    m_Layout.Relayout(state);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::RepositionControls()
+{
+    for (int i = 0; i < LR_COUNT; ++i)
+        g_LayoutRects[i] = ClientRectOf(kLayoutRectIds[i]);
+    relayout();
+    GetClientWidget()->update();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::HideMapPanel()
+{
+    g_ListMapToggle = 0;
+    if (auto* toggle = dynamic_cast<CSkinButton*>(GetDlgItem(166)))
+        toggle->SetToggled(false);
+    GetDlgItem(185)->hide();
+    if (m_Map)
+        m_Map->hide();
+    GetDlgItem(1192)->hide();
+    RepositionControls();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::resizeEvent(QResizeEvent* e)
+{
+    CDlgControl::resizeEvent(e);
+    if (!m_pLayoutHost)
+        return;
+    // Sized below its smallest size from outside (an X server without a window manager that keeps to
+    // the size hints), the window takes that size again rather than lay its controls over each other.
+    const QSize least = size().expandedTo(minimumSize());
+    if (least != size() && isVisible() && !isMinimized()) {
+        resize(least);
+        return;
+    }
+    relayout();
+    GetClientWidget()->update();
+    if (m_bControlsReady)
+        RepositionControls();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::RefreshPaneRects()
+{
+    m_rcFrontPane = ClientRectOf(192);
+    m_rcRearPane = ClientRectOf(193);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::paintEvent(QPaintEvent* e)
+{
+    CDlgControl::paintEvent(e);
+    RefreshPaneRects();
+}
+
+bool CKestrovaCarvaultPCPlayerDlg::InSplitterBand(POINT pt) const
+{
+    if (m_bSplitterDrag)
+        return true;
+    const RECT v = ClientRectOf(g_ViewMode == 2 ? 193 : 192);
+    const RECT g = ClientRectOf(187);
+    return pt.y >= v.bottom && pt.y <= g.top && pt.x >= g.left && pt.x <= g.right;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::ResetZoomCursor(int mode)
+{
+    const int channel = g_ViewMode == 1 && m_bFrontOpen ? 1 : g_ViewMode == 2 && m_bRearOpen ? 2 : 0;
+    if (channel == 0)
+        return;
+    CPlayWindow* pane = channel == 1 ? m_FrontVideo : m_RearVideo;
+    // The engine draws into the pane's inner child; its geometry is the video window's.
+    const QWidget* video = pane->VideoWindow();
+    const QPoint origin = video->mapToGlobal(QPoint(0, 0));
+    m_rcZoomVideoWindow =
+        RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
+    m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
+    if (video->width() == 0 || video->height() == 0)
+        return;
+    pane->UpdateZoomGeometry();
+    int& level = channel == 1 ? g_ZoomLevelFront : g_ZoomLevelRear;
+    level = -11;
+    // The level the magnifier's second click picked: 11 pixels up the gauge after a key, 19 else.
+    pane->ApplyZoomLevel(channel, mode == 1 ? -11 : -19);
+}

@@ -1,0 +1,183 @@
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/ProgramState.h"
+#include "common/TwoChannelSource.h"
+#include "motion/MotionRecord.h"
+#include "motion/ui/Motion.h"
+#include "motion/ui/MotionAMBACtrl.h"
+#include "player/engine/MediaEngine.h"
+#include "player/mainwindow/MainWindowState.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/PlayerCommandSteps.h"
+#include "settings/SetupFile.h"
+#include "skin/DlgMessage.h"
+#include "skin/SkinButton.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <array>
+
+namespace {
+
+struct MotionChannel {
+    int number;  // 1 front, 2 rear
+    BOOL open;
+    CMotion* editor;
+    quint64* mask;
+};
+
+std::array<MotionChannel, 2> motionChannels(CDlgControl& w)
+{
+    return {MotionChannel{1, w.m_bFrontOpen, w.m_MotionFront, &w.m_nMotionMaskFront},
+            MotionChannel{2, w.m_bRearOpen, w.m_MotionRear, &w.m_nMotionMaskRear}};
+}
+
+void setToggled(CDlgControl& w, int id, bool toggled)
+{
+    if (auto* button = dynamic_cast<CSkinButton*>(w.GetDlgItem(id)))
+        button->SetToggled(toggled);
+}
+
+// The snapshots go to a folder of their own, never beside the recordings: a card may be read-only,
+// and files named like the snapshots there belong to the user.
+void makeSnapshotFolder(CKestrovaCarvaultPCPlayerDlg& w)
+{
+    auto dir = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kcv-motion-XXXXXX"));
+    if (!dir->isValid()) {
+        w.m_pSnapshotDir.reset();
+        w.m_strSnapshotFolder.clear();
+        w.m_strSnapshotFront.clear();
+        w.m_strSnapshotRear.clear();
+        return;
+    }
+    w.m_pSnapshotDir = dir;
+    w.m_strSnapshotFolder = dir->path() + QLatin1Char('/');
+    w.m_strSnapshotFront = w.m_strSnapshotFolder + QStringLiteral("Image1.bmp");
+    w.m_strSnapshotRear = w.m_strSnapshotFolder + QStringLiteral("Image2.bmp");
+}
+
+void removeSnapshotFolder(CKestrovaCarvaultPCPlayerDlg& w)
+{
+    w.m_pSnapshotDir.reset();
+    w.m_strSnapshotFolder.clear();
+    w.m_strSnapshotFront.clear();
+    w.m_strSnapshotRear.clear();
+}
+
+void enterMotionEdit(CKestrovaCarvaultPCPlayerDlg& w, const MotionRecordRead& read,
+                     const MotionRecordLayout* layout)
+{
+    // The engine pauses in the snapshot tick, once it has its pictures: a paused engine shows no
+    // new picture and its snapshots fail, which left the editors without one.
+    SetPlayState(w, false);
+    for (const MotionChannel& c : motionChannels(w)) {
+        if (!c.open)
+            continue;
+        c.editor->SetMask(DWORD(*c.mask), DWORD(*c.mask >> 32));
+        if (!layout || layout->rect < 0)
+            continue;
+        MotionRectFromRecord(read.record.data(), layout->rect, c.number, c.editor->m_nAmbaSel);
+        c.editor->m_bAmbaMode = TRUE;
+        // The stored rectangle reaches the editor now, picture or not: a snapshot that fails must
+        // not leave an earlier edit's rectangle to be saved.
+        if (c.editor->m_pAmbaCtrl) {
+            const int* s = c.editor->m_nAmbaSel;
+            c.editor->m_pAmbaCtrl->SetSelection(RECT{s[0], s[1], s[2], s[3]});
+        }
+    }
+    makeSnapshotFolder(w);
+    w.SetTimer(TIMER_MOTION_SNAPSHOT, 100);
+}
+
+// The panes as the view shows them, the editors hidden.
+void restorePanes(CDlgControl& w)
+{
+    for (QWidget* editor : {static_cast<QWidget*>(w.m_MotionFront), static_cast<QWidget*>(w.m_MotionRear),
+                            static_cast<QWidget*>(w.m_MotionFront->m_pAmbaCtrl),
+                            static_cast<QWidget*>(w.m_MotionRear->m_pAmbaCtrl)})
+        if (editor)
+            editor->hide();
+    const bool both = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && g_ViewMode == VIEW_BOTH;
+    const bool rearOnly = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && g_ViewMode == VIEW_REAR;
+    w.m_FrontVideo->setVisible(!rearOnly);
+    w.m_RearVideo->setVisible(both || rearOnly);
+}
+
+void leaveMotionEdit(CKestrovaCarvaultPCPlayerDlg& w, MotionRecordRead& read,
+                     const MotionRecordLayout* layout)
+{
+    BYTE* record = read.record.data();
+    for (const MotionChannel& c : motionChannels(w)) {
+        if (!c.open)
+            continue;
+        int sel[4];
+        if (layout && layout->rect >= 0 && c.editor->GetAmbaRect(sel))
+            MotionRectToRecord(record, layout->rect, c.number, sel);
+    }
+    for (const MotionChannel& c : motionChannels(w)) {
+        if (!c.open)
+            continue;
+        ULONGLONG mask = *c.mask;
+        c.editor->GetMask(&mask);
+        *c.mask = mask;
+    }
+
+    bool written = false;
+    if (ShowMessageId(1055, MBT_YESNO) == IDYES && layout) {
+        if (layout->frontMask >= 0)
+            WriteMotionMask(record, layout->frontMask, w.m_nMotionMaskFront);
+        if (layout->rearMask >= 0)
+            WriteMotionMask(record, layout->rearMask, w.m_nMotionMaskRear);
+        const SetupFileResult result = WriteSetupFile(read.path, layout->code, record, true);
+        // A failed write leaves the old file; the user learns why instead of reading "complete".
+        if (!result.ok)
+            ShowMessage(MBT_OK, result.errorText);
+        written = result.ok;
+    }
+    restorePanes(w);
+    if (written)
+        ShowMessageId(653, MBT_OK);
+    removeSnapshotFolder(w);
+}
+
+}  // namespace
+
+void CKestrovaCarvaultPCPlayerDlg::OnEventArea()
+{
+    if (!m_Vlc.IsOpen() || g_MotionBusy)
+        return;
+    const int code = g_ModelCode;
+    if (!g_MotionEditMode && ShowMessageId(IsMotionRectModel(code) ? 1058 : 723, MBT_OKCANCEL) != IDYES)
+        return;
+    g_MotionBusy = TRUE;
+    g_MotionBusySince = MotionBusySeconds(Services().clockMs ? Services().clockMs() : 0);
+    m_nMotionMaskFront = 0;
+    m_nMotionMaskRear = 0;
+
+    // Read afresh at every press: leaving writes this record with only the motion bytes replaced, so
+    // changes made to the file meanwhile survive.
+    MotionRecordRead read = ReadMotionRecord(code, g_CountryCode);
+    if (read.status != 0) {
+        ShowMessageId(UINT(read.status), MBT_OK);
+        return;
+    }
+    const MotionRecordLayout* layout = MotionRecordLayoutOf(code);
+    if (layout && layout->frontMask >= 0)
+        m_nMotionMaskFront = ReadMotionMask(read.record.data(), layout->frontMask);
+    if (layout && layout->rearMask >= 0)
+        m_nMotionMaskRear = ReadMotionMask(read.record.data(), layout->rearMask);
+
+    m_bMotionEdit = !m_bMotionEdit;
+    g_MotionEditMode = m_bMotionEdit;
+    setToggled(*this, 140, g_MotionEditMode);
+
+    for (const MotionChannel& c : motionChannels(*this)) {
+        if (c.open)
+            c.editor->MoveWindow(ClientRectOf(c.number == 1 ? 192 : 193));
+    }
+    if (m_bMotionEdit)
+        enterMotionEdit(*this, read, layout);
+    else
+        leaveMotionEdit(*this, read, layout);
+}

@@ -1,0 +1,264 @@
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/DeviceIdentification.h"
+#include "common/ProgramState.h"
+#include "common/TwoChannelSource.h"
+#include "platform/CardPaths.h"
+#include "platform/PathResolver.h"
+#include "platform/StringTable.h"
+#include "player/mainwindow/PlayTime.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/PlayWindowEmpty.h"
+#include "player/map/HtmlMap.h"
+#include "recordings/BusyGuard.h"
+#include "recordings/CardFileAccess.h"
+#include "recordings/RecordingListRows.h"
+#include "recordings/RecordingScan.h"
+#include "skin/DlgMessage.h"
+#include "skin/SkinListCtrl.h"
+#include "skin/SkinScope.h"
+#include "telemetry/ui/DataParser.h"
+
+#include <QtCore/QSet>
+
+#include <memory>
+
+namespace {
+
+// A printf template of the string table filled with the model message's values.
+QString modelMessage(const DeviceIdentity& id)
+{
+    const QByteArray name = id.shownName.toUtf8();
+    const QByteArray viewer = loadString(110u).toUtf8();
+    if (id.firmwarePatch < 0)
+        return QString::asprintf(loadString(650u).toUtf8().constData(), name.constData(), id.firmwareMajor,
+                                 id.firmwareMinor, viewer.constData());
+    return QString::asprintf(loadString(651u).toUtf8().constData(), name.constData(), id.firmwareMajor,
+                             id.firmwareMinor, id.firmwarePatch, viewer.constData());
+}
+
+struct ModelButtons {
+    bool eventArea;
+    bool led;
+    bool display;
+};
+
+ModelButtons buttonsOfModel(int model)
+{
+    switch (model) {
+        case 101:
+        case 102:
+        case 303:
+            return {false, false, false};
+        case 302:
+            return {true, true, true};
+        case 305:
+            return {true, true, false};
+        default:
+            return {true, false, false};
+    }
+}
+
+bool isVideoFolderModel(int model)
+{
+    return model == 304 || model == 305 || model == 306;
+}
+
+}  // namespace
+
+void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
+{
+    const BusyGuard busy;
+
+    m_nSetupFileSize = 0;
+    m_nSetupRecordSize = 0;
+    GetDlgItem(1188)->hide();
+    // Another source, or the same one read again: nothing listed before is trusted.
+    m_cardListings.clear();
+
+    // Without a card with settings the first volume holding recordings becomes the source.
+    const SourceKind kind =
+        FindSource(automatic, [this](const QString& root) { return ScanRecordings(root); });
+
+    if (!g_SourceRoot.isEmpty()) {
+        if (const std::optional<QString> text = ReadActTimeText(g_SourceRoot))
+            ShowMessage(MBT_OK, *text);
+
+        const int rows = ScanRecordings(g_SourceRoot);
+        m_TimeLabel->SetTime(0, 0);
+        bool anyRear = false;
+        for (const QString& channels : m_pRecordings[RCOL_CHANNELS])
+            anyRear = anyRear || channels.toInt() != 0;
+        const DeviceIdentity id = IdentifySource(kind, rows, anyRear);
+        if (id.fileRead) {
+            m_nSetupFileSize = int(id.setupFileSize);
+            m_nSetupRecordSize = id.recordSize;
+            ShowMessage(MBT_OK, modelMessage(id));
+        }
+
+        const ModelButtons buttons = buttonsOfModel(g_ModelCode);
+        GetDlgItem(140)->setVisible(buttons.eventArea);
+        GetDlgItem(164)->setVisible(buttons.led);
+        GetDlgItem(137)->setVisible(buttons.display);
+        GetDlgItem(1188)->setVisible(g_ModelCode == 304 && g_FirmwareNumber >= 200);
+        if (g_ModelCode == 205 || g_ModelCode == 206) {
+            for (int hidden : {185, 147, 166})
+                GetDlgItem(hidden)->hide();
+            if (m_Map)
+                m_Map->hide();
+            g_ListMapToggle = 0;
+        }
+
+        RepositionControls();
+        FillRecordingList(LIST_FILTER_TOTAL);
+        if (rows > 0)
+            StartFirstRecording();
+        else
+            ShowNoRecordings();
+    } else {
+        ShowNoRecordings();
+    }
+
+    const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
+    m_ListTwoChannel->setVisible(twoChannels);
+    m_ListOneChannel->setVisible(!twoChannels);
+    for (int id : {257, 255, 256})
+        GetDlgItem(id)->setVisible(twoChannels);
+    OnRadioSelect(twoChannels ? 257 : 255);
+
+    m_nContextMenuId = g_ModelCode == 205 || g_ModelCode == 206 ? 126 : 125;
+    m_bMenuReady = TRUE;
+
+    if (isVideoFolderModel(g_ModelCode)) {
+        g_CardRoot = g_SourceRoot.endsWith(QLatin1Char('/')) ? g_SourceRoot : g_SourceRoot + QLatin1Char('/');
+        const QString video = joinCardPath(g_CardRoot, QStringLiteral("VIDEO"));
+        const QString found = resolveListedPath(video);
+        g_SourceRoot = (found.isEmpty() ? resolveCardPath(video) : found) + QLatin1Char('/');
+        const int rows = ScanRecordings(g_SourceRoot);
+        RepositionControls();
+        FillRecordingList(LIST_FILTER_TOTAL);
+        if (rows > 0) {
+            StartFirstRecording();
+        } else {
+            // The placeholders and panes keep what the first pass gave them.
+            for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+                pane->SetVideoSize(0, 0);
+                pane->update();
+            }
+            clearTelemetryView();
+        }
+    }
+
+    const bool locked = g_ModelCode == 304 && (g_TimeLapseMode || g_InfoFolderFound);
+    GetDlgItem(171)->setEnabled(!locked);
+    GetDlgItem(1188)->setEnabled(!locked);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::StartFirstRecording()
+{
+    m_services.sleepMs(500);
+    const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
+    m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+    m_RearEmpty->m_nState = PH_NO_REAR;
+    m_FrontEmpty->hide();
+    m_RearEmpty->hide();
+    PlayRecording(-255);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::ShowNoRecordings()
+{
+    const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
+    m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+    m_RearEmpty->m_nState = PH_NO_REAR;
+    m_FrontEmpty->show();
+    m_RearEmpty->setVisible(twoChannels);
+    // No pane holds a recording now, whatever played before; the view switches go by these.
+    m_bFrontOpen = FALSE;
+    m_bRearOpen = FALSE;
+    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+        pane->hide();
+        pane->SetVideoSize(0, 0);
+        pane->update();
+    }
+    clearTelemetryView();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::clearTelemetryView()
+{
+    m_Graph->m_loaded = 0;
+    m_Graph->update();
+    QString empty[15];
+    m_Scope->SetTexts(empty);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::ScanRecordings()
+{
+    m_cardListings.clear();
+    ScanRecordings(g_SourceRoot);
+}
+
+int CKestrovaCarvaultPCPlayerDlg::ScanRecordings(const QString& folder)
+{
+    // The scan serves the window while it reads; commands that read or change the table wait for it.
+    const BusyGuard busy;
+    const RecordingScanResult result = scanRecordingFolder(RecordingScanInput::fromProgramState(folder));
+    for (int c = 0; c < kRecordingColumnCount; ++c)
+        m_pRecordings[c] = result.table.column(RecordingColumn(c));
+    m_pScanColumns[0] = result.stops.starts;
+    m_pScanColumns[1] = result.stops.ends;
+    m_fPlayRate = 1.0f;
+    m_fAppliedRate = 1.0f;
+    return result.table.rowCount();
+}
+
+RecordingTable CKestrovaCarvaultPCPlayerDlg::RecordingTableOfColumns() const
+{
+    return RecordingTable::fromColumns(m_pRecordings.get());
+}
+
+void CKestrovaCarvaultPCPlayerDlg::FillRecordingList()
+{
+    FillRecordingList(LIST_FILTER_TOTAL);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::FillRecordingList(ListFilter filter)
+{
+    m_ListOneChannel->DeleteAllItems();
+    m_ListTwoChannel->DeleteAllItems();
+    CardFileAccess files(g_CountryCode);
+    const RecordingListRows listed =
+        recordingListRows(RecordingTableOfColumns(), filter, RecordingListContext::fromProgramState(), files);
+    CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel   ? m_ListTwoChannel
+                          : listed.list == RecordingListKind::OneChannel ? m_ListOneChannel
+                                                                         : nullptr;
+    if (!list)
+        return;
+    list->m_nModelCode = g_ModelCode;
+    auto tails = std::make_shared<QSet<int>>();
+    for (const RecordingListRow& row : listed.rows) {
+        const QStringList cells = row.cells(listed.list);
+        const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
+        for (int c = 1; c < cells.size(); ++c)
+            list->SetItemText(item, c, cells.at(c));
+        if (row.tail)
+            tails->insert(item);
+    }
+    list->SetMarkedRows([tails](int row) { return tails->contains(row); });
+}
+
+void CKestrovaCarvaultPCPlayerDlg::CycleListFilter()
+{
+    // The table may be half built while a scan pumps messages.
+    if (BusyGuard::IsBusy())
+        return;
+    CSkinListCtrl* list = filterHeaderListOf(g_ModelCode, g_ChannelCode) == RecordingListKind::TwoChannel
+                              ? m_ListTwoChannel
+                              : m_ListOneChannel;
+    if (QTableWidgetItem* header = list->horizontalHeaderItem(0)) {
+        if (const std::optional<ListFilter> next = nextListFilter(header->text())) {
+            header->setText(listFilterHeader(*next));
+            FillRecordingList(*next);
+        }
+    }
+    PlayRecording(0);
+}

@@ -1,0 +1,184 @@
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/FileFunctions.h"
+#include "common/ProgramState.h"
+#include "motion/ui/Motion.h"
+#include "motion/ui/MotionAMBACtrl.h"
+#include "platform/StandardFolders.h"
+#include "player/engine/MediaEngine.h"
+#include "player/mainwindow/MainWindowState.h"
+#include "player/mainwindow/PlayTime.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "telemetry/ui/DataParser.h"
+#include "updater/CommandLine.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
+#include <QtGui/QImage>
+
+void CKestrovaCarvaultPCPlayerDlg::OnTimer(UINT_PTR id)
+{
+    switch (id) {
+        case TIMER_AFTER_OPEN:
+            OnAfterOpenTimer();
+            break;
+        case TIMER_RELAYOUT:
+            KillTimer(id);
+            relayout();
+            GetClientWidget()->update();
+            break;
+        case TIMER_VIEW_SWITCH:
+            OnViewSwitchTimer();
+            break;
+        case TIMER_MOTION_SNAPSHOT:
+            OnMotionSnapshotTimer();
+            break;
+        case TIMER_AUTO_NEXT:
+            OnAutoNextTimer();
+            break;
+        case TIMER_START_UPDATER:
+            OnStartUpdaterTimer();
+            break;
+        default:
+            KillTimer(id);
+            break;
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
+{
+    KillTimer(TIMER_AFTER_OPEN);
+    if (!g_IsPlaying)
+        return;
+    qint64 length = 0;
+    m_Vlc.GetLength(length);
+    m_nMediaLength = length;
+    m_Vlc.SetBrightness(m_fBrightness);
+    m_Vlc.SetContrast(m_fContrast);
+    if (length >= 0 && m_Graph->m_loaded) {
+        m_Graph->m_totalMs = int(length);
+        m_Graph->update();
+    }
+    m_TimeLabel->SetTime(int(length), 0);
+    // Away from the normal rate the sound stays off, as the play-speed choice left it.
+    m_Vlc.SetVolume(m_bSoundOn ? m_nVolume : 0);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnViewSwitchTimer()
+{
+    KillTimer(TIMER_VIEW_SWITCH);
+    switch (g_ViewMode) {
+        case VIEW_FRONT:
+            if (m_nZoomView == 2) {
+                m_nZoomView = 0;
+                ResetZoomCursor(0);
+            }
+            break;
+        case VIEW_BOTH:
+            if (m_nZoomView == 1 || m_nZoomView == 2)
+                ResetZoomCursor(1);
+            m_nZoomView = 0;
+            break;
+        case VIEW_REAR:
+            if (m_nZoomView == 1) {
+                m_nZoomView = 0;
+                ResetZoomCursor(0);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnAutoNextTimer()
+{
+    int front = 0;
+    int rear = 0;
+    m_Vlc.PauseStillPlaying(front, rear);
+    const auto idle = [](int state) { return state == 0 || state == 4 || state == 5 || state == 6; };
+    if (!idle(front) || !idle(rear))
+        return;
+    KillTimer(TIMER_AUTO_NEXT);
+    OnPlayNext();
+    m_bAutoNextArmed = FALSE;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnStartUpdaterTimer()
+{
+    KillTimer(TIMER_START_UPDATER);
+    // The text the update check formatted when the user said yes: by now the source may be another
+    // folder (the card's "VIDEO" folder), which must not reach the update program.
+    UpdateProcessResult start = m_UpdaterStart;
+    start.start = UpdaterStart::StartAndClose;
+    if (start.program.isEmpty())
+        start.program = programFolder() + QLatin1Char('/') + QLatin1String(kUpdaterProgramName);
+    // A program that does not start is not reported; the player closes all the same.
+    StartUpdater(start, m_services.runProcess);
+    SendMessage(this, WM_CLOSE, 0, 0);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
+{
+    KillTimer(TIMER_MOTION_SNAPSHOT);
+    // The press left the engine playing for these pictures: a paused engine shows no new picture
+    // and its snapshots fail. However the tick ends, the engine pauses then (libvlc's 3 is playing).
+    const auto pause = qScopeGuard([this] {
+        if (m_Vlc.GetMediaState(m_bFrontOpen ? 1 : 2) == 3)
+            m_Vlc.Pause();
+    });
+    m_Vlc.GetVideoSize(m_sizeFrontVideo, m_sizeRearVideo);
+
+    // Snapshots go only to the edit's private folder, never beside the user's recordings.
+    if (m_strSnapshotFolder.isEmpty())
+        return;
+    QString folder = m_strSnapshotFolder;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+
+    struct Channel {
+        BOOL open;
+        int number;
+        CMotion* grid;
+        SIZE size;
+        QString* bmpPath;
+        const char* name;
+    };
+    const Channel channels[] = {
+        {m_bFrontOpen, 1, m_MotionFront, m_sizeFrontVideo, &m_strSnapshotFront, "Image1"},
+        {m_bRearOpen, 2, m_MotionRear, m_sizeRearVideo, &m_strSnapshotRear, "Image2"},
+    };
+    for (const Channel& c : channels) {
+        if (!c.open)
+            continue;
+        c.grid->m_nImageWidth = c.size.cx;
+        c.grid->m_nImageHeight = c.size.cy;
+        CreateFolderTree(folder);
+        const QString png = folder + QLatin1String(c.name) + QStringLiteral(".png");
+        *c.bmpPath = folder + QLatin1String(c.name) + QStringLiteral(".bmp");
+        if (!m_Vlc.TakeSnapshot(png, c.number))
+            continue;
+        QImage image;
+        // An unreadable snapshot ends the tick before any editor is shown.
+        if (!image.load(png, "PNG"))
+            return;
+        // The editors read 24-bit bitmaps.
+        image.convertToFormat(QImage::Format_RGB888).save(*c.bmpPath, "BMP");
+        QFile::remove(png);
+        c.grid->LoadSnapshot(c.number);
+    }
+
+    if (m_bFrontOpen) {
+        m_FrontVideo->hide();
+        QWidget* editor = channelEditor(m_MotionFront);
+        editor->show();
+        editor->update();
+    }
+    if (m_bRearOpen) {
+        m_RearVideo->hide();
+        QWidget* editor = channelEditor(m_MotionRear);
+        editor->show();
+        editor->update();
+        if (g_ViewMode == VIEW_FRONT)
+            OnRadioSelect(255);
+    }
+}

@@ -1,0 +1,261 @@
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+#include "common/ProgramState.h"
+#include "platform/StringTable.h"
+#include "platform/ui/UiHooks.h"
+#include "player/dialogs/DlgAdjustment.h"
+#include "player/dialogs/DlgRotate1CH.h"
+#include "player/engine/MediaEngine.h"
+#include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/PlayerCommandSteps.h"
+#include "skin/DlgMessage.h"
+#include "skin/DropListWnd.h"
+
+#include <QtWidgets/QMessageBox>
+
+namespace {
+
+constexpr int kNoRotation = 360;
+constexpr double kNightValue = 1.4;
+constexpr double kDayValue = 1.0;
+constexpr int kZoomOnLevel = -14;
+
+bool IsRotation(int state)
+{
+    return state == 0 || state == 1 || state == 90 || state == 180 || state == 270;
+}
+
+RECT ScreenRectOf(const QWidget* w)
+{
+    const QPoint origin = w->mapToGlobal(QPoint(0, 0));
+    return RECT{origin.x(), origin.y(), origin.x() + w->width(), origin.y() + w->height()};
+}
+
+}  // namespace
+
+void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    PauseForDialog(*this);
+    CDlgAdjustment dialog(this);
+    dialog.m_pVlc = &m_Vlc;
+    dialog.Init(&m_fContrast, &m_fBrightness, m_bNightMode);
+    if (dialog.DoModal() == IDOK && m_bNightMode &&
+        (m_fContrast != float(kNightValue) || m_fBrightness != float(kNightValue)))
+        m_bNightMode = FALSE;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    m_bNightMode = !m_bNightMode;
+    const double value = m_bNightMode ? kNightValue : kDayValue;
+    m_fContrast = m_fBrightness = float(value);
+    m_Vlc.SetBrightness(value);
+    m_Vlc.SetContrast(value);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnRotate()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    if (m_bZoomMode) {
+        ShowMessageId(676, MBT_OK);
+        return;
+    }
+    PauseForDialog(*this);
+    CDlgRotate1CH dialog(this);
+    dialog.m_pRotateFront = &m_nRotateFront;
+    dialog.m_pRotateRear = &m_nRotateRear;
+    dialog.m_pVlc = &m_Vlc;
+    dialog.DoModal();
+    // The part of the paused picture the dialog covered is shown again, in the orientation chosen.
+    if (!g_IsPlaying)
+        m_Vlc.ShowFrame();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnZoom()
+{
+    if (!m_Vlc.IsOpen())
+        return;
+    // The magnifier works on the picture as recorded: a flip or turn in force is undone first,
+    // so that the states the rotation dialog shows (none) are what the players show.
+    if (IsRotation(m_nRotateFront) || IsRotation(m_nRotateRear)) {
+        m_Vlc.RotateOff();
+        m_Vlc.Magnify(m_bZoomMode);
+    }
+    m_nRotateFront = m_nRotateRear = kNoRotation;
+    const int hitPane = HitTestVideoPane();
+    RefreshPaneRects();
+    // A pane's gauge is measured for its own channel, whichever pane the cursor is over.
+    for (int channel : {1, 2}) {
+        CPlayWindow* pane = channel == 1 ? m_FrontVideo : m_RearVideo;
+        const QWidget* video = pane->VideoWindow();
+        m_rcZoomVideoWindow = ScreenRectOf(video);
+        m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
+        g_ZoomPane = channel;
+        pane->UpdateZoomGeometry();
+    }
+    g_ZoomPane = hitPane;
+    m_bZoomMode = !m_bZoomMode;
+    const int level = m_bZoomMode ? kZoomOnLevel : 0;
+    g_ZoomLevelFront = g_ZoomLevelRear = level;
+    // The magnifier starts at its first level; off, the whole picture is the region again.
+    for (int channel : {1, 2}) {
+        if (m_Vlc.HasChannel(channel))
+            (channel == 1 ? m_FrontVideo : m_RearVideo)->ApplyZoomLevel(channel, level);
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnPlaySpeed()
+{
+    if (!m_Vlc.IsOpen())
+        return;
+    const RECT button = ScreenRectOf(GetDlgItem(186));
+    CDropListWnd* list = g_TimeLapseMode ? m_pTimeLapseSpeedList : m_pPlaySpeedList;
+    // The time-lapse rows are the recording's own speeds, ten times the play rate.
+    list->m_fCurrentValue = g_TimeLapseMode ? m_fPlayRate * 10 : m_fPlayRate;
+    list->ShowAt(button.bottom, button.left - 1);
+    list->show();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSpeedUnit()
+{
+    const RECT button = ScreenRectOf(GetDlgItem(184));
+    m_pSpeedUnitList->ShowAt(button.bottom, button.left - 1);
+    m_pSpeedUnitList->show();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSetting()
+{
+    PauseForDialog(*this);
+    if (g_ModelCode == 304 && g_TimeLapseMode) {
+        ShowMessageId(619, MBT_OK);
+        return;
+    }
+    QString root = g_SourceRoot;
+    const bool noSizes = m_nSetupFileSize == 0 && m_nSetupRecordSize == 0;
+    if (g_ModelCode == 0 || (g_ModelCode == 304 && noSizes)) {
+        if (g_ModelCode == 304)
+            root = g_CardRoot;
+        if (root.isEmpty()) {
+            ShowMessageId(627, MBT_OK);
+            return;
+        }
+        if (ShowMessageId(682, MBT_OKCANCEL) != IDYES)
+            return;
+        // The create dialog gives this window both sizes through its access.
+        if (m_services.runCreateSetupDialog(root, this) != IDOK) {
+            ShowMessageId(684, MBT_OK);
+            return;
+        }
+        ShowMessageId(683, MBT_OK);
+    }
+    if (m_nSetupFileSize != 0 && m_nSetupFileSize == m_nSetupRecordSize)
+        m_services.runOptionDialog(this);
+    else if (m_nSetupFileSize < m_nSetupRecordSize)
+        ShowMessageId(669, MBT_OK);
+    else if (m_nSetupFileSize > m_nSetupRecordSize)
+        ShowMessageId(670, MBT_OK);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    PauseForDialog(*this);
+    // Model 305 plays from the card's VIDEO folder; its messages live at the card root.
+    const QString folder = (g_ModelCode == 305 ? g_CardRoot : g_SourceRoot) + QStringLiteral("Setup/");
+    if (m_services.runLedDialog(folder, this) == IDCANCEL)
+        ShowMessageId(640, MBT_OK);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
+{
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+        return;
+    PauseForDialog(*this);
+    m_services.runImageConverter(g_SourceRoot + QStringLiteral("Setup/picture.bmp"), this);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnUserImage()
+{
+    if (RefuseWhileMotionEdit(*this))
+        return;
+    PauseForDialog(*this);
+    m_services.runUserImageEditor(this);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
+{
+    const auto search = [this] { return m_services.searchMapViewer(); };
+    const auto launch = [this] { m_services.startMapViewer(); };
+    const auto wait = [this](int ms) { m_services.blockMs(ms); };
+    const auto repaintMapButton = [this] {
+        if (QWidget* button = GetDlgItem(1192))
+            button->update();
+    };
+
+    if (m_bMapViewerOn) {
+        // The position tick looks for the window again; the map stays on meanwhile.
+        if (!search()) {
+            launch();
+            wait(2000);
+        }
+        repaintMapButton();
+        return;
+    }
+    if (!search()) {
+        launch();
+        wait(1000);
+    }
+    if (!search()) {
+        wait(1000);
+        if (!search()) {
+            launch();
+            wait(1000);
+        }
+        if (!search()) {
+            const QString text = loadString(QStringLiteral("MapViewerNotStarted"));
+            if (!scriptedMessageBoxAnswer(text, QString(), MBT_OK))
+                QMessageBox::information(this, windowTitle(), text);
+            repaintMapButton();
+            return;
+        }
+    }
+    repaintMapButton();
+    m_bMapViewerOn = TRUE;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
+{
+    if (RefuseWhileMotionEdit(*this))
+        return;
+    QString root = g_SourceRoot;
+    const int result = m_services.runDiskDialog(root, g_ModelCode, this);
+    // The dialog stops the players before it touches a card, whatever the answer.
+    RepaintPlayButton(*this);
+    if (result != IDOK)
+        return;
+    g_SourceRoot = root;
+    UpdateProcess(FALSE);
+    SetPlayState(*this, false);
+    OpenSource(FALSE);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder()
+{
+    if (RefuseWhileMotionEdit(*this))
+        return;
+    QString folder = chooseFolder(this, QString(), QString());
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    g_SourceRoot = folder;
+    UpdateProcess(FALSE);
+    SetPlayState(*this, false);
+    OpenSource(FALSE);
+}

@@ -1,0 +1,104 @@
+#include "player/mainwindow/PlayerServices.h"
+
+#include "common/FileFunctions.h"
+#include "content/ui/DlgImageConverter.h"
+#include "content/ui/DlgPreviewEX.h"
+#include "content/ui/Dlgled.h"
+#include "platform/ProcessRunner.h"
+#include "player/engine/VlcControl.h"
+#include "player/map/MapViewerLink.h"
+#include "sdcard/ui/SdCardCommand.h"
+#include "settings/ui/SettingsEntries.h"
+#include "telemetry/DivFixppCore.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QThread>
+
+namespace {
+
+struct RealParts {
+    CVlcControl vlc;
+    MapViewerLink mapViewer;
+    CDivFixppCore repair;
+};
+
+qint64 steadyMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+void sleepPumping(int ms)
+{
+    const QDeadlineTimer until(ms);
+    while (!until.hasExpired()) {
+        PumpMessages();
+        QThread::msleep(std::min<qint64>(10, std::max<qint64>(1, until.remainingTime())));
+    }
+}
+
+}  // namespace
+
+PlayerServices RealPlayerServices()
+{
+    auto parts = std::make_shared<RealParts>();
+    PlayerServices s = QuietPlayerServices(&parts->vlc);
+    CVlcControl* vlc = &parts->vlc;
+    s.createMedia = [vlc] { return vlc->Create(); };
+    s.runProcess = RunProcess;
+    s.updateCheck = [](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup) {
+        return UpdateProcess(startup, view, setup);
+    };
+    s.mapViewer = &parts->mapViewer;
+    s.repair = &parts->repair;
+    MapViewerLink* link = &parts->mapViewer;
+    s.searchMapViewer = [link] { return link->Search(); };
+    s.startMapViewer = [] { return MapViewerLink::StartLauncher(); };
+    s.runDiskDialog = [vlc](QString& root, int modelCode, QWidget* parent) {
+        const SdCardCommandResult outcome = RunSdCardCommand(root, modelCode, vlc, parent);
+        if (outcome.result == IDOK)
+            root = outcome.root;
+        return outcome.result;
+    };
+    s.runLedDialog = [](const QString& folder, QWidget* parent) { return RunLedEditor(folder, parent); };
+    s.runImageConverter = [](const QString& path, QWidget* parent) {
+        return RunImageConverter(path, parent);
+    };
+    s.runUserImageEditor = [](QWidget* parent) { return RunUserImageEditor(parent); };
+    s.runCreateSetupDialog = [](const QString& root, QWidget* parent) {
+        return RunCreateSetupDialog(root, parent);
+    };
+    s.runOptionDialog = [](QWidget* parent) { return RunSettingsDialog(parent); };
+    s.owned = parts;
+    return s;
+}
+
+PlayerServices QuietPlayerServices(IMediaEngine* media)
+{
+    PlayerServices s;
+    s.media = media;
+    s.createMedia = [] { return TRUE; };
+    s.runProcess = [](QString& output, const QString&, const QStringList&, BOOL) {
+        output.clear();
+        return FALSE;
+    };
+    s.updateCheck = [](BOOL, UpdateProcessView&, const UpdateProcessSetup&) { return UpdateProcessResult{}; };
+    s.performanceWarning = [](QString& text) { GetPerformanceWarning(text); };
+    s.clockMs = steadyMs;
+    s.sleepMs = sleepPumping;
+    s.blockMs = [](int ms) { QThread::msleep(ulong(std::max(0, ms))); };
+    s.searchMapViewer = [] { return false; };
+    s.startMapViewer = [] { return FALSE; };
+    s.runDiskDialog = [](QString&, int, QWidget*) { return int(IDCANCEL); };
+    s.runLedDialog = [](const QString&, QWidget*) { return int(IDCANCEL); };
+    s.runImageConverter = [](const QString&, QWidget*) { return int(IDCANCEL); };
+    s.runUserImageEditor = [](QWidget*) { return int(IDCANCEL); };
+    s.runCreateSetupDialog = [](const QString&, QWidget*) { return int(IDCANCEL); };
+    s.runOptionDialog = [](QWidget*) { return int(IDCANCEL); };
+    return s;
+}

@@ -1,0 +1,167 @@
+#include "player/mainwindow/TestScriptDriver.h"
+
+#include "common/ProgramState.h"
+#include "common/TwoChannelSource.h"
+#include "platform/ui/WinMessage.h"
+#include "player/engine/MediaEngine.h"
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+#include "recordings/BusyGuard.h"
+#include "skin/SkinCodes.h"
+#include "skin/SkinListCtrl.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+
+namespace {
+
+CSkinListCtrl* shownList(CKestrovaCarvaultPCPlayerDlg& dlg)
+{
+    return IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? dlg.m_ListTwoChannel : dlg.m_ListOneChannel;
+}
+
+}  // namespace
+
+TestScriptDriver::TestScriptDriver(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& scriptPath,
+                                   const QString& logPath)
+    : m_dlg(dlg), m_strLogPath(logPath)
+{
+    QFile script(scriptPath);
+    if (script.open(QIODevice::ReadOnly | QIODevice::Text))
+        m_lines = QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'));
+    QFile::remove(m_strLogPath);
+    log(QStringLiteral("driver ") + scriptPath);
+    setUiHookHandler(this);
+    QTimer::singleShot(0, this, [this] { start(); });
+}
+
+void TestScriptDriver::start()
+{
+    // The start-up serves events while it checks for updates and looks for a card: the script waits
+    // for the window to be set up, shown and idle.
+    if (!m_dlg.m_bControlsReady || !m_dlg.isVisible() || BusyGuard::IsBusy()) {
+        QTimer::singleShot(100, this, [this] { start(); });
+        return;
+    }
+    logState();
+    step();
+}
+
+TestScriptDriver::~TestScriptDriver()
+{
+    if (uiHookHandler() == this)
+        setUiHookHandler(nullptr);
+}
+
+UiAnswer TestScriptDriver::answer(const UiPrompt& prompt)
+{
+    UiAnswer reply;
+    if (prompt.kind == UiPromptKind::MessageBox) {
+        log(QStringLiteral("message ") +
+            QString(prompt.text).replace(QLatin1Char('\n'), QLatin1String("\\n")));
+        reply.result = prompt.type == MBT_YESNO || prompt.type == MBT_OKCANCEL ? IDYES : IDOK;
+        return reply;
+    }
+    if (prompt.kind == UiPromptKind::Folder && !m_strFolderAnswer.isEmpty()) {
+        reply.result = IDOK;
+        reply.path = m_strFolderAnswer;
+        m_strFolderAnswer.clear();
+    }
+    log(QStringLiteral("chooser ") + reply.path);
+    return reply;
+}
+
+void TestScriptDriver::step()
+{
+    while (m_nNext < m_lines.size()) {
+        const QString line = m_lines[m_nNext++].section(QLatin1Char('#'), 0, 0).trimmed();
+        if (line.isEmpty())
+            continue;
+        QStringList args = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const QString command = args.takeFirst();
+        if (command == QLatin1String("open")) {
+            // The rest of the line is one path, blanks and all.
+            args = QStringList{line.section(QLatin1Char(' '), 1).trimmed()};
+        }
+        log(QStringLiteral("run ") + line);
+        if (command == QLatin1String("wait")) {
+            QTimer::singleShot(args.value(0).toInt(), this, [this] {
+                logState();
+                step();
+            });
+            return;
+        }
+        if (command == QLatin1String("playing")) {
+            waitForPlaying(line, args.value(0).toLongLong());
+            return;
+        }
+        runCommand(command, args);
+        logState();
+        if (command == QLatin1String("close"))
+            return;
+        // The next command once the window has served what this one posted.
+        QTimer::singleShot(50, this, [this] { step(); });
+        return;
+    }
+    log(QStringLiteral("end"));
+}
+
+void TestScriptDriver::runCommand(const QString& command, const QStringList& args)
+{
+    if (command == QLatin1String("open")) {
+        m_strFolderAnswer = args.value(0);
+        m_dlg.OnSelectFolder();
+    } else if (command == QLatin1String("select")) {
+        CSkinListCtrl* list = shownList(m_dlg);
+        for (int item = 0; item < list->GetItemCount(); ++item)
+            list->SetItemState(item, 0, LVIS_SELECTED);
+        for (const QString& row : args)
+            list->SetItemState(row.toInt(), LVIS_SELECTED, LVIS_SELECTED);
+    } else if (command == QLatin1String("next")) {
+        m_dlg.OnPlayNext();
+    } else if (command == QLatin1String("capture")) {
+        m_dlg.OnCapture();
+    } else if (command == QLatin1String("copy")) {
+        m_dlg.OnCopy();
+    } else if (command == QLatin1String("gps")) {
+        m_dlg.OnGetGps();
+    } else if (command == QLatin1String("map")) {
+        m_dlg.OnMapViewer();
+    } else if (command == QLatin1String("close")) {
+        PostMessage(&m_dlg, WM_CLOSE, 0, 0);
+    } else {
+        log(QStringLiteral("unknown ") + command);
+    }
+}
+
+void TestScriptDriver::waitForPlaying(const QString& command, qint64 deadlineMs)
+{
+    qint64 ms = 0;
+    const bool playing = g_IsPlaying && m_dlg.m_Vlc.IsOpen() && m_dlg.m_Vlc.GetTime(ms) && ms >= 1000;
+    if (playing || deadlineMs <= 0) {
+        if (!playing)
+            log(QStringLiteral("timeout ") + command);
+        logState();
+        QTimer::singleShot(0, this, [this] { step(); });
+        return;
+    }
+    QTimer::singleShot(100, this, [this, command, deadlineMs] { waitForPlaying(command, deadlineMs - 100); });
+}
+
+void TestScriptDriver::logState()
+{
+    qint64 ms = -1;
+    if (!m_dlg.m_Vlc.IsOpen() || !m_dlg.m_Vlc.GetTime(ms))
+        ms = -1;
+    log(QStringLiteral("state model %1 rows %2 playing %3 time %4")
+            .arg(g_ModelCode)
+            .arg(shownList(m_dlg)->GetItemCount())
+            .arg(g_IsPlaying ? m_dlg.m_nCurrentRow : -1)
+            .arg(ms));
+}
+
+void TestScriptDriver::log(const QString& line)
+{
+    QFile file(m_strLogPath);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(line.toUtf8() + '\n');
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Which table row a selected item of the recording list stands for. The list keeps only texts, and
+// several rows may show the same date and time; the rows the fill inserted are worked out again from
+// the table and the filter the header names, and an item keeps its own row when that row still shows
+// the item's moment.
+
+#include "recordings/ListFilter.h"
+#include "recordings/RecordingListRows.h"
+#include "recordings/RecordingTable.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+// The filter the header names; Total for a header that names none.
+ListFilter listFilterOfHeader(const QString& header);
+
+// The table row of every list item, in the order the fill inserts them.
+QList<int> listItemTableRows(const RecordingTable& table, ListFilter filter,
+                             const RecordingListContext& context);
+
+// The row of item whose key (a stamp) is key: the item's own row when its stamp is key, else the
+// first row with that stamp; -1 when none has it.
+int tableRowOfItem(const RecordingTable& table, const QList<int>& itemRows, int item, const QString& key);

@@ -1,0 +1,105 @@
+#include "recordings/RecordingCopyJobs.h"
+
+#include "common/FileFunctions.h"
+#include "platform/PathResolver.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+bool writesVideoFolder(int modelCode)
+{
+    return modelCode >= 304 && modelCode <= 306;
+}
+
+QString stampedFolderName(const CopyContext& context)
+{
+    const QDate d = context.startTime.date();
+    const QTime t = context.startTime.time();
+    const QString name =
+        QString::asprintf("%d%02d%02d_%02d%02d", d.year(), d.month(), d.day(), t.hour(), t.minute());
+    return context.command == CopyCommand::SaveAllEventFiles ? QStringLiteral("Event ") + name : name;
+}
+
+// A pair whose source exists; an empty one otherwise.
+CopyPair existingPair(const QString& source, const QString& target)
+{
+    if (source.isEmpty() || !FileExists(source))
+        return {};
+    return {source, target};
+}
+
+bool sameContents(const QString& a, const QString& b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(kChunk);
+        const QByteArray y = fb.read(kChunk);
+        if (x.isEmpty() || x != y)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CopyFolders copyFolders(const CopyContext& context)
+{
+    const QString name = stampedFolderName(context);
+    CopyFolders folders;
+    folders.destination = context.saveFolder + name + QLatin1Char('/');
+    if (context.command == CopyCommand::Copy && writesVideoFolder(context.modelCode))
+        folders.destination += QStringLiteral("VIDEO/");
+    folders.desktopDestination =
+        context.desktopFolder + QStringLiteral("/VU-VOVEREVO/") + name + QLatin1Char('/');
+    return folders;
+}
+
+std::array<CopyPair, 3> copyPairsOf(const RecordingPaths& paths, const CopyContext& context,
+                                    const CopyFolders& folders)
+{
+    const QString& below =
+        context.volumeName == QLatin1String("I2") ? folders.desktopDestination : folders.destination;
+    const auto pairOf = [&](const QString& source) {
+        return existingPair(source, below + paths.relative(source));
+    };
+    std::array<CopyPair, 3> pairs{pairOf(paths.front), pairOf(paths.rear), pairOf(paths.companion)};
+    if (pairs[2].isEmpty())
+        pairs[2] = pairOf(paths.eventText);
+    return pairs;
+}
+
+CopyPair settingsFileCopy(const CopyContext& context, const CopyFolders& folders)
+{
+    if (context.modelCode == 101 || context.modelCode == 102)
+        return existingPair(context.sourceRoot + QStringLiteral("Setup/DVR_setup.bin"),
+                            folders.destination + QStringLiteral("Setup/DVR_setup.bin"));
+    const QString name = QStringLiteral("Setup/setup.bin");
+    if (writesVideoFolder(context.modelCode)) {
+        // The settings file lies on the card root, beside "VIDEO", and goes beside the copy's "VIDEO".
+        QString target = folders.destination;
+        if (target.endsWith(QLatin1String("VIDEO/")))
+            target.chop(6);
+        return existingPair(context.cardRoot + name, target + name);
+    }
+    return existingPair(context.sourceRoot + name, folders.destination + name);
+}
+
+PairCopyResult copyPairKeepingTarget(const CopyPair& pair)
+{
+    if (pair.isEmpty())
+        return PairCopyResult::Skipped;
+    const QString existing = resolveExistingPath(pair.target);
+    if (!existing.isEmpty()) {
+        const QString source = resolveExistingPath(pair.source);
+        return !source.isEmpty() && QFileInfo(existing).isFile() && sameContents(source, existing)
+                   ? PairCopyResult::AlreadyThere
+                   : PairCopyResult::KeptExisting;
+    }
+    return CopyFileMakeFolder(pair.source, pair.target) ? PairCopyResult::Copied : PairCopyResult::Failed;
+}

@@ -1,0 +1,380 @@
+#include "player/commands/RecordingRepair.h"
+
+#include "common/FileFunctions.h"
+#include "platform/AtomicFile.h"
+#include "platform/StringTable.h"
+#include "skin/DlgMessage.h"
+#include "skin/SkinCodes.h"
+#include "support/AviBuilder.h"
+#include "support/QStringPrinter.h"
+#include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
+#include "support/UiScript.h"
+#include "telemetry/DivFixppCore.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <sys/stat.h>
+#include <cerrno>
+
+#include <limits>
+
+namespace {
+
+using kcvtest::AviBuilder;
+using kcvtest::readAll;
+
+// MJPG frames without an index and with a zero RIFF size: what a recording cut off by a power loss
+// looks like. The player sees no AVI in it; the repair rebuilds it.
+QByteArray damagedAvi()
+{
+    AviBuilder b;
+    b.video("MJPG").withIndex(false);
+    for (int i = 0; i < 5; ++i) {
+        QByteArray frame(120 + i, char('A' + i));
+        frame[0] = char(0xFF);
+        frame[1] = char(0xD8);
+        b.chunk("00dc", frame);
+    }
+    QByteArray bytes = b.build();
+    bytes.replace(4, 4, QByteArray(4, '\0'));
+    return bytes;
+}
+
+// RIFF and "AVI " but no movi list: nothing the repair can rebuild.
+QByteArray hopelessAvi()
+{
+    return QByteArray("RIFF\0\0\0\0AVI ", 12) + QByteArray(200, '\x11');
+}
+
+struct FakeHost : RecordingRepairHost {
+    QStringList calls;
+    ULONGLONG free = std::numeric_limits<ULONGLONG>::max();
+    QString desktop;
+    int pumps = 0;
+
+    void releaseRecording() override { calls << "release"; }
+    void showBusyNote() override { calls << "note"; }
+    void hideBusyNote() override { calls << "hide"; }
+    void pump() override { ++pumps; }
+    ULONGLONG freeBytes(const QString&) override { return free; }
+    QString desktopFolder() override { return desktop; }
+    bool ask(UINT stringId) override { return ShowMessageId(stringId, MBT_OKCANCEL) == IDYES; }
+    void tell(UINT stringId) override { ShowMessageId(stringId, MBT_OK); }
+    void tellText(const QString& text, int fontHeight) override
+    {
+        if (fontHeight)
+            g_MessageFontHeight = fontHeight;
+        ShowMessage(MBT_OK, text);
+    }
+};
+
+TEST(RecordingRepair, MovesTheRepairedFileInAndKeepsTheDamagedOne)
+{
+    const QByteArray damaged = damagedAvi();
+    struct Case {
+        const char* what;
+        ULONGLONG free;
+        int channel;
+        const char* question;
+        const char* done;
+        QString keptBelow;  // "" beside the recording, else below the desktop
+    };
+    const Case cases[] = {
+        {"room on the card", std::numeric_limits<ULONGLONG>::max(), 1, "1st Channel",
+         "Recovery of the file was", ""},
+        {"card full", 0, 2, "2nd Channel", "VU-VOVEREVO folder", "VU-VOVEREVO/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir card, desktop;
+        const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+        FakeHost host;
+        host.free = c.free;
+        host.desktop = desktop.path();
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, c.question).answerMessageBox(IDOK, c.done);
+
+        EXPECT_EQ(repairRecording(path, c.channel, core, host), RepairOutcome::Repaired);
+        EXPECT_EQ(host.calls, (QStringList{"release", "note", "hide"}));
+        EXPECT_TRUE(IsAviFile(path));
+        const QString keptFolder =
+            QString(c.keptBelow).isEmpty() ? card.file("VIDEO/") : desktop.file(c.keptBelow);
+        EXPECT_EQ(readAll(keptFolder + "Original/rec0_20240302_140501_Original.avi"), damaged);
+        EXPECT_FALSE(QFile::exists(keptFolder + "rec0_20240302_140501_fix.avi"));
+        EXPECT_EQ(ui.prompts().size(), 2);
+    }
+}
+
+TEST(RecordingRepair, DeclinedOrFailedMovesNothing)
+{
+    const QByteArray damaged = damagedAvi();
+    const QByteArray hopeless = hopelessAvi();
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int answer;
+        bool originalExists;
+        RepairOutcome outcome;
+    };
+    const Case cases[] = {
+        {"declined", damaged, IDCANCEL, false, RepairOutcome::Declined},
+        {"the repair fails", hopeless, IDYES, false, RepairOutcome::Failed},
+        {"a kept original of that name exists", damaged, IDYES, true, RepairOutcome::Failed},
+        {"an empty file", QByteArray(), IDYES, false, RepairOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir card;
+        const QString path = card.write("rec0_20240302_140501.avi", c.bytes);
+        const QString kept = card.file("Original/rec0_20240302_140501_Original.avi");
+        if (c.originalExists)
+            card.write("Original/rec0_20240302_140501_Original.avi", "earlier");
+        FakeHost host;
+        host.desktop = card.file("desktop");
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(c.answer, "1st Channel");
+        if (c.outcome == RepairOutcome::Failed)
+            ui.answerMessageBox(IDOK, "could not be repaired");
+
+        EXPECT_EQ(repairRecording(path, 1, core, host), c.outcome);
+        EXPECT_EQ(readAll(path), c.bytes);
+        // No folder of the repair stays behind unless it holds what was there before.
+        EXPECT_EQ(QFileInfo::exists(card.file("Original")), c.originalExists);
+        EXPECT_FALSE(QFileInfo::exists(card.file("desktop")));
+        EXPECT_FALSE(QFile::exists(card.file("rec0_20240302_140501_fix.avi")));
+        EXPECT_EQ(QFile::exists(kept), c.originalExists);
+        if (c.originalExists) {
+            EXPECT_EQ(readAll(kept), QByteArray("earlier"));
+        }
+        EXPECT_EQ(host.calls.contains("note"), c.answer == IDYES);
+        EXPECT_EQ(host.calls.count("note"), host.calls.count("hide"));
+    }
+}
+
+TEST(RecordingRepair, AFileThatCannotBeOpenedIsNeitherRepairedNorPlayed)
+{
+    kcvtest::TempDir card;
+    // A link to itself cannot be opened, whoever runs the test.
+    QFile::link(card.file("loop.avi"), card.file("loop.avi"));
+    QDir().mkpath(card.file("folder.avi"));
+    const struct {
+        const char* what;
+        const char* name;
+        const char* message;  // none for a file that is gone
+    } cases[] = {
+        {"gone", "gone.avi", nullptr},
+        {"cannot be opened", "loop.avi", "loop.avi cannot be read"},
+        {"a folder", "folder.avi", "folder.avi cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(card.path());
+        FakeHost host;
+        host.desktop = card.file("desktop");
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        if (c.message)
+            ui.answerMessageBox(IDOK, c.message);
+        EXPECT_EQ(repairRecording(card.file(c.name), 2, core, host), RepairOutcome::Unreadable);
+        EXPECT_EQ(host.calls, QStringList{"release"});
+        EXPECT_EQ(ui.prompts().size(), c.message ? 1 : 0);
+        EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.path())), QString());
+    }
+}
+
+// A recording of many small chunks: its new index is larger than a sixteenth of it.
+QByteArray damagedAviOfSmallChunks(int chunks)
+{
+    AviBuilder b;
+    b.video("MJPG").withIndex(false);
+    for (int i = 0; i < chunks; ++i) {
+        QByteArray frame(100, char('A' + i % 26));
+        frame[0] = char(0xFF);
+        frame[1] = char(0xD8);
+        b.chunk("00dc", frame);
+    }
+    QByteArray bytes = b.build();
+    bytes.replace(4, 4, QByteArray(4, '\0'));
+    return bytes;
+}
+
+// The card has room for the recording but not for the repaired file with its index: the repair is
+// made on the desktop.
+TEST(RecordingRepair, TheSpaceCheckCountsTheNewIndex)
+{
+    const QByteArray damaged = damagedAviOfSmallChunks(400);
+    kcvtest::TempDir card, desktop;
+    const QString path = card.write("rec0_20240302_140501.avi", damaged);
+    FakeHost host;
+    host.free = ULONGLONG(damaged.size()) + 64;
+    host.desktop = desktop.path();
+    CDivFixppCore core;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, "VU-VOVEREVO folder");
+    EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Repaired);
+    EXPECT_TRUE(IsAviFile(path));
+    EXPECT_EQ(readAll(desktop.file("VU-VOVEREVO/Original/rec0_20240302_140501_Original.avi")), damaged);
+    EXPECT_FALSE(QFileInfo::exists(card.file("Original")));
+}
+
+// Every move of the repair fails in turn; the box tells the truth and the files are where it says.
+TEST(RecordingRepair, AFailedMoveLeavesTheRecordingOrSaysWhereItIs)
+{
+    const QByteArray damaged = damagedAvi();
+    using Step = AtomicFileFaults::Step;
+    const struct {
+        const char* what;
+        std::vector<std::pair<Step, int>> faults;  // renames: 1 keeps the original, 2 puts the repair in,
+                                                   // 3 puts the original back
+        RepairOutcome outcome;
+        const char* message;
+    } cases[] = {
+        {"the original cannot be kept", {{Step::Rename, 1}}, RepairOutcome::Failed, "Nothing was moved"},
+        {"the repair cannot go in", {{Step::Rename, 2}}, RepairOutcome::Failed, "Nothing was moved"},
+        {"nor can the original go back",
+         {{Step::Rename, 2}, {Step::Rename, 3}},
+         RepairOutcome::Displaced,
+         "The damaged file is kept as"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir card;
+        const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(card.path());
+        FakeHost host;
+        host.desktop = card.file("desktop");
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, c.message);
+        AtomicFileFaults::clear();
+        for (const auto& [step, nth] : c.faults)
+            AtomicFileFaults::failAt(step, nth, EIO);
+        EXPECT_EQ(repairRecording(path, 1, core, host), c.outcome);
+        AtomicFileFaults::clear();
+        if (c.outcome == RepairOutcome::Failed) {
+            EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.path())), QString());
+        } else {
+            ASSERT_EQ(ui.prompts().size(), 2);
+            const QString said = ui.prompts()[1].text;
+            const QString kept = card.file("VIDEO/Original/rec0_20240302_140501_Original.avi");
+            const QString fixed = card.file("VIDEO/rec0_20240302_140501_fix.avi");
+            EXPECT_TRUE(said.contains(kept)) << said.toStdString();
+            EXPECT_TRUE(said.contains(fixed)) << said.toStdString();
+            EXPECT_EQ(readAll(kept), damaged);
+            EXPECT_TRUE(IsAviFile(fixed));
+            EXPECT_FALSE(QFileInfo::exists(path));
+        }
+    }
+}
+
+// The card on one file system, the desktop on another: a copy back to the card that is cut short
+// leaves no part of it there, and the recording comes back whole.
+TEST(RecordingRepair, AMoveBetweenTheCardAndTheDesktopIsWholeOrNotAtAll)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/kcv-card-XXXXXX"));
+    kcvtest::TempDir desktop;
+    struct stat a {
+    }, b{};
+    if (!shm.isValid() || ::stat(QFile::encodeName(shm.path()).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(desktop.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system";
+    const QByteArray damaged = damagedAvi();
+    using Step = AtomicFileFaults::Step;
+    const struct {
+        const char* what;
+        std::vector<std::pair<Step, int>> faults;  // writes: 1 keeps the original on the desktop, 2 puts
+                                                   // the repair on the card, 3 puts the original back
+        RepairOutcome outcome;
+    } cases[] = {
+        {"all moves work", {}, RepairOutcome::Repaired},
+        {"the card is full for the repair", {{Step::Write, 2}}, RepairOutcome::Failed},
+        {"and for the original", {{Step::Write, 2}, {Step::Write, 3}}, RepairOutcome::Displaced},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString card = shm.path() + "/" + c.what;
+        QDir().mkpath(card + "/VIDEO");
+        const QString path = card + "/VIDEO/rec0_20240302_140501.avi";
+        ASSERT_TRUE(kcvtest::writeAll(path, damaged));
+        const kcvtest::TreeSnapshot cardBefore = kcvtest::snapshotTree(card);
+        FakeHost host;
+        host.free = 0;
+        host.desktop = desktop.file(c.what);
+        QDir().mkpath(host.desktop);
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK);
+        AtomicFileFaults::clear();
+        for (const auto& [step, nth] : c.faults)
+            AtomicFileFaults::failAt(step, nth, ENOSPC);
+        EXPECT_EQ(repairRecording(path, 1, core, host), c.outcome);
+        AtomicFileFaults::clear();
+        const QString kept = host.desktop + "/VU-VOVEREVO/Original/rec0_20240302_140501_Original.avi";
+        switch (c.outcome) {
+            case RepairOutcome::Repaired:
+                EXPECT_TRUE(IsAviFile(path));
+                EXPECT_EQ(readAll(kept), damaged);
+                break;
+            case RepairOutcome::Failed:
+                EXPECT_EQ(kcvtest::treeDifferences(cardBefore, kcvtest::snapshotTree(card)), QString());
+                EXPECT_TRUE(
+                    QDir(host.desktop).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+                break;
+            default:
+                EXPECT_FALSE(QFileInfo::exists(path));
+                EXPECT_EQ(
+                    QDir(card + "/VIDEO").entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                    QStringList());
+                EXPECT_EQ(readAll(kept), damaged);
+                ASSERT_EQ(ui.prompts().size(), 2);
+                EXPECT_TRUE(ui.prompts()[1].text.contains(kept)) << ui.prompts()[1].text.toStdString();
+        }
+    }
+}
+
+// A real full card: the repair beside the recording runs out of room and is made on the desktop.
+TEST(RecordingRepair, ARepairThatFillsTheCardMovesToTheDesktop)
+{
+    kcvtest::TempDir mountPoint, desktop;
+    const QByteArray damaged = damagedAviOfSmallChunks(1500);
+    const QString options = QStringLiteral("size=%1").arg(damaged.size() + 16 * 4096);
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "kcv-test-card", mountPoint.path()}) != 0)
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const QString path = mountPoint.file("rec0_20240302_140501.avi");
+    ASSERT_TRUE(kcvtest::writeAll(path, damaged));
+    FakeHost host;  // says the card has room
+    host.desktop = desktop.path();
+    CDivFixppCore core;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, "VU-VOVEREVO folder");
+    const RepairOutcome outcome = repairRecording(path, 1, core, host);
+    const bool repaired = IsAviFile(path);
+    const QStringList left =
+        QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QProcess::execute("umount", {mountPoint.path()});
+    EXPECT_EQ(outcome, RepairOutcome::Repaired);
+    EXPECT_TRUE(repaired);
+    EXPECT_EQ(left, QStringList{"rec0_20240302_140501.avi"});
+    EXPECT_EQ(readAll(desktop.file("VU-VOVEREVO/Original/rec0_20240302_140501_Original.avi")), damaged);
+}
+
+TEST(RecordingRepair, TargetNames)
+{
+    const RepairTargets beside = repairTargets("/card/VIDEO/a_1.AVI", true, "/home/me/Desktop");
+    EXPECT_EQ(beside.repaired, "/card/VIDEO/a_1_fix.AVI");
+    EXPECT_EQ(beside.original, "/card/VIDEO/Original/a_1_Original.AVI");
+    const RepairTargets desktop = repairTargets("/card/a.avi", false, "/home/me/Desktop");
+    EXPECT_EQ(desktop.repaired, "/home/me/Desktop/VU-VOVEREVO/a_fix.avi");
+    EXPECT_EQ(desktop.original, "/home/me/Desktop/VU-VOVEREVO/Original/a_Original.avi");
+}
+
+}  // namespace
