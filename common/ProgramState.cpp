@@ -3,8 +3,6 @@
 #include "platform/RemovableVolumes.h"
 #include "platform/StringTable.h"
 
-#include <vector>
-
 // The definitions carry no start value: setStartValues() below gives every one, once when the
 // program starts and again at each reset.
 int g_CountryCode;
@@ -59,12 +57,6 @@ int g_Fat32Error;
 BOOL g_TimeChangeConfirmed;
 
 namespace {
-
-std::vector<void (*)()>& resets()
-{
-    static std::vector<void (*)()> list;
-    return list;
-}
 
 void setStartValues()
 {
@@ -127,16 +119,10 @@ void setStartValues()
 
 }  // namespace
 
-StateReset::StateReset(void (*reset)())
-{
-    resets().push_back(reset);
-}
-
 void ResetProgramState()
 {
     setStartValues();
     setUiLanguage(UiLanguage::English);
     setVolumeRoots(VolumeRoots{});
-    for (auto reset : resets())
-        reset();
+    RunStateResets();
 }

@@ -4,7 +4,7 @@
 // StateReset, so that ResetProgramState() brings the whole program back to its start values (tests
 // call it before each case).
 
-#include "common/StateReset.h"
+#include "platform/StateReset.h"
 #include "platform/WinTypes.h"
 
 #include <QtCore/QString>

@@ -1,6 +1,6 @@
 #include "recordings/BusyGuard.h"
 
-#include "common/StateReset.h"
+#include "platform/StateReset.h"
 
 namespace {
 int g_busyDepth = 0;

@@ -1,7 +1,7 @@
 #include "settings/DeviceTime.h"
 
 #include "common/ProgramState.h"
-#include "common/StateReset.h"
+#include "platform/StateReset.h"
 #include "platform/StringTable.h"
 
 #include <optional>

@@ -1,6 +1,5 @@
 #include "skin/DlgMessage.h"
 
-#include "common/StateReset.h"
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "platform/ui/UiHooks.h"
@@ -10,10 +9,7 @@
 
 #include <algorithm>
 
-int g_MessageFontHeight = 0;
-
 namespace {
-StateReset reset([] { g_MessageFontHeight = 0; });
 constexpr int kTextMargin = 10;
 constexpr UINT kTextFlags = DT_WORDBREAK | DT_EXPANDTABS;
 }  // namespace
@@ -29,12 +25,7 @@ CDlgMessage::CDlgMessage(QWidget* parent, const DlgMessageOptions& options)
     : CDrawFrame(options.templateId, parent), m_clrText(g_ColorDialogText), m_options(options)
 {
     m_nCaptionStyle = FCS_PLAIN;
-    int height = m_options.fontHeight;
-    if (m_options.takeOneShotFontHeight && g_MessageFontHeight != 0) {
-        height = g_MessageFontHeight;
-        g_MessageFontHeight = 0;
-    }
-    m_font = CreateSkinFont(height, 400, g_UiFaceName);
+    m_font = CreateSkinFont(m_options.fontHeight, 400, g_UiFaceName);
 
     SetClientSize(DialogUnitsToPixelsX(m_options.templateSize.cx),
                   DialogUnitsToPixelsY(m_options.templateSize.cy));
@@ -182,25 +173,28 @@ void CDlgMessage::paintClient(QPainter& dc)
 
 namespace {
 
-INT_PTR runBox(UINT type, const QString& text, const QString& caption)
+INT_PTR runBox(UINT type, const QString& text, const QString& caption, int fontHeight)
 {
     if (std::optional<int> scripted = scriptedMessageBoxAnswer(text, caption, type))
         return *scripted;
-    CDlgMessage box(AfxGetMainWnd());
+    DlgMessageOptions options;
+    if (fontHeight != 0)
+        options.fontHeight = fontHeight;
+    CDlgMessage box(AfxGetMainWnd(), options);
     box.SetMessage(type, text);
     return box.DoModal();
 }
 
 }  // namespace
 
-INT_PTR ShowMessage(UINT type, const QString& text)
+INT_PTR ShowMessage(UINT type, const QString& text, int fontHeight)
 {
-    return runBox(type, text, QString());
+    return runBox(type, text, QString(), fontHeight);
 }
 
-INT_PTR ShowMessageId(UINT stringId, UINT type)
+INT_PTR ShowMessageId(UINT stringId, UINT type, int fontHeight)
 {
-    return runBox(type, loadString(stringId), QString::number(stringId));
+    return runBox(type, loadString(stringId), QString::number(stringId), fontHeight);
 }
 
 INT_PTR ShowMessageBoxById(UINT stringId)

@@ -13,10 +13,6 @@
 
 using INT_PTR = std::intptr_t;
 
-// A text height that the next box built with takeOneShotFontHeight uses once, then clears; a tool
-// sets it just before it shows a box with a longer text.
-extern int g_MessageFontHeight;
-
 // How one program's box is built. The defaults are the player's box (template 104); the update
 // program builds its own with its template, button ids and font, modeless and destroyed on answer.
 struct DlgMessageOptions {
@@ -25,7 +21,6 @@ struct DlgMessageOptions {
     int buttonIds[3] = {144, 180, 181};
     RECT buttonRects[3] = {{7, 106, 75, 121}, {82, 106, 150, 121}, {156, 106, 224, 121}};  // dialog units
     int fontHeight = 16;
-    bool takeOneShotFontHeight = true;  // g_MessageFontHeight
     bool bringToTop = true;
     // Esc, Space, Enter and a button click destroy the window instead of ending a modal run.
     bool destroyOnAnswer = false;
@@ -74,10 +69,11 @@ private:
     DlgMessageOptions m_options;
 };
 
-// A modal box with this text; returns the answer (IDOK, IDCANCEL, IDYES or IDNO).
-INT_PTR ShowMessage(UINT type, const QString& text);
+// A modal box with this text; returns the answer (IDOK, IDCANCEL, IDYES or IDNO). fontHeight other
+// than 0 replaces the box's text height: a tool asks for a smaller one for a longer text.
+INT_PTR ShowMessage(UINT type, const QString& text, int fontHeight = 0);
 // The same with the string-table text of stringId; the UI hooks see the id as the caption. Note
 // the order: id first, then type.
-INT_PTR ShowMessageId(UINT stringId, UINT type);
+INT_PTR ShowMessageId(UINT stringId, UINT type, int fontHeight = 0);
 // An information box by string id with its OK button.
 INT_PTR ShowMessageBoxById(UINT stringId);

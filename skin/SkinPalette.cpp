@@ -1,6 +1,6 @@
 #include "skin/SkinPalette.h"
 
-#include "common/StateReset.h"
+#include "platform/StateReset.h"
 
 #define KCV_SKIN_COLORS(X)           \
     X(g_ColorVideoBack, 0x000000)    \

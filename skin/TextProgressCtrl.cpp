@@ -1,6 +1,6 @@
 #include "skin/TextProgressCtrl.h"
 
-#include "common/StateReset.h"
+#include "platform/StateReset.h"
 #include "platform/ui/ColorConvert.h"
 #include "platform/ui/SysColors.h"
 #include "skin/GdiDraw.h"

@@ -73,8 +73,6 @@ CDlgPreviewEX::CDlgPreviewEX(QWidget* parent)
     m_picturePath.clear();
     m_filter.clear();
     m_fileLoaded = FALSE;
-    // A one-shot height meant for a message box is not this editor's.
-    g_MessageFontHeight = 0;
     m_label->SetTextStyle(14, TRUE, QStringLiteral("Malgun Gothic"), 0xF7F7F7, 0xFF662F, 2,
                           DT_WORDBREAK | DT_VCENTER);
     for (UserImageSlot& slot : *m_slots)
@@ -145,10 +143,7 @@ void CDlgPreviewEX::LayoutButtons()
 
 void CDlgPreviewEX::SetupNameEdit()
 {
-    int height = g_MessageFontHeight;
-    g_MessageFontHeight = 0;
-    if (height == 0)
-        height = g_UiFaceName == QLatin1String(kGulimFace) ? 17 : 20;
+    const int height = g_UiFaceName == QLatin1String(kGulimFace) ? 17 : 20;
     m_nameFont = QFont(g_UiFaceName);
     m_nameFont.setPixelSize(height);
     m_nameFont.setWeight(QFont::Normal);

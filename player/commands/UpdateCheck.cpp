@@ -8,7 +8,6 @@
 #include "platform/StandardFolders.h"
 #include "player/commands/UpdateProcess.h"
 #include "player/commands/UpdateProcessView.h"
-#include "player/engine/MediaEngine.h"
 #include "updater/CommandLine.h"
 #include "updater/ExecutableSwap.h"
 #include "updater/FileSha1.h"
@@ -112,16 +111,12 @@ UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, cons
     RunningCheck running;
 
     if (g_IsPlaying) {
-        g_IsPlaying = FALSE;
-        if (setup.engine) {
-            setup.engine->PausePlayer(1);
-            setup.engine->PausePlayer(2);
-        }
+        view.PausePlayback();
         view.RedrawPlayButton();
         traceLine(508);
     }
     traceLine(513);
-    g_ChannelCode = -1;
+    view.ClearChannelCode();
     view.RedrawVideoPanes();
 
     ReadDeviceVersionInfo();

@@ -19,7 +19,6 @@
 
 #include <functional>
 
-class IMediaEngine;
 class UpdateProcessView;
 
 enum class UpdaterStart {
@@ -42,8 +41,6 @@ struct UpdateProcessResult {
 };
 
 struct UpdateProcessSetup {
-    // Paused when playback is on; may be null before the engine exists.
-    IMediaEngine* engine = nullptr;
     // Where "updater.ini", "temp.tmp" and the update program are; empty: the player's own folder.
     QString programFolder;
     int timeoutMs = kDownloadTimeoutMs;

@@ -167,7 +167,9 @@ public:
     void SetTexts(const QString (&texts)[15]) override;
 
     // UpdateProcessView (PlayerDlgUpdate.cpp).
+    void PausePlayback() override;
     void RedrawPlayButton() override;
+    void ClearChannelCode() override;
     void RedrawVideoPanes() override;
     int AskToUpdate(UINT stringId) override;
 

@@ -1,6 +1,6 @@
 #include "player/mainwindow/MainWindowState.h"
 
-#include "common/StateReset.h"
+#include "platform/StateReset.h"
 
 int g_SpeedUnit = SPEED_KMH;
 int g_LastTimeSecond = -1;

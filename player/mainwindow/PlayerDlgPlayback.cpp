@@ -208,12 +208,7 @@ public:
     }
     bool ask(UINT stringId) override { return ShowMessageId(stringId, MBT_OKCANCEL) == IDYES; }
     void tell(UINT stringId) override { ShowMessageId(stringId, MBT_OK); }
-    void tellText(const QString& text, int fontHeight) override
-    {
-        if (fontHeight)
-            g_MessageFontHeight = fontHeight;
-        ShowMessage(MBT_OK, text);
-    }
+    void tellText(const QString& text, int fontHeight) override { ShowMessage(MBT_OK, text, fontHeight); }
 
 private:
     Dlg& m_dlg;

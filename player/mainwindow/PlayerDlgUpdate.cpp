@@ -1,5 +1,7 @@
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
+#include "common/ProgramState.h"
+#include "player/engine/MediaEngine.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayerCommandSteps.h"
@@ -12,9 +14,7 @@ void CKestrovaCarvaultPCPlayerDlg::UpdateProcess(BOOL startup)
         return;
     // The card and folder commands do nothing while the check waits on a download.
     const BusyGuard busy;
-    UpdateProcessSetup setup;
-    setup.engine = &m_Vlc;
-    const UpdateProcessResult result = m_services.updateCheck(startup, *this, setup);
+    const UpdateProcessResult result = m_services.updateCheck(startup, *this, UpdateProcessSetup{});
     switch (result.start) {
         case UpdaterStart::WaitForEnd:
             StartUpdater(result, m_services.runProcess);
@@ -28,9 +28,21 @@ void CKestrovaCarvaultPCPlayerDlg::UpdateProcess(BOOL startup)
     }
 }
 
+void CKestrovaCarvaultPCPlayerDlg::PausePlayback()
+{
+    SetPlayState(*this, false);
+    m_Vlc.PausePlayer(1);
+    m_Vlc.PausePlayer(2);
+}
+
 void CKestrovaCarvaultPCPlayerDlg::RedrawPlayButton()
 {
     RepaintPlayButton(*this);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::ClearChannelCode()
+{
+    g_ChannelCode = -1;
 }
 
 void CKestrovaCarvaultPCPlayerDlg::RedrawVideoPanes()

@@ -1,6 +1,7 @@
 #include "player/mainwindow/PlayerServices.h"
 
 #include "common/FileFunctions.h"
+#include "common/ProgramState.h"
 #include "content/ui/DlgImageConverter.h"
 #include "content/ui/DlgPreviewEX.h"
 #include "content/ui/Dlgled.h"
@@ -60,7 +61,8 @@ PlayerServices RealPlayerServices()
     s.searchMapViewer = [link] { return link->Search(); };
     s.startMapViewer = [] { return MapViewerLink::StartLauncher(); };
     s.runDiskDialog = [vlc](QString& root, int modelCode, QWidget* parent) {
-        const SdCardCommandResult outcome = RunSdCardCommand(root, modelCode, vlc, parent);
+        const SdCardCommandResult outcome = RunSdCardCommand(
+            root, modelCode, [vlc] { StopPlayersForCard(*vlc); }, parent);
         if (outcome.result == IDOK)
             root = outcome.root;
         return outcome.result;
@@ -76,6 +78,15 @@ PlayerServices RealPlayerServices()
     s.runOptionDialog = [](QWidget* parent) { return RunSettingsDialog(parent); };
     s.owned = parts;
     return s;
+}
+
+void StopPlayersForCard(IMediaEngine& media)
+{
+    if (g_IsPlaying) {
+        g_IsPlaying = FALSE;
+        media.Pause();
+    }
+    media.Stop();
 }
 
 PlayerServices QuietPlayerServices(IMediaEngine* media)

@@ -60,5 +60,9 @@ struct PlayerServices {
 
 // The program's own services: libvlc, the process runner, the map viewer link, the repair core.
 PlayerServices RealPlayerServices();
+// What the SD card dialog runs before it touches a card: playing ends (the play state is cleared
+// and the players paused), then the players stop. Play is left as it was drawn: the window repaints
+// it when the dialog has ended.
+void StopPlayersForCard(IMediaEngine& media);
 // Services whose parts do nothing (a window test replaces the ones it watches).
 PlayerServices QuietPlayerServices(IMediaEngine* media);

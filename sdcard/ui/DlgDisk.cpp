@@ -186,8 +186,7 @@ void CDlgDisk::OnSdCheck()
 
 int CDlgDisk::Ask(UINT type, UINT stringId, int fontHeight)
 {
-    g_MessageFontHeight = fontHeight;
-    return int(ShowMessage(type, loadString(stringId)));
+    return int(ShowMessage(type, loadString(stringId), fontHeight));
 }
 
 void CDlgDisk::Tell(const QString& text)

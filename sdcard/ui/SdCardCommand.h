@@ -6,8 +6,9 @@
 
 #include <QtCore/QString>
 
+#include <functional>
+
 class CardAccess;
-class IMediaEngine;
 class QWidget;
 
 struct SdCardCommandResult {
@@ -16,7 +17,8 @@ struct SdCardCommandResult {
 };
 
 // root: the current source root (its card is preselected); modelCode: the model open now (its
-// recording-file sizes are used by a format); engine: the main window's players, may be null.
-// access: how cards are reached; the system's when null.
-SdCardCommandResult RunSdCardCommand(const QString& root, int modelCode, IMediaEngine* engine,
-                                     QWidget* parent = nullptr, CardAccess* access = nullptr);
+// recording-file sizes are used by a format); stopPlayers: pauses and stops the main window's players
+// before a card is touched, may be empty. access: how cards are reached; the system's when null.
+SdCardCommandResult RunSdCardCommand(const QString& root, int modelCode,
+                                     const std::function<void()>& stopPlayers, QWidget* parent = nullptr,
+                                     CardAccess* access = nullptr);

@@ -550,6 +550,45 @@ TEST(ToolCommands, FolderAndSdCardChangeTheSourceThenCheckAndOpen)
     }
 }
 
+// The window as the update check's view: playing ends with both players paused and Play shown so, and
+// the channel code is cleared.
+TEST(ToolCommands, TheUpdateCheckPausesAndClearsTheChannelThroughTheWindow)
+{
+    CommandWindow w;
+    w.openRecording();
+    SetPlayState(*w.dlg, true);
+    g_ChannelCode = 301;
+    UpdateProcessView& view = *w.dlg;
+    view.PausePlayback();
+    view.RedrawPlayButton();
+    EXPECT_FALSE(g_IsPlaying);
+    EXPECT_EQ(w.engine.calls, (QStringList{"PausePlayer(1)", "PausePlayer(2)"}));
+    EXPECT_FALSE(w.playButtonShowsPause());
+    view.ClearChannelCode();
+    EXPECT_EQ(g_ChannelCode, -1);
+}
+
+// What the SD card dialog runs before it touches a card: playing ends, then both players stop.
+TEST(ToolCommands, TheCardDialogStopsThePlayersFirst)
+{
+    struct Case {
+        BOOL playing;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {TRUE, {"Pause", "Stop"}},
+        {FALSE, {"Stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playing);
+        FakeMediaEngine engine;
+        g_IsPlaying = c.playing;
+        StopPlayersForCard(engine);
+        EXPECT_EQ(engine.calls, c.calls);
+        EXPECT_FALSE(g_IsPlaying);
+    }
+}
+
 TEST(ToolCommands, LedAndPictureEntriesGetTheCardFolders)
 {
     struct Case {

@@ -42,6 +42,39 @@ struct ShownBox {
     }
 };
 
+// The real window only shows when no handler answers for it. Should an action miss its box, the run
+// still ends instead of waiting.
+class RealBoxes {
+public:
+    RealBoxes()
+    {
+        setUiHookHandler(nullptr);
+        m_guard.setInterval(3000);
+        QObject::connect(&m_guard, &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                ADD_FAILURE() << "the box was still open";
+                modal->close();
+            }
+        });
+        m_guard.start();
+    }
+    ~RealBoxes() { kcvtest::installStrictUiHooks(); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+
+private:
+    QTimer m_guard;
+};
+
+// Acts on the modal box once its run has started.
+void pressLater(std::function<void(CDlgMessage*)> act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto* box = dynamic_cast<CDlgMessage*>(QApplication::activeModalWidget()))
+            act(box);
+    });
+}
+
 }  // namespace
 
 TEST(DlgMessage, ButtonsCaptionsAndAnswersOfEachType)
@@ -91,27 +124,7 @@ TEST(DlgMessage, EnterAndSpaceAnswerYesEscCancelsWhateverTheType)
 
 TEST(DlgMessage, ModalRunAnswersWithTheButtonOrKey)
 {
-    // The real window only shows when no handler answers for it.
-    struct RealBoxes {
-        RealBoxes() { setUiHookHandler(nullptr); }
-        ~RealBoxes() { kcvtest::installStrictUiHooks(); }
-    } realBoxes;
-    // Should an action miss its box, the run still ends instead of waiting.
-    QTimer guard;
-    guard.setInterval(3000);
-    QObject::connect(&guard, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "the box was still open";
-            modal->close();
-        }
-    });
-    guard.start();
-    const auto pressLater = [](std::function<void(CDlgMessage*)> act) {
-        QTimer::singleShot(0, [act] {
-            if (auto* box = dynamic_cast<CDlgMessage*>(QApplication::activeModalWidget()))
-                act(box);
-        });
-    };
+    const RealBoxes realBoxes;
     pressLater([](CDlgMessage* box) { QTest::keyClick(box, Qt::Key_Return); });
     EXPECT_EQ(ShowMessageId(242, MBT_OK), IDYES);
     pressLater(
@@ -135,22 +148,30 @@ TEST(DlgMessage, HookAnswersInsteadOfTheWindow)
     EXPECT_EQ(ui.prompts()[1].type, UINT(MBT_YESNO));
 }
 
+// A height asked for one box is that box's only: the next box has the default again.
 TEST(DlgMessage, OneShotFontHeightIsTakenOnce)
 {
-    g_MessageFontHeight = 18;
-    CDlgMessage first;
-    EXPECT_EQ(g_MessageFontHeight, 0);
-    CDlgMessage second;
-    EXPECT_EQ(first.m_font.pixelSize(), CreateSkinFont(18, 400, g_UiFaceName).pixelSize());
-    EXPECT_EQ(second.m_font.pixelSize(), CreateSkinFont(16, 400, g_UiFaceName).pixelSize());
-    EXPECT_NE(first.m_font.pixelSize(), second.m_font.pixelSize());
+    const RealBoxes realBoxes;
+    QList<int> shown;
+    const auto readAndClose = [&shown](CDlgMessage* box) {
+        shown << box->m_font.pixelSize();
+        box->close();
+    };
+    pressLater(readAndClose);
+    ShowMessage(MBT_OK, "A longer text", 18);
+    pressLater(readAndClose);
+    ShowMessage(MBT_OK, "The next one");
+    pressLater(readAndClose);
+    ShowMessageId(242, MBT_OK, 18);
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], CreateSkinFont(18, 400, g_UiFaceName).pixelSize());
+    EXPECT_EQ(shown[1], CreateSkinFont(16, 400, g_UiFaceName).pixelSize());
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_EQ(shown[2], shown[0]);
 
     DlgMessageOptions updater;
     updater.fontHeight = 15;
-    updater.takeOneShotFontHeight = false;
-    g_MessageFontHeight = 18;
     CDlgMessage own(nullptr, updater);
-    EXPECT_EQ(g_MessageFontHeight, 18);
     EXPECT_EQ(own.m_font.pixelSize(), CreateSkinFont(15, 400, g_UiFaceName).pixelSize());
 }
 

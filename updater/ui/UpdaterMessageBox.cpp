@@ -14,7 +14,6 @@ DlgMessageOptions UpdaterMessageBoxOptions()
     options.buttonRects[1] = RECT{82, 106, 150, 121};
     options.buttonRects[2] = RECT{156, 106, 224, 121};
     options.fontHeight = 15;
-    options.takeOneShotFontHeight = false;
     options.bringToTop = false;
     options.destroyOnAnswer = true;
     return options;

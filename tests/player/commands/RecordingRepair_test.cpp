@@ -67,12 +67,7 @@ struct FakeHost : RecordingRepairHost {
     QString desktopFolder() override { return desktop; }
     bool ask(UINT stringId) override { return ShowMessageId(stringId, MBT_OKCANCEL) == IDYES; }
     void tell(UINT stringId) override { ShowMessageId(stringId, MBT_OK); }
-    void tellText(const QString& text, int fontHeight) override
-    {
-        if (fontHeight)
-            g_MessageFontHeight = fontHeight;
-        ShowMessage(MBT_OK, text);
-    }
+    void tellText(const QString& text, int fontHeight) override { ShowMessage(MBT_OK, text, fontHeight); }
 };
 
 TEST(RecordingRepair, MovesTheRepairedFileInAndKeepsTheDamagedOne)

@@ -30,10 +30,20 @@ namespace {
 
 using kcvtest::HttpTestResponse;
 
-// The main window's side: the offer is the program's message box, which the test scripts.
+// The main window's side: playing ends and the players pause as in the window; the offer is the
+// program's message box, which the test scripts.
 class BoxView : public UpdateProcessView {
 public:
+    void PausePlayback() override
+    {
+        g_IsPlaying = FALSE;
+        if (engine) {
+            engine->PausePlayer(1);
+            engine->PausePlayer(2);
+        }
+    }
     void RedrawPlayButton() override { redraws << "play"; }
+    void ClearChannelCode() override { g_ChannelCode = -1; }
     void RedrawVideoPanes() override { redraws << "panes"; }
     int AskToUpdate(UINT stringId) override
     {
@@ -43,6 +53,8 @@ public:
 
     QStringList redraws;
     QList<int> asked;
+    // The window's players; none before the engine exists.
+    IMediaEngine* engine = nullptr;
 };
 
 struct RunCall {
@@ -270,7 +282,7 @@ TEST_F(UpdateCheckTest, TheStartedFieldTextIsTheOneTheCheckFormatted)
 TEST_F(UpdateCheckTest, PausesPlaybackAndClearsTheChannel)
 {
     kcvtest::FakeMediaEngine engine;
-    setup.engine = &engine;
+    view.engine = &engine;
     g_IsPlaying = TRUE;
     g_ChannelCode = 301;
     run(FALSE);

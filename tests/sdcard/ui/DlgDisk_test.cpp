@@ -472,7 +472,15 @@ TEST(SdCardCommand, PausesAndStopsThePlayersAndHandsBackTheRoot)
             }
         }
     });
-    const SdCardCommandResult r = RunSdCardCommand(machine.rootB, 304, &engine, nullptr, &machine.access);
+    // What the player hands in: playing ends, then the players stop.
+    const auto stopPlayers = [&engine] {
+        if (g_IsPlaying) {
+            g_IsPlaying = FALSE;
+            engine.Pause();
+        }
+        engine.Stop();
+    };
+    const SdCardCommandResult r = RunSdCardCommand(machine.rootB, 304, stopPlayers, nullptr, &machine.access);
     EXPECT_EQ(r.result, IDOK);
     EXPECT_EQ(r.root, machine.rootA);
     EXPECT_EQ(engine.calls, QStringList({"Pause", "Stop"}));
