@@ -7,7 +7,7 @@ QString joinCardPath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name;
 }
 
-QStringList PathComponentsFromRoot(const QString& root, const QString& path)
+QStringList pathComponentsFromRoot(const QString& root, const QString& path)
 {
     QString base = root;
     while (base.endsWith(QLatin1Char('/')))

@@ -12,4 +12,4 @@ QString joinCardPath(const QString& folder, const QString& name);
 // then one component per folder and the file name. A path that does not lie below the root gives an
 // empty list. A card opened at /media/card/ and the same card copied to /home/me/copy/ thus give the
 // same components 1 and up.
-QStringList PathComponentsFromRoot(const QString& root, const QString& path);
+QStringList pathComponentsFromRoot(const QString& root, const QString& path);

@@ -17,11 +17,11 @@
 // the frame, since controls notify their parent.
 class CDrawFrame::ClientWidget : public CWnd {
 public:
-    explicit ClientWidget(CDrawFrame* frame) : CWnd(frame), frame_(frame) {}
+    explicit ClientWidget(CDrawFrame* frame) : CWnd(frame), m_frame(frame) {}
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        return frame_->WindowProc(message, wParam, lParam);
+        return m_frame->WindowProc(message, wParam, lParam);
     }
 
 protected:
@@ -29,7 +29,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), toQColor(g_ColorBack));
-        frame_->paintClient(p);
+        m_frame->paintClient(p);
     }
 
     bool event(QEvent* e) override
@@ -42,7 +42,7 @@ protected:
             case QEvent::Wheel:
             case QEvent::KeyPress:
             case QEvent::KeyRelease:
-                if (frame_->clientEvent(e))
+                if (m_frame->clientEvent(e))
                     return true;
                 break;
             default:
@@ -52,7 +52,7 @@ protected:
     }
 
 private:
-    CDrawFrame* frame_;
+    CDrawFrame* m_frame;
 };
 
 SystemMenuStates SystemMenuStatesFor(bool zoomed, bool iconic)

@@ -14,19 +14,19 @@ namespace {
 
 class DropItemDelegate : public QStyledItemDelegate {
 public:
-    explicit DropItemDelegate(CDropList* list) : QStyledItemDelegate(list), list_(list) {}
+    explicit DropItemDelegate(CDropList* list) : QStyledItemDelegate(list), m_list(list) {}
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        list_->DrawItem(*p, index.row(), option.rect, option.state & QStyle::State_Selected);
+        m_list->DrawItem(*p, index.row(), option.rect, option.state & QStyle::State_Selected);
     }
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return QSize(list_->viewport()->width(), list_->ItemHeight());
+        return QSize(m_list->viewport()->width(), m_list->ItemHeight());
     }
 
 private:
-    CDropList* list_;
+    CDropList* m_list;
 };
 
 }  // namespace
@@ -129,8 +129,8 @@ void CDropList::keyPressEvent(QKeyEvent* e)
 {
     const int before = currentRow();
     QListWidget::keyPressEvent(e);
-    if (currentRow() != before && selChanged)
-        selChanged();
+    if (currentRow() != before && m_selChanged)
+        m_selChanged();
 }
 
 void CDropList::mouseReleaseEvent(QMouseEvent* e)
@@ -142,8 +142,8 @@ void CDropList::mouseReleaseEvent(QMouseEvent* e)
     if (!row)
         return;
     setCurrentItem(row);
-    if (selChanged)
-        selChanged();
+    if (m_selChanged)
+        m_selChanged();
 }
 
 void CDropList::resizeEvent(QResizeEvent* e)

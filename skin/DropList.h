@@ -2,7 +2,7 @@
 // The owner-drawn list inside a drop-down button's popup: one row per AddItem in the order added,
 // each row painted in the list's back colour (the selection brush when selected) with the row's
 // text colour. It reports a user's choice (a click released on a row, a key that moves the
-// selection) through selChanged; a selection made by the program (SelectItem) is never reported.
+// selection) through m_selChanged; a selection made by the program (SelectItem) is never reported.
 
 #include "platform/WinTypes.h"
 
@@ -52,7 +52,7 @@ public:
     COLORREF m_clrSelect = 0xEFF7F7;
 
     // Called on every change of the selection made by the user.
-    std::function<void()> selChanged;
+    std::function<void()> m_selChanged;
 
 protected:
     void keyPressEvent(QKeyEvent*) override;

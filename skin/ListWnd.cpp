@@ -24,7 +24,7 @@ BOOL CListWnd::Create(UINT code, CDropButton* owner)
     m_nMessage = binding->message;
     m_pList = new CDropList(this);
     m_pList->setObjectName(QString::number(binding->listId));
-    m_pList->selChanged = [this] { OnSelChange(); };
+    m_pList->m_selChanged = [this] { OnSelChange(); };
     m_pList->setGeometry(1, 1, std::max(0, width() - 2), std::max(0, height() - 1));
     return TRUE;
 }

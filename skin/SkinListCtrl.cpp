@@ -42,14 +42,14 @@ namespace {
 
 class CellDelegate : public QStyledItemDelegate {
 public:
-    explicit CellDelegate(CSkinListCtrl* list) : QStyledItemDelegate(list), list_(list) {}
+    explicit CellDelegate(CSkinListCtrl* list) : QStyledItemDelegate(list), m_list(list) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        list_->paintCell(*painter, option.rect, index.row(), index.column());
+        m_list->paintCell(*painter, option.rect, index.row(), index.column());
     }
 
 private:
-    CSkinListCtrl* list_;
+    CSkinListCtrl* m_list;
 };
 
 }  // namespace

@@ -202,7 +202,7 @@ void UpdaterCore::SetStatusText(const QString&)
 HRESULT UpdaterCore::Callback::OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
                                           const QString& statusText)
 {
-    return owner_->OnDownloadProgress(progress, progressMax, statusCode, statusText);
+    return m_owner->OnDownloadProgress(progress, progressMax, statusCode, statusText);
 }
 
 void UpdaterCore::Callback::OnContentLength(DWORD contentLength)

@@ -85,13 +85,13 @@ private:
 
     class Callback : public IDownloadCallback {
     public:
-        explicit Callback(UpdaterCore* owner) : owner_(owner) {}
+        explicit Callback(UpdaterCore* owner) : m_owner(owner) {}
         HRESULT OnProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
                            const QString& statusText) override;
         void OnContentLength(DWORD contentLength) override;
 
     private:
-        UpdaterCore* owner_;
+        UpdaterCore* m_owner;
     };
 
     UpdaterView* m_pView;

@@ -100,7 +100,7 @@ QByteArray transformType(int value)
 // and the zoom are set again (the engine applies them only to an existing output).
 class CVlcControl::VoutWatcher : public QObject {
 public:
-    explicit VoutWatcher(CVlcControl* owner) : owner_(owner) {}
+    explicit VoutWatcher(CVlcControl* owner) : m_owner(owner) {}
 
     static QEvent::Type voutType()
     {
@@ -108,26 +108,26 @@ public:
         return type;
     }
 
-    std::atomic<QObject*> notify{nullptr};
+    std::atomic<QObject*> m_notify{nullptr};
 
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() != voutType())
             return QObject::event(e);
-        if (owner_->m_bHasFront && owner_->m_pFrontPlayer) {
-            owner_->applyAdjustments(owner_->m_pFrontPlayer);
-            owner_->applyZoom(owner_->m_pFrontPlayer, kFront);
+        if (m_owner->m_bHasFront && m_owner->m_pFrontPlayer) {
+            m_owner->applyAdjustments(m_owner->m_pFrontPlayer);
+            m_owner->applyZoom(m_owner->m_pFrontPlayer, kFront);
         }
-        if (owner_->m_bHasRear && owner_->m_pRearPlayer) {
-            owner_->applyAdjustments(owner_->m_pRearPlayer);
-            owner_->applyZoom(owner_->m_pRearPlayer, kRear);
+        if (m_owner->m_bHasRear && m_owner->m_pRearPlayer) {
+            m_owner->applyAdjustments(m_owner->m_pRearPlayer);
+            m_owner->applyZoom(m_owner->m_pRearPlayer, kRear);
         }
         return true;
     }
 
 private:
-    CVlcControl* owner_;
+    CVlcControl* m_owner;
 };
 
 QStringList CVlcControl::DefaultOptions()
@@ -235,7 +235,7 @@ void CVlcControl::BindVideo(QWidget* front, QWidget* rear)
 void CVlcControl::SetNotifyWindow(QObject* receiver)
 {
     m_hNotifyWnd = receiver;
-    m_voutWatcher->notify = receiver;
+    m_voutWatcher->m_notify = receiver;
 }
 
 BOOL CVlcControl::setMedia(libvlc_media_player_t* player, libvlc_media_t*& media, const QString& path)
@@ -295,7 +295,7 @@ void CVlcControl::detachEvents()
 void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
 {
     auto* control = static_cast<CVlcControl*>(self);
-    QObject* receiver = control->m_voutWatcher->notify.load();
+    QObject* receiver = control->m_voutWatcher->m_notify.load();
     switch (event->type) {
         case libvlc_MediaPlayerEndReached:
             PostMessage(receiver, WM_USER, SN_MEDIA_ENDED, 0);

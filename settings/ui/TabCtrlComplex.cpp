@@ -13,7 +13,7 @@
 // as flat bars in the skin's colours.
 class TabCtrlComplex::TabBar : public QTabBar {
 public:
-    explicit TabBar(TabCtrlComplex* owner) : QTabBar(owner), owner_(owner)
+    explicit TabBar(TabCtrlComplex* owner) : QTabBar(owner), m_owner(owner)
     {
         setExpanding(false);
         setUsesScrollButtons(false);
@@ -26,22 +26,22 @@ public:
 
     int rowHeight() const
     {
-        const QFontMetrics normal(owner_->m_fontNormal);
-        const QFontMetrics selected(owner_->m_fontSelected);
+        const QFontMetrics normal(m_owner->m_fontNormal);
+        const QFontMetrics selected(m_owner->m_fontSelected);
         return std::max(normal.height(), selected.height()) + 10;
     }
 
     int equalWidth() const
     {
         int widest = 0;
-        const QFontMetrics normal(owner_->m_fontNormal);
-        const QFontMetrics selected(owner_->m_fontSelected);
+        const QFontMetrics normal(m_owner->m_fontNormal);
+        const QFontMetrics selected(m_owner->m_fontSelected);
         for (int i = 0; i < count(); ++i) {
             widest = std::max(
                 {widest, normal.horizontalAdvance(tabText(i)), selected.horizontalAdvance(tabText(i))});
         }
         const int natural = widest + 2 * kPadding;
-        return count() == 0 ? natural : std::min(natural, std::max(owner_->width(), 1) / count());
+        return count() == 0 ? natural : std::min(natural, std::max(m_owner->width(), 1) / count());
     }
 
 protected:
@@ -60,7 +60,7 @@ protected:
             const COLORREF fill = selected ? g_ColorAccent : hover ? g_ColorHover : g_ColorFace;
             p.fillRect(r, toQColor(fill));
             p.setPen(toQColor(selected ? g_ColorAccentText : g_ColorText));
-            const QFont& font = selected ? owner_->m_fontSelected : owner_->m_fontNormal;
+            const QFont& font = selected ? m_owner->m_fontSelected : m_owner->m_fontNormal;
             p.setFont(font);
             const QRect textRect = r.adjusted(kTextInset, 0, -kTextInset, 0);
             const QString text = QFontMetrics(font).elidedText(tabText(i), Qt::ElideRight, textRect.width());
@@ -88,7 +88,7 @@ private:
     static constexpr int kPadding = 12;
     static constexpr int kTextInset = 3;
     static constexpr int kGap = 2;
-    TabCtrlComplex* owner_;
+    TabCtrlComplex* m_owner;
 };
 
 TabCtrlComplex::TabCtrlComplex(QWidget* parent) : CWnd(parent), m_pTabBar(new TabBar(this))

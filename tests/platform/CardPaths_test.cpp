@@ -35,7 +35,7 @@ TEST(CardPaths, ComponentsCountFromTheScannedRoot)
         {"/media/card/", "/other/Drive/F/x.MP4", {}},
     };
     for (const auto& c : cases) {
-        const QStringList components = PathComponentsFromRoot(c.root, c.path);
+        const QStringList components = pathComponentsFromRoot(c.root, c.path);
         EXPECT_EQ(components, c.components) << c.root << " " << c.path;
         if (!components.isEmpty()) {
             EXPECT_EQ(components.join('/'), c.path);
@@ -55,7 +55,7 @@ TEST(CardPaths, CardAndItsCopyGiveTheSameComponents)
         QStringList found;
         QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
-            const QStringList components = PathComponentsFromRoot(root + "/", it.next());
+            const QStringList components = pathComponentsFromRoot(root + "/", it.next());
             EXPECT_EQ(components.value(0), root);
             found << components.mid(1).join('|');
         }

@@ -102,7 +102,7 @@ private:
         QStringList files;
         ListFilesRecursive(folder.chopped(1), files);
         for (const QString& path : files) {
-            const QStringList c = PathComponentsFromRoot(folder, path);
+            const QStringList c = pathComponentsFromRoot(folder, path);
             if (c.size() < 4)
                 continue;
             QString prefix;
