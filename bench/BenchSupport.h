@@ -1,12 +1,15 @@
 #pragma once
-// What the benchmarks share: sparse image files, running a reference tool, the bytes read.
+// What the benchmarks share: sparse image files and what they take on disk, the bytes read. Reference
+// tools run through the tests' runner (kcvtest::runTool).
+
+#include "tests/support/RunTool.h"
 
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QString>
-#include <QtCore/QStringList>
+#include <QtCore/QTemporaryDir>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 
@@ -18,21 +21,28 @@ inline bool makeSparse(const QString& path, qint64 bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(bytes);
 }
 
-// Runs a tool to its end (mtools told not to check the image's geometry) and returns its exit code,
-// or -1 when it did not end normally; its merged output goes to *output.
-inline int run(const QString& program, const QStringList& args, QString* output = nullptr)
+// Our image and the reference tool's, both sparse and of gib GiB, at ours and reference in dir (a new
+// folder below base); false, with the reason on stderr, when the folder or an image cannot be made.
+inline bool makeSparseImages(const QTemporaryDir& dir, const QString& base, qint64 gib, const QString& ours,
+                             const QString& reference)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(-1))
-        return -1;
-    if (output)
-        *output = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "cannot create a folder in %s\n", qPrintable(base));
+        return false;
+    }
+    const qint64 bytes = gib * 1024 * 1024 * 1024;
+    if (!makeSparse(ours, bytes) || !makeSparse(reference, bytes)) {
+        std::fprintf(stderr, "cannot create sparse images of %lld GiB in %s\n", gib, qPrintable(base));
+        return false;
+    }
+    return true;
+}
+
+// The bytes the file takes on disk, which for a sparse image is what was written; -1 when unknown.
+inline qint64 allocatedBytes(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
 }
 
 // The bytes this process has read so far, as the kernel counts them (rchar of /proc/self/io); -1

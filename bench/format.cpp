@@ -9,23 +9,9 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <cstdio>
-
-#include <sys/stat.h>
-
-namespace {
-
-qint64 allocatedBytes(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,19 +19,12 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const QString base = args.size() > 1 ? args[1] : QDir::tempPath();
     const qint64 gib = args.size() > 2 ? args[2].toLongLong() : 64;
-    const qint64 bytes = gib * 1024 * 1024 * 1024;
 
     QTemporaryDir dir(base + QStringLiteral("/bench-format-XXXXXX"));
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "cannot create a folder in %s\n", qPrintable(base));
-        return 1;
-    }
     const QString ours = dir.filePath(QStringLiteral("ours.img"));
     const QString reference = dir.filePath(QStringLiteral("mkfs.img"));
-    if (!bench::makeSparse(ours, bytes) || !bench::makeSparse(reference, bytes)) {
-        std::fprintf(stderr, "cannot create sparse images of %lld GiB in %s\n", gib, qPrintable(base));
+    if (!bench::makeSparseImages(dir, base, gib, ours, reference))
         return 1;
-    }
 
     QElapsedTimer timer;
     timer.start();
@@ -64,12 +43,12 @@ int main(int argc, char** argv)
 
     timer.restart();
     QString mkfsOutput;
-    const int mkfs = bench::run(
+    const int mkfs = kcvtest::runTool(
         QStringLiteral("/usr/sbin/mkfs.fat"),
         {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"), QStringLiteral("128"), reference},
         &mkfsOutput);
     // mkfs.fat leaves its writes in the page cache; ours ends with fsync, so the reference gets one too.
-    const int synced = bench::run(QStringLiteral("sync"), {QStringLiteral("-f"), reference});
+    const int synced = kcvtest::runTool(QStringLiteral("sync"), {QStringLiteral("-f"), reference});
     const qint64 mkfsNs = timer.nsecsElapsed();
     if (mkfs != 0 || synced != 0) {
         std::fprintf(stderr, "mkfs.fat failed:\n%s\n", qPrintable(mkfsOutput));
@@ -78,13 +57,14 @@ int main(int argc, char** argv)
 
     QString fsckOutput;
     const int fsck =
-        bench::run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
+        kcvtest::runTool(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
 
     std::printf("format of a sparse %lld GiB image, 128 sectors per cluster, single-cluster root\n", gib);
     std::printf("%-10s %12s %18s %18s\n", "", "time (ms)", "bytes written", "bytes allocated");
     std::printf("%-10s %12.2f %18llu %18lld\n", "ours", oursNs / 1e6,
-                static_cast<unsigned long long>(written), allocatedBytes(ours));
-    std::printf("%-10s %12.2f %18s %18lld\n", "mkfs.fat", mkfsNs / 1e6, "-", allocatedBytes(reference));
+                static_cast<unsigned long long>(written), bench::allocatedBytes(ours));
+    std::printf("%-10s %12.2f %18s %18lld\n", "mkfs.fat", mkfsNs / 1e6, "-",
+                bench::allocatedBytes(reference));
     std::printf("ratio ours / mkfs.fat: %.2f\n", mkfsNs > 0 ? double(oursNs) / double(mkfsNs) : 0.0);
     std::printf("fsck.fat -n on ours: %s\n", fsck == 0 ? "clean" : qPrintable(fsckOutput));
     return fsck == 0 ? 0 : 1;

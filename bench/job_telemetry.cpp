@@ -7,21 +7,16 @@
 #include "BenchSupport.h"
 #include "common/ProgramState.h"
 #include "telemetry/TelemetryModel.h"
+#include "tests/support/ByteFields.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
-#include <QtCore/QtEndian>
 
 #include <cstdio>
 
 namespace {
 
-QByteArray le32(quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
+using kcvtest::le32;
 
 QByteArray records(int count, int seed)
 {

@@ -11,14 +11,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
-#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -26,12 +24,6 @@ namespace {
 
 constexpr qint64 MiB = 1024 * 1024;
 constexpr qint64 GiB = 1024 * MiB;
-
-qint64 allocatedBytes(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? qint64(st.st_blocks) * 512 : -1;
-}
 
 qint64 freeDiskBytes(const QString& path)
 {
@@ -64,16 +56,10 @@ int main(int argc, char** argv)
     const DWORD fileSize = DWORD(64 * MiB);
 
     QTemporaryDir dir(base + QStringLiteral("/bench-preallocate-XXXXXX"));
-    if (!dir.isValid()) {
-        std::fprintf(stderr, "cannot create a folder in %s\n", qPrintable(base));
-        return 1;
-    }
     const QString ours = dir.filePath(QStringLiteral("ours.img"));
     const QString reference = dir.filePath(QStringLiteral("mtools.img"));
-    if (!bench::makeSparse(ours, bytes) || !bench::makeSparse(reference, bytes)) {
-        std::fprintf(stderr, "cannot create sparse images of %lld GiB in %s\n", gib, qPrintable(base));
+    if (!bench::makeSparseImages(dir, base, gib, ours, reference))
         return 1;
-    }
 
     g_ModelCode = 304;
     g_FirmwareNumber = 200;
@@ -90,9 +76,9 @@ int main(int argc, char** argv)
     }
 
     QString listing;
-    if (bench::run(QStringLiteral("mdir"),
-                   {QStringLiteral("-a"), QStringLiteral("-i"), ours, QStringLiteral("::/VIDEO")},
-                   &listing) != 0) {
+    if (kcvtest::runTool(QStringLiteral("mdir"),
+                         {QStringLiteral("-a"), QStringLiteral("-i"), ours, QStringLiteral("::/VIDEO")},
+                         &listing) != 0) {
         std::fprintf(stderr, "mdir cannot read our image:\n%s\n", qPrintable(listing));
         return 1;
     }
@@ -120,20 +106,21 @@ int main(int argc, char** argv)
 
     timer.restart();
     QString output;
-    bool refOk = bench::run(QStringLiteral("/usr/sbin/mkfs.fat"),
-                            {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
-                             QStringLiteral("128"), reference},
-                            &output) == 0 &&
-                 bench::run(QStringLiteral("mmd"),
-                            {QStringLiteral("-i"), reference, QStringLiteral("::/VIDEO")}, &output) == 0;
+    bool refOk =
+        kcvtest::runTool(QStringLiteral("/usr/sbin/mkfs.fat"),
+                         {QStringLiteral("-F"), QStringLiteral("32"), QStringLiteral("-s"),
+                          QStringLiteral("128"), reference},
+                         &output) == 0 &&
+        kcvtest::runTool(QStringLiteral("mmd"), {QStringLiteral("-i"), reference, QStringLiteral("::/VIDEO")},
+                         &output) == 0;
     if (refOk && referenceFiles > 0)
-        refOk = bench::run(QStringLiteral("mcopy"), copyArgs, &output) == 0 &&
-                bench::run(
+        refOk = kcvtest::runTool(QStringLiteral("mcopy"), copyArgs, &output) == 0 &&
+                kcvtest::runTool(
                     QStringLiteral("mattrib"),
                     {QStringLiteral("-i"), reference, QStringLiteral("+h"), QStringLiteral("::/VIDEO/*.TMP")},
                     &output) == 0;
     // Ours ends with fsync; the reference gets one too.
-    refOk = refOk && bench::run(QStringLiteral("sync"), {QStringLiteral("-f"), reference}) == 0;
+    refOk = refOk && kcvtest::runTool(QStringLiteral("sync"), {QStringLiteral("-f"), reference}) == 0;
     const qint64 referenceNs = timer.nsecsElapsed();
     if (!refOk) {
         std::fprintf(stderr, "reference failed:\n%s\n", qPrintable(output));
@@ -141,16 +128,17 @@ int main(int argc, char** argv)
     }
     const double factor = referenceFiles > 0 ? double(files) / double(referenceFiles) : 0.0;
     const double referenceMs = referenceNs / 1e6 * (scaled ? factor : 1.0);
-    const double referenceAllocated = double(allocatedBytes(reference)) * (scaled ? factor : 1.0);
+    const double referenceAllocated = double(bench::allocatedBytes(reference)) * (scaled ? factor : 1.0);
 
     QString fsckOutput;
     const int fsck =
-        bench::run(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
+        kcvtest::runTool(QStringLiteral("/usr/sbin/fsck.fat"), {QStringLiteral("-n"), ours}, &fsckOutput);
 
     std::printf("format and pre-allocation of a sparse %lld GiB image for model 304: %lld files of 64 MiB\n",
                 gib, files);
     std::printf("%-22s %14s %18s %18s\n", "", "time (ms)", "bytes written", "bytes allocated");
-    std::printf("%-22s %14.2f %18lld %18lld\n", "ours", oursNs / 1e6, oursWritten, allocatedBytes(ours));
+    std::printf("%-22s %14.2f %18lld %18lld\n", "ours", oursNs / 1e6, oursWritten,
+                bench::allocatedBytes(ours));
     std::printf("%-22s %14.2f %18s %18.0f\n", "mkfs.fat + mtools", referenceMs, "-", referenceAllocated);
     if (scaled)
         std::printf("reference ran on %lld of the %lld files; its figures are scaled by %.2f\n",

@@ -8,13 +8,13 @@
 #include "common/ProgramState.h"
 #include "platform/BinaryFile.h"
 #include "telemetry/TelemetryModel.h"
+#include "tests/support/ByteFields.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QtEndian>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,24 +30,9 @@ constexpr qint64 kRecordingBytes = 80LL * 1024 * 1024;  // about a minute of HD 
 constexpr int kSensorRecords = 600;                     // 10 Hz for a minute
 constexpr int kGpsRecords = 60;                         // 1 Hz
 
-QByteArray le32(quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray be32(quint32 v)
-{
-    char b[4];
-    qToBigEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray box(const QByteArray& type, const QByteArray& payload)
-{
-    return be32(quint32(8 + payload.size())) + type + payload;
-}
+using kcvtest::be32;
+using kcvtest::box;
+using kcvtest::le32;
 
 QByteArray pattern(int bytes, int seed)
 {

@@ -84,6 +84,29 @@ CStructSetup::CStructSetup()
 
 void CStructSetup::InitDefaults()
 {
+    InitDefaults101();
+    InitDefaults201();
+    InitDefaults202();
+    InitDefaults203();
+    InitDefaults204();
+    InitDefaults205();
+    InitDefaults206();
+    InitDefaults207();
+    InitDefaults301();
+    InitDefaults302();
+    InitDefaults303();
+    InitCurrentRecords();
+    InitDefault304FromDefault302();
+
+    InitDefaults305();
+    m_Current305 = m_Default305;
+    InitDefaults306();
+    m_Current306 = m_Default306;
+}
+
+// The four VGA models and both 102 variants share one record; they differ in firmware and mode only.
+void CStructSetup::InitDefaults101()
+{
     SetupRecord101& vga = m_Default101[0];
     zero(vga);
     const BYTE reserved0[8] = {3, 1, 1, 1, 2, 3, 1, 1};
@@ -122,11 +145,19 @@ void CStructSetup::InitDefaults()
     setVariant(m_Default102, 1, 4, 2);
     setVariant(m_Default102Intl, 1, 4, 2);
     m_Default102Intl.audioOn = 0;
+}
 
+// The head and the fields below set every byte, so the record is not cleared first.
+void CStructSetup::InitDefaults201()
+{
     fillCommonHead(m_Default201, 2, 4);
     m_Default201.parkingEntryLevel = 1;
     m_Default201.motionMask = kMaskCells0To43;
+}
 
+// The head and the fields below set every byte, so the record is not cleared first.
+void CStructSetup::InitDefaults202()
+{
     fillCommonHead(m_Default202, 1, 5);
     m_Default202.modelId = 10;
     m_Default202.voiceOff = 0;
@@ -134,7 +165,11 @@ void CStructSetup::InitDefaults()
     m_Default202.parkingEntryLevel = 1;
     m_Default202.frontLed = 1;
     m_Default202.motionMask = kMaskCells0To43;
+}
 
+// A Wi-Fi model: its texts carry the factory network names and passwords.
+void CStructSetup::InitDefaults203()
+{
     zero(m_Default203);
     fillCommonHead(m_Default203, 1, 2);
     m_Default203.impactSensitivityParking = 2;
@@ -148,7 +183,11 @@ void CStructSetup::InitDefaults()
     m_Default203.reserved48[0] = 1;
     fillWifiTexts(m_Default203, "KCV-110_000000");
     m_Default203.wifiMode = 1;
+}
 
+// Cleared first: the head and the fields below leave some of the record's bytes unset.
+void CStructSetup::InitDefaults204()
+{
     zero(m_Default204);
     fillCommonHead(m_Default204, 1, 3);
     m_Default204.recordingMode = 1;
@@ -158,7 +197,11 @@ void CStructSetup::InitDefaults()
     m_Default204.day = 1;
     m_Default204.parkingEntryLevel = 1;
     m_Default204.motionMask = kMaskCells0To43;
+}
 
+// The one 2xx layout without the common head, so its fields are set one by one.
+void CStructSetup::InitDefaults205()
+{
     zero(m_Default205);
     SetupRecord205& d205 = m_Default205;
     d205.fwMajor = 1;
@@ -181,7 +224,11 @@ void CStructSetup::InitDefaults()
     d205.day = 1;
     d205.frontLed = 1;
     d205.motionMask = kMaskCells0To43;
+}
 
+// Like 203 a Wi-Fi model, with the same passwords under its own network name.
+void CStructSetup::InitDefaults206()
+{
     zero(m_Default206);
     fillCommonHead(m_Default206, 1, 5);
     m_Default206.recordingMode = 1;
@@ -194,7 +241,11 @@ void CStructSetup::InitDefaults()
     m_Default206.motionMask = kMaskCells0To43;
     fillWifiTexts(m_Default206, "KCV-260_000000");
     m_Default206.wifiMode = 1;
+}
 
+// Cleared first: the head and the fields below leave some of the record's bytes unset.
+void CStructSetup::InitDefaults207()
+{
     zero(m_Default207);
     fillCommonHead(m_Default207, 1, 3);
     m_Default207.modelId = 11;
@@ -204,7 +255,11 @@ void CStructSetup::InitDefaults()
     m_Default207.day = 1;
     m_Default207.parkingEntryLevel = 1;
     m_Default207.motionMask = kMaskCells0To43;
+}
 
+// The 24 fps firmware (301B) differs from the 301 default in its firmware bytes only.
+void CStructSetup::InitDefaults301()
+{
     zero(m_Default301);
     fillCommonHead(m_Default301, 1, 2);
     m_Default301.modelId = 50;
@@ -217,7 +272,11 @@ void CStructSetup::InitDefaults()
     m_Default301B = m_Default301;
     m_Default301B.fwMajor = 2;
     m_Default301B.fwMinor = 1;
+}
 
+// The two-channel record that 304 builds on; its cut-off levels follow the month.
+void CStructSetup::InitDefaults302()
+{
     zero(m_Default302);
     SetupRecord302& d302 = m_Default302;
     d302.fwMajor = 2;
@@ -255,7 +314,11 @@ void CStructSetup::InitDefaults()
     d302.motionMaskRear = kMaskCells302;
     d302.releaseVoiceGuide = 1;
     d302.cutoffMode = 0;
+}
 
+// A layout of its own without the common head, down to the clock and the writer's tag.
+void CStructSetup::InitDefaults303()
+{
     zero(m_Default303);
     SetupRecord303& d303 = m_Default303;
     d303.fwMajor = 1;
@@ -283,7 +346,11 @@ void CStructSetup::InitDefaults()
     d303.pipPosition = 3;
     std::memcpy(d303.writerTag, "Q7BB", 4);
     d303.reserved44 = kDefault303Reserved44;
+}
 
+// Every current record starts as its default; 101 as the first VGA model, 304 shares 302's.
+void CStructSetup::InitCurrentRecords()
+{
     m_Current101 = m_Default101[0];
     m_Current102 = m_Default102;
     m_Current102Intl = m_Default102Intl;
@@ -297,17 +364,16 @@ void CStructSetup::InitDefaults()
     m_Current206 = m_Default206;
     m_Current207 = m_Default207;
     m_Current303 = m_Default303;
+}
 
+// 304 keeps 302's memory layout: its own bytes are set in file form, where they are plain bytes.
+void CStructSetup::InitDefault304FromDefault302()
+{
     zero(m_Default304);
     m_Default304 = m_Default302;
     ConvertRecord304(recordBytes(m_Default304), TRUE);
     InitDefaults304(recordBytes(m_Default304));
     ConvertRecord304(recordBytes(m_Default304), FALSE);
-
-    InitDefaults305();
-    m_Current305 = m_Default305;
-    InitDefaults306();
-    m_Current306 = m_Default306;
 }
 
 int CStructSetup::ConvertRecord304(BYTE* record, BOOL toFile)

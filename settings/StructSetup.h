@@ -69,6 +69,23 @@ public:
     SetupRecord302 m_Default304;  // memory form; also the template for reading a 304 file
     SetupRecord305 m_Default305, m_Current305;
     SetupRecord305 m_Default306, m_Current306;
+
+private:
+    // The steps of InitDefaults, in its order: 301B copies 301, the current records copy the
+    // defaults before them, and 304 is derived from 302.
+    void InitDefaults101();
+    void InitDefaults201();
+    void InitDefaults202();
+    void InitDefaults203();
+    void InitDefaults204();
+    void InitDefaults205();
+    void InitDefaults206();
+    void InitDefaults207();
+    void InitDefaults301();
+    void InitDefaults302();
+    void InitDefaults303();
+    void InitCurrentRecords();
+    void InitDefault304FromDefault302();
 };
 
 inline constexpr int kSetupRecordSize302 = int(sizeof(SetupRecord302));

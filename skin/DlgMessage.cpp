@@ -126,22 +126,8 @@ void CDlgMessage::answer(int result)
 
 BOOL CDlgMessage::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN) {
-        switch (pMsg->wParam) {
-            case VK_ESCAPE:
-                answer(IDCANCEL);
-                return TRUE;
-            case VK_RETURN:
-                answer(IDYES);
-                return TRUE;
-            case VK_SPACE:
-                answer(IDYES);
-                break;
-            default:
-                break;
-        }
-    }
-    return CDrawFrame::PreTranslateMessage(pMsg);
+    return PreTranslateDefaultKeys(
+        pMsg, [this] { answer(IDYES); }, [this] { answer(IDCANCEL); });
 }
 
 LRESULT CDlgMessage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

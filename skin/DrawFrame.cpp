@@ -197,6 +197,27 @@ BOOL CDrawFrame::PreTranslateMessage(MSG* pMsg)
     return CDialogEx::PreTranslateMessage(pMsg);
 }
 
+BOOL CDrawFrame::PreTranslateDefaultKeys(MSG* pMsg, const std::function<void()>& accept,
+                                         const std::function<void()>& cancel)
+{
+    if (pMsg->message == WM_KEYDOWN) {
+        switch (pMsg->wParam) {
+            case VK_RETURN:
+                accept();
+                return TRUE;
+            case VK_SPACE:
+                accept();
+                break;
+            case VK_ESCAPE:
+                cancel();
+                return TRUE;
+            default:
+                break;
+        }
+    }
+    return CDrawFrame::PreTranslateMessage(pMsg);
+}
+
 BOOL CDrawFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     switch (LOWORD(DWORD(wParam))) {

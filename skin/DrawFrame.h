@@ -15,6 +15,8 @@
 
 #include <QtGui/QPainter>
 
+#include <functional>
+
 inline constexpr UINT WM_NCMOUSEMOVE = 0x00A0;
 inline constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
 inline constexpr UINT WM_NCLBUTTONUP = 0x00A2;
@@ -110,6 +112,11 @@ public:
     QImage RenderFrame();
 
 protected:
+    // For a dialog with one default action: Enter and Space take it, Esc cancels. Enter and Esc end
+    // there; Space, like every other message, then goes the frame's way.
+    BOOL PreTranslateDefaultKeys(MSG* pMsg, const std::function<void()>& accept,
+                                 const std::function<void()>& cancel);
+
     // Paints the client area, in client coordinates, over the dialog background (g_ColorBack).
     virtual void paintClient(QPainter& dc) {}
     // Input that reaches the client area itself (not one of its controls); true when handled.

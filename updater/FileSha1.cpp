@@ -28,3 +28,11 @@ QString Sha1OfFile(const QString& path)
     }
     return QString::fromLatin1(hash.result().toHex().toUpper());
 }
+
+bool FileMatchesSha1(const QString& path, const QString& listed, QString* digest)
+{
+    const QString found = Sha1OfFile(path);
+    if (digest)
+        *digest = found;
+    return !found.isEmpty() && found == listed;
+}

@@ -8,3 +8,8 @@ inline constexpr qint64 kSha1ChunkBytes = 1 << 20;
 
 // 40 upper-case hexadecimal digits; empty when the file cannot be opened or read.
 QString Sha1OfFile(const QString& path);
+
+// Whether the file's SHA-1 is the listed one to the letter, which both the updater and the player's
+// update check demand before a download may replace anything. A file that cannot be read never
+// matches, not even an empty listed value; the digest found (empty then) goes to *digest when given.
+bool FileMatchesSha1(const QString& path, const QString& listed, QString* digest = nullptr);

@@ -221,12 +221,13 @@ BOOL UpdaterCore::VerifySha1(const QString& path, int index)
         return FALSE;
     const CVozirOrivavaVersionInfo& item = m_versions[index];
     qCDebug(lcUpdater, "SHA-1 Test Start");
-    const QString digest = Sha1OfFile(path);
+    QString digest;
+    const bool matches = FileMatchesSha1(path, item.m_strSha1, &digest);
     qCDebug(lcUpdater, "SHA-1 of file %s is: %s", qUtf8Printable(path), qUtf8Printable(digest));
     qCDebug(lcUpdater, "SHA-1 Test End");
     if (digest.isEmpty())
         return FALSE;
-    if (digest == item.m_strSha1)
+    if (matches)
         return TRUE;
     showMessage(messageText(item.m_strModel == g_CmdViewerItem ? Message::PlayerHashWrong
                                                                : Message::FirmwareHashWrong));

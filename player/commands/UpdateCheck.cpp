@@ -56,8 +56,8 @@ void replaceUpdaterProgram(CUpdateProcess& update, const QString& folder)
     const QString sidePath = program + QStringLiteral(".download");
     if (!update.DownloadFile(QLatin1String(kUpdaterProgramName) + QLatin1Char('_'), sidePath))
         return;
-    const QString digest = Sha1OfFile(sidePath);
-    if (digest != expectedSha1) {
+    QString digest;
+    if (!FileMatchesSha1(sidePath, expectedSha1, &digest)) {
         qCDebug(lcUpdateCheck, "Updater SHA-1 %s, list %s: not installed", qUtf8Printable(digest),
                 qUtf8Printable(expectedSha1));
         QFile::remove(sidePath);

@@ -154,22 +154,10 @@ void CDlgDisk::OnListDblClk()
 
 BOOL CDlgDisk::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN && !m_core.IsBusy()) {
-        switch (pMsg->wParam) {
-            case VK_RETURN:
-                acceptSelection();
-                return TRUE;
-            case VK_SPACE:
-                acceptSelection();
-                break;
-            case VK_ESCAPE:
-                EndDialog(IDCANCEL);
-                return TRUE;
-            default:
-                break;
-        }
-    }
-    return CDrawFrame::PreTranslateMessage(pMsg);
+    if (m_core.IsBusy())
+        return CDrawFrame::PreTranslateMessage(pMsg);
+    return PreTranslateDefaultKeys(
+        pMsg, [this] { acceptSelection(); }, [this] { EndDialog(IDCANCEL); });
 }
 
 void CDlgDisk::OnFormat()

@@ -58,22 +58,8 @@ BOOL CDlgCreateSetup::OnInitDialog()
 
 BOOL CDlgCreateSetup::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg->message == WM_KEYDOWN) {
-        switch (pMsg->wParam) {
-            case VK_RETURN:
-                OnModelButton(1);
-                return TRUE;
-            case VK_SPACE:
-                OnModelButton(1);
-                break;
-            case VK_ESCAPE:
-                EndDialog(IDCANCEL);
-                return TRUE;
-            default:
-                break;
-        }
-    }
-    return CDrawFrame::PreTranslateMessage(pMsg);
+    return PreTranslateDefaultKeys(
+        pMsg, [this] { OnModelButton(1); }, [this] { EndDialog(IDCANCEL); });
 }
 
 LRESULT CDlgCreateSetup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,7 @@
 #pragma once
 // Sparse disk images and a small reader of their sectors, kept apart from the code under test.
 
+#include "support/RunTool.h"
 #include "support/TempDir.h"
 
 #include <QtCore/QByteArray>
@@ -74,17 +75,12 @@ struct ToolResult {
     QString output;
 };
 
+// A tool that has not ended after a minute counts as failed, with no output.
 inline ToolResult runTool(const QString& program, const QStringList& args)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("MTOOLS_SKIP_CHECK"), QStringLiteral("1"));
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
+    ToolResult result;
+    result.exitCode = kcvtest::runTool(program, args, &result.output, 60000);
+    return result;
 }
 
 }  // namespace fatimage

@@ -10,57 +10,7 @@
 #include <QtCore/QProcess>
 #include <QtCore/QtEndian>
 
-#include <cstring>
-
 namespace kcvtest {
-
-QByteArray le16(quint16 v)
-{
-    char b[2];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 2);
-}
-
-QByteArray le32(quint32 v)
-{
-    char b[4];
-    qToLittleEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray be32(quint32 v)
-{
-    char b[4];
-    qToBigEndian(v, b);
-    return QByteArray(b, 4);
-}
-
-QByteArray leFloat(float v)
-{
-    quint32 bits;
-    std::memcpy(&bits, &v, 4);
-    return le32(bits);
-}
-
-QByteArray leDouble(double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, 8);
-    return le32(quint32(bits)) + le32(quint32(bits >> 32));
-}
-
-QByteArray box(const QByteArray& type, const QByteArray& payload)
-{
-    return be32(quint32(8 + payload.size())) + type + payload;
-}
-
-QByteArray riffChunk(const QByteArray& id, const QByteArray& payload)
-{
-    QByteArray out = id + le32(quint32(payload.size())) + payload;
-    if (payload.size() % 2)
-        out += '\0';
-    return out;
-}
 
 QByteArray sensorRecord(const SensorSample& s)
 {

@@ -1,9 +1,10 @@
 #pragma once
-// Byte builders for telemetry fixtures: little- and big-endian fields, MP4 boxes and RIFF chunks, the
+// Byte builders for telemetry fixtures: on top of the fields, boxes and chunks of ByteFields.h, the
 // record forms of every telemetry layout, the "SENS"/"GPSI" blocks of AVI trailers and ".dat" files,
 // and MP4 files with udta or finf telemetry. Also an ffmpeg runner for real containers, cached in the
 // build tree, and the injectors that put telemetry into them.
 
+#include "support/ByteFields.h"
 #include "telemetry/GpsFix.h"
 #include "telemetry/TelemetryRecords.h"
 
@@ -16,17 +17,6 @@
 #include <optional>
 
 namespace kcvtest {
-
-QByteArray le16(quint16 v);
-QByteArray le32(quint32 v);
-QByteArray be32(quint32 v);
-QByteArray leFloat(float v);
-QByteArray leDouble(double v);
-
-// size (big-endian, header included) + type + payload.
-QByteArray box(const QByteArray& type, const QByteArray& payload);
-// id + size (little-endian) + payload, padded to an even length.
-QByteArray riffChunk(const QByteArray& id, const QByteArray& payload);
 
 // Record forms as the card stores them.
 QByteArray sensorRecord(const SensorSample& s);

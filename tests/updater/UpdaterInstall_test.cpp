@@ -532,4 +532,36 @@ TEST(UpdaterSha1, ChunkedDigestMatchesTheWholeFileDigest)
     EXPECT_EQ(Sha1OfFile(dir.file("missing")), QString());
 }
 
+TEST(UpdaterSha1, OnlyAReadableFileWithTheListedDigestToTheLetterMatches)
+{
+    kcvtest::TempDir dir;
+    const QString abc = dir.write("abc", "abc");
+    const QString empty = dir.write("empty", QByteArray());
+    const QString abcSha1 = "A9993E364706816ABA3E25717850C26C9CD0D89D";
+    struct Case {
+        const char* name;
+        QString path;
+        QString listed;
+        bool matches;
+        QString digest;
+    };
+    const Case cases[] = {
+        {"same digest", abc, abcSha1, true, abcSha1},
+        {"lower-case listing", abc, abcSha1.toLower(), false, abcSha1},
+        {"other digest", abc, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709", false, abcSha1},
+        {"empty listing", abc, QString(), false, abcSha1},
+        {"empty file", empty, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709", true,
+         "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
+        // An unreadable file's empty digest must not pass for an empty listing.
+        {"missing file, empty listing", dir.file("missing"), QString(), false, QString()},
+        {"missing file", dir.file("missing"), abcSha1, false, QString()},
+    };
+    for (const Case& c : cases) {
+        QString digest = "unset";
+        EXPECT_EQ(FileMatchesSha1(c.path, c.listed, &digest), c.matches) << c.name;
+        EXPECT_EQ(digest, c.digest) << c.name;
+        EXPECT_EQ(FileMatchesSha1(c.path, c.listed), c.matches) << c.name;
+    }
+}
+
 }  // namespace
