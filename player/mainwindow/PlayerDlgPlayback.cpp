@@ -283,7 +283,7 @@ void applyPendingRate(Dlg& dlg)
     dlg.m_fAppliedRate = dlg.m_fPlayRate;
 }
 
-// The opening call stands for row 0 with nothing playing; any other call first pauses what plays.
+// Nothing plays on while the next moment is looked up; the opening call (row 0) finds nothing playing.
 int rowAfterPause(Dlg& dlg, int row)
 {
     if (row == kOpeningRow)
