@@ -1,7 +1,5 @@
 #include "recordings/RecordingTable.h"
 
-#include <algorithm>
-
 QString RecordingTable::cell(int row, RecordingColumn column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= kRecordingColumnCount)
@@ -30,21 +28,4 @@ int RecordingTable::findStamp(const QString& stamp) const
             return r;
     }
     return -1;
-}
-
-RecordingTable RecordingTable::fromColumns(const QStringList* columns)
-{
-    RecordingTable table;
-    if (!columns)
-        return table;
-    qsizetype rows = columns[0].size();
-    for (int c = 1; c < kRecordingColumnCount; ++c)
-        rows = std::min(rows, columns[c].size());
-    for (qsizetype r = 0; r < rows; ++r) {
-        RecordingRow row;
-        for (int c = 0; c < kRecordingColumnCount; ++c)
-            row[c] = columns[c].at(r);
-        table.appendRow(row);
-    }
-    return table;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The recording table: one row per recorded moment with its front and rear file side by side, eight
 // text cells a row. Playback, snapshot, export, copy and delete read it; the recording scan fills it.
-// A row's cells live together, so every column always has the same length.
+// A row's cells live together, so every column always has the same length. Copies share the rows
+// until one of them changes, so a command can hold the table as it read it at no cost.
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -55,10 +56,6 @@ public:
     void removeRow(int row) { rows_.removeAt(row); }
 
     bool operator==(const RecordingTable& other) const { return rows_ == other.rows_; }
-
-    // The table held as kRecordingColumnCount columns (the main window's form); rows up to the
-    // shortest column. Null columns give an empty table.
-    static RecordingTable fromColumns(const QStringList* columns);
 
 private:
     QList<RecordingRow> rows_;

@@ -8,11 +8,11 @@
 #include "common/MainWindowAccess.h"
 #include "player/mainwindow/PlayerServices.h"
 #include "recordings/AnchorLayout.h"
+#include "recordings/RecordingTable.h"
 #include "settings/StructSetup.h"
 #include "skin/DrawFrame.h"
 
 #include <QtCore/QPointer>
-#include <QtCore/QStringList>
 #include <QtWidgets/QMenu>
 
 #include <memory>
@@ -63,8 +63,9 @@ public:
     int m_nTableRow = -1;
     CSkinListCtrl* m_ListOneChannel = nullptr;
     CSkinListCtrl* m_ListTwoChannel = nullptr;
-    std::unique_ptr<QStringList[]> m_pRecordings;
-    std::unique_ptr<QStringList[]> m_pScanColumns;
+    // The recordings of the source as the last scan found them, less the rows deleted since; the list,
+    // playback and the file commands all read this one table.
+    RecordingTable m_Recordings;
     IMediaEngine& m_Vlc;
     BOOL m_bAutoNextArmed = FALSE;
     CPlayWindowEmpty* m_FrontEmpty = nullptr;

@@ -22,7 +22,6 @@
 #include "player/commands/UpdateProcessView.h"
 #include "player/mainwindow/DlgControl.h"
 #include "recordings/ListFilter.h"
-#include "recordings/RecordingTable.h"
 #include "telemetry/TelemetryHost.h"
 
 #include <QtGui/QIcon>
@@ -116,8 +115,6 @@ public:
     int ScanRecordings(const QString& folder);
     // Lists the table's rows that pass the filter in the list of the source.
     void FillRecordingList(ListFilter filter);
-    // The recording table as m_pRecordings holds it.
-    RecordingTable RecordingTableOfColumns() const;
     // A source with recordings: after a short wait the first one plays in place of the placeholders.
     void StartFirstRecording();
 

@@ -124,8 +124,7 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_nDragX = 0;
     m_nDragY = 0;
 
-    m_pRecordings = std::make_unique<QStringList[]>(8);
-    m_pScanColumns = std::make_unique<QStringList[]>(2);
+    m_Recordings.clear();
 
     m_services.createMedia();
     m_Vlc.BindVideo(m_FrontVideo->VideoWindow(), m_RearVideo->VideoWindow());

@@ -187,7 +187,7 @@ void copyListItems(CDlgControl& dlg, const ActiveList& active, const QList<ListI
 {
     pausePlayback(dlg, false);
     BusyGuard busy;
-    const RecordingTable table = RecordingTable::fromColumns(dlg.m_pRecordings.get());
+    const RecordingTable& table = dlg.m_Recordings;
     const QList<int> itemRows = itemRowsOf(active, table);
     QList<int> rows;
     for (const ListItem& item : items)
@@ -245,7 +245,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     const QString folder = captureFolder(context);
     const QStringList made = makeFolders(resolveCardPath(folder));
 
-    const RecordingTable table = RecordingTable::fromColumns(m_pRecordings.get());
+    // The table as read now: the window runs during the pictures' waits, and a command run then may
+    // change it.
+    const RecordingTable table = m_Recordings;
     const RecordingPaths paths = pathsOf(table, m_nTableRow);
     qint64 ms = 0;
     m_Vlc.GetTime(ms);
@@ -311,7 +313,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
     pausePlayback(*this, false);
     const ActiveList active = activeList(*this);
     const QList<ListItem> items = selectedItems(active);
-    const RecordingTable table = RecordingTable::fromColumns(m_pRecordings.get());
+    // The table as read now, for the whole export: the window runs while the question below is open.
+    const RecordingTable table = m_Recordings;
     const QList<int> itemRows = itemRowsOf(active, table);
     const auto sourceOf = [&](const ListItem& item) -> QString {
         const int row = tableRowOfItem(table, itemRows, item.item, stampKey(item.text));
@@ -432,7 +435,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
         m_RearVideo->hide();
         m_TimeLabel->SetTime(0, 0);
 
-        const RecordingTable table = RecordingTable::fromColumns(m_pRecordings.get());
+        const RecordingTable& table = m_Recordings;
         const QList<int> itemRows = itemRowsOf(active, table);
         QList<DeleteTarget> targets;
         QList<QString> texts;
@@ -454,15 +457,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
         }
         QList<int> removed = outcome.removedRows;
         std::sort(removed.begin(), removed.end(), std::greater<int>());
-        for (int row : removed) {
-            for (int c = 0; c < kRecordingColumnCount; ++c)
-                m_pRecordings[c].removeAt(row);
-        }
+        for (int row : removed)
+            m_Recordings.removeRow(row);
         if (QTableWidgetItem* header = active.list->horizontalHeaderItem(0))
             header->setText(listFilterHeader(LIST_FILTER_TOTAL));
         FillRecordingList();
     }
-    if (!m_pRecordings[RCOL_STAMP].isEmpty())
+    if (!m_Recordings.isEmpty())
         PlayRecording(0);
     if (outcome.allRemoved())
         ShowMessageId(647, MBT_OK);

@@ -278,6 +278,144 @@ void applyPendingRate(Dlg& dlg)
     dlg.m_fAppliedRate = dlg.m_fPlayRate;
 }
 
+// Nothing plays on while the next moment is looked up; the opening call (row 0) finds nothing playing.
+int rowAfterPause(Dlg& dlg, int row)
+{
+    if (row == kOpeningRow)
+        return 0;
+    if (g_IsPlaying) {
+        for (int channel : {1, 2})
+            if (dlg.m_Vlc.HasChannel(channel))
+                dlg.m_Vlc.PausePlayer(channel);
+        SetPlayState(dlg, false);
+    }
+    return row;
+}
+
+// An empty list, or a row past its end, has nothing to play: the placeholders say which, and true.
+bool showNothingToPlay(Dlg& dlg, int row)
+{
+    CSkinListCtrl* list = sourceList(dlg);
+    const int count = list->GetItemCount();
+    if (count == 0) {
+        showPlaceholders(dlg, PH_NO_FRONT, PH_NO_REAR, PH_NO_FILE, QStringLiteral("---"));
+        list->DeleteAllItems();
+        return true;
+    }
+    if (row >= count) {
+        dlg.m_nCurrentRow = count;
+        showPlaceholders(dlg, PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("---"));
+        return true;
+    }
+    return false;
+}
+
+// Interval rows are no recordings: row and stamp become the recording to play; false past the end.
+bool stepOverIntervals(Dlg& dlg, int& row, QString& stamp)
+{
+    const int count = sourceList(dlg)->GetItemCount();
+    dlg.m_nCurrentRow = row;
+    stamp = rowStamp(dlg, row);
+    // The walk goes in the direction of the last step. Once the way back is blocked at the top, it
+    // goes forward and stays so until it finds a recording or runs past the end.
+    bool backward = dlg.m_nRowStep == 1;
+    while (stamp.contains(QLatin1Char('~'))) {
+        if (backward && row > 0) {
+            --row;
+        } else {
+            backward = false;
+            ++row;
+        }
+        dlg.m_nCurrentRow = row;
+        if (!backward && row >= count) {
+            showPlaceholders(dlg, PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("0"));
+            selectRow(dlg, count - 1);
+            return false;
+        }
+        stamp = rowStamp(dlg, row);
+    }
+    return true;
+}
+
+// What a list row plays: the files of its moment and their kind (REC_EXT_*, 0 when none).
+struct PlayedMoment {
+    RecordingPaths paths;
+    int ext = 0;
+};
+
+// The list shows stamps, the table holds the files: the row's moment is found in the table by stamp.
+PlayedMoment momentOfRow(Dlg& dlg, int row, const QString& stamp)
+{
+    PlayedMoment moment;
+    const RecordingTable& table = dlg.m_Recordings;
+    const int tableRow = table.findStamp(stamp);
+    if (tableRow < 0)
+        return moment;
+    RecordingPaths& paths = moment.paths;
+    const CardLayout layout = DetectCardLayout(g_SourceRoot);
+    paths = recordingPaths(table.row(tableRow), g_SourceRoot, layout);
+    if (layout == CARD_LAYOUT_TYPE_FOLDERS)
+        dlg.m_Graph->SetGpsSourcePath(paths.front);
+    moment.ext = table.number(tableRow, RCOL_EXT);
+    if (g_ModelCode >= 201 && g_ModelCode <= 207)
+        applyOneCameraPair(paths, row > 0 && rowStamp(dlg, row - 1) == stamp,
+                           rowStamp(dlg, row + 1) == stamp);
+    // Names on a card match in any case; the players and readers need them as spelled on disk.
+    for (QString* path : {&paths.front, &paths.rear}) {
+        const QString onDisk = path->isEmpty() ? QString() : resolveExistingPath(*path);
+        if (!onDisk.isEmpty())
+            *path = onDisk;
+    }
+    dlg.m_nTableRow = tableRow;
+    return moment;
+}
+
+// A damaged AVI is offered for repair before it plays; false when the moment must not play now.
+bool repairDamagedAvi(Dlg& dlg, const RecordingPaths& paths)
+{
+    CDivFixppCore ownCore;
+    CDivFixppCore& core = dlg.Services().repair ? *dlg.Services().repair : ownCore;
+    const struct {
+        BOOL open;
+        const QString& path;
+        int channel;
+    } files[] = {{dlg.m_bFrontOpen, paths.front, 1}, {dlg.m_bRearOpen, paths.rear, 2}};
+    for (const auto& file : files) {
+        if (!file.open || IsAviFile(file.path))
+            continue;
+        WindowRepairHost host(dlg);
+        const RepairOutcome outcome = repairRecording(file.path, file.channel, core, host);
+        if (outcome == RepairOutcome::Unreadable || outcome == RepairOutcome::Displaced)
+            return false;
+    }
+    return true;
+}
+
+// The players start on the moment's files only once panes, zoom, graph and rate are set for it.
+void startPlayers(Dlg& dlg, const RecordingPaths& paths)
+{
+    dlg.m_Vlc.Open(dlg.m_bFrontOpen ? paths.front : QString(), dlg.m_bRearOpen ? paths.rear : QString());
+    showPanes(dlg);
+
+    if (dlg.m_bZoomMode) {
+        dlg.m_nZoomView = g_ViewMode;
+        if (g_ViewMode == 0) {
+            dlg.ResetZoomCursor(1);
+            dlg.ResetZoomCursor(1);
+        } else if (g_ViewMode == 1 || g_ViewMode == 2) {
+            dlg.ResetZoomCursor(0);
+        }
+    }
+
+    dlg.m_Graph->m_enabled = 1;
+    dlg.m_Graph->update();
+    applyPendingRate(dlg);
+
+    dlg.m_Vlc.Play();
+    SetPlayState(dlg, true);
+    dlg.SetTimer(TIMER_AFTER_OPEN, kAfterOpenDelayMs);
+}
+
 }  // namespace
 
 void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
@@ -289,129 +427,36 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     const BusyGuard busy;
 
     const QString displayName = cardDisplayName(g_SourceRoot);
-    if (row == kOpeningRow) {
-        row = 0;
-    } else if (g_IsPlaying) {
-        for (int channel : {1, 2})
-            if (m_Vlc.HasChannel(channel))
-                m_Vlc.PausePlayer(channel);
-        SetPlayState(*this, false);
-    }
-
-    CSkinListCtrl* list = sourceList(*this);
-    const int count = list->GetItemCount();
+    row = rowAfterPause(*this, row);
     m_bFrontOpen = FALSE;
     m_bRearOpen = FALSE;
-    if (count == 0) {
-        showPlaceholders(*this, PH_NO_FRONT, PH_NO_REAR, PH_NO_FILE, QStringLiteral("---"));
-        list->DeleteAllItems();
+    if (showNothingToPlay(*this, row))
         return;
-    }
-    if (row >= count) {
-        m_nCurrentRow = count;
-        showPlaceholders(*this, PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("---"));
+    QString stamp;
+    if (!stepOverIntervals(*this, row, stamp))
         return;
-    }
-
-    m_nCurrentRow = row;
-    QString stamp = rowStamp(*this, row);
-    // Interval rows are no recordings: step over them in the direction of the last step. Once the
-    // way back is blocked at the top, the walk goes forward and stays so until it finds a recording
-    // or runs past the end.
-    bool backward = m_nRowStep == 1;
-    while (stamp.contains(QLatin1Char('~'))) {
-        if (backward && row > 0) {
-            --row;
-        } else {
-            backward = false;
-            ++row;
-        }
-        m_nCurrentRow = row;
-        if (!backward && row >= count) {
-            showPlaceholders(*this, PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("0"));
-            selectRow(*this, count - 1);
-            return;
-        }
-        stamp = rowStamp(*this, row);
-    }
 
     m_nRowStep = 0;
-    const int tableRow = m_pRecordings ? int(m_pRecordings[RCOL_STAMP].indexOf(stamp)) : -1;
-    RecordingPaths paths;
-    int ext = 0;
-    if (tableRow >= 0) {
-        RecordingRow cells;
-        for (int c = 0; c < kRecordingColumnCount; ++c)
-            cells[c] = m_pRecordings[c].value(tableRow);
-        const CardLayout layout = DetectCardLayout(g_SourceRoot);
-        paths = recordingPaths(cells, g_SourceRoot, layout);
-        if (layout == CARD_LAYOUT_TYPE_FOLDERS)
-            m_Graph->SetGpsSourcePath(paths.front);
-        ext = cells[RCOL_EXT].toInt();
-        if (g_ModelCode >= 201 && g_ModelCode <= 207)
-            applyOneCameraPair(paths, row > 0 && rowStamp(*this, row - 1) == stamp,
-                               rowStamp(*this, row + 1) == stamp);
-        // Names on a card match in any case; the players and readers need them as spelled on disk.
-        for (QString* path : {&paths.front, &paths.rear}) {
-            const QString onDisk = path->isEmpty() ? QString() : resolveExistingPath(*path);
-            if (!onDisk.isEmpty())
-                *path = onDisk;
-        }
-        m_nTableRow = tableRow;
-    }
+    const PlayedMoment moment = momentOfRow(*this, row, stamp);
 
     SetPlayState(*this, false);
-    loadTelemetry(*this, paths, ext, stamp);
+    loadTelemetry(*this, moment.paths, moment.ext, stamp);
     // A moment without telemetry never reaches the value panel (the graph has no length to place the
     // position in), so the values of the moment before would stay there as if they were its own.
     if (!m_Graph->m_loaded)
         clearTelemetryView();
-    sizePanes(*this, paths, ext, displayName);
+    sizePanes(*this, moment.paths, moment.ext, displayName);
     selectRow(*this, row);
 
-    if (ext == REC_EXT_AVI) {
-        CDivFixppCore ownCore;
-        CDivFixppCore& core = m_services.repair ? *m_services.repair : ownCore;
-        const struct {
-            BOOL open;
-            const QString& path;
-            int channel;
-        } files[] = {{m_bFrontOpen, paths.front, 1}, {m_bRearOpen, paths.rear, 2}};
-        for (const auto& file : files) {
-            if (!file.open || IsAviFile(file.path))
-                continue;
-            WindowRepairHost host(*this);
-            const RepairOutcome outcome = repairRecording(file.path, file.channel, core, host);
-            if (outcome == RepairOutcome::Unreadable || outcome == RepairOutcome::Displaced)
-                return;
-        }
-    }
+    if (moment.ext == REC_EXT_AVI && !repairDamagedAvi(*this, moment.paths))
+        return;
 
     SetPlayState(*this, false);
     if (!m_bFrontOpen && !m_bRearOpen) {
         resetGraph(*this);
         return;
     }
-    m_Vlc.Open(m_bFrontOpen ? paths.front : QString(), m_bRearOpen ? paths.rear : QString());
-    showPanes(*this);
-
-    if (m_bZoomMode) {
-        m_nZoomView = g_ViewMode;
-        if (g_ViewMode == 0) {
-            ResetZoomCursor(1);
-            ResetZoomCursor(1);
-        } else if (g_ViewMode == 1 || g_ViewMode == 2) {
-            ResetZoomCursor(0);
-        }
-    }
-
-    m_Graph->m_enabled = 1;
-    m_Graph->update();
-    applyPendingRate(*this);
-
-    m_Vlc.Play();
-    SetPlayState(*this, true);
-    SetTimer(TIMER_AFTER_OPEN, kAfterOpenDelayMs);
+    startPlayers(*this, moment.paths);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayNext()

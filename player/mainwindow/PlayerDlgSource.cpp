@@ -87,8 +87,8 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         const int rows = ScanRecordings(g_SourceRoot);
         m_TimeLabel->SetTime(0, 0);
         bool anyRear = false;
-        for (const QString& channels : m_pRecordings[RCOL_CHANNELS])
-            anyRear = anyRear || channels.toInt() != 0;
+        for (int r = 0; r < m_Recordings.rowCount(); ++r)
+            anyRear = anyRear || m_Recordings.number(r, RCOL_CHANNELS) != 0;
         const DeviceIdentity id = IdentifySource(kind, rows, anyRear);
         if (id.fileRead) {
             m_nSetupFileSize = int(id.setupFileSize);
@@ -201,19 +201,11 @@ int CKestrovaCarvaultPCPlayerDlg::ScanRecordings(const QString& folder)
 {
     // The scan serves the window while it reads; commands that read or change the table wait for it.
     const BusyGuard busy;
-    const RecordingScanResult result = scanRecordingFolder(RecordingScanInput::fromProgramState(folder));
-    for (int c = 0; c < kRecordingColumnCount; ++c)
-        m_pRecordings[c] = result.table.column(RecordingColumn(c));
-    m_pScanColumns[0] = result.stops.starts;
-    m_pScanColumns[1] = result.stops.ends;
+    RecordingScanResult result = scanRecordingFolder(RecordingScanInput::fromProgramState(folder));
+    m_Recordings = std::move(result.table);
     m_fPlayRate = 1.0f;
     m_fAppliedRate = 1.0f;
-    return result.table.rowCount();
-}
-
-RecordingTable CKestrovaCarvaultPCPlayerDlg::RecordingTableOfColumns() const
-{
-    return RecordingTable::fromColumns(m_pRecordings.get());
+    return m_Recordings.rowCount();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::FillRecordingList()
@@ -227,7 +219,7 @@ void CKestrovaCarvaultPCPlayerDlg::FillRecordingList(ListFilter filter)
     m_ListTwoChannel->DeleteAllItems();
     CardFileAccess files(g_CountryCode);
     const RecordingListRows listed =
-        recordingListRows(RecordingTableOfColumns(), filter, RecordingListContext::fromProgramState(), files);
+        recordingListRows(m_Recordings, filter, RecordingListContext::fromProgramState(), files);
     CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel   ? m_ListTwoChannel
                           : listed.list == RecordingListKind::OneChannel ? m_ListOneChannel
                                                                          : nullptr;

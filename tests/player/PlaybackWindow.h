@@ -44,8 +44,7 @@ inline int showSource(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& folder, 
     input.modelCode = model;
     input.cardRoot = cardRoot;
     const RecordingScanResult result = scanRecordingFolder(input);
-    for (int c = 0; c < kRecordingColumnCount; ++c)
-        dlg.m_pRecordings[c] = result.table.column(RecordingColumn(c));
+    dlg.m_Recordings = result.table;
     CardFileAccess access(g_CountryCode);
     const RecordingListRows listed =
         recordingListRows(result.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), access);

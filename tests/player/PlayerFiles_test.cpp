@@ -104,10 +104,8 @@ struct FilesWindow {
         g_CardRoot = cardRoot.isEmpty() ? sourceRoot : cardRoot;
         RecordingScanInput input = RecordingScanInput::fromProgramState(g_SourceRoot);
         input.volumeLabel = [](const QString&) { return QString(); };
-        const RecordingTable table = scanRecordingFolder(input).table;
-        for (int c = 0; c < kRecordingColumnCount; ++c)
-            dlg->m_pRecordings[c] = table.column(RecordingColumn(c));
-        fill(table);
+        dlg->m_Recordings = scanRecordingFolder(input).table;
+        fill(dlg->m_Recordings);
     }
 
     void fill(const RecordingTable& table)
@@ -137,7 +135,7 @@ struct FilesWindow {
             list()->SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
     }
 
-    QStringList stamps() const { return dlg->m_pRecordings[RCOL_STAMP]; }
+    QStringList stamps() const { return dlg->m_Recordings.column(RCOL_STAMP); }
 };
 
 }  // namespace
@@ -354,7 +352,7 @@ TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
     FilesWindow one(201);
     one.load(f);
     ASSERT_EQ(one.stamps(), (QStringList{"20240302_140500", "20240302_140500"}));
-    const int frontRow = one.dlg->m_pRecordings[RCOL_FRONT_FILE].indexOf("rec0_20240302_140500.avi");
+    const int frontRow = one.dlg->m_Recordings.column(RCOL_FRONT_FILE).indexOf("rec0_20240302_140500.avi");
     one.select({frontRow});
     {
         kcvtest::UiScript ui;
@@ -362,7 +360,7 @@ TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
         one.dlg->OnDelete();
     }
     EXPECT_EQ(QDir(f).entryList(QDir::Files), QStringList{"rec_20240302_140500.avi"});
-    EXPECT_EQ(one.dlg->m_pRecordings[RCOL_FRONT_FILE], QStringList{"rec_20240302_140500.avi"});
+    EXPECT_EQ(one.dlg->m_Recordings.column(RCOL_FRONT_FILE), QStringList{"rec_20240302_140500.avi"});
 }
 
 TEST(PlayerFiles, AFileThatCannotGoKeepsItsRow)
@@ -578,8 +576,8 @@ TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
                            QFileInfo(media.frontMp4).fileName(),
                            QFileInfo(media.rearAvi).fileName(),
                            "1"};
-    for (int c = 0; c < kRecordingColumnCount; ++c)
-        dlg.m_pRecordings[c] = QStringList{row[c]};
+    dlg.m_Recordings.clear();
+    dlg.m_Recordings.appendRow(row);
     dlg.m_nTableRow = 0;
     ASSERT_TRUE(vlc.Open(media.frontMp4, media.rearAvi));
     ASSERT_TRUE(vlc.Play());

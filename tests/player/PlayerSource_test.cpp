@@ -249,8 +249,8 @@ TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
     EXPECT_EQ(header->text(), "Mine");
     EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 2);
     // The table the scan left is the one the commands read.
-    EXPECT_EQ(w.dlg->RecordingTableOfColumns().rowCount(), 2);
-    EXPECT_EQ(w.dlg->m_pRecordings[RCOL_STAMP], (QStringList{X, "20150101_130000"}));
+    EXPECT_EQ(w.dlg->m_Recordings.rowCount(), 2);
+    EXPECT_EQ(w.dlg->m_Recordings.column(RCOL_STAMP), (QStringList{X, "20150101_130000"}));
 }
 
 TEST(PlayerSource, AcceptedPlayerUpdateStartsWithTheCardRootItWasOfferedFor)
@@ -339,7 +339,7 @@ TEST(PlayerSource, AnOpenListsEachFolderOnce)
     EXPECT_EQ(g_ModelCode, 305);
     EXPECT_EQ(g_SourceRoot, dir.path() + "/Video/");
     EXPECT_EQ(w.dlg->m_ListTwoChannel->GetItemCount(), 2);
-    EXPECT_EQ(w.dlg->m_pRecordings[RCOL_EVENT_TEXT], (QStringList{"0", "1"}));
+    EXPECT_EQ(w.dlg->m_Recordings.column(RCOL_EVENT_TEXT), (QStringList{"0", "1"}));
     EXPECT_EQ(w.sleeps, QList<int>{500});
     for (auto it = reads.cbegin(); it != reads.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
