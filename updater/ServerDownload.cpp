@@ -16,13 +16,13 @@ const StateReset reset([] {
 
 }  // namespace
 
-UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& localPath, bool probeContentLength,
-                                         const DownloadLimits& limits)
+UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& localPath,
+                                         bool probeContentLength, const DownloadLimits& limits)
 {
     g_DownloadUrl = url;
     g_DownloadPath = localPath;
-    return UrlDownloadRequest{QString(url).replace(u' ', QStringLiteral("%20")), localPath, probeContentLength,
-                              limits};
+    return UrlDownloadRequest{QString(url).replace(u' ', QStringLiteral("%20")), localPath,
+                              probeContentLength, limits};
 }
 
 HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* callback)

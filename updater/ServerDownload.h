@@ -15,7 +15,7 @@ extern HRESULT g_DownloadResult;
 
 // Sets g_DownloadUrl and g_DownloadPath and gives the request for them (a request line cannot hold a
 // blank, so blanks go as "%20").
-UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& localPath, bool probeContentLength,
-                                         const DownloadLimits& limits);
+UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& localPath,
+                                         bool probeContentLength, const DownloadLimits& limits);
 // Runs the request while the caller's event loop keeps running; its outcome is also g_DownloadResult.
 HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* callback);
