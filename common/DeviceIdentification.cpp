@@ -289,6 +289,11 @@ DeviceIdentity IdentifySource(SourceKind kind, int rows, bool anyRearChannelRow)
     return id;
 }
 
+void ForgetChannelCode()
+{
+    g_ChannelCode = -1;
+}
+
 void TakeInfoFolderFirmware(int firmwareNumber)
 {
     g_FirmwareNumber = firmwareNumber;

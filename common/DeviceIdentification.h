@@ -92,6 +92,9 @@ void SetSourceRoot(const QString& root);
 // g_SourceRoot as chosen) and probes it. Clears g_ChannelCode.
 SourceKind FindSource(BOOL bAutoFind, const RecordingRowCounter& recordingRows = {});
 
+// The update check starts from no channel: g_ChannelCode is -1 until the next IdentifySource.
+void ForgetChannelCode();
+
 // Opening a source, after the recording scan: identifies the model of the probed kind. Sets
 // g_ModelCode, g_IsQhdModel and, for a source without settings file but with recordings, g_ChannelCode
 // (301 when a row has a rear channel, else 201).
