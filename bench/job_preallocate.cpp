@@ -6,6 +6,7 @@
 #include "common/ProgramState.h"
 #include "platform/RawVolume.h"
 #include "sdcard/CardFormat.h"
+#include "sdcard/Fat32Format.h"
 
 #include <QtCore/QCoreApplication>
 

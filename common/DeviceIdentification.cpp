@@ -5,6 +5,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
+#include "platform/ProfileFile.h"
 #include "platform/StringTable.h"
 
 #include <QtCore/QStringList>
@@ -226,6 +227,11 @@ SourceKind AutoFindSource(const RecordingRowCounter& recordingRows)
     return SOURCE_NONE;
 }
 
+void SetSourceRoot(const QString& root)
+{
+    g_SourceRoot = root;
+}
+
 SourceKind FindSource(BOOL bAutoFind, const RecordingRowCounter& recordingRows)
 {
     g_ModelCode = MODEL_NONE;
@@ -283,13 +289,35 @@ DeviceIdentity IdentifySource(SourceKind kind, int rows, bool anyRearChannelRow)
     return id;
 }
 
-void ReadDeviceVersionInfo()
+void ForgetChannelCode()
+{
+    g_ChannelCode = -1;
+}
+
+void TakeInfoFolderFirmware(int firmwareNumber)
+{
+    g_FirmwareNumber = firmwareNumber;
+    g_InfoFolderFound = TRUE;
+}
+
+void TakeCreatedSetup(const QString& root, int modelCode, bool isQhd)
+{
+    g_ModelCode = modelCode;
+    if (isQhd)
+        g_IsQhdModel = TRUE;
+    SetSettingsPaths(root);
+}
+
+void ReadDeviceVersionInfo(const QString& updaterIniPath)
 {
     g_ViewerItemName = QStringLiteral("Viewer");
     g_ViewerVersion = loadString(110);
     g_FirmwareVersion.clear();
     g_DeviceModelName.clear();
     g_UpdaterVersion = loadString(131);
+    if (!updaterIniPath.isEmpty())
+        GetPrivateProfileString(QStringLiteral("Info"), QStringLiteral("version"), QStringLiteral("1.0.0"),
+                                g_UpdaterVersion, 1024, updaterIniPath, g_CountryCode);
     g_UpdaterItemName = QStringLiteral("Updater");
     g_ModelCode = MODEL_NONE;
     g_FirmwareNumber = -1;

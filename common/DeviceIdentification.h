@@ -85,18 +85,34 @@ DeviceIdentity IdentifyDvrSetupHeader(const std::array<BYTE, 32>& header, bool h
 using RecordingRowCounter = std::function<int(const QString& root)>;
 SourceKind AutoFindSource(const RecordingRowCounter& recordingRows = {});
 
+// The source the user chose, or the VIDEO folder of a card root: FindSource(FALSE) probes it next.
+void SetSourceRoot(const QString& root);
+
 // Opening a source, up to the recording scan: forgets the last model, finds the root (auto-find, or
 // g_SourceRoot as chosen) and probes it. Clears g_ChannelCode.
 SourceKind FindSource(BOOL bAutoFind, const RecordingRowCounter& recordingRows = {});
+
+// The update check starts from no channel: g_ChannelCode is -1 until the next IdentifySource.
+void ForgetChannelCode();
 
 // Opening a source, after the recording scan: identifies the model of the probed kind. Sets
 // g_ModelCode, g_IsQhdModel and, for a source without settings file but with recordings, g_ChannelCode
 // (301 when a row has a rear channel, else 201).
 DeviceIdentity IdentifySource(SourceKind kind, int rows, bool anyRearChannelRow);
 
+// Opening a source, after the recording scan, when the scan found the "Info" folder of a card whose
+// settings gave no version (RecordingScanResult): g_FirmwareNumber becomes the scan's and
+// g_InfoFolderFound is set.
+void TakeInfoFolderFirmware(int firmwareNumber);
+
+// Create-settings has written a settings file for modelCode into root: that model is the open one
+// (g_ModelCode, and g_IsQhdModel set for the QHD variant) and the settings paths are root's.
+void TakeCreatedSetup(const QString& root, int modelCode, bool isQhd);
+
 // The update check's identification: the update texts, the card's model name and firmware version as
 // the update server knows them, g_FirmwareNumber; finds the card itself when g_SourceRoot is empty.
-void ReadDeviceVersionInfo();
+// With an updaterIniPath the update program's version is that file's ("1.0.0" when it has none).
+void ReadDeviceVersionInfo(const QString& updaterIniPath = QString());
 
 // The text of the source's "act_time.txt", each line followed by "\n" (CR of CRLF lines dropped,
 // decoded from the device's code page); nullopt when the file is missing or cannot be read.

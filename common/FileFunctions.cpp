@@ -351,7 +351,6 @@ void GetPerformanceWarning(QString& text)
 
 void GetPerformanceWarning(QString& text, const MachineFacts& facts)
 {
-    // g_OsName names a version of the other system only; here it stays as it is (empty).
     if (facts.processors == 1 || facts.memoryGiB < 1.5) {
         text = loadCountryString(QStringLiteral("PerformanceWarning"), g_CountryCode);
     }

@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "common/RecordingNames.h"
+#include "recordings/RecordingScan.h"
 
 namespace {
 

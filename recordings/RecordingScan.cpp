@@ -24,7 +24,15 @@
 // The time every scan took; shown with QT_LOGGING_RULES="kcv.player.scan.debug=true".
 Q_LOGGING_CATEGORY(lcRecordingScan, "kcv.player.scan", QtInfoMsg)
 
+QString g_RecordStopPath;
+BOOL g_RecordStopFound = FALSE;
+
 namespace {
+
+const StateReset reset([] {
+    g_RecordStopPath.clear();
+    g_RecordStopFound = FALSE;
+});
 
 // Time-lapse recordings play as such only on the device that writes them, which names its card so.
 const QString kTimeLapseLabel = QStringLiteral("KCV-7100-B");
@@ -158,7 +166,7 @@ private:
     void addRear(const ScanRow& file, const QString& partner, bool partnerExists);
     void removeDuplicates();
     void dedupeGroup(std::vector<int>& members);
-    void addRecordStops(RecordStops& stops);
+    void addRecordStops(RecordingScanResult& result);
     RecordingTable orderedTable() const;
 
     // Each folder the scan asks about is listed once (and kept on where the caller keeps listings).
@@ -464,16 +472,17 @@ void Scanner::removeDuplicates()
     rows_ = std::move(kept);
 }
 
-void Scanner::addRecordStops(RecordStops& stops)
+void Scanner::addRecordStops(RecordingScanResult& result)
 {
+    RecordStops& stops = result.stops;
     const bool cardRootModel = isCardRootModel(input_.modelCode);
     const QString base = cardRootModel ? input_.cardRoot : folder_;
     // Another model's card root is not known here, so no "Info" folder is looked for on those.
     if (cardRootModel && !input_.cardRoot.isEmpty() &&
         QFileInfo(resolveListedPath(joinCardPath(input_.cardRoot, QStringLiteral("Info/")))).isDir() &&
         input_.firmwareNumber == -1) {
-        g_FirmwareNumber = 200;
-        g_InfoFolderFound = TRUE;
+        result.firmwareNumber = 200;
+        result.infoFolderFound = true;
     }
     // Without a base (no source open) nothing is looked for, least of all in the current folder.
     if (base.isEmpty()) {
@@ -528,6 +537,7 @@ RecordingScanResult Scanner::run()
     QElapsedTimer elapsed;
     elapsed.start();
     RecordingScanResult result;
+    result.firmwareNumber = input_.firmwareNumber;
 
     if (!listFolder_.isEmpty()) {
         eventNames_ =
@@ -539,14 +549,13 @@ RecordingScanResult Scanner::run()
             walkTypeFolders();
     }
     removeDuplicates();
-    addRecordStops(result.stops);
+    addRecordStops(result);
     result.table = orderedTable();
 
     const qint64 ns = elapsed.nsecsElapsed();
     qCDebug(lcRecordingScan, "second : %d, millisecond : %d, microsecond : %d", int(ns / 1000000000),
             int(ns / 1000000), int(ns / 1000));
     g_TimeLapseMode = timeLapse_ ? TRUE : FALSE;
-    g_RateChangePending = TRUE;
     return result;
 }
 

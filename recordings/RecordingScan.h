@@ -4,12 +4,17 @@
 // intervals and orders the rows by moment. Widget-free; the main window's ScanRecordings calls it and
 // keeps the result.
 
+#include "platform/WinTypes.h"
 #include "recordings/RecordStops.h"
 #include "recordings/RecordingTable.h"
 
 #include <QtCore/QString>
 
 #include <functional>
+
+// The card's record-stop list as the last scan found it.
+extern QString g_RecordStopPath;
+extern BOOL g_RecordStopFound;
 
 struct RecordingScanInput {
     // The folder the recordings are read from (a trailing '/' is added when missing).
@@ -35,9 +40,12 @@ struct RecordingScanInput {
 struct RecordingScanResult {
     RecordingTable table;
     RecordStops stops;
+    // Models 304-306 with an "Info" folder and an unknown firmware number: the card is taken for
+    // firmware 200. The caller stores the two facts (common/DeviceIdentification).
+    bool infoFolderFound = false;
+    int firmwareNumber = -1;  // input.firmwareNumber, or 200 when infoFolderFound
 };
 
-// Rebuilds the table from input.folder. Sets g_RecordStopPath and g_RecordStopFound, on models 304-306
-// with an "Info" folder and an unknown firmware number g_FirmwareNumber (200) and g_InfoFolderFound,
-// and at the end g_TimeLapseMode and g_RateChangePending. The caller resets its play rates to 1.0.
+// Rebuilds the table from input.folder. Sets g_RecordStopPath and g_RecordStopFound, and at the end
+// g_TimeLapseMode. The caller resets its play rates to 1.0 and has them applied again.
 RecordingScanResult scanRecordingFolder(const RecordingScanInput& input);

@@ -10,7 +10,11 @@
 
 using namespace fat32;
 
+int g_Fat32Error = 0;
+
 namespace {
+
+const StateReset reset([] { g_Fat32Error = 0; });
 
 constexpr DWORD kReservedSectors = 32;
 constexpr DWORD kFatCount = 2;

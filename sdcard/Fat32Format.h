@@ -17,6 +17,9 @@
 #include <functional>
 #include <memory>
 
+// The formatter's last failing step.
+extern int g_Fat32Error;
+
 namespace fat32 {
 struct LoadedFat;
 }

@@ -127,9 +127,6 @@ SetupFileResult CreateSetupFile(const QString& root, UINT buttonId)
 
     RegSetString(QString::fromLatin1(kPlayerRegistryKey), QStringLiteral("Type"),
                  QString::fromLatin1(button->type));
-    g_ModelCode = button->modelCode;
-    if (buttonId == kButtonQhd)
-        g_IsQhdModel = TRUE;
-    SetSettingsPaths(root);
+    TakeCreatedSetup(root, button->modelCode, buttonId == kButtonQhd);
     return result;
 }

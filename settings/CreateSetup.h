@@ -23,8 +23,9 @@ const CreateSetupButton* FindCreateSetupButton(UINT buttonId);
 QByteArray CreateSetupBytes(const CStructSetup& store, UINT buttonId);
 
 // Writes the button's file into root's Setup folder (created when missing; an existing folder or
-// file is reused whatever its case, and an existing file is replaced). Then stores "Type", sets
-// g_ModelCode, g_IsQhdModel for the QHD button, and g_DvrSetupPath and g_SetupPath. On failure
+// file is reused whatever its case, and an existing file is replaced). Then stores "Type" and hands
+// the model and root to identification (TakeCreatedSetup: g_ModelCode, g_IsQhdModel for the QHD
+// button, g_DvrSetupPath and g_SetupPath). On failure
 // nothing but the folder changes and errorText says why; for an id without a model nothing happens.
 // result.bytes is the size written, from which the dialog sets the main window's two sizes.
 SetupFileResult CreateSetupFile(const QString& root, UINT buttonId);

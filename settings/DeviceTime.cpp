@@ -7,10 +7,14 @@
 #include <optional>
 
 qint64 g_ConfirmedDeviceTime = 0;
+BOOL g_TimeChangeConfirmed = FALSE;
 
 namespace {
 
-StateReset reset([] { g_ConfirmedDeviceTime = 0; });
+StateReset reset([] {
+    g_ConfirmedDeviceTime = 0;
+    g_TimeChangeConfirmed = FALSE;
+});
 
 constexpr UINT kQuestionId = 3440;
 

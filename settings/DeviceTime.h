@@ -10,9 +10,10 @@
 #include <QtCore/QString>
 
 // The last confirmed or applied device time, in seconds since the epoch; kept across dialogs.
-// Written by the general page (settings/); g_TimeChangeConfirmed (common/ProgramState.h) says
-// whether it was confirmed since the settings dialog opened.
+// Written by the general page (settings/); g_TimeChangeConfirmed says whether it was confirmed since
+// the settings dialog opened.
 extern qint64 g_ConfirmedDeviceTime;
+extern BOOL g_TimeChangeConfirmed;
 
 bool HasDeviceTime(int code);
 

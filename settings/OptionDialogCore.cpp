@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "platform/AnsiCodec.h"
+#include "settings/DeviceTime.h"
 #include "settings/SetupText.h"
 #include "settings/StructSetup.h"
 

@@ -11,7 +11,19 @@
 
 #include <algorithm>
 
+int g_GpsPresent = 0;
+int g_SensorSampleCount = 0;
+int g_DataTrackVideoWidth = 0;
+int g_DataTrackVideoHeight = 0;
+
 namespace {
+
+const StateReset reset([] {
+    g_GpsPresent = 0;
+    g_SensorSampleCount = 0;
+    g_DataTrackVideoWidth = 0;
+    g_DataTrackVideoHeight = 0;
+});
 
 template <typename T>
 void release(std::vector<T>& buffer)
@@ -73,15 +85,36 @@ void CTelemetryModel::SetGpsSourcePath(const QString& path)
     m_gpsSourcePath = path;
 }
 
-BOOL CTelemetryModel::LoadTelemetry(const QString& path, int modelCode, int extCode, const QString& baseName)
+void CTelemetryModel::ForgetGpsPresent()
 {
-    m_baseName = baseName;
-    g_ModelCode = modelCode;
+    g_GpsPresent = 0;
+}
+
+void CTelemetryModel::beginLoad(int modelCode)
+{
     m_seriesModelCode = modelCode;
     m_totalMs = 0;
     m_positionMs = 0;
     g_SensorSampleCount = 0;
     m_loaded = 0;
+    // The count of the records a loader frees must not outlive them.
+    m_gpsCount = 0;
+}
+
+void CTelemetryModel::finishMp4Load(int sensorCount, int gpsCount)
+{
+    g_SensorSampleCount = sensorCount;
+    m_gpsCount = gpsCount;
+    m_graphMaxF = 2048.0f;
+    m_graphMinF = -2048.0f;
+    Invalidate();
+    m_loaded = 1;
+}
+
+BOOL CTelemetryModel::LoadTelemetry(const QString& path, int modelCode, int extCode, const QString& baseName)
+{
+    m_baseName = baseName;
+    beginLoad(modelCode);
     m_timeLapseMode = 0;
     g_DataTrackVideoWidth = 0;
     g_DataTrackVideoHeight = 0;
@@ -89,8 +122,6 @@ BOOL CTelemetryModel::LoadTelemetry(const QString& path, int modelCode, int extC
     release(m_gpsSamples);
     release(m_normSamples);
     release(m_sensorSamples);
-    // The count of freed records must not outlive them.
-    m_gpsCount = 0;
 
     if (!FileExists(path))
         return FALSE;
@@ -193,15 +224,9 @@ std::vector<GpsSampleExt> CTelemetryModel::readDataTrackGps(const QString& path,
 
 BOOL CTelemetryModel::LoadMp4Udta(const QString& path, int modelCode)
 {
-    g_ModelCode = modelCode;
-    m_seriesModelCode = modelCode;
-    m_totalMs = 0;
-    m_positionMs = 0;
-    g_SensorSampleCount = 0;
+    beginLoad(modelCode);
     release(m_floatSamples);
     release(m_gpsSamples);
-    m_gpsCount = 0;
-    m_loaded = 0;
 
     BinaryFile file;
     Mp4UdtaTelemetry telemetry;
@@ -209,14 +234,11 @@ BOOL CTelemetryModel::LoadMp4Udta(const QString& path, int modelCode)
         return FALSE;
     file.close();
 
-    g_SensorSampleCount = int(telemetry.sensors.size());
-    m_gpsCount = int(telemetry.gps.size());
+    const int sensorCount = int(telemetry.sensors.size());
+    const int gpsCount = int(telemetry.gps.size());
     m_floatSamples = withSpare(std::move(telemetry.sensors));
     m_gpsSamples = withSpare(std::move(telemetry.gps));
-    m_graphMaxF = 2048.0f;
-    m_graphMinF = -2048.0f;
-    Invalidate();
-    m_loaded = 1;
+    finishMp4Load(sensorCount, gpsCount);
     if (m_gpsCount > 0)
         g_GpsPresent = 1;
     return TRUE;
@@ -224,13 +246,7 @@ BOOL CTelemetryModel::LoadMp4Udta(const QString& path, int modelCode)
 
 BOOL CTelemetryModel::LoadMp4Finf(const QString& path, int modelCode)
 {
-    g_ModelCode = modelCode;
-    m_seriesModelCode = modelCode;
-    m_totalMs = 0;
-    m_positionMs = 0;
-    g_SensorSampleCount = 0;
-    m_gpsCount = 0;
-    m_loaded = 0;
+    beginLoad(modelCode);
     release(m_finfSamples);
     release(m_finfGpsSamples);
 
@@ -240,13 +256,10 @@ BOOL CTelemetryModel::LoadMp4Finf(const QString& path, int modelCode)
         return FALSE;
     file.close();
 
-    g_SensorSampleCount = int(telemetry.sensors.size());
-    m_gpsCount = int(telemetry.gps.size());
+    const int sensorCount = int(telemetry.sensors.size());
+    const int gpsCount = int(telemetry.gps.size());
     m_finfSamples = withSpare(std::move(telemetry.sensors));
     m_finfGpsSamples = withSpare(std::move(telemetry.gps));
-    m_graphMaxF = 2048.0f;
-    m_graphMinF = -2048.0f;
-    Invalidate();
-    m_loaded = 1;
+    finishMp4Load(sensorCount, gpsCount);
     return TRUE;
 }

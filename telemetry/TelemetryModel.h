@@ -19,6 +19,13 @@
 #include <optional>
 #include <vector>
 
+// The telemetry of the recording that plays, written by the loaders below; the main window reads the
+// data track's video size.
+extern int g_GpsPresent;  // a loaded MP4 "udta" recording carries GPS records
+extern int g_SensorSampleCount;
+extern int g_DataTrackVideoWidth;
+extern int g_DataTrackVideoHeight;
+
 class CTelemetryModel {
 public:
     CTelemetryModel();
@@ -26,10 +33,14 @@ public:
     CTelemetryModel(const CTelemetryModel&) = delete;
     CTelemetryModel& operator=(const CTelemetryModel&) = delete;
 
+    // The loaders read the series of a recording of the given model code, which seriesModelCode()
+    // gives back afterwards.
     BOOL LoadMp4Udta(const QString& path, int modelCode);
     // extCode is the recording's RecordingExt; it names the ".dat" companion.
     BOOL LoadTelemetry(const QString& path, int modelCode, int extCode, const QString& baseName);
     BOOL LoadMp4Finf(const QString& path, int modelCode);
+    // Before the loads of a new recording: no GPS seen yet (LoadMp4Udta sets it when it finds some).
+    static void ForgetGpsPresent();
     void SetGpsSourcePath(const QString& path);
     // The GPS records of a data-track recording, for the KML export; empty when there are none.
     std::vector<GpsSampleExt> ReadDataTrackGps(const QString& path, const QString& baseName);
@@ -96,6 +107,11 @@ protected:
     BOOL LoadDataTrack(const QString& path, const QString& baseName);
 
 private:
+    // What every load does first: the series, play position and counts of the last load are gone.
+    void beginLoad(int modelCode);
+    // What the two MP4 loaders do last with the records they read.
+    void finishMp4Load(int sensorCount, int gpsCount);
+
     // Positions of one recording for the KML writers, in record order; nullopt when unreadable.
     struct KmlPoint {
         double latitude = 0;

@@ -5,6 +5,7 @@
 #include "platform/ByteSizeText.h"
 #include "platform/StringTable.h"
 #include "updater/CommandLine.h"
+#include "updater/ServerDownload.h"
 #include "updater/UpdateServer.h"
 #include "updater/UpdaterView.h"
 #include "updater/VersionList.h"
@@ -137,25 +138,22 @@ BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath, Do
     QFile::remove(localPath);
     qCDebug(lcUpdater, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
 
-    g_DownloadUrl = m_strBaseUrl + name;
-    g_DownloadPath = localPath;
-    // A request line cannot hold a blank.
-    UrlDownloadRequest request{QString(g_DownloadUrl).replace(u' ', QStringLiteral("%20")), localPath,
-                               m_bShowStatus != FALSE, downloadLimits(kind, m_nTimeoutMs)};
+    const UrlDownloadRequest request = ServerDownloadRequest(
+        m_strBaseUrl + name, localPath, m_bShowStatus != FALSE, downloadLimits(kind, m_nTimeoutMs));
     g_ContentLength = 0;
     qCDebug(lcUpdater, "DownloadFile -- BEGIN ");
-    g_DownloadResult = DownloadToFileWithMessagePump(request, &m_callback);
-    qCDebug(lcUpdater, "DownloadFile -- END(%s)", SUCCEEDED(g_DownloadResult) ? "OK" : "NOT OK");
+    const HRESULT hr = RunServerDownload(request, &m_callback);
+    qCDebug(lcUpdater, "DownloadFile -- END(%s)", SUCCEEDED(hr) ? "OK" : "NOT OK");
     g_ContentLength = 0;
 
-    if (FAILED(g_DownloadResult)) {
-        qCDebug(lcUpdater, "CVozirOrivavaDlg::DownloadFile() -- ERROR CODE(%X)", unsigned(g_DownloadResult));
+    if (FAILED(hr)) {
+        qCDebug(lcUpdater, "CVozirOrivavaDlg::DownloadFile() -- ERROR CODE(%X)", unsigned(hr));
         QFile::remove(localPath);
     } else {
         qCDebug(lcUpdater, "CVozirOrivavaDlg::DownloadFile() -- END");
     }
     SetStatusText(QString());
-    return SUCCEEDED(g_DownloadResult) ? TRUE : FALSE;
+    return SUCCEEDED(hr) ? TRUE : FALSE;
 }
 
 HRESULT UpdaterCore::OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode,

@@ -20,7 +20,11 @@
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLineEdit>
 
+int g_LedModifyMode = 0;
+
 namespace {
+
+const StateReset reset([] { g_LedModifyMode = 0; });
 
 constexpr COLORREF kBackground = 0x181818;
 constexpr COLORREF kCellFrame = 0x646464;

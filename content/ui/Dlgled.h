@@ -27,6 +27,9 @@ enum MessageEditMode : int {
     ME_DISCARD_NEW = 5,
 };
 
+// The list is being edited (a row chosen for change): the add, move and store paths act on that row.
+extern int g_LedModifyMode;
+
 class CDlgled : public CDrawFrame {
 public:
     static constexpr UINT kTemplateId = 110;

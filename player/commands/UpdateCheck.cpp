@@ -119,12 +119,8 @@ UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, cons
     view.ClearChannelCode();
     view.RedrawVideoPanes();
 
-    ReadDeviceVersionInfo();
-
     const QString folder = setup.programFolder.isEmpty() ? programFolder() : setup.programFolder;
-    GetPrivateProfileString(QStringLiteral("Info"), QStringLiteral("version"), QStringLiteral("1.0.0"),
-                            g_UpdaterVersion, 1024,
-                            folder + QLatin1Char('/') + QLatin1String(kUpdaterIniName), g_CountryCode);
+    ReadDeviceVersionInfo(folder + QLatin1Char('/') + QLatin1String(kUpdaterIniName));
 
     CUpdateProcess update;
     update.m_strProgramFolder = folder;
@@ -138,16 +134,8 @@ UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, cons
         fetchRpCam(update);
         playerWanted = IsNewerVersion(result.newViewerVersion, g_ViewerVersion);
     }
-    if (!playerWanted) {
-        g_ViewerItemName.clear();
-        g_ViewerVersion.clear();
-    }
     const bool firmwareWanted = !g_DeviceModelName.isEmpty() && !g_FirmwareVersion.isEmpty() &&
                                 IsNewerVersion(result.newFirmwareVersion, g_FirmwareVersion);
-    if (!firmwareWanted) {
-        g_DeviceModelName.clear();
-        g_FirmwareVersion.clear();
-    }
 
     if (!playerWanted && !firmwareWanted)
         return result;
@@ -155,8 +143,11 @@ UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, cons
     if (view.AskToUpdate(question) != IDYES)
         return result;
 
-    result.fieldText = UpdaterCommandLine(g_ViewerItemName, g_ViewerVersion, g_DeviceModelName,
-                                          g_FirmwareVersion, g_SourceRoot);
+    // The update program's fields: what is not offered goes empty.
+    const QString none;
+    result.fieldText = UpdaterCommandLine(
+        playerWanted ? g_ViewerItemName : none, playerWanted ? g_ViewerVersion : none,
+        firmwareWanted ? g_DeviceModelName : none, firmwareWanted ? g_FirmwareVersion : none, g_SourceRoot);
     result.program = folder + QLatin1Char('/') + QLatin1String(kUpdaterProgramName);
     result.start = playerWanted ? UpdaterStart::StartAndClose : UpdaterStart::WaitForEnd;
     return result;

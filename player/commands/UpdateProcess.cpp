@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "platform/StandardFolders.h"
+#include "updater/ServerDownload.h"
 #include "updater/UpdateServer.h"
 #include "updater/VersionList.h"
 
@@ -9,6 +10,14 @@
 #include <QtCore/QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcUpdateCheck)
+
+QString g_NewUpdaterVersion;
+
+namespace {
+
+const StateReset reset([] { g_NewUpdaterVersion.clear(); });
+
+}  // namespace
 
 CUpdateProcess::CUpdateProcess()
     : m_strBaseUrl(UpdateServerBaseUrl(g_CountryCode)),
@@ -48,20 +57,16 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
     QFile::remove(localPath);
     qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
 
-    g_DownloadUrl = m_strBaseUrl + remoteName;
-    g_DownloadPath = localPath;
-    // A request line cannot hold a blank.
-    const UrlDownloadRequest request{QString(g_DownloadUrl).replace(u' ', QStringLiteral("%20")), localPath,
-                                     false, downloadLimits(kind, m_nTimeoutMs)};
+    const UrlDownloadRequest request = ServerDownloadRequest(m_strBaseUrl + remoteName, localPath, false,
+                                                             downloadLimits(kind, m_nTimeoutMs));
     qCDebug(lcUpdateCheck, "DownloadFile -- BEGIN %s", qUtf8Printable(urlForTrace(request.url)));
-    g_DownloadResult = DownloadToFileWithMessagePump(request, &m_callback);
-    qCDebug(lcUpdateCheck, "DownloadFile -- END(%s)", SUCCEEDED(g_DownloadResult) ? "OK" : "NOT OK");
+    const HRESULT hr = RunServerDownload(request, &m_callback);
+    qCDebug(lcUpdateCheck, "DownloadFile -- END(%s)", SUCCEEDED(hr) ? "OK" : "NOT OK");
 
-    if (FAILED(g_DownloadResult)) {
-        qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- ERROR CODE(%X)",
-                unsigned(g_DownloadResult));
+    if (FAILED(hr)) {
+        qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- ERROR CODE(%X)", unsigned(hr));
         QFile::remove(localPath);
-        if (g_DownloadResult == INET_E_CONNECTION_TIMEOUT || g_DownloadResult == INET_E_CANNOT_CONNECT)
+        if (hr == INET_E_CONNECTION_TIMEOUT || hr == INET_E_CANNOT_CONNECT)
             m_bServerLost = TRUE;
         return FALSE;
     }

@@ -11,6 +11,10 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+// The update program's version the server lists as newer than the one beside the player; empty when
+// none (CheckForUpdates sets it).
+extern QString g_NewUpdaterVersion;
+
 class CUpdateProcess {
 public:
     // The server folder comes from the "UpdateServer" setting and g_CountryCode; the list is

@@ -1,13 +1,9 @@
 #include "player/dialogs/DlgRotate1CH.h"
 
-#include "common/ProgramState.h"
 #include "player/engine/MediaEngine.h"
 #include "skin/DialogLayout.h"
-#include "skin/DlgMessage.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinRadioButton.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -25,7 +21,6 @@ constexpr RotateChoice kChoices[] = {
     {260, 180, 10, 28}, {262, 270, 95, 28}, {264, kNoRotation, 95, 28},
 };
 constexpr int kHiddenIds[] = {258, 262};
-constexpr int kTurnIds[] = {258, 260, 262};
 
 const RotateChoice* choiceOf(int id)
 {
@@ -92,14 +87,6 @@ void CDlgRotate1CH::OnRotateRadio(UINT id)
     const RotateChoice* choice = choiceOf(int(id));
     if (!choice)
         return;
-    const int current = m_pRotateFront ? *m_pRotateFront : kNoRotation;
-    if (g_OsName.contains(QLatin1String("XP")) &&
-        std::find(std::begin(kTurnIds), std::end(kTurnIds), int(id)) != std::end(kTurnIds)) {
-        // The turns are refused there: the radios show the flip in force again, never a turn.
-        checkOnly(current == 0 || current == 1 ? current : kNoRotation);
-        ShowMessageId(904, MBT_OK);
-        return;
-    }
     checkOnly(choice->state);
     // The engine turns both players together; it is asked only while one of them holds a file.
     if (m_pVlc && (m_pVlc->HasChannel(1) || m_pVlc->HasChannel(2))) {

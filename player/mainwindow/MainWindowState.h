@@ -1,7 +1,8 @@
 #pragma once
-// Program-wide values of the main window's input side: the speed unit the readout uses, the second
-// the time label showed last, and the motion-area command's busy latch. The main window writes them;
-// the position tick reads the unit and the motion-area command sets the latch.
+// Program-wide values of the main window: the speed unit the readout uses, the second the time label
+// showed last, the motion-area command's busy latch, the view and zoom the keys and the mouse chose,
+// and the splitter's drag. The main window writes them; the position tick reads the unit and the
+// motion-area command sets the latch.
 
 #include "platform/WinTypes.h"
 
@@ -32,6 +33,17 @@ extern int g_LastTimeSecond;  // the whole second last shown by the time label; 
 // (MotionBusySeconds), never process time, which would stretch the three seconds into minutes.
 extern BOOL g_MotionBusy;
 extern double g_MotionBusySince;
+
+extern BOOL g_MotionEditMode;
+extern int g_ListMapToggle;
+extern int g_ViewMode;        // 0 both panes, 1 front, 2 rear
+extern int g_SplitterOffset;  // the splitter's drag between video and graph
+extern int g_ZoomPane;        // the pane the magnifier acts on
+extern int g_ZoomLevelFront;
+extern int g_ZoomLevelRear;
+extern BOOL g_ViewKeySwitch;  // the view came from the keys 1-3
+extern int g_LastSplitterOffset;
+extern BOOL g_RateChangePending;  // the play rate must be applied again at the next play (set by a scan)
 
 // The reading g_MotionBusySince holds: whole seconds of a steady clock in milliseconds.
 inline double MotionBusySeconds(qint64 clockMs)

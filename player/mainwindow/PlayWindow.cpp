@@ -5,6 +5,7 @@
 #include "platform/ui/WinMessage.h"
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/DlgControl.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "skin/SkinPalette.h"
 
 #include <QtGui/QPainter>

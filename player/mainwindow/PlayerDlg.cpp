@@ -10,6 +10,7 @@
 #include "player/dialogs/AboutDlg.h"
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/MainWindowControls.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"

@@ -1,6 +1,7 @@
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/map/HtmlMap.h"
 #include "skin/SkinButton.h"

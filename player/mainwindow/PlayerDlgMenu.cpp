@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
 #include "player/mainwindow/ContextMenu.h"
+#include "player/mainwindow/MainWindowState.h"
 
 #include <QtCore/QMetaObject>
 #include <QtWidgets/QMenu>

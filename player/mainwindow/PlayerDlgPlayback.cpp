@@ -107,7 +107,7 @@ void loadTelemetry(Dlg& dlg, const RecordingPaths& paths, int ext, const QString
 {
     CDataParser& graph = *dlg.m_Graph;
     const int model = g_ModelCode;
-    g_GpsPresent = 0;
+    CTelemetryModel::ForgetGpsPresent();
     const auto load = [&](const QString& path) {
         switch (TelemetryLayoutOf(model)) {
             case TelemetryLayout::Mp4Udta:

@@ -6,6 +6,7 @@
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
 #include "platform/StringTable.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
@@ -133,7 +134,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         g_CardRoot = g_SourceRoot.endsWith(QLatin1Char('/')) ? g_SourceRoot : g_SourceRoot + QLatin1Char('/');
         const QString video = joinCardPath(g_CardRoot, QStringLiteral("VIDEO"));
         const QString found = resolveListedPath(video);
-        g_SourceRoot = (found.isEmpty() ? resolveCardPath(video) : found) + QLatin1Char('/');
+        SetSourceRoot((found.isEmpty() ? resolveCardPath(video) : found) + QLatin1Char('/'));
         const int rows = ScanRecordings(g_SourceRoot);
         RepositionControls();
         FillRecordingList(LIST_FILTER_TOTAL);
@@ -203,6 +204,9 @@ int CKestrovaCarvaultPCPlayerDlg::ScanRecordings(const QString& folder)
     const BusyGuard busy;
     RecordingScanResult result = scanRecordingFolder(RecordingScanInput::fromProgramState(folder));
     m_Recordings = std::move(result.table);
+    if (result.infoFolderFound)
+        TakeInfoFolderFirmware(result.firmwareNumber);
+    g_RateChangePending = TRUE;
     m_fPlayRate = 1.0f;
     m_fAppliedRate = 1.0f;
     return m_Recordings.rowCount();

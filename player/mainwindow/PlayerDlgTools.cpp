@@ -1,11 +1,13 @@
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
+#include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
 #include "platform/ui/UiHooks.h"
 #include "player/dialogs/DlgAdjustment.h"
 #include "player/dialogs/DlgRotate1CH.h"
 #include "player/engine/MediaEngine.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayerCommandSteps.h"
 #include "skin/DlgMessage.h"
@@ -239,7 +241,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
     RepaintPlayButton(*this);
     if (result != IDOK)
         return;
-    g_SourceRoot = root;
+    SetSourceRoot(root);
     UpdateProcess(FALSE);
     SetPlayState(*this, false);
     OpenSource(FALSE);
@@ -254,7 +256,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder()
         return;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
-    g_SourceRoot = folder;
+    SetSourceRoot(folder);
     UpdateProcess(FALSE);
     SetPlayState(*this, false);
     OpenSource(FALSE);

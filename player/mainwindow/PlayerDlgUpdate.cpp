@@ -1,5 +1,6 @@
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
+#include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/MainWindowState.h"
@@ -42,7 +43,7 @@ void CKestrovaCarvaultPCPlayerDlg::RedrawPlayButton()
 
 void CKestrovaCarvaultPCPlayerDlg::ClearChannelCode()
 {
-    g_ChannelCode = -1;
+    ForgetChannelCode();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::RedrawVideoPanes()

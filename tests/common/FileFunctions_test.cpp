@@ -338,7 +338,6 @@ TEST(FileFunctions, PerformanceWarning)
     QString kept = "as passed";
     GetPerformanceWarning(kept, MachineFacts{4, 8.0});
     EXPECT_EQ(kept, "as passed");
-    EXPECT_TRUE(g_OsName.isEmpty());
     const MachineFacts here = currentMachineFacts();
     EXPECT_GE(here.processors, 1);
     EXPECT_GT(here.memoryGiB, 0.0);

@@ -8,7 +8,6 @@ TEST(ProgramState, ResetRestoresStartValues)
     g_FirmwareNumber = 123;
     g_SourceRoot = "/media/card/VIDEO/";
     g_ViewerItemName.clear();
-    g_ZoomLevelFront = 3;
     g_LayoutRects[2] = RECT{1, 2, 3, 4};
     ResetProgramState();
     EXPECT_EQ(g_ModelCode, 0);
@@ -16,7 +15,5 @@ TEST(ProgramState, ResetRestoresStartValues)
     EXPECT_TRUE(g_SourceRoot.isEmpty());
     EXPECT_EQ(g_ViewerItemName, "Viewer");
     EXPECT_EQ(g_UpdaterItemName, "Updater");
-    EXPECT_EQ(g_ZoomLevelFront, -14);
     EXPECT_EQ(g_LayoutRects[2], RECT{});
-    EXPECT_EQ(g_LastSplitterOffset, 9999);
 }

@@ -179,29 +179,3 @@ TEST(DlgRotate1CH, ChoicesReachTheEngineForOpenPlayersAndBothStates)
         EXPECT_EQ(rear, c.state);
     }
 }
-
-TEST(DlgRotate1CH, TurnsRefusedOnXp)
-{
-    g_OsName = "Windows XP Professional";
-    FakeMediaEngine engine;
-    engine.hasFront = engine.hasRear = TRUE;
-    int front = 1, rear = 1;
-    CDlgRotate1CH dialog;
-    dialog.m_pRotateFront = &front;
-    dialog.m_pRotateRear = &rear;
-    dialog.m_pVlc = &engine;
-    kcvtest::UiScript ui;
-    ui.answerMessageBox(IDOK);
-    runModal(dialog, [&] {
-        clickControl(GetDlgItem(&dialog, 260));
-        EXPECT_EQ(checkedRadios(dialog), QList<int>{266});
-        // Flips still work there.
-        clickControl(GetDlgItem(&dialog, 268));
-        clickControl(GetDlgItem(&dialog, 170));
-    });
-    ASSERT_EQ(ui.prompts().size(), 1);
-    EXPECT_EQ(ui.prompts()[0].caption, "904");
-    EXPECT_EQ(engine.calls, (QStringList{"RotateOn(0)", "SetContrast(1e-08)", "SetContrast(1)"}));
-    EXPECT_EQ(front, 0);
-    EXPECT_EQ(rear, 0);
-}

@@ -8,6 +8,7 @@
 #include "common/TwoChannelSource.h"
 #include "platform/KeptFolderListings.h"
 #include "player/engine/VlcControl.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/CardFileAccess.h"

@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "player/dialogs/DlgAdjustment.h"
 #include "player/dialogs/DlgRotate1CH.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayerCommandSteps.h"
 #include "skin/DialogLayout.h"

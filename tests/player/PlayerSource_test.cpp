@@ -353,3 +353,15 @@ TEST(PlayerSource, AnOpenListsEachFolderOnce)
     EXPECT_EQ(reads.value(dir.path() + "/Video"), 1);
     FolderListing::setReadHook(before);
 }
+
+// A scan has the play rate applied again at the next play, an empty folder's too.
+TEST(PlayerSource, AScanHasThePlayRateAppliedAgain)
+{
+    ResetProgramState();
+    PlayerHarness w;
+    TempDir dir;
+    g_SourceRoot = dir.path() + "/";
+    g_RateChangePending = FALSE;
+    w.dlg->ScanRecordings();
+    EXPECT_TRUE(g_RateChangePending);
+}

@@ -6,6 +6,7 @@
 #include "platform/ui/ColorConvert.h"
 #include "platform/ui/WinMessage.h"
 #include "player/mainwindow/MainWindowControls.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/BusyGuard.h"

@@ -16,6 +16,7 @@
 #include "player/dialogs/DlgAdjustment.h"
 #include "player/dialogs/DlgCopy.h"
 #include "player/dialogs/DlgRotate1CH.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
 #include "player/map/DrawGps.h"
 #include "sdcard/SdJobs.h"

@@ -276,7 +276,6 @@ TEST(RecordingScan, EdgeCases)
             expected.appendRow(cells);
         }
         EXPECT_EQ(result.table, expected) << qPrintable(show(result.table));
-        EXPECT_TRUE(g_RateChangePending);
 
         RecordingListContext context;
         context.modelCode = c.model;
@@ -459,9 +458,10 @@ TEST(RecordingScan, InfoFolderGivesCardModelsAFirmwareNumber)
         g_FirmwareNumber = c.firmware;
         g_ModelCode = c.model;
         g_CardRoot = dir.path() + "/";
-        scanRecordingFolder(RecordingScanInput::fromProgramState(dir.path() + "/VIDEO/"));
-        EXPECT_EQ(g_FirmwareNumber, c.firmwareAfter);
-        EXPECT_EQ(bool(g_InfoFolderFound), c.foundAfter);
+        const RecordingScanResult result =
+            scanRecordingFolder(RecordingScanInput::fromProgramState(dir.path() + "/VIDEO/"));
+        EXPECT_EQ(result.firmwareNumber, c.firmwareAfter);
+        EXPECT_EQ(result.infoFolderFound, c.foundAfter);
     }
 }
 
@@ -573,7 +573,6 @@ TEST(RecordingScan, EmptyFolderListsNothing)
     const RecordingScanResult result = scanRecordingFolder(input);
     EXPECT_TRUE(result.table.isEmpty());
     EXPECT_FALSE(g_RecordStopFound);
-    EXPECT_TRUE(g_RateChangePending);
 }
 
 TEST(ListFilter, HeaderStepsThroughTheFilters)

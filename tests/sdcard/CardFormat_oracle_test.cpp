@@ -5,6 +5,7 @@
 #include "FatImage.h"
 #include "FatReader.h"
 #include "common/ProgramState.h"
+#include "sdcard/Fat32Format.h"
 #include "support/TempDir.h"
 
 #include <QtCore/QCryptographicHash>

@@ -1,6 +1,7 @@
 // The settings dialog's rules without its window: layout, page table, Wi-Fi take-over, saves.
 
 #include "ExpectedBytes.h"
+#include "settings/DeviceTime.h"
 #include "support/FileSizeLimit.h"
 
 #include "common/ProgramState.h"

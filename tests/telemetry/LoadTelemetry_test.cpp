@@ -49,7 +49,7 @@ TEST(LoadTelemetry, TrailerIsReadAndCompanionIgnored)
     g_DataTrackVideoWidth = 640;
     EXPECT_EQ(model.LoadTelemetry(avi, 201, 0, kBase), TRUE);
     EXPECT_EQ(model.m_loaded, 1);
-    EXPECT_EQ(g_ModelCode, 201);
+    EXPECT_EQ(g_ModelCode, 0) << "the open device's code is identification's";
     EXPECT_EQ(model.seriesModelCode(), 201);
     EXPECT_EQ(model.m_baseName, kBase);
     EXPECT_EQ(g_SensorSampleCount, 5);
@@ -96,7 +96,7 @@ TEST(LoadTelemetry, CompanionFileByExtension)
         } else {
             expectEmpty(model);
         }
-        EXPECT_EQ(g_ModelCode, 207);
+        EXPECT_EQ(model.seriesModelCode(), 207);
     }
 }
 

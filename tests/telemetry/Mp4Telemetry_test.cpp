@@ -50,7 +50,7 @@ TEST(LoadMp4Udta, SensorOnlyAndSensorWithGps)
         ASSERT_EQ(box("SENS", floatBytes(10)).size(), 208);
         CTelemetryModel model;
         ASSERT_EQ(model.LoadMp4Udta(path, 101), TRUE);
-        EXPECT_EQ(g_ModelCode, 101);
+        EXPECT_EQ(model.seriesModelCode(), 101);
         EXPECT_EQ(g_SensorSampleCount, 10);
         EXPECT_EQ(model.m_gpsCount, 0);
         EXPECT_EQ(g_GpsPresent, 0);
@@ -151,7 +151,7 @@ TEST(LoadMp4Finf, BothBlocksLoad)
         dir.write("a.mp4", finfMp4(finfTelemetry(finfSensorBytes(600), finfGpsBytes(600)), 600));
     CTelemetryModel model;
     ASSERT_EQ(model.LoadMp4Finf(path, 303), TRUE);
-    EXPECT_EQ(g_ModelCode, 303);
+    EXPECT_EQ(model.seriesModelCode(), 303);
     EXPECT_EQ(model.m_loaded, 1);
     EXPECT_EQ(g_SensorSampleCount, 600);
     EXPECT_EQ(model.m_gpsCount, 600);

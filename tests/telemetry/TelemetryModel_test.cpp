@@ -52,7 +52,7 @@ TEST(TelemetryModel, EachLoaderReplacesOnlyItsOwnBuffers)
     ASSERT_EQ(model.LoadMp4Finf(dir.file("c.mp4"), 303), TRUE);
     ASSERT_EQ(model.LoadMp4Udta(dir.file("b.mp4"), 101), TRUE);
     EXPECT_EQ(model.repaints, 3);
-    EXPECT_EQ(g_ModelCode, 101);
+    EXPECT_EQ(g_ModelCode, 0) << "the open device's code is identification's";
     EXPECT_EQ(model.seriesModelCode(), 101);
     EXPECT_EQ(model.seriesLayout(), TelemetryLayout::Mp4Udta);
     EXPECT_EQ(g_SensorSampleCount, 10);

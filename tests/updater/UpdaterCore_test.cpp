@@ -5,6 +5,7 @@
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 #include "updater/CommandLine.h"
+#include "updater/ServerDownload.h"
 #include "updater/UpdateServer.h"
 #include "updater/UpdaterView.h"
 

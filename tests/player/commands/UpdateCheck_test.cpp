@@ -12,6 +12,7 @@
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
+#include "updater/ServerDownload.h"
 #include "updater/UpdateServer.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,32 @@
+#include "updater/ServerDownload.h"
+
+#include "common/ProgramState.h"
+
+QString g_DownloadUrl;
+QString g_DownloadPath;
+HRESULT g_DownloadResult = 0;
+
+namespace {
+
+const StateReset reset([] {
+    g_DownloadUrl.clear();
+    g_DownloadPath.clear();
+    g_DownloadResult = 0;
+});
+
+}  // namespace
+
+UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& localPath,
+                                         bool probeContentLength, const DownloadLimits& limits)
+{
+    g_DownloadUrl = url;
+    g_DownloadPath = localPath;
+    return UrlDownloadRequest{QString(url).replace(u' ', QStringLiteral("%20")), localPath,
+                              probeContentLength, limits};
+}
+
+HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* callback)
+{
+    g_DownloadResult = DownloadToFileWithMessagePump(request, callback);
+    return g_DownloadResult;
+}

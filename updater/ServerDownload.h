@@ -1,0 +1,21 @@
+#pragma once
+// The one way a file comes from the update server, for the update program and the player's update check
+// alike: the running download's address, file and outcome are kept as program-wide values, written
+// here only, so that whoever waits on a download reads the same facts.
+
+#include "platform/DownloadCallback.h"
+#include "platform/UrlDownload.h"
+#include "platform/WinTypes.h"
+
+#include <QtCore/QString>
+
+extern QString g_DownloadUrl;   // the address asked for, blanks as they are in the name
+extern QString g_DownloadPath;  // the file it goes to
+extern HRESULT g_DownloadResult;
+
+// Sets g_DownloadUrl and g_DownloadPath and gives the request for them (a request line cannot hold a
+// blank, so blanks go as "%20").
+UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& localPath,
+                                         bool probeContentLength, const DownloadLimits& limits);
+// Runs the request while the caller's event loop keeps running; its outcome is also g_DownloadResult.
+HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* callback);
