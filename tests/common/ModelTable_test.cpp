@@ -1,0 +1,92 @@
+#include "common/ModelTable.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Every code the predicates are asked about: the table's codes, their neighbours, the markers the
+// program uses for "no model" and the extremes of int.
+std::vector<int> probedCodes()
+{
+    std::vector<int> codes = {INT_MIN, INT_MIN + 1, -1000, INT_MAX - 1, INT_MAX};
+    for (int code = -2; code <= 1000; ++code)
+        codes.push_back(code);
+    return codes;
+}
+
+}  // namespace
+
+TEST(ModelTable, PredicatesAnswerTrueForExactlyTheirCodes)
+{
+    const struct {
+        const char* name;
+        bool (*predicate)(int);
+        std::set<int> trueCodes;
+    } cases[] = {
+        {"IsVgaModel", IsVgaModel, {101, 102}},
+        {"IsOneCameraModel", IsOneCameraModel, {201, 202, 203, 204, 205, 206, 207}},
+        {"IsFullHdModel", IsFullHdModel, {304, 305, 306}},
+        {"ModelHasRearCamera", ModelHasRearCamera, {102, 301, 302, 303, 304, 305, 306}},
+        {"ModelNeedsDataFile", ModelNeedsDataFile, {201, 202, 203, 204, 205, 206, 207}},
+        {"ModelUsesVideoFolder", ModelUsesVideoFolder, {304, 305, 306}},
+        {"ModelUsesMotionRectangle", ModelUsesMotionRectangle, {304, 305, 306}},
+        {"ModelKeepsTelemetryInMp4Box", ModelKeepsTelemetryInMp4Box, {101, 102, 303}},
+        {"ModelMarksParkingFiles", ModelMarksParkingFiles, {305, 306}},
+        {"ModelSetsTimeFromPc", ModelSetsTimeFromPc, {204, 205, 206, 207, 301}},
+        {"ModelHasWifi", ModelHasWifi, {203, 206}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int code : probedCodes())
+            EXPECT_EQ(c.predicate(code), c.trueCodes.count(code) == 1) << code;
+    }
+}
+
+TEST(ModelTable, FamilyAndCameraCountOfEveryCode)
+{
+    const std::set<int> vga = {101, 102};
+    const std::set<int> oneCamera = {201, 202, 203, 204, 205, 206, 207};
+    const std::set<int> twoCamera = {301, 302, 303};
+    const std::set<int> fullHd = {304, 305, 306};
+    const std::set<int> frontOnly = {101, 201, 202, 203, 204, 205, 206, 207};
+    for (int code : probedCodes()) {
+        SCOPED_TRACE(code);
+        const ModelFamily expected = vga.count(code)         ? ModelFamily::Vga
+                                     : oneCamera.count(code) ? ModelFamily::OneCameraHd
+                                     : twoCamera.count(code) ? ModelFamily::TwoCameraHd
+                                     : fullHd.count(code)    ? ModelFamily::FullHd
+                                                             : ModelFamily::None;
+        EXPECT_EQ(ModelFamilyOf(code), expected);
+        const bool known = expected != ModelFamily::None;
+        EXPECT_EQ(ModelCameraCount(code), !known ? 0 : frontOnly.count(code) ? 1 : 2);
+    }
+}
+
+TEST(ModelTable, GraphRowsPerCode)
+{
+    for (int code : probedCodes()) {
+        SCOPED_TRACE(code);
+        const int expected = code == 101 || code == 102 || code == 303 ? 3 : code == 205 ? 5 : 4;
+        EXPECT_EQ(ModelGraphRows(code), expected);
+    }
+}
+
+TEST(ModelTable, BothRowsOfTheQhdCodeAgree)
+{
+    const ModelRow* plain = FindModelRow(MODEL_6100FHD, FALSE);
+    const ModelRow* qhd = FindModelRow(MODEL_6100FHD, TRUE);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(qhd, nullptr);
+    ASSERT_NE(plain, qhd);
+    EXPECT_EQ(plain->family, qhd->family);
+    EXPECT_EQ(plain->cameras, qhd->cameras);
+    EXPECT_EQ(plain->recordSize, qhd->recordSize);
+}
+
+// The predicates are usable where a constant is needed.
+static_assert(IsVgaModel(MODEL_18G) && !IsVgaModel(MODEL_NONE));
+static_assert(ModelGraphRows(MODEL_210L) == 5);
