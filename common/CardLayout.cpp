@@ -1,5 +1,6 @@
 #include "common/CardLayout.h"
 
+#include "common/ModelTable.h"
 #include "platform/CardPaths.h"
 #include "platform/KeptFolderListings.h"
 #include "platform/PathResolver.h"
@@ -99,18 +100,18 @@ CardLayout DetectCardLayout(const QString& root)
 ParkingTrigger GetParkingTrigger(const QString& path, RecordingExt ext, int modelCode)
 {
     switch (modelCode) {
-        case 101:
-        case 102:
-        case 303:
-        case 305:
-        case 306:
+        case MODEL_VGA:
+        case MODEL_18G:
+        case MODEL_3300HD:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD:
             return PARKING_TRIGGER_UNKNOWN;
         default:
             break;
     }
 
     QString filePath = path;
-    if (modelCode >= 201 && modelCode <= 207) {
+    if (ModelNeedsDataFile(modelCode)) {
         if (ext == REC_EXT_AVI)
             filePath.replace(QLatin1String(".avi"), QLatin1String(".dat"), Qt::CaseSensitive);
         else if (ext == REC_EXT_MP4)
@@ -127,7 +128,7 @@ ParkingTrigger GetParkingTrigger(const QString& path, RecordingExt ext, int mode
         return PARKING_TRIGGER_UNKNOWN;
     const qint64 size = file.size();
 
-    if (modelCode == 302) {
+    if (modelCode == MODEL_2300HD) {
         BYTE tail[4] = {};
         if (size < 4 || !file.seek(size - 4) || file.read(reinterpret_cast<char*>(tail), 4) != 4)
             return PARKING_TRIGGER_UNKNOWN;

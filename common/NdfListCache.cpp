@@ -1,5 +1,6 @@
 #include "common/NdfListCache.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "common/RecordingNames.h"
 #include "platform/PathResolver.h"
@@ -55,7 +56,7 @@ bool NdfListCache::isListed(const QString& stamp)
 
 bool NdfListCache::isRowListed(int modelCode, const QString& dateText)
 {
-    if (modelCode != 305 && modelCode != 306)
+    if (!ModelMarksParkingFiles(modelCode))
         return false;
     QString stamp = dateText;
     NormalizeStampText(stamp);

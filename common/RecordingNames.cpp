@@ -1,5 +1,6 @@
 #include "common/RecordingNames.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 
 #include <iterator>
@@ -51,7 +52,7 @@ QString fileNameOf(const QString& path)
 
 bool isFolderLayoutModel()
 {
-    return g_ModelCode == 304 || g_ModelCode == 305 || g_ModelCode == 306;
+    return ModelUsesVideoFolder(g_ModelCode);
 }
 
 }  // namespace
@@ -163,7 +164,7 @@ RecordingCategory StripRecordName(RecordingType type, QString& name, RecordingEx
     if (!prefix.isEmpty())
         name.remove(prefix, Qt::CaseSensitive);
     name.remove(extText, Qt::CaseSensitive);
-    if (g_ModelCode == 305 || g_ModelCode == 306) {
+    if (ModelMarksParkingFiles(g_ModelCode)) {
         if (type == REC_TYPE_PARKING_FRONT)
             name.remove(QLatin1String("per0_"), Qt::CaseSensitive);
         else if (type == REC_TYPE_PARKING_REAR)

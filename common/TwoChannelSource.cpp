@@ -1,8 +1,10 @@
 #include "common/TwoChannelSource.h"
 
+#include "common/ModelTable.h"
+
 bool IsTwoChannelSource(int modelCode, int channelCode)
 {
     if (modelCode == 0)
         return channelCode == 301;
-    return modelCode == 102 || (modelCode >= 301 && modelCode <= 306);
+    return ModelHasRearCamera(modelCode);
 }

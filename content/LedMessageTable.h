@@ -3,6 +3,7 @@
 // message editor runs. The file holds 3 + 155 x count bytes: the last record's spare byte is left
 // out, and the reader starts from a zeroed table, so it reads back as 0.
 
+#include "common/ModelTable.h"
 #include "content/LedMessageRecord.h"
 #include "platform/WinTypes.h"
 
@@ -17,7 +18,7 @@ struct LedMessageTable {
     static constexpr int Size = HeaderSize + MaxMessages * LedMessageRecord::Size;
     static constexpr const char* FileName = "led.ksv";
     // The model whose messages are all the user's: it gets no default messages.
-    static constexpr int ModelWithoutDefaults = 305;
+    static constexpr int ModelWithoutDefaults = MODEL_5100FHD;
     // What LoadMessageFile asks of the editor: go on, or end the dialog with 2.
     static constexpr int LoadOk = 0;
     static constexpr int LoadEndDialog = 2;

@@ -1,6 +1,7 @@
 #include "motion/MotionRecord.h"
 
 #include "common/DeviceIdentification.h"
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "motion/MotionNodes.h"
 #include "platform/PathResolver.h"
@@ -31,18 +32,20 @@ MotionRecordLayout layout(int code, int frontMask, int rearMask, int rect)
 }
 
 const MotionRecordLayout kLayouts[] = {
-    layout(201, offsetof(SetupRecord201, motionMask), -1, -1),
-    layout(202, offsetof(SetupRecord202, motionMask), -1, -1),
-    layout(203, offsetof(SetupRecord203, motionMask), -1, -1),
-    layout(204, offsetof(SetupRecord204, motionMask), -1, -1),
-    layout(205, offsetof(SetupRecord205, motionMask), -1, -1),
-    layout(206, offsetof(SetupRecord206, motionMask), -1, -1),
-    layout(207, offsetof(SetupRecord207, motionMask), -1, -1),
-    layout(301, offsetof(SetupRecord301, motionMaskFront), offsetof(SetupRecord301, motionMaskRear), -1),
-    layout(302, offsetof(SetupRecord302, motionMaskFront), offsetof(SetupRecord302, motionMaskRear), -1),
-    layout(304, -1, -1, offsetof(SetupRecord302, motionRectFrontX0)),
-    layout(305, -1, -1, offsetof(SetupRecord305, motionRectFrontX0)),
-    layout(306, -1, -1, offsetof(SetupRecord305, motionRectFrontX0)),
+    layout(MODEL_110HD, offsetof(SetupRecord201, motionMask), -1, -1),
+    layout(MODEL_110SP, offsetof(SetupRecord202, motionMask), -1, -1),
+    layout(MODEL_110SPW, offsetof(SetupRecord203, motionMask), -1, -1),
+    layout(MODEL_210HD, offsetof(SetupRecord204, motionMask), -1, -1),
+    layout(MODEL_210L, offsetof(SetupRecord205, motionMask), -1, -1),
+    layout(MODEL_260HD, offsetof(SetupRecord206, motionMask), -1, -1),
+    layout(MODEL_1300HD, offsetof(SetupRecord207, motionMask), -1, -1),
+    layout(MODEL_510HD, offsetof(SetupRecord301, motionMaskFront), offsetof(SetupRecord301, motionMaskRear),
+           -1),
+    layout(MODEL_2300HD, offsetof(SetupRecord302, motionMaskFront), offsetof(SetupRecord302, motionMaskRear),
+           -1),
+    layout(MODEL_7100FHD, -1, -1, offsetof(SetupRecord302, motionRectFrontX0)),
+    layout(MODEL_5100FHD, -1, -1, offsetof(SetupRecord305, motionRectFrontX0)),
+    layout(MODEL_6100FHD, -1, -1, offsetof(SetupRecord305, motionRectFrontX0)),
 };
 
 constexpr int kRearXOffset = 6;
@@ -59,7 +62,7 @@ const MotionRecordLayout* MotionRecordLayoutOf(int code)
 
 bool IsMotionRectModel(int code)
 {
-    return code == 304 || code == 305 || code == 306;
+    return ModelUsesMotionRectangle(code);
 }
 
 QString MotionSetupPath(int code)

@@ -1,9 +1,11 @@
 #include "recordings/CaptureNames.h"
 
+#include "common/ModelTable.h"
+
 QString captureFolder(const CaptureContext& context)
 {
     const QString capture = QStringLiteral("Capture/");
-    if (context.modelCode == 101 || context.modelCode == 102)
+    if (IsVgaModel(context.modelCode))
         return context.savePathVGA + capture;
     if (context.volumeName == QLatin1String("I2"))
         return context.desktopFolder + QStringLiteral("/VU-VOVEREVO/") + capture;

@@ -1,5 +1,6 @@
 #include "recordings/CardFileAccess.h"
 
+#include "common/ModelTable.h"
 #include "platform/AnsiCodec.h"
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
@@ -44,7 +45,7 @@ ParkingTrigger CardFileAccess::parkingTrigger(const QString& path, RecordingExt 
 {
     // The models that keep the trigger in a companion file often have none; asking the disk for a
     // missing name costs a folder listing, which the listed names spare.
-    if (modelCode >= 201 && modelCode <= 207) {
+    if (ModelNeedsDataFile(modelCode)) {
         QString companion = path;
         if (ext == REC_EXT_AVI)
             companion.replace(QLatin1String(".avi"), QLatin1String(".dat"), Qt::CaseSensitive);

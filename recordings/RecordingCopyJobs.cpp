@@ -1,6 +1,7 @@
 #include "recordings/RecordingCopyJobs.h"
 
 #include "common/FileFunctions.h"
+#include "common/ModelTable.h"
 #include "platform/PathResolver.h"
 
 #include <QtCore/QFile>
@@ -10,7 +11,7 @@ namespace {
 
 bool writesVideoFolder(int modelCode)
 {
-    return modelCode >= 304 && modelCode <= 306;
+    return ModelUsesVideoFolder(modelCode);
 }
 
 QString stampedFolderName(const CopyContext& context)
@@ -76,7 +77,7 @@ std::array<CopyPair, 3> copyPairsOf(const RecordingPaths& paths, const CopyConte
 
 CopyPair settingsFileCopy(const CopyContext& context, const CopyFolders& folders)
 {
-    if (context.modelCode == 101 || context.modelCode == 102)
+    if (IsVgaModel(context.modelCode))
         return existingPair(context.sourceRoot + QStringLiteral("Setup/DVR_setup.bin"),
                             folders.destination + QStringLiteral("Setup/DVR_setup.bin"));
     const QString name = QStringLiteral("Setup/setup.bin");

@@ -1,5 +1,6 @@
 #include "recordings/RecordingListRows.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "common/RecordingNames.h"
 #include "recordings/RecordingScan.h"
@@ -51,7 +52,7 @@ QString typeCodeOf(int category, int eventText, int modelCode)
         case REC_CAT_EVENT:
             return QStringLiteral("E");
         case REC_CAT_PARKING:
-            return modelCode == 305 || modelCode == 306 ? QStringLiteral("PM") : QStringLiteral("P");
+            return ModelMarksParkingFiles(modelCode) ? QStringLiteral("PM") : QStringLiteral("P");
         case REC_CAT_MANUAL:
             return QStringLiteral("U");
         case REC_CAT_TIMELAPSE:
@@ -66,7 +67,7 @@ QString refinedParkingCode(const QString& code, const QString& front, const QStr
                            const RecordingListContext& context, RecordingFileAccess& files)
 {
     const int model = context.modelCode;
-    const bool keepsCode = model == 305 || model == 306;
+    const bool keepsCode = ModelMarksParkingFiles(model);
     const bool frontExists = files.exists(front);
     const bool rearExists = !frontExists && files.exists(rear);
     QString refined = code;
@@ -113,9 +114,9 @@ QString intervalText(const RecordingTable& table, int r, const QString& front, c
 
 RecordingListKind recordingListOf(int modelCode, int channelCode)
 {
-    if (modelCode == 102 || (modelCode >= 301 && modelCode <= 306))
+    if (ModelHasRearCamera(modelCode))
         return RecordingListKind::TwoChannel;
-    if (modelCode == 101 || (modelCode >= 201 && modelCode <= 207))
+    if (ModelCameraCount(modelCode) == 1)
         return RecordingListKind::OneChannel;
     if (modelCode == 0 && channelCode == 301)
         return RecordingListKind::TwoChannel;
@@ -166,7 +167,7 @@ RecordingListRows recordingListRows(const RecordingTable& table, ListFilter filt
     if (result.list == RecordingListKind::None)
         return result;
     const int model = context.modelCode;
-    const bool refines = model != 101 && model != 102 && model != 303;
+    const bool refines = !ModelKeepsTelemetryInMp4Box(model);
 
     for (int r = 0; r < table.rowCount(); ++r) {
         const QString front = context.sourceRoot + table.cell(r, RCOL_FRONT_FILE);

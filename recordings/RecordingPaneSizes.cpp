@@ -1,5 +1,6 @@
 #include "recordings/RecordingPaneSizes.h"
 
+#include "common/ModelTable.h"
 #include "common/RecordingNames.h"
 
 namespace {
@@ -26,10 +27,10 @@ SIZE boundedVideoSize(SIZE size)
 PaneSizes recordingPaneSizes(const PaneSizeInput& in)
 {
     switch (in.modelCode) {
-        case 101:
-        case 102:
+        case MODEL_VGA:
+        case MODEL_18G:
             return {{640, 480}, {640, 480}};
-        case 303:
+        case MODEL_3300HD:
             return {kHd, kHd};
         default:
             break;
@@ -47,7 +48,7 @@ PaneSizes recordingPaneSizes(const PaneSizeInput& in)
     const bool i2 = in.displayName == QLatin1String("I2");
     if (in.frontOpen) {
         SIZE size = dataTrackOr(in, in.frontPath);
-        if (in.modelCode == 305 || in.modelCode == 306) {
+        if (in.modelCode == MODEL_5100FHD || in.modelCode == MODEL_6100FHD) {
             size = in.qhdModel ? SIZE{2560, 1440} : kFullHd;
         } else {
             if (i2)
@@ -59,7 +60,7 @@ PaneSizes recordingPaneSizes(const PaneSizeInput& in)
     }
     if (in.rearOpen) {
         SIZE size = dataTrackOr(in, in.rearPath);
-        if (in.modelCode == 305 || (in.modelCode != 306 && i2))
+        if (in.modelCode == MODEL_5100FHD || (in.modelCode != MODEL_6100FHD && i2))
             size = kHd;
         sizes.rear = boundedVideoSize(size);
     }

@@ -2,6 +2,7 @@
 
 #include "common/CardLayout.h"
 #include "common/FileFunctions.h"
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "common/RecordingNames.h"
 #include "common/StringCompare.h"
@@ -71,7 +72,7 @@ TypeGroup groupOf(RecordingType type)
 
 bool isCardRootModel(int modelCode)
 {
-    return modelCode == 304 || modelCode == 305 || modelCode == 306;
+    return ModelUsesVideoFolder(modelCode);
 }
 
 // A row while the scan builds it; written out as text at the end.

@@ -1,5 +1,6 @@
 #include "sdcard/CardFormat.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/RawVolume.h"
 #include "sdcard/Fat32Format.h"
@@ -47,7 +48,7 @@ BOOL FormatCardVolume(RawVolume& volume, const DWORD recordFileSizes[2], ULONGLO
     if (!volume.queryGeometry(&geometry) || geometry.bytesPerSector == 0)
         return fail(-3);
 
-    const bool firstModels = g_ModelCode == 101 || g_ModelCode == 102;
+    const bool firstModels = IsVgaModel(g_ModelCode);
     ULONGLONG total = cardTotalBytes;
     // A card without a readable file system (after a zero-fill) is sized by what is on it now.
     if (total == 0)
@@ -68,13 +69,13 @@ BOOL FormatCardVolume(RawVolume& volume, const DWORD recordFileSizes[2], ULONGLO
     BOOL ok = TRUE;
     if (!firstModels) {
         const bool timeLapseOrInfo = g_TimeLapseMode || g_InfoFolderFound;
-        if (g_ModelCode == 302 && g_FirmwareNumber >= 209)
+        if (g_ModelCode == MODEL_2300HD && g_FirmwareNumber >= 209)
             ok = format.PreallocateRootFiles(volume, &recordFileSizes[0]);
-        else if ((g_ModelCode == 304 || timeLapseOrInfo) && g_FirmwareNumber >= 200)
+        else if ((g_ModelCode == MODEL_7100FHD || timeLapseOrInfo) && g_FirmwareNumber >= 200)
             ok = format.PreallocateVideoFiles(volume, &recordFileSizes[0], timeLapseOrInfo ? FALSE : TRUE);
-        else if (g_ModelCode == 305 || (g_ModelCode == 306 && g_IsQhdModel))
+        else if (g_ModelCode == MODEL_5100FHD || (g_ModelCode == MODEL_6100FHD && g_IsQhdModel))
             ok = format.PreallocateVideoFiles2Ch(recordFileSizes, volume);
-        else if (g_ModelCode == 306)
+        else if (g_ModelCode == MODEL_6100FHD)
             ok = format.PreallocateVideoFiles(volume, &recordFileSizes[0], TRUE);
         if (ok && timeLapseOrInfo && g_FirmwareNumber >= 200 && !format.CreateInfoFolder(volume))
             ok = FALSE;

@@ -1,6 +1,7 @@
 #include "sdcard/DlgDiskCore.h"
 
 #include "common/FileFunctions.h"
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/RawVolume.h"
 #include "platform/RemovableVolumes.h"
@@ -191,7 +192,7 @@ QString DlgDiskCore::CheckResultText(int mode, int endCode)
 
 void DlgDiskCore::refreshLocalSetup(const QString& oldRoot, const QString& newRoot)
 {
-    if (m_modelCode != 304 || g_TimeLapseMode)
+    if (m_modelCode != MODEL_7100FHD || g_TimeLapseMode)
         return;
     QString source = g_SetupPath;
     // The settings file of the card just formatted is read where the card is mounted now.

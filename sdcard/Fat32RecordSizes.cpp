@@ -1,3 +1,4 @@
+#include "common/ModelTable.h"
 #include "sdcard/Fat32Format.h"
 
 #include "common/FileFunctions.h"
@@ -31,7 +32,7 @@ void CFat32Format::GetRecordFileSizes(DWORD sizes[2])
     char buffer[256] = {};
     auto at = [&](int offset) { return BYTE(buffer[offset]); };
 
-    if (g_ModelCode == 302 && g_FirmwareNumber >= 209) {
+    if (g_ModelCode == MODEL_2300HD && g_FirmwareNumber >= 209) {
         DWORD mib = 50;
         if (readSettingsBytes(g_SetupPath, buffer, 179)) {
             if (at(7) == 0 && at(2) == 1)
@@ -43,7 +44,7 @@ void CFat32Format::GetRecordFileSizes(DWORD sizes[2])
         return;
     }
 
-    if ((g_ModelCode == 304 || timeLapseOrInfo) && g_FirmwareNumber >= 200) {
+    if ((g_ModelCode == MODEL_7100FHD || timeLapseOrInfo) && g_FirmwareNumber >= 200) {
         if (!readSettingsBytes(timeLapseOrInfo ? g_LocalSetupPath : g_SetupPath, buffer, 89)) {
             sizes[0] = (timeLapseOrInfo ? 130 : 68) * kMiB;
             return;
@@ -77,7 +78,7 @@ void CFat32Format::GetRecordFileSizes(DWORD sizes[2])
         return;
     }
 
-    if (g_ModelCode == 305) {
+    if (g_ModelCode == MODEL_5100FHD) {
         DWORD front = 64, rear = 36;
         if (readSettingsBytes(g_SetupPath, buffer, 88)) {
             if (at(2) != 0) {
@@ -89,9 +90,9 @@ void CFat32Format::GetRecordFileSizes(DWORD sizes[2])
         }
         sizes[0] = front * kMiB;
         sizes[1] = rear * kMiB;
-    } else if (g_ModelCode == 306 && !g_IsQhdModel) {
+    } else if (g_ModelCode == MODEL_6100FHD && !g_IsQhdModel) {
         sizes[0] = 75 * kMiB;
-    } else if (g_ModelCode == 306) {
+    } else if (g_ModelCode == MODEL_6100FHD) {
         DWORD front = 180, rear = 115;
         if (readSettingsBytes(g_SetupPath, buffer, 88)) {
             if (at(7) == 1) {

@@ -1,5 +1,6 @@
 #include "settings/AdvancedPage.h"
 
+#include "common/ModelTable.h"
 #include "settings/SetupFile.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ OptionRow recordingModeRow()
 OptionPageModel AdvancedPageModel(int code, bool qhd)
 {
     OptionPageModel model;
-    if (code == 304) {
+    if (code == MODEL_7100FHD) {
         model.rows.push_back(row(1, 1301, u8(169, {{199, 1313, 0}, {200, 1314, 1}, {201, 1315, 2}}, 0)));
         for (OptionRow& r : assistRows(2, 171, 1))
             model.rows.push_back(std::move(r));
@@ -68,13 +69,13 @@ OptionPageModel AdvancedPageModel(int code, bool qhd)
                 u8(176, {{227, kOff, 0}, {228, 1319, 1}, {229, 1320, 2}, {kUserImageRadio, 109, 3}}, 0)));
         model.rows.push_back(row(8, 1308, u8(177, {{231, kOff, 0}, {232, 1321, 1}}, 0)));
         model.rows.push_back(row(9, 1309, u8(178, onOff(235), 0)));
-    } else if (code == 306 && qhd) {
+    } else if (code == MODEL_6100FHD && qhd) {
         model.rows.push_back(recordingModeRow());
         model.rows.push_back(row(2, 1310, u8(7, {{207, 725, 0}, {208, 1324, 1}, {209, 778, 2}}, 0)));
         for (OptionRow& r : assistRows(3, 80, 2))
             model.rows.push_back(std::move(r));
         model.rows.push_back(row(8, 1311, u8(85, onOff(231), 0)));
-    } else if (code == 305 || code == 306) {
+    } else if (code == MODEL_5100FHD || code == MODEL_6100FHD) {
         model.rows.push_back(recordingModeRow());
         for (OptionRow& r : assistRows(2, 80, 2))
             model.rows.push_back(std::move(r));
@@ -85,12 +86,12 @@ OptionPageModel AdvancedPageModel(int code, bool qhd)
 
 bool AdvancedPageHasNote(int code)
 {
-    return code == 304;
+    return code == MODEL_7100FHD;
 }
 
 bool AdvancedRadioShown(int code, UINT id, int firmwareNumber)
 {
-    return !(code == 304 && id == kUserImageRadio) || firmwareNumber >= 200;
+    return !(code == MODEL_7100FHD && id == kUserImageRadio) || firmwareNumber >= 200;
 }
 
 OptionEffects ClickAdvancedRadio(int code, bool qhd, int firmwareNumber, const BYTE* record, UINT id)
@@ -101,9 +102,10 @@ OptionEffects ClickAdvancedRadio(int code, bool qhd, int firmwareNumber, const B
     if (const OptionGroup* group = FindOptionGroup(model, id)) {
         value = std::ranges::find_if(group->radios, [id](const OptionRadio& r) { return r.id == id; })->value;
     }
-    if (code == 304 && firmwareNumber >= 200 && id >= 199 && id <= 201 && value != record[169])
+    if (code == MODEL_7100FHD && firmwareNumber >= 200 && id >= 199 && id <= 201 && value != record[169])
         effects.messages.push_back(kCompressionWarningId);
-    if ((code == 305 || (code == 306 && qhd)) && (id == 199 || id == 200) && value != record[40])
+    if ((code == MODEL_5100FHD || (code == MODEL_6100FHD && qhd)) && (id == 199 || id == 200) &&
+        value != record[40])
         effects.messages.push_back(kRecordingModeWarningId);
 
     // Every row's byte repaired, the clicked one then taking its value.

@@ -1,6 +1,7 @@
 #include "settings/CreateSetup.h"
 
 #include "common/DeviceIdentification.h"
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/PathResolver.h"
 #include "platform/Registry.h"
@@ -15,12 +16,13 @@ namespace {
 constexpr UINT kButtonQhd = 1187;
 
 const CreateSetupButton kButtons[] = {
-    {158, 101, "VGA"},      {160, 101, "VGA"},      {161, 101, "VGA"},      {162, 101, "VGA"},
-    {163, 102, "18G"},      {150, 201, "110HD"},    {151, 202, "110SP"},    {152, 203, "110SPW"},
-    {154, 204, "210HD"},    {155, 205, "210L"},     {156, 206, "260HD"},    {149, 207, "1300HD"},
-    {159, 301, "510HD"},    {1000, 301, "510HD"},   {153, 302, "2300HD"},   {157, 303, "3300HD"},
-    {1021, 304, "7100FHD"}, {1191, 305, "5100FHD"}, {1190, 306, "6100FHD"}, {1187, 306, "6100FHD"},
-    {1188, 305, "5100FHD"},
+    {158, MODEL_VGA, "VGA"},          {160, MODEL_VGA, "VGA"},          {161, MODEL_VGA, "VGA"},
+    {162, MODEL_VGA, "VGA"},          {163, MODEL_18G, "18G"},          {150, MODEL_110HD, "110HD"},
+    {151, MODEL_110SP, "110SP"},      {152, MODEL_110SPW, "110SPW"},    {154, MODEL_210HD, "210HD"},
+    {155, MODEL_210L, "210L"},        {156, MODEL_260HD, "260HD"},      {149, MODEL_1300HD, "1300HD"},
+    {159, MODEL_510HD, "510HD"},      {1000, MODEL_510HD, "510HD"},     {153, MODEL_2300HD, "2300HD"},
+    {157, MODEL_3300HD, "3300HD"},    {1021, MODEL_7100FHD, "7100FHD"}, {1191, MODEL_5100FHD, "5100FHD"},
+    {1190, MODEL_6100FHD, "6100FHD"}, {1187, MODEL_6100FHD, "6100FHD"}, {1188, MODEL_5100FHD, "5100FHD"},
 };
 
 // The file form of a record: the first bytes of the record, as many as the model's file holds.
@@ -76,29 +78,29 @@ QByteArray CreateSetupBytes(const CStructSetup& store, UINT buttonId)
             break;
     }
     switch (button->modelCode) {
-        case 102:
+        case MODEL_18G:
             return bytesOf(store.m_Default102, MODEL_18G);
-        case 201:
+        case MODEL_110HD:
             return bytesOf(store.m_Default201, MODEL_110HD);
-        case 202:
+        case MODEL_110SP:
             return bytesOf(store.m_Default202, MODEL_110SP);
-        case 203:
+        case MODEL_110SPW:
             return bytesOf(store.m_Default203, MODEL_110SPW);
-        case 204:
+        case MODEL_210HD:
             return bytesOf(store.m_Default204, MODEL_210HD);
-        case 205:
+        case MODEL_210L:
             return bytesOf(store.m_Default205, MODEL_210L);
-        case 206:
+        case MODEL_260HD:
             return bytesOf(store.m_Default206, MODEL_260HD);
-        case 207:
+        case MODEL_1300HD:
             return bytesOf(store.m_Default207, MODEL_1300HD);
-        case 302:
+        case MODEL_2300HD:
             return bytesOf(store.m_Default302, MODEL_2300HD);
-        case 303:
+        case MODEL_3300HD:
             return bytesOf(store.m_Default303, MODEL_3300HD);
-        case 305:
+        case MODEL_5100FHD:
             return bytesOf(store.m_Default305, MODEL_5100FHD);
-        case 306:
+        case MODEL_6100FHD:
             return bytesOf(store.m_Default306, MODEL_6100FHD);
         default:
             return {};

@@ -1,5 +1,6 @@
 #include "settings/DeviceTime.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/StateReset.h"
 #include "platform/StringTable.h"
@@ -28,14 +29,14 @@ struct TimeFields {
 std::optional<TimeFields> fieldsOf(int code)
 {
     switch (code) {
-        case 204:
-        case 206:
+        case MODEL_210HD:
+        case MODEL_260HD:
             return TimeFields{19, 20, 2, 22};
-        case 205:
+        case MODEL_210L:
             return TimeFields{19, 20, 4, 24};
-        case 207:
+        case MODEL_1300HD:
             return TimeFields{21, 22, 2, 24};
-        case 301:
+        case MODEL_510HD:
             return TimeFields{20, 21, 2, 23};
         default:
             return std::nullopt;

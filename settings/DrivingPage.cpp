@@ -1,5 +1,7 @@
 #include "settings/DrivingPage.h"
 
+#include "common/ModelTable.h"
+
 namespace {
 
 constexpr UINT kImpactTitle = 771;
@@ -74,7 +76,7 @@ std::vector<OptionRow> rowsVga(int code, int countryCode)
     };
     if (countryCode != 82) {
         // A 101 record has no time-display byte: the row shows, checks nothing and writes nothing.
-        OptionGroup time = code == 102
+        OptionGroup time = code == MODEL_18G
                                ? u8(47, {{219, 799, 0}, {220, 800, 1}}, 0)
                                : OptionGroup{{}, {{219, 799, 0}, {220, 800, 1}}, OptionRepair::Unbound, 0};
         rows.push_back(row(5, 875, {time}));
@@ -102,28 +104,28 @@ OptionPageModel DrivingPageModel(int code, int countryCode, const BYTE* record)
 {
     OptionPageModel model;
     switch (code) {
-        case 101:
-        case 102:
+        case MODEL_VGA:
+        case MODEL_18G:
             model.rows = rowsVga(code, countryCode);
             break;
-        case 201:
+        case MODEL_110HD:
             model.rows = rows201(857);
             break;
-        case 202:
+        case MODEL_110SP:
             model.rows = rows201(857);
             model.rows.push_back(row(5, 886, {voicePair(19, 20, 219)}));
             break;
-        case 203:
+        case MODEL_110SPW:
             model.rows = rows201(857);
             model.rows.push_back(row(5, 886, {voicePair(27, 28, 219)}));
             model.rows.push_back(row(6, 887, {u8(29, {{223, 779, 0}, {224, 732, 1}}, 0)}));
             model.rows.push_back(row(7, 871, {u8(31, {{227, 301, 0}, {228, 302, 1}}, 0)}));
             break;
-        case 204:
+        case MODEL_210HD:
             model.rows = rows201(862);
             model.rows.push_back(row(5, 889, {u8(4, {{219, 799, 0}, {220, 800, 1}}, 1)}));
             break;
-        case 205:
+        case MODEL_210L:
             model.rows = {
                 row(1, 856,
                     {u8(7, {{199, 860, 0}, {200, 859, 1}}, 0), u8(2, {{203, 742, 0}, {204, 739, 1}}, 0)}),
@@ -131,7 +133,7 @@ OptionPageModel DrivingPageModel(int code, int countryCode, const BYTE* record)
                     {u8(5, {{207, 799, 0}, {208, 778, 1}, {209, 796, 2}, {210, 865, 3}}, 2)}),
             };
             break;
-        case 206: {
+        case MODEL_260HD: {
             const std::vector<OptionRow> shared = rows201(857);
             model.rows = {
                 row(1, 856,
@@ -141,12 +143,12 @@ OptionPageModel DrivingPageModel(int code, int countryCode, const BYTE* record)
             };
             break;
         }
-        case 207:
+        case MODEL_1300HD:
             model.rows = rows201(857);
             model.rows.push_back(row(5, 889, {u8(29, {{219, 796, 0}, {220, 763, 1}}, 0)}));
             model.rows.push_back(row(6, 886, {voicePair(19, 20, 223)}));
             break;
-        case 301: {
+        case MODEL_510HD: {
             const OptionGroup secondLine =
                 record && record[0] == 2 ? u8(2, {{203, 741, 0}, {204, 739, 1}}, 0)
                                          : OptionGroup{{}, {{203, 739, 0}}, OptionRepair::AlwaysChecked, 0};
@@ -161,10 +163,10 @@ OptionPageModel DrivingPageModel(int code, int countryCode, const BYTE* record)
             };
             break;
         }
-        case 302:
+        case MODEL_2300HD:
             model.rows = rows302();
             break;
-        case 303:
+        case MODEL_3300HD:
             model.rows = {
                 row(1, 856,
                     {OptionGroup{{}, {{199, 860, 0}}, OptionRepair::AlwaysChecked, 0},
@@ -177,11 +179,11 @@ OptionPageModel DrivingPageModel(int code, int countryCode, const BYTE* record)
                 row(7, 889, {u8(27, {{227, 799, 0}, {228, 800, 1}}, 1)}),
             };
             break;
-        case 304:
+        case MODEL_7100FHD:
             model.rows = rows304();
             break;
-        case 305:
-        case 306:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD:
             model.rows = {
                 row(1, 854, {u8(9, {{199, 796, 0}, {200, 725, 1}}, 0)}),
                 row(2, kImpactTitle,
@@ -212,12 +214,12 @@ OptionEffects ClickDrivingRadio(int code, int countryCode, const BYTE* record, U
         return {};
     OptionEffects effects = ClickOptionRadio(model, id);
 
-    if (code == 302 && DrivingFirmwareNumber(record) >= 209) {
+    if (code == MODEL_2300HD && DrivingFirmwareNumber(record) >= 209) {
         if ((id == 199 && record[7] == 1) || (id == 200 && record[7] == 0))
             effects.messages.push_back(102);
         if ((id == 203 && record[2] == 1) || (id == 204 && record[2] == 0))
             effects.messages.push_back(103);
-    } else if (code == 304 && DrivingFirmwareNumber(record) >= 200 && id >= 199 && id <= 202) {
+    } else if (code == MODEL_7100FHD && DrivingFirmwareNumber(record) >= 200 && id >= 199 && id <= 202) {
         if (int(id - 199) != record[7])
             effects.messages.push_back(102);
     }
@@ -232,26 +234,26 @@ OptionEffects ClickDrivingRadio(int code, int countryCode, const BYTE* record, U
     const bool off = value == 0;
     std::vector<OptionWrite> side;
     switch (code) {
-        case 201:
-        case 202:
-        case 203:
-        case 204:
-        case 206:
-        case 207:
-        case 301:
-        case 302:
-        case 304:
+        case MODEL_110HD:
+        case MODEL_110SP:
+        case MODEL_110SPW:
+        case MODEL_210HD:
+        case MODEL_260HD:
+        case MODEL_1300HD:
+        case MODEL_510HD:
+        case MODEL_2300HD:
+        case MODEL_7100FHD:
             if (off)
                 side = impactOffWrites(record, 12);
             effects.writes.insert(effects.writes.end(), side.begin(), side.end());
             break;
-        case 205:
+        case MODEL_210L:
             if (off)
                 side = impactOffWrites(record, 11);
             effects.writes.insert(effects.writes.end(), side.begin(), side.end());
             break;
-        case 305:
-        case 306:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD:
             // Judged on the impact value stored before the click, and written before it.
             if (record[13] == 0) {
                 if (off && record[5] != 0)

@@ -1,5 +1,6 @@
 #include "settings/GeneralPage.h"
 
+#include "common/ModelTable.h"
 #include "platform/StringTable.h"
 #include "settings/StorageRatio.h"
 
@@ -68,19 +69,19 @@ struct LcdFields {
 
 bool hasLcdLock(int code)
 {
-    return code == 302 || code == 304 || code == 305 || code == 306;
+    return code == MODEL_2300HD || IsFullHdModel(code);
 }
 
 LcdFields lcdFieldsOf(int code)
 {
-    if (code == 305 || code == 306)
+    if (code == MODEL_5100FHD || code == MODEL_6100FHD)
         return {35, 37, 36};
     return {37, 39, 38};
 }
 
 std::vector<OptionRow> lcdRows(int code, bool qhd)
 {
-    if (code == 303) {
+    if (code == MODEL_3300HD) {
         return {
             titled(
                 7, kTitleStandby,
@@ -92,18 +93,18 @@ std::vector<OptionRow> lcdRows(int code, bool qhd)
     const LcdFields f = lcdFieldsOf(code);
     const std::array<BYTE, 4> standby = LcdStandbyCodes(code);
     std::vector<OptionRadio> saver = {{231, kOff, 0}, {232, kSaverA, 1}, {233, kSaverB, 2}};
-    if (code == 302)
+    if (code == MODEL_2300HD)
         saver.push_back({234, kSaverC, 3});
     OptionGroup prot;
     switch (code) {
-        case 302:
-        case 304:
+        case MODEL_2300HD:
+        case MODEL_7100FHD:
             prot = OptionGroup{{OptionFieldKind::I32, 49, 0},
                                {{239, kProtOff, 0}, {240, kTen, 10}, {241, kTwenty, 20}, {242, kThirty, 30}},
                                OptionRepair::ToValue,
                                10};
             break;
-        case 305:
+        case MODEL_5100FHD:
             prot =
                 u8(38, {{239, kProtOff, 0}, {240, kSequential, 1}, {241, kRandom, 2}, {242, kDefault, 3}}, 3);
             break;
@@ -131,7 +132,7 @@ std::vector<OptionRow> lcdRows(int code, bool qhd)
         titled(8, kTitleSaver, {u8(f.saver, saver, 0)}),
         titled(9, kTitleBrightness,
                {u8(f.brightness, {{235, kLow, 0}, {236, kMid, 1}, {237, kHigh, 2}, {238, kAuto, 3}},
-                   code == 302 || code == 304 ? 1 : 3)}),
+                   code == MODEL_2300HD || code == MODEL_7100FHD ? 1 : 3)}),
         titled(10, kTitleProtected, {prot}),
     };
 }
@@ -140,7 +141,7 @@ std::vector<OptionRow> lcdRows(int code, bool qhd)
 
 std::array<BYTE, 4> LcdStandbyCodes(int code)
 {
-    if (code == 304 || code == 305 || code == 306)
+    if (IsFullHdModel(code))
         return {0, 1, 2, 3};
     return {1, 2, 3, 4};
 }
@@ -149,7 +150,7 @@ GeneralPageRows GeneralPageRowsOf(int code, bool qhd)
 {
     GeneralPageRows rows;
     std::vector<OptionRow>& r = rows.model.rows;
-    if (code == 101 || code == 102) {
+    if (IsVgaModel(code)) {
         r = {titled(1, kTitleDeleteByDate, {u8(46, {{199, kOff, 0}, {200, kOn, 1}}, 1)}),
              titled(2, kTitleTimeZone), titled(3, kTitleSavePath), titled(4, kTitleFirmware)};
         rows.timeZoneRow = 2;
@@ -158,19 +159,19 @@ GeneralPageRows GeneralPageRowsOf(int code, bool qhd)
         rows.lines = {1, 2, 3, 4};
     } else {
         switch (code) {
-            case 201:
-            case 202:
-            case 203:
-            case 204:
-            case 205:
-            case 206:
-            case 207:
-            case 301:
-            case 302:
-            case 303:
-            case 304:
-            case 305:
-            case 306:
+            case MODEL_110HD:
+            case MODEL_110SP:
+            case MODEL_110SPW:
+            case MODEL_210HD:
+            case MODEL_210L:
+            case MODEL_260HD:
+            case MODEL_1300HD:
+            case MODEL_510HD:
+            case MODEL_2300HD:
+            case MODEL_3300HD:
+            case MODEL_7100FHD:
+            case MODEL_5100FHD:
+            case MODEL_6100FHD:
                 break;
             default:
                 return rows;
@@ -178,13 +179,13 @@ GeneralPageRows GeneralPageRowsOf(int code, bool qhd)
         const OptionGroup deletion{
             {}, {{kTimeOrderRadio, kTimeOrder, 1}, {kFileTypeRadio, kFileType, 0}}, OptionRepair::Unbound, 0};
         r = {titled(1, kTitleDeletion, {deletion}),
-             titled(3, kTitleAlarm, {u8(code == 205 ? 11 : 12, {{211, kOff, 0}, {212, kOn, 1}}, 0)})};
+             titled(3, kTitleAlarm, {u8(code == MODEL_210L ? 11 : 12, {{211, kOff, 0}, {212, kOn, 1}}, 0)})};
         int next = 4;
-        if (code != 206) {
+        if (code != MODEL_260HD) {
             rows.timeZoneRow = next;
             r.push_back(titled(next++, kTitleTimeZone));
         }
-        if (code == 204 || code == 205 || code == 206 || code == 207 || code == 301) {
+        if (ModelSetsTimeFromPc(code)) {
             rows.dateRow = next;
             r.push_back(titled(next++, kTitleTime));
         }
@@ -192,7 +193,7 @@ GeneralPageRows GeneralPageRowsOf(int code, bool qhd)
         r.push_back(titled(next++, kTitleSavePath));
         rows.firmwareRow = next;
         r.push_back(titled(next++, kTitleFirmware));
-        if (code >= 302) {
+        if (code >= MODEL_2300HD) {
             const std::vector<OptionRow> lcd = lcdRows(code, qhd);
             r.insert(r.end(), lcd.begin(), lcd.end());
         }
@@ -214,26 +215,30 @@ QString GeneralFirmwareText(int code, bool qhd, const BYTE* record)
         return QString::asprintf(loadString(id).toUtf8().constData(), values...);
     };
     switch (code) {
-        case 101:
-        case 102:
+        case MODEL_VGA:
+        case MODEL_18G:
             return format(3442, record[10] > 9 ? record[10] - 10 : int(record[10]), int(record[11]));
-        case 201:
-        case 202:
-        case 203:
-        case 204:
-        case 205:
-        case 206:
-        case 207:
-            return format(3443 + UINT(code - 201), int(record[0]), int(record[1]));
-        case 301:
+        case MODEL_110HD:
+        case MODEL_110SP:
+        case MODEL_110SPW:
+        case MODEL_210HD:
+        case MODEL_210L:
+        case MODEL_260HD:
+        case MODEL_1300HD:
+            return format(3443 + UINT(code - MODEL_110HD), int(record[0]), int(record[1]));
+        case MODEL_510HD:
             return format(3450, int(record[0]), int(record[1]));
-        case 303:
+        case MODEL_3300HD:
             return format(3451, int(record[0]), int(record[1]), int(record[31]));
-        case 302:
-        case 304:
-        case 305:
-        case 306: {
-            const UINT nameId = code == 302 ? 225 : code == 304 ? 1016 : code == 305 ? 166 : qhd ? 140 : 133;
+        case MODEL_2300HD:
+        case MODEL_7100FHD:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD: {
+            const UINT nameId = code == MODEL_2300HD    ? 225
+                                : code == MODEL_7100FHD ? 1016
+                                : code == MODEL_5100FHD ? 166
+                                : qhd                   ? 140
+                                                        : 133;
             const QByteArray name = loadString(nameId).toUtf8();
             return format(3452, name.constData(), int(record[0]), int(record[1]), int(record[30]));
         }

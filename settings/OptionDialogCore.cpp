@@ -1,6 +1,7 @@
 #include "settings/OptionDialogCore.h"
 
 #include "common/FileFunctions.h"
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/AnsiCodec.h"
 #include "settings/DeviceTime.h"
@@ -96,17 +97,17 @@ OkCancelPlaces CenterOkCancel(const RECT& init, const RECT& ok, const RECT& canc
 
 bool OptionHasInit(int code)
 {
-    return code != 101 && code != 102;
+    return !IsVgaModel(code);
 }
 
 UINT OptionInitQuestionId(int code)
 {
-    return code == 203 || code == 206 ? 687 : 686;
+    return ModelHasWifi(code) ? 687 : 686;
 }
 
 bool OptionAppliesTimeSetting(int code)
 {
-    return (code >= 204 && code <= 207) || code == 301;
+    return ModelSetsTimeFromPc(code);
 }
 
 SetupFileResult OpenOptionRecord(CStructSetup& store, int code)
@@ -138,9 +139,9 @@ bool FieldDiffers(const QString& kept, const QString& now)
 
 UINT TakeOverWifiTexts(CStructSetup& store, int code, const WifiTexts& texts)
 {
-    if (code == 203)
+    if (code == MODEL_110SPW)
         return takeOver(store.m_Current203, texts);
-    if (code == 206)
+    if (code == MODEL_260HD)
         return takeOver(store.m_Current206, texts);
     return 0;
 }

@@ -1,13 +1,15 @@
 #include "settings/OptionPages.h"
 
+#include "common/ModelTable.h"
+
 #include <algorithm>
 #include <array>
 
 namespace {
 
-constexpr int kWifiModels[] = {203, 206};
-constexpr int kVoltageModels[] = {302, 304, 305, 306};
-constexpr int kAdvancedModels[] = {304, 305, 306};
+constexpr int kWifiModels[] = {MODEL_110SPW, MODEL_260HD};
+constexpr int kVoltageModels[] = {MODEL_2300HD, MODEL_7100FHD, MODEL_5100FHD, MODEL_6100FHD};
+constexpr int kAdvancedModels[] = {MODEL_7100FHD, MODEL_5100FHD, MODEL_6100FHD};
 
 const std::array<OptionPageRow, OPTION_PAGE_COUNT> kRows = {{
     {"CDlgTabOption1", 114, 3011, 899, {}},

@@ -1,5 +1,7 @@
 #include "settings/ParkingPage.h"
 
+#include "common/ModelTable.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -49,11 +51,11 @@ OptionRow levelRow(int number, UINT titleId, OptionFieldKind kind, int offset, i
 
 OptionRow parkingModeRow(int code, bool qhd)
 {
-    const bool titleCaseOff = code == 304 || code == 305 || code == 306;
+    const bool titleCaseOff = IsFullHdModel(code);
     std::vector<Column> columns = {{titleCaseOff ? 129u : 799u, 0}, {770, 1}, {793, 2}};
-    if (code == 304)
+    if (code == MODEL_7100FHD)
         columns.push_back({130, 3});
-    if (code == 306 && qhd)
+    if (code == MODEL_6100FHD && qhd)
         columns.push_back({139, 3});
     return row(1, kParkingModeTitle, bound(OptionFieldKind::U8, 6, 1, columns, OptionRepair::ToValue, 2));
 }
@@ -104,8 +106,9 @@ std::vector<OptionWrite> presets(const BYTE* record, int flag, int mode)
 // own rule).
 int presetFlag(int code)
 {
-    static constexpr int flag13[] = {201, 202, 203, 204, 206, 207, 301, 302, 304};
-    if (code == 205)
+    static constexpr int flag13[] = {MODEL_110HD,  MODEL_110SP, MODEL_110SPW, MODEL_210HD,  MODEL_260HD,
+                                     MODEL_1300HD, MODEL_510HD, MODEL_2300HD, MODEL_7100FHD};
+    if (code == MODEL_210L)
         return 12;
     return std::ranges::find(flag13, code) != std::end(flag13) ? 13 : 0;
 }
@@ -126,7 +129,7 @@ std::vector<OptionWrite> presets305(const BYTE* record, int mode)
 // force returns to 12.0 V or 24.0 V.
 OptionWrite batteryWrite(int code, const BYTE* record, bool to24V)
 {
-    if (code == 205) {
+    if (code == MODEL_210L) {
         const int level = record[16];
         if (to24V)
             return {16, level <= 7 ? level + 8 : 10};
@@ -153,8 +156,8 @@ OptionPageModel ParkingPageModel(int code, bool qhd)
     OptionPageModel model;
     std::vector<OptionRow>& rows = model.rows;
     switch (code) {
-        case 101:
-        case 102:
+        case MODEL_VGA:
+        case MODEL_18G:
             // An unknown value shows a column and stays: these records are never repaired here.
             rows = {
                 row(1, kParkingModeTitle,
@@ -165,55 +168,55 @@ OptionPageModel ParkingPageModel(int code, bool qhd)
                     bound(U8, 45, 3, {{778, 1}, {796, 2}, {865, 3}}, OptionRepair::ShowValue, 2)),
             };
             break;
-        case 201:
-        case 202:
-        case 203:
-        case 207:
+        case MODEL_110HD:
+        case MODEL_110SP:
+        case MODEL_110SPW:
+        case MODEL_1300HD:
             rows = {parkingModeRow(code, qhd), levelRow(2, kImpactTitle, U8, 8, 3),
                     levelRow(3, kMotionTitle, U8, 11, 4)};
-            if (code == 201)
+            if (code == MODEL_110HD)
                 rows.push_back(levelRow(4, kEntryTitle, I32, 18, 3));
-            if (code == 202) {
+            if (code == MODEL_110SP) {
                 rows.push_back(levelRow(4, kEntryTitle, I32, 21, 3));
                 rows.push_back(ledRow(5, 25));
             }
-            if (code == 203) {
+            if (code == MODEL_110SPW) {
                 rows.push_back(levelRow(4, kEntryTitle, I32, 32, 3));
                 rows.push_back(unboundRow(5, kLedTitle, {{799, 0}, {870, 1}, {869, 2}}));
             }
-            if (code == 207)
+            if (code == MODEL_1300HD)
                 rows.push_back(levelRow(4, kEntryTitle, I32, 30, 3));
             break;
-        case 204:
-        case 206:
-        case 301:
-        case 302:
-        case 304:
+        case MODEL_210HD:
+        case MODEL_260HD:
+        case MODEL_510HD:
+        case MODEL_2300HD:
+        case MODEL_7100FHD:
             rows = {parkingModeRow(code, qhd), levelRow(2, kImpactTitle, U8, 8, 3),
                     levelRow(3, kMotionTitle, U8, 11, 3)};
-            if (code == 204)
+            if (code == MODEL_210HD)
                 rows.push_back(levelRow(4, kEntryTitle, I32, 26, 3));
-            if (code == 206)
+            if (code == MODEL_260HD)
                 rows.push_back(levelRow(4, kEntryTitle, I32, 27, 3));
-            if (code == 302) {
+            if (code == MODEL_2300HD) {
                 rows.push_back(row(
                     4, 905,
                     bound(I32, 121, 4, {{799, 0}, {773, 1}, {906, 2}, {907, 3}}, OptionRepair::ToValue, 1)));
             }
             break;
-        case 205:
+        case MODEL_210L:
             rows = {parkingModeRow(code, qhd), levelRow(2, kImpactTitle, U8, 8, 3),
                     levelRow(3, kMotionTitle, U8, 10, 3), ledRow(4, 28), cutVoltsRow(5)};
             break;
-        case 303:
+        case MODEL_3300HD:
             rows = {levelRow(1, kImpactTitle, U8, 8, 3), levelRow(2, kMotionTitle, U8, 11, 3), cutVoltsRow(3),
                     OptionRow{5, kCutTimeTitle, true, false, {}}};
             break;
-        case 305:
-        case 306:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD:
             rows = {parkingModeRow(code, qhd), levelRow(2, kImpactTitle, U8, 8, 4),
                     levelRow(3, kMotionTitle, U8, 11, 4)};
-            if (code == 306) {
+            if (code == MODEL_6100FHD) {
                 rows.push_back(row(4, 241, bound(U8, 31, 4, {{799, 0}, {800, 1}}, OptionRepair::ToValue, 0)));
             }
             break;
@@ -225,12 +228,12 @@ OptionPageModel ParkingPageModel(int code, bool qhd)
 
 int ParkingLevelButtonRow(int code)
 {
-    return code == 205 ? 6 : code == 303 ? 4 : 0;
+    return code == MODEL_210L ? 6 : code == MODEL_3300HD ? 4 : 0;
 }
 
 int ParkingTimeButtonRow(int code)
 {
-    return code == 303 ? 5 : 0;
+    return code == MODEL_3300HD ? 5 : 0;
 }
 
 OptionPageLayout ParkingPageLayout(int code, bool qhd)
@@ -238,7 +241,7 @@ OptionPageLayout ParkingPageLayout(int code, bool qhd)
     OptionPageLayout layout = LayoutOptionPage(ParkingPageModel(code, qhd));
     if (const int buttons = ParkingLevelButtonRow(code))
         std::ranges::replace(layout.lines, buttons - 1, buttons);
-    if (code == 305 || code == 306)
+    if (code == MODEL_5100FHD || code == MODEL_6100FHD)
         // The iterator form: clang with this standard library cannot build the ranges one.
         std::stable_partition(layout.radios.begin(), layout.radios.end(),
                               [](const OptionRadioView& r) { return r.captionId != 866; });
@@ -247,11 +250,11 @@ OptionPageLayout ParkingPageLayout(int code, bool qhd)
 
 std::vector<int> ParkingBandRows(int code, bool qhd)
 {
-    if (code == 303)
+    if (code == MODEL_3300HD)
         return {2, 5};
     std::vector<int> rows;
     for (int line : ParkingPageLayout(code, qhd).lines) {
-        if (line % 2 == 0 && !(code == 205 && line == 6))
+        if (line % 2 == 0 && !(code == MODEL_210L && line == 6))
             rows.push_back(line);
     }
     return rows;
@@ -259,16 +262,17 @@ std::vector<int> ParkingBandRows(int code, bool qhd)
 
 std::span<const char* const> ParkingListTexts(int code, UINT buttonId)
 {
-    if (code != 205 && code != 303)
+    if (code != MODEL_210L && code != MODEL_3300HD)
         return {};
     switch (buttonId) {
         case kCutLevel12VButton:
             return g_CutLevelTexts12VParking;
         case kCutLevel24VButton:
-            return code == 205 ? std::span<const char* const>(g_CutLevelTexts24V205) : g_CutLevelTexts24V303;
+            return code == MODEL_210L ? std::span<const char* const>(g_CutLevelTexts24V205)
+                                      : g_CutLevelTexts24V303;
         case kCutTimeButton:
-            return code == 303 ? std::span<const char* const>(g_CutTimeTexts)
-                               : std::span<const char* const>();
+            return code == MODEL_3300HD ? std::span<const char* const>(g_CutTimeTexts)
+                                        : std::span<const char* const>();
         default:
             return {};
     }
@@ -276,13 +280,13 @@ std::span<const char* const> ParkingListTexts(int code, UINT buttonId)
 
 std::optional<ParkingCutView> ParkingCutViewOf(int code, const BYTE* record)
 {
-    if (code == 205) {
+    if (code == MODEL_210L) {
         const int level = record[16];
         if (level >= 8 && level <= 15)
             return ParkingCutView{kCutLevel24VButton, level - 8, -1};
         return ParkingCutView{kCutLevel12VButton, level <= 7 ? level : 2, -1};
     }
-    if (code == 303) {
+    if (code == MODEL_3300HD) {
         const int level = findIndex(g_CutLevels303, 14, record[29]);
         const int time = findIndex(g_CutTimeHours303, 6, record[30]);
         ParkingCutView view{kCutLevel12VButton, 2, std::max(time, 0)};
@@ -304,7 +308,7 @@ OptionLoad LoadParkingPage(int code, bool qhd, BYTE* record)
     };
     // The special rows are the last rows with radios, so the checked radios stay in row order.
     switch (code) {
-        case 203:
+        case MODEL_110SPW:
             if (record[30] == 0) {
                 load.checked.push_back(219);
             } else if (record[30] == 1) {
@@ -317,12 +321,12 @@ OptionLoad LoadParkingPage(int code, bool qhd, BYTE* record)
                 load.checked.push_back(220);
             }
             break;
-        case 205:
+        case MODEL_210L:
             if (record[16] > 15)
                 repair({16, 2});
             load.checked.push_back(record[16] >= 8 ? 220 : 219);
             break;
-        case 303: {
+        case MODEL_3300HD: {
             if (findIndex(g_CutLevels303, 14, record[29]) < 0)
                 repair({29, 120});
             load.checked.push_back(findIndex(g_CutLevels303, 14, record[29]) >= 8 ? 212 : 211);
@@ -349,7 +353,7 @@ OptionEffects ClickParkingRadio(int code, bool qhd, const BYTE* record, UINT id)
     std::vector<OptionWrite>& writes = effects.writes;
     switch (row->titleId) {
         case kParkingModeTitle:
-            if (code == 305 || code == 306) {
+            if (code == MODEL_5100FHD || code == MODEL_6100FHD) {
                 const std::vector<OptionWrite> side = presets305(record, value);
                 writes.insert(writes.begin(), side.begin(), side.end());  // before the mode byte
             } else if (const int flag = presetFlag(code)) {
@@ -358,7 +362,7 @@ OptionEffects ClickParkingRadio(int code, bool qhd, const BYTE* record, UINT id)
             }
             break;
         case kLedTitle:
-            if (code == 203)
+            if (code == MODEL_110SPW)
                 writes = {{30, value == 0 ? 0 : 1}, {36, value, 4}};
             break;
         case kCutVoltsTitle:
@@ -378,9 +382,10 @@ std::vector<OptionWrite> ChooseParkingListItem(int code, UINT buttonId, WPARAM w
     const int index = int(item);
     switch (buttonId) {
         case kCutLevel12VButton:
-            return {code == 205 ? OptionWrite{16, index} : OptionWrite{29, g_CutLevels303[index]}};
+            return {code == MODEL_210L ? OptionWrite{16, index} : OptionWrite{29, g_CutLevels303[index]}};
         case kCutLevel24VButton:
-            return {code == 205 ? OptionWrite{16, 8 + index} : OptionWrite{29, g_CutLevels303[8 + index]}};
+            return {code == MODEL_210L ? OptionWrite{16, 8 + index}
+                                       : OptionWrite{29, g_CutLevels303[8 + index]}};
         case kCutTimeButton:
             return {{30, g_CutTimeHours303[index]}};
         default:

@@ -1,6 +1,7 @@
 #include "settings/SavePath.h"
 
 #include "common/MainWindowAccess.h"
+#include "common/ModelTable.h"
 #include "platform/Registry.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::optional<QString> SaveFolderFor(const QString& picked, bool vga)
 
 bool UsesVgaSavePath(int code)
 {
-    return code == 101 || code == 102;
+    return IsVgaModel(code);
 }
 
 QString CurrentSavePath(int code)

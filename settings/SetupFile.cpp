@@ -2,6 +2,7 @@
 
 #include "common/DeviceIdentification.h"
 #include "common/FileFunctions.h"
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
@@ -51,7 +52,7 @@ int SetupFileSize(int code)
 
 int SetupRecordMemorySize(int code)
 {
-    return code == 302 || code == 304 ? kSetupRecordSize302 : SetupFileSize(code);
+    return code == MODEL_2300HD || code == MODEL_7100FHD ? kSetupRecordSize302 : SetupFileSize(code);
 }
 
 QString SetupFileName(int code)
@@ -61,41 +62,41 @@ QString SetupFileName(int code)
 
 QString SetupPathOf(int code)
 {
-    return code == 101 || code == 102 ? g_DvrSetupPath : g_SetupPath;
+    return IsVgaModel(code) ? g_DvrSetupPath : g_SetupPath;
 }
 
 BYTE* CurrentRecordOf(CStructSetup& store, int code)
 {
     switch (code) {
-        case 101:
+        case MODEL_VGA:
             return recordBytes(store.m_Current101);
-        case 102:
+        case MODEL_18G:
             return g_CountryCode == 82 ? recordBytes(store.m_Current102)
                                        : recordBytes(store.m_Current102Intl);
-        case 201:
+        case MODEL_110HD:
             return recordBytes(store.m_Current201);
-        case 202:
+        case MODEL_110SP:
             return recordBytes(store.m_Current202);
-        case 203:
+        case MODEL_110SPW:
             return recordBytes(store.m_Current203);
-        case 204:
+        case MODEL_210HD:
             return recordBytes(store.m_Current204);
-        case 205:
+        case MODEL_210L:
             return recordBytes(store.m_Current205);
-        case 206:
+        case MODEL_260HD:
             return recordBytes(store.m_Current206);
-        case 207:
+        case MODEL_1300HD:
             return recordBytes(store.m_Current207);
-        case 301:
+        case MODEL_510HD:
             return recordBytes(store.m_Current301);
-        case 302:
-        case 304:
+        case MODEL_2300HD:
+        case MODEL_7100FHD:
             return recordBytes(store.m_Current302);
-        case 303:
+        case MODEL_3300HD:
             return recordBytes(store.m_Current303);
-        case 305:
+        case MODEL_5100FHD:
             return recordBytes(store.m_Current305);
-        case 306:
+        case MODEL_6100FHD:
             return recordBytes(store.m_Current306);
         default:
             return nullptr;
@@ -105,32 +106,32 @@ BYTE* CurrentRecordOf(CStructSetup& store, int code)
 const BYTE* InitDefaultOf(const CStructSetup& store, int code)
 {
     switch (code) {
-        case 201:
+        case MODEL_110HD:
             return recordBytes(store.m_Default201);
-        case 202:
+        case MODEL_110SP:
             return recordBytes(store.m_Default202);
-        case 203:
+        case MODEL_110SPW:
             return recordBytes(store.m_Default203);
-        case 204:
+        case MODEL_210HD:
             return recordBytes(store.m_Default204);
-        case 205:
+        case MODEL_210L:
             return recordBytes(store.m_Default205);
-        case 206:
+        case MODEL_260HD:
             return recordBytes(store.m_Default206);
-        case 207:
+        case MODEL_1300HD:
             return recordBytes(store.m_Default207);
-        case 301:
+        case MODEL_510HD:
             return store.m_Current301.fwMajor == 2 ? recordBytes(store.m_Default301B)
                                                    : recordBytes(store.m_Default301);
-        case 302:
+        case MODEL_2300HD:
             return recordBytes(store.m_Default302);
-        case 303:
+        case MODEL_3300HD:
             return recordBytes(store.m_Default303);
-        case 304:
+        case MODEL_7100FHD:
             return recordBytes(store.m_Default304);
-        case 305:
+        case MODEL_5100FHD:
             return recordBytes(store.m_Default305);
-        case 306:
+        case MODEL_6100FHD:
             return recordBytes(store.m_Default306);
         default:
             return nullptr;
@@ -147,7 +148,7 @@ SetupFileResult ReadSetupFile(const QString& path, int code, BYTE* record, const
     // Opened for reading and writing, as the device tools expect: a write-protected card refuses.
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return failure(file.fileName(), file.errorString());
-    if (code == 304) {
+    if (code == MODEL_7100FHD) {
         CStructSetup::SerializeRecord304(template304, file, FALSE, record);
     } else if (file.read(reinterpret_cast<char*>(record), size) < 0) {
         return failure(file.fileName(), file.errorString());
@@ -182,7 +183,7 @@ SetupFileResult WriteSetupFile(const QString& path, int code, BYTE* record, bool
         return failure(target, QStringLiteral("No settings record for model code %1.").arg(code));
 
     QByteArray bytes;
-    if (code == 304) {
+    if (code == MODEL_7100FHD) {
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         CStructSetup::SerializeRecord304(nullptr, buffer, TRUE, record);
@@ -213,10 +214,10 @@ SetupFileResult ReadSetupRecord(CStructSetup& store, int code, const QString& pa
 
 SetupFileResult SaveSetupRecord(CStructSetup& store, int code, const QString& path)
 {
-    if (code == 303)
+    if (code == MODEL_3300HD)
         std::memcpy(store.m_Current303.writerTag, "Q7PC", 4);
     const SetupFileResult result = WriteSetupFile(path, code, CurrentRecordOf(store, code), false);
-    if (result.ok && code == 304 && !g_TimeLapseMode)
+    if (result.ok && code == MODEL_7100FHD && !g_TimeLapseMode)
         CopyFileMakeFolder(result.path, g_LocalSetupPath);
     return result;
 }
@@ -229,18 +230,18 @@ BOOL ApplyInitDefaults(CStructSetup& store, int code)
         return FALSE;
     std::memmove(target, source, std::size_t(SetupRecordMemorySize(code)));
     switch (code) {
-        case 203:
+        case MODEL_110SPW:
             store.m_Current203.clientChanged = 1;
             store.m_Current203.hotspotChanged = 1;
             break;
-        case 206:
+        case MODEL_260HD:
             store.m_Current206.clientChanged = 1;
             store.m_Current206.hotspotChanged = 1;
             break;
-        case 303:
+        case MODEL_3300HD:
             std::memcpy(store.m_Current303.writerTag, "Q7PC", 4);
             break;
-        case 306:
+        case MODEL_6100FHD:
             if (g_IsQhdModel)
                 store.m_Current306.modelId = 81;
             break;

@@ -1,5 +1,7 @@
 #include "settings/StorageRatio.h"
 
+#include "common/ModelTable.h"
+
 namespace {
 
 enum class Family { None, Hd, Inverted303, Checked304 };
@@ -13,22 +15,22 @@ struct RatioFields {
 RatioFields fieldsOf(int code)
 {
     switch (code) {
-        case 201:
-        case 202:
-        case 203:
-        case 204:
-        case 206:
-        case 207:
-        case 301:
-        case 302:
+        case MODEL_110HD:
+        case MODEL_110SP:
+        case MODEL_110SPW:
+        case MODEL_210HD:
+        case MODEL_260HD:
+        case MODEL_1300HD:
+        case MODEL_510HD:
+        case MODEL_2300HD:
             return {Family::Hd, 13, 14};
-        case 205:
+        case MODEL_210L:
             return {Family::Hd, 12, 13};
-        case 303:
+        case MODEL_3300HD:
             return {Family::Inverted303, 13, 14};
-        case 304:
-        case 305:
-        case 306:
+        case MODEL_7100FHD:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD:
             return {Family::Checked304, 13, 14};
         default:
             return {};

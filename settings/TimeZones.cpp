@@ -1,5 +1,7 @@
 #include "settings/TimeZones.h"
 
+#include "common/ModelTable.h"
+
 const char* const g_GmtTimeZones[kGmtTimeZoneCount] = {
     "(GMT-12:00) International Date Line West",
     "(GMT-11:00) Midway Island, Samoa",
@@ -140,24 +142,24 @@ struct ZoneCoding {
 std::optional<ZoneCoding> codingOf(int code)
 {
     switch (code) {
-        case 101:
-        case 102:
+        case MODEL_VGA:
+        case MODEL_18G:
             return ZoneCoding{false, 12, 1, false, 3, 76, 79};
-        case 201:
-        case 202:
-        case 203:
-        case 204:
-        case 207:
-        case 301:
+        case MODEL_110HD:
+        case MODEL_110SP:
+        case MODEL_110SPW:
+        case MODEL_210HD:
+        case MODEL_1300HD:
+        case MODEL_510HD:
             return ZoneCoding{false, 3, 1, false, 0, 76, 76};
-        case 205:
-        case 305:
-        case 306:
+        case MODEL_210L:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD:
             return ZoneCoding{true, 3, 1, true, -12, 21, 9};
-        case 302:
-        case 304:
+        case MODEL_2300HD:
+        case MODEL_7100FHD:
             return ZoneCoding{true, 41, 4, true, -12, 21, 9};
-        case 303:
+        case MODEL_3300HD:
             return ZoneCoding{true, 3, 1, false, 0, 21, 21};
         default:
             return std::nullopt;

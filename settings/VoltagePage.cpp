@@ -1,5 +1,6 @@
 #include "settings/VoltagePage.h"
 
+#include "common/ModelTable.h"
 #include "settings/LittleEndian.h"
 
 namespace {
@@ -71,7 +72,7 @@ const std::array<VoltMonthRow, 12>& VoltMonthRows()
 
 bool VoltUsesCodes(int code)
 {
-    return code == 305 || code == 306;
+    return code == MODEL_5100FHD || code == MODEL_6100FHD;
 }
 
 int VoltLevelRows(int code, BatteryType type)
@@ -139,7 +140,7 @@ void VoltagePageModel::loadFloats()
         setMode(CLM_RECOMMENDED);
 
     BYTE& cutTime = m_record[kFloatCutTime];
-    int row = m_code == 302 ? CutTimeRowOf302(cutTime) : (cutTime <= 5 ? int(cutTime) : -1);
+    int row = m_code == MODEL_2300HD ? CutTimeRowOf302(cutTime) : (cutTime <= 5 ? int(cutTime) : -1);
     if (row < 0) {
         cutTime = 0;
         row = 0;
@@ -259,7 +260,7 @@ VoltPageUpdate VoltagePageModel::OnListChoice(UINT buttonId, int row)
     if (!m_record)
         return update;
     if (buttonId == kVoltCutTimeButton) {
-        if (m_code == 302) {
+        if (m_code == MODEL_2300HD) {
             if (row < 0 || row > 5)
                 return update;
             m_record[kFloatCutTime] = g_CutTimeCodes302[row];

@@ -1,5 +1,6 @@
 #include "settings/WifiPage.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/AnsiCodec.h"
 #include "settings/SetupText.h"
@@ -38,9 +39,9 @@ WifiPageLoad load(Record& record, WifiTexts& texts)
 
 WifiPageLoad LoadWifiPage(CStructSetup& store, int code, WifiTexts& texts)
 {
-    if (code == 203)
+    if (code == MODEL_110SPW)
         return load(store.m_Current203, texts);
-    if (code == 206)
+    if (code == MODEL_260HD)
         return load(store.m_Current206, texts);
     return {};
 }
@@ -50,8 +51,8 @@ void ClickWifiRadio(CStructSetup& store, int code, UINT id)
     if (id != kWifiClientRadio && id != kWifiHotspotRadio)
         return;
     const BYTE mode = id == kWifiHotspotRadio ? 1 : 0;
-    if (code == 203)
+    if (code == MODEL_110SPW)
         store.m_Current203.wifiMode = mode;
-    else if (code == 206)
+    else if (code == MODEL_260HD)
         store.m_Current206.wifiMode = mode;
 }

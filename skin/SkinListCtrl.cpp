@@ -1,5 +1,6 @@
 #include "skin/SkinListCtrl.h"
 
+#include "common/ModelTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinCodes.h"
@@ -13,7 +14,7 @@
 
 ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected)
 {
-    const bool longCodes = modelCode == 305 || modelCode == 306;
+    const bool longCodes = ModelMarksParkingFiles(modelCode);
     struct Code {
         const char* stored;
         COLORREF color;
@@ -24,9 +25,9 @@ ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected
         {"N_", g_ColorGrey, "N"},
         {"E", g_ColorRed, "E"},
         {"E_", g_ColorGrey, "E"},
-        {"PM", modelCode == 305 ? g_ColorGreen : g_ColorPurple, longCodes ? "PM" : "P"},
+        {"PM", modelCode == MODEL_5100FHD ? g_ColorGreen : g_ColorPurple, longCodes ? "PM" : "P"},
         {"PV", g_ColorRed, "P"},
-        {"PE", modelCode == 305 ? g_ColorRed : g_ColorGreen, longCodes ? "PE" : "P"},
+        {"PE", modelCode == MODEL_5100FHD ? g_ColorRed : g_ColorGreen, longCodes ? "PE" : "P"},
         {"P", g_ColorGreen, "P"},
         {"P_", g_ColorGrey, "P"},
         {"U", g_ColorGraph2, "U"},

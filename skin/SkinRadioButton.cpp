@@ -1,5 +1,6 @@
 #include "skin/SkinRadioButton.h"
 
+#include "common/ModelTable.h"
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
@@ -27,7 +28,7 @@ bool SkinRadioShaded(int id, BOOL shadeOddRows, BOOL shadeLastRow, int modelCode
     if (row == 0)
         return false;
     if (shadeOddRows) {
-        if (row == 11 && modelCode == 306)
+        if (row == 11 && modelCode == MODEL_6100FHD)
             return false;
         return row == 3 || row == 5 || row == 7 || row == 9 || row == 11;
     }

@@ -1,5 +1,6 @@
 #include "skin/SkinScope.h"
 
+#include "common/ModelTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
@@ -13,13 +14,13 @@ std::vector<ScopeRow> ScopeRowsFor(int modelCode, int height)
 {
     const COLORREF graph[4] = {g_ColorGraph1, g_ColorGraph2, g_ColorGraph3, g_ColorGraph4};
     std::vector<ScopeRow> rows;
-    if (modelCode == 101 || modelCode == 102 || modelCode == 303) {
+    if (ModelGraphRows(modelCode) == 3) {
         const int a = int(std::trunc(height / 3.0));
         for (int r = 1; r <= 3; ++r)
             rows.push_back({r, (r - 1) * a, graph[r - 1]});
         return rows;
     }
-    const int count = modelCode == 205 ? 5 : 4;
+    const int count = ModelGraphRows(modelCode);
     const int a = int(std::trunc(height / double(count)));
     rows.push_back({0, 0, g_ColorText});
     for (int r = 1; r < count; ++r)
@@ -29,12 +30,10 @@ std::vector<ScopeRow> ScopeRowsFor(int modelCode, int height)
 
 int ScopeFontHeight(int modelCode)
 {
-    switch (modelCode) {
-        case 101:
-        case 102:
-        case 303:
+    switch (ModelGraphRows(modelCode)) {
+        case 3:
             return 15;
-        case 205:
+        case 5:
             return 13;
         default:
             return 14;

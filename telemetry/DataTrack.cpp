@@ -1,5 +1,7 @@
 #include "telemetry/DataTrack.h"
 
+#include "common/ModelTable.h"
+
 #include <locale.h>
 #include <algorithm>
 #include <clocale>
@@ -143,7 +145,7 @@ bool walkTrak(const std::vector<uchar>& data, const Box& trak, int modelCode, Ta
     Box b;
     Next n = MatchBoxType(data, pos, end, "edts", b);
     if (n == Next::Match) {
-        if (modelCode == 304)
+        if (modelCode == MODEL_7100FHD)
             return false;
         SkipToEnd(pos, b);
     }

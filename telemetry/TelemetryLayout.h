@@ -1,6 +1,8 @@
 #pragma once
 // Which reader, buffers and record forms belong to a device model's recordings.
 
+#include "common/ModelTable.h"
+
 enum class TelemetryLayout {
     Mp4Udta,    // 101, 102: udta box of the MP4 recording, float sensor samples
     Mp4Finf,    // 303: finf box of the MP4 recording, double samples
@@ -13,18 +15,18 @@ enum class TelemetryLayout {
 inline TelemetryLayout TelemetryLayoutOf(int modelCode)
 {
     switch (modelCode) {
-        case 101:
-        case 102:
+        case MODEL_VGA:
+        case MODEL_18G:
             return TelemetryLayout::Mp4Udta;
-        case 303:
+        case MODEL_3300HD:
             return TelemetryLayout::Mp4Finf;
-        case 304:
-        case 305:
-        case 306:
+        case MODEL_7100FHD:
+        case MODEL_5100FHD:
+        case MODEL_6100FHD:
             return TelemetryLayout::DataTrack;
-        case 205:
+        case MODEL_210L:
             return TelemetryLayout::AviNorm;
-        case 302:
+        case MODEL_2300HD:
             return TelemetryLayout::AviExt;
         default:
             return TelemetryLayout::Avi;

@@ -1,15 +1,16 @@
 #include "player/commands/GpsExportWriter.h"
 
+#include "common/ModelTable.h"
 #include "telemetry/TelemetryModel.h"
 
 KmlWriter kmlWriterFor(CTelemetryModel& model, int modelCode)
 {
-    if (modelCode == 101 || modelCode == 102)
+    if (IsVgaModel(modelCode))
         return [&model](int& started, const QString& source, const QString& doc, int index, int total,
                         BOOL probeOnly, int) {
             return model.ExportKmlMp4Udta(started, source, doc, index, total, probeOnly);
         };
-    if (modelCode == 303)
+    if (modelCode == MODEL_3300HD)
         return [&model](int& started, const QString& source, const QString& doc, int index, int total,
                         BOOL probeOnly, int) {
             return model.ExportKmlMp4Finf(started, source, doc, index, total, probeOnly);

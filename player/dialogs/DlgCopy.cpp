@@ -1,5 +1,6 @@
 #include "player/dialogs/DlgCopy.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "common/RecordingNames.h"
 #include "platform/StringTable.h"
@@ -123,7 +124,7 @@ void CDlgCopy::finish()
 
 QStringList CDlgCopy::TextLines() const
 {
-    const bool vga = g_ModelCode == 101 || g_ModelCode == 102;
+    const bool vga = IsVgaModel(g_ModelCode);
     return {loadString(vga ? 613u : 612u), loadString(614u)};
 }
 

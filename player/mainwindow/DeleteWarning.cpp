@@ -1,15 +1,16 @@
 #include "player/mainwindow/DeleteWarning.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "skin/DlgMessage.h"
 
 bool DeleteWarningApplies(int modelCode, int firmwareNumber, BOOL timeLapseMode)
 {
-    if (modelCode == 305 || modelCode == 306)
+    if (modelCode == MODEL_5100FHD || modelCode == MODEL_6100FHD)
         return true;
-    if (modelCode == 302 && firmwareNumber > 208)
+    if (modelCode == MODEL_2300HD && firmwareNumber > 208)
         return true;
-    return firmwareNumber >= 200 && (modelCode == 304 || timeLapseMode);
+    return firmwareNumber >= 200 && (modelCode == MODEL_7100FHD || timeLapseMode);
 }
 
 BOOL ConfirmDeleteWarning()

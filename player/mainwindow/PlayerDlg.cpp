@@ -1,3 +1,4 @@
+#include "common/ModelTable.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/FileFunctions.h"
@@ -192,7 +193,7 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     RegisterAnchors();
     RepositionControls();
 
-    m_nContextMenuId = g_ModelCode == 205 || g_ModelCode == 206 ? 126 : 125;
+    m_nContextMenuId = g_ModelCode == MODEL_210L || g_ModelCode == MODEL_260HD ? 126 : 125;
     m_bMenuReady = TRUE;
 
     OpenSource(TRUE);

@@ -1,3 +1,4 @@
+#include "common/ModelTable.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/CardLayout.h"
@@ -147,8 +148,7 @@ void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& r
     context.modelCode = g_ModelCode;
     context.volumeName = cardDisplayName(g_SourceRoot);
     context.startTime = dlg.Services().localTime();
-    context.saveFolder =
-        folderOf(g_ModelCode == 101 || g_ModelCode == 102 ? dlg.m_strSavePathVGA : dlg.m_strSavePathHD);
+    context.saveFolder = folderOf(IsVgaModel(g_ModelCode) ? dlg.m_strSavePathVGA : dlg.m_strSavePathHD);
     GetDesktopFolder(context.desktopFolder);
     context.sourceRoot = folderOf(g_SourceRoot);
     context.cardRoot = folderOf(g_CardRoot);
@@ -274,7 +274,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     }
     if (std::all_of(pictures.cbegin(), pictures.cend(),
                     [](const Taken& t) { return t.result == CaptureResult::Saved; })) {
-        ShowMessageId(g_ModelCode == 101 || g_ModelCode == 102 ? 680 : 679, MBT_OK);
+        ShowMessageId(IsVgaModel(g_ModelCode) ? 680 : 679, MBT_OK);
         return;
     }
     // Each channel's picture, saved or not and why.

@@ -1,3 +1,4 @@
+#include "common/ModelTable.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/CardLayout.h"
@@ -129,7 +130,7 @@ void loadTelemetry(Dlg& dlg, const RecordingPaths& paths, int ext, const QString
         if (!dlg.m_bFrontOpen) {
             resetGraph(dlg);
             load(paths.rear);
-        } else if (model == 305 || model == 306) {
+        } else if (model == MODEL_5100FHD || model == MODEL_6100FHD) {
             // These devices keep the moment's telemetry in the rear file as well; it replaces the front's.
             load(paths.rear);
         }
@@ -357,7 +358,7 @@ PlayedMoment momentOfRow(Dlg& dlg, int row, const QString& stamp)
     if (layout == CARD_LAYOUT_TYPE_FOLDERS)
         dlg.m_Graph->SetGpsSourcePath(paths.front);
     moment.ext = table.number(tableRow, RCOL_EXT);
-    if (g_ModelCode >= 201 && g_ModelCode <= 207)
+    if (IsOneCameraModel(g_ModelCode))
         applyOneCameraPair(paths, row > 0 && rowStamp(dlg, row - 1) == stamp,
                            rowStamp(dlg, row + 1) == stamp);
     // Names on a card match in any case; the players and readers need them as spelled on disk.

@@ -1,3 +1,4 @@
+#include "common/ModelTable.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/DeviceIdentification.h"
@@ -47,13 +48,13 @@ struct ModelButtons {
 ModelButtons buttonsOfModel(int model)
 {
     switch (model) {
-        case 101:
-        case 102:
-        case 303:
+        case MODEL_VGA:
+        case MODEL_18G:
+        case MODEL_3300HD:
             return {false, false, false};
-        case 302:
+        case MODEL_2300HD:
             return {true, true, true};
-        case 305:
+        case MODEL_5100FHD:
             return {true, true, false};
         default:
             return {true, false, false};
@@ -62,7 +63,7 @@ ModelButtons buttonsOfModel(int model)
 
 bool isVideoFolderModel(int model)
 {
-    return model == 304 || model == 305 || model == 306;
+    return ModelUsesVideoFolder(model);
 }
 
 }  // namespace
@@ -101,8 +102,8 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         GetDlgItem(140)->setVisible(buttons.eventArea);
         GetDlgItem(164)->setVisible(buttons.led);
         GetDlgItem(137)->setVisible(buttons.display);
-        GetDlgItem(1188)->setVisible(g_ModelCode == 304 && g_FirmwareNumber >= 200);
-        if (g_ModelCode == 205 || g_ModelCode == 206) {
+        GetDlgItem(1188)->setVisible(g_ModelCode == MODEL_7100FHD && g_FirmwareNumber >= 200);
+        if (g_ModelCode == MODEL_210L || g_ModelCode == MODEL_260HD) {
             for (int hidden : {185, 147, 166})
                 GetDlgItem(hidden)->hide();
             if (m_Map)
@@ -127,7 +128,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         GetDlgItem(id)->setVisible(twoChannels);
     OnRadioSelect(twoChannels ? 257 : 255);
 
-    m_nContextMenuId = g_ModelCode == 205 || g_ModelCode == 206 ? 126 : 125;
+    m_nContextMenuId = g_ModelCode == MODEL_210L || g_ModelCode == MODEL_260HD ? 126 : 125;
     m_bMenuReady = TRUE;
 
     if (isVideoFolderModel(g_ModelCode)) {
@@ -150,7 +151,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         }
     }
 
-    const bool locked = g_ModelCode == 304 && (g_TimeLapseMode || g_InfoFolderFound);
+    const bool locked = g_ModelCode == MODEL_7100FHD && (g_TimeLapseMode || g_InfoFolderFound);
     GetDlgItem(171)->setEnabled(!locked);
     GetDlgItem(1188)->setEnabled(!locked);
 }

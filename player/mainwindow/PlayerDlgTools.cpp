@@ -1,3 +1,4 @@
+#include "common/ModelTable.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/DeviceIdentification.h"
@@ -133,14 +134,14 @@ void CKestrovaCarvaultPCPlayerDlg::OnSpeedUnit()
 void CKestrovaCarvaultPCPlayerDlg::OnSetting()
 {
     PauseForDialog(*this);
-    if (g_ModelCode == 304 && g_TimeLapseMode) {
+    if (g_ModelCode == MODEL_7100FHD && g_TimeLapseMode) {
         ShowMessageId(619, MBT_OK);
         return;
     }
     QString root = g_SourceRoot;
     const bool noSizes = m_nSetupFileSize == 0 && m_nSetupRecordSize == 0;
-    if (g_ModelCode == 0 || (g_ModelCode == 304 && noSizes)) {
-        if (g_ModelCode == 304)
+    if (g_ModelCode == 0 || (g_ModelCode == MODEL_7100FHD && noSizes)) {
+        if (g_ModelCode == MODEL_7100FHD)
             root = g_CardRoot;
         if (root.isEmpty()) {
             ShowMessageId(627, MBT_OK);
@@ -169,7 +170,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
         return;
     PauseForDialog(*this);
     // Model 305 plays from the card's VIDEO folder; its messages live at the card root.
-    const QString folder = (g_ModelCode == 305 ? g_CardRoot : g_SourceRoot) + QStringLiteral("Setup/");
+    const QString folder =
+        (g_ModelCode == MODEL_5100FHD ? g_CardRoot : g_SourceRoot) + QStringLiteral("Setup/");
     if (m_services.runLedDialog(folder, this) == IDCANCEL)
         ShowMessageId(640, MBT_OK);
 }

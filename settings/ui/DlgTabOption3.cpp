@@ -1,5 +1,6 @@
 #include "settings/ui/DlgTabOption3.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
@@ -145,7 +146,7 @@ void CDlgTabOption3::ShowRowCaptions()
     }
     for (int row : shown.lines)
         Line(row)->show();
-    if (g_ModelCode == 304 || g_ModelCode == 305 || g_ModelCode == 306)
+    if (IsFullHdModel(g_ModelCode))
         m_LcdStandbyCodes = LcdStandbyCodes(g_ModelCode);
     update();
 }
@@ -153,7 +154,7 @@ void CDlgTabOption3::ShowRowCaptions()
 void CDlgTabOption3::CreateRowControls()
 {
     const int code = g_ModelCode;
-    const bool vga = code == 101 || code == 102;
+    const bool vga = IsVgaModel(code);
     for (CSkinRadioButton* radio : m_Radios) {
         radio->hide();
         radio->SetCheck(FALSE);
