@@ -45,9 +45,12 @@ QByteArray convert(const QByteArray& input, const char* to, const char* from, bo
             continue;
         if (errno == E2BIG)
             continue;
-        // EILSEQ: an unconvertible character; EINVAL: a sequence cut short at the end.
+        // EILSEQ: an unconvertible character; EINVAL: a sequence cut short at the end. The converter
+        // may have taken the bad bytes already (CP949 does at the very end), so nothing is left to skip.
         out.append(unknown);
-        const size_t skip = inputIsUtf8 ? std::min<size_t>(utf8Length(uchar(*in)), inLeft) : 1;
+        if (inLeft == 0)
+            break;
+        const size_t skip = std::min<size_t>(inputIsUtf8 ? utf8Length(uchar(*in)) : 1, inLeft);
         in += skip;
         inLeft -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);

@@ -26,7 +26,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-int g_SdJobMode = SD_JOB_ZERO_FILL;
 SdReadTestFigures SdReadTestStats;
 int g_ChkdskResult = CHKDSK_RESULT_NONE;
 BOOL g_ChkdskDone = FALSE;
@@ -35,7 +34,6 @@ int g_ChkdskPercent = 0;
 namespace {
 
 StateReset reset([] {
-    g_SdJobMode = SD_JOB_ZERO_FILL;
     SdReadTestStats = SdReadTestFigures();
     g_ChkdskResult = CHKDSK_RESULT_NONE;
     g_ChkdskDone = FALSE;
@@ -219,6 +217,14 @@ void finishChkdsk(SdJobState* state, int result)
 }
 
 }  // namespace
+
+BOOL TakeChkdskDone()
+{
+    if (!g_ChkdskDone)
+        return FALSE;
+    g_ChkdskDone = FALSE;
+    return TRUE;
+}
 
 double SlowReadPercent(int slow, int total)
 {

@@ -14,7 +14,6 @@
 class RawVolume;
 
 enum SdJobMode { SD_JOB_ZERO_FILL = 0, SD_JOB_READ_TEST = 1, SD_JOB_CHKDSK = 2 };
-extern int g_SdJobMode;
 
 // What the last read test found; kept until the next one.
 struct SdReadTestFigures {
@@ -31,6 +30,9 @@ inline constexpr int CHKDSK_RESULT_FAILED = 4;
 extern int g_ChkdskResult;
 extern BOOL g_ChkdskDone;
 extern int g_ChkdskPercent;
+// TRUE once when the check has ended since the last call: the job's window takes the end this way, so
+// the flag is written only here.
+BOOL TakeChkdskDone();
 
 // The figures the job's window shows while it runs.
 struct SdJobState {

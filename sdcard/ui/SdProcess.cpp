@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "platform/RawVolume.h"
+#include "platform/StateReset.h"
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/DialogLayout.h"
@@ -11,7 +12,11 @@
 
 #include <QtGui/QPainter>
 
+int g_SdJobMode = SD_JOB_ZERO_FILL;
+
 namespace {
+
+StateReset reset([] { g_SdJobMode = SD_JOB_ZERO_FILL; });
 
 constexpr UINT kTemplateId = 122;
 constexpr UINT kProgressId = 194;
@@ -114,10 +119,8 @@ void CSdProcess::OnTimer(UINT_PTR id)
             }
             if (m_bChkdskRunning) {
                 m_state.percent = g_ChkdskPercent;
-                if (g_ChkdskDone) {
+                if (TakeChkdskDone())
                     m_state.done = TRUE;
-                    g_ChkdskDone = FALSE;
-                }
             }
             break;
         default:

@@ -14,6 +14,9 @@
 class CTextProgressCtrl;
 class RawVolume;
 
+// The job the next window runs (SdJobMode), set by the SD card dialog before it opens one.
+extern int g_SdJobMode;
+
 class CSdProcess : public CDrawFrame {
 public:
     explicit CSdProcess(QWidget* parent = nullptr);

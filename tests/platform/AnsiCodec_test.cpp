@@ -43,4 +43,6 @@ TEST(AnsiCodec, DecodingStopsAtNulAndMarksBadBytes)
                        1),
               "A?B");
     EXPECT_EQ(fromAnsi(QByteArray("A\xC7"), 82), "A?");
+    // A bad pair at the very end that the converter consumes whole: one mark, and the reading ends.
+    EXPECT_EQ(fromAnsi(QByteArray("[VKozi\xA2\xE8"), 82), "[VKozi?");
 }
