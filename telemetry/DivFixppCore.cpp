@@ -117,7 +117,7 @@ void CDivFixppCore::pump(bool now)
         return;
     m_lastPump = t;
     if (m_pump)
-        m_pump(m_inPos, m_sourceLength);
+        m_pump(m_inPos, m_fileLength);
 }
 
 int CDivFixppCore::DetectContainer(const QString& path)
@@ -237,7 +237,7 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
                         BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync)
 {
     m_inPos = 0;
-    m_sourceLength = 0;
+    m_sourceLength = m_fileLength = 0;
     pump(true);
     if (!separateTarget || !cutDamaged || checkOnly || !keyframeResync)
         return FALSE;
@@ -302,18 +302,19 @@ bool CDivFixppCore::openTarget(const QString& targetPath)
 
 bool CDivFixppCore::repair()
 {
-    m_sourceLength = m_pSource->length();
+    m_sourceLength = m_fileLength = m_pSource->length();
     if (m_sourceLength < 0)
         return false;
     m_pSource->adviseSequential();
     m_window->attach(m_pSource.get(), m_sourceLength);
     m_writer->attach(m_pTarget.get());
 
-    const char* p = m_window->view(188, 4);
+    const char* p = m_window->view(4, 188);
     if (!p)
         return false;
+    const std::int64_t riffSize = le32(p);
     for (int i = 0; i < 4; ++i)
-        m_codec[i] = (p[i] >= 'a' && p[i] <= 'z') ? char(p[i] - 'a' + 'A') : p[i];
+        m_codec[i] = (p[184 + i] >= 'a' && p[184 + i] <= 'z') ? char(p[184 + i] - 'a' + 'A') : p[184 + i];
 
     // Walk the top-level elements from size field to size field until the movi list.
     std::int64_t pos = 16;
@@ -335,8 +336,14 @@ bool CDivFixppCore::repair()
         pump();
     }
 
-    m_inPos = m_outPos = pos;
+    m_inPos = m_outPos = m_lastKeptEnd = pos;
     m_moviStart = pos - 4;
+    // The walk ends where the telemetry blocks begin, so that nothing of them is taken for chunks.
+    m_trailerFrom = trailerFromRiffSize(riffSize);
+    if (m_trailerFrom >= 0) {
+        m_sourceLength = m_trailerFrom;
+        m_window->attach(m_pSource.get(), m_sourceLength);
+    }
     m_moviEnd = size > 4 && m_moviStart + size <= m_sourceLength ? m_moviStart + size : -1;
     if (!copyHeader(pos))
         return false;
@@ -358,6 +365,13 @@ bool CDivFixppCore::repair()
         if (m_indexLikeCount > 0 || m_indexFull || m_copyEnded)
             break;
         pump();
+    }
+    // A walk that stopped short of the end has not looked at what lies behind it (an old index,
+    // say): the telemetry blocks may follow there.
+    if (m_trailerFrom < 0 && m_inPos < m_sourceLength) {
+        m_trailerFrom = searchTrailer(m_lastKeptEnd);
+        if (m_ioFailed)
+            return false;
     }
 
     if (!flushRun() || !m_writer->skipTo(m_outPos))
@@ -383,8 +397,8 @@ bool CDivFixppCore::repair()
 
     // What followed the RIFF chunk follows the new one, where the telemetry readers look for it.
     std::int64_t length = m_outPos;
-    for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_sourceLength;) {
-        const std::int64_t n = std::min(kMaxRun, m_sourceLength - from);
+    for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_fileLength;) {
+        const std::int64_t n = std::min(kMaxRun, m_fileLength - from);
         if (!copyRange(from, length, n))
             return false;
         from += n;
@@ -417,6 +431,76 @@ bool CDivFixppCore::copyHeader(std::int64_t length)
         at += n;
     }
     return true;
+}
+
+std::int64_t CDivFixppCore::trailerFromRiffSize(std::int64_t riffSize)
+{
+    // As the telemetry loaders find it: "SENS" right behind the RIFF chunk, inside the file and
+    // behind the start of movi.
+    const std::int64_t at = riffSize + 8;
+    char tag[4];
+    if (at < m_inPos || at + 4 > m_fileLength || m_pSource->readAt(at, tag, 4) != 4 || !tagIs(tag, "SENS"))
+        return -1;
+    return at;
+}
+
+bool CDivFixppCore::isTelemetryAt(std::int64_t pos)
+{
+    char head[8];
+    if (m_pSource->readAt(pos, head, 8) != 8 || !tagIs(head, "SENS"))
+        return false;
+    const std::int64_t sensors = le32(head + 4);
+    if (sensors < 0 || sensors > m_fileLength - (pos + 8))
+        return false;
+    // The sensor records may end the file; otherwise the GPS block follows them.
+    const std::int64_t gps = pos + 8 + sensors;
+    if (m_fileLength - gps < 8)
+        return true;
+    if (m_pSource->readAt(gps, head, 8) != 8 || !tagIs(head, "GPSI"))
+        return false;
+    const std::int64_t records = le32(head + 4);
+    return records >= 0 && records <= m_fileLength - (gps + 8);
+}
+
+std::int64_t CDivFixppCore::findTelemetry(const char* window, std::int64_t length, std::int64_t pos)
+{
+    for (std::int64_t k = 0; k + 4 <= length;) {
+        const void* hit = memmem(window + k, size_t(length - k), "SENS", 4);
+        if (!hit)
+            return -1;
+        k = static_cast<const char*>(hit) - window;
+        if (isTelemetryAt(pos + k))
+            return k;
+        ++k;
+    }
+    return -1;
+}
+
+void CDivFixppCore::stopAtTrailer(std::int64_t pos)
+{
+    m_trailerFrom = m_sourceLength = m_inPos = pos;
+    m_copyEnded = true;
+}
+
+std::int64_t CDivFixppCore::searchTrailer(std::int64_t from)
+{
+    while (from < m_fileLength) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_fileLength - from);
+        const char* window = m_window->view(from, n);
+        if (!window) {
+            m_ioFailed = true;
+            return -1;
+        }
+        const std::int64_t k = findTelemetry(window, n, from);
+        if (k >= 0)
+            return from + k;
+        if (from + n >= m_fileLength)
+            break;
+        // A tag across the end of this window is found whole in the next.
+        from += n - 3;
+        pump();
+    }
+    return -1;
 }
 
 bool CDivFixppCore::addRun(std::int64_t from, std::int64_t to, std::int64_t size)
@@ -493,6 +577,14 @@ void CDivFixppCore::resynchronise()
             return;
         }
         const std::int64_t k = FindChunk(window, n, true);
+        // Telemetry blocks before the next key frame end the walk: what lies behind them is no movi.
+        if (m_trailerFrom < 0) {
+            const std::int64_t t = findTelemetry(window, k >= 0 ? k + 3 : n, m_inPos);
+            if (t >= 0) {
+                stopAtTrailer(m_inPos + t);
+                return;
+            }
+        }
         if (k >= 0) {
             m_inPos += k;
             return;
@@ -600,7 +692,7 @@ bool CDivFixppCore::copyIntactChunks()
             ok = false;
             break;
         }
-        m_inPos = end;
+        m_inPos = m_lastKeptEnd = end;
         m_outPos = end - shift;
         m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
         if (m_inPos & 1) {
@@ -666,7 +758,7 @@ bool CDivFixppCore::ReadChunk()
                 break;
         }
         // The header and the payload's first bytes (the key-frame test) are all that is looked at.
-        m_inPos = start + 8 + size;
+        m_inPos = m_lastKeptEnd = start + 8 + size;
         if (m_outPos & 1)
             ++m_outPos;
         if (!indexChunk(p, size) || !addRun(start, m_outPos, 8 + size)) {
@@ -734,7 +826,7 @@ bool CDivFixppCore::ReadChunk()
         }
         // Otherwise the index closes the RIFF chunk, and what follows it is kept as it stands.
         m_copyEnded = true;
-        if (m_inPos < m_sourceLength)
+        if (m_inPos < m_fileLength)
             m_trailerFrom = m_inPos;
         return true;
     }
