@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "platform/RandomAccessFile.h"
+#include "telemetry/CopyAhead.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TargetWriter.h"
 
@@ -31,11 +32,6 @@ constexpr int kMaxListDepth = 32;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 // A run is copied once it holds this much, so progress is still reported on a long movi list.
 constexpr std::int64_t kMaxRun = 8 << 20;
-// Intact chunks are copied ahead of their headers in steps that grow from the first to the last
-// size while the chunks stay intact: little is copied for nothing where the walk stops soon, and
-// progress is still reported between two steps.
-constexpr std::int64_t kFirstCopyStep = 64 << 10;
-constexpr std::int64_t kLastCopyStep = 8 << 20;
 // A chunk header, the first data bytes the key-frame test reads and the next header an old index
 // entry would show.
 constexpr std::int64_t kHeaderView = 32;
@@ -92,6 +88,7 @@ bool codecIs(const char* codec, const char* name)
 CDivFixppCore::CDivFixppCore()
     : m_pSource(std::make_unique<RandomAccessFile>()),
       m_pTarget(std::make_unique<RandomAccessFile>()),
+      m_pCopySource(std::make_unique<RandomAccessFile>()),
       m_pump([](std::int64_t, std::int64_t) { PumpMessages(); })
 {
 }
@@ -266,12 +263,19 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
         m_pSource->close();
         return FALSE;
     }
+    // The copy ahead of the walk reads through a file of its own, so that its read-ahead follows its
+    // own front; without one it runs on this thread.
+    m_copyAheadThreaded =
+        m_pCopySource->open(sourcePath, RandomAccessFile::ReadOnly) && m_pCopySource->isSameFile(*m_pSource);
+    if (m_copyAheadThreaded)
+        m_pCopySource->adviseSequential();
 
     if (!m_window)
         m_window = std::make_unique<SourceWindow>(kBufferSize + 64);
     if (!m_writer)
         m_writer = std::make_unique<TargetWriter>(kWriteBlock);
     bool ok = repair();
+    m_pCopySource->close();
     m_pSource->close();
     ok = m_pTarget->close() && ok;
     if (!ok)
@@ -283,7 +287,9 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
 int CDivFixppCore::TargetError() const
 {
     // A copy inside the kernel reports a full target through the source's file.
-    return m_pTarget->lastError() ? m_pTarget->lastError() : m_pSource->lastError();
+    if (m_pTarget->lastError())
+        return m_pTarget->lastError();
+    return m_pSource->lastError() ? m_pSource->lastError() : m_pCopySource->lastError();
 }
 
 bool CDivFixppCore::openTarget(const QString& targetPath)
@@ -399,7 +405,7 @@ bool CDivFixppCore::repair()
     std::int64_t length = m_outPos;
     for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_fileLength;) {
         const std::int64_t n = std::min(kMaxRun, m_fileLength - from);
-        if (!copyRange(from, length, n))
+        if (!copyRange(*m_pSource, from, length, n))
             return false;
         from += n;
         length += n;
@@ -530,18 +536,18 @@ bool CDivFixppCore::flushRun()
     if (m_runSize == 0)
         return true;
     // What the writer holds back lies before the run and goes out first.
-    const bool ok = m_writer->flush() && copyRange(m_runFrom, m_runTo, m_runSize);
+    const bool ok = m_writer->flush() && copyRange(*m_pSource, m_runFrom, m_runTo, m_runSize);
     m_runSize = 0;
     return ok;
 }
 
-bool CDivFixppCore::copyRange(std::int64_t from, std::int64_t to, std::int64_t size)
+bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size)
 {
     if (m_kernelCopyWorks) {
-        const std::int64_t n = m_pSource->copyTo(*m_pTarget, from, to, size);
+        const std::int64_t n = source.copyTo(*m_pTarget, from, to, size);
         if (n == size)
             return true;
-        const int e = m_pSource->lastError();
+        const int e = source.lastError();
         if (n != -1 || (e != ENOSYS && e != EXDEV && e != EOPNOTSUPP && e != EINVAL))
             return false;
         m_kernelCopyWorks = false;
@@ -549,7 +555,7 @@ bool CDivFixppCore::copyRange(std::int64_t from, std::int64_t to, std::int64_t s
     char* buf = buffer();
     for (std::int64_t done = 0; done < size;) {
         const std::int64_t n = std::min<std::int64_t>(kBufferSize, size - done);
-        if (m_pSource->readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
+        if (source.readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
             return false;
         done += n;
     }
@@ -668,27 +674,26 @@ bool CDivFixppCore::copyIntactChunks()
     // Everything before m_outPos is in the target before the copy lands behind it.
     bool ok = flushRun() && m_writer->flush();
     const std::int64_t shift = m_inPos - m_outPos;
-    std::int64_t copied = m_inPos;  // source bytes before this are in the target, shift earlier
-    std::int64_t step = kFirstCopyStep;
+    RandomAccessFile& source = m_copyAheadThreaded ? *m_pCopySource : *m_pSource;
+    // Not past the end the movi list gives itself, where it gives a plausible one: the indexes behind
+    // it would be copied for nothing.
+    CopyAhead ahead(
+        [this, &source, shift](std::int64_t from, std::int64_t size) {
+            return copyRange(source, from, from - shift, size);
+        },
+        m_inPos, m_moviEnd > m_inPos ? m_moviEnd : m_sourceLength, m_copyAheadThreaded);
+    // Pad bytes that the copy brought along but the target must hold as zero, set once it is done.
+    std::vector<std::int64_t> padsToClear;
     while (ok) {
         const std::int64_t size = le32(p + 4);
         const std::int64_t end = m_inPos + 8 + size;
         // The chunk, its pad byte and the next header are copied before that header is read, so
         // the header comes from pages the copy has just brought in.
         const std::int64_t need = std::min(end + 1 + kHeaderView, m_sourceLength);
-        if (need > copied) {
-            // Not past the end the movi list gives itself, where it gives a plausible one: the
-            // indexes behind it would be copied for nothing.
-            const std::int64_t limit = m_moviEnd > copied ? m_moviEnd : m_sourceLength;
-            const std::int64_t n = std::max(need - copied, std::min(step, limit - copied));
-            if (!copyRange(copied, copied - shift, n)) {
-                ok = false;
-                break;
-            }
-            copied += n;
-            step = std::min(step * 2, kLastCopyStep);
-        }
-        if (!indexChunk(p, size)) {
+        CopyAhead::State state;
+        while ((state = ahead.request(need, kPumpInterval)) == CopyAhead::State::Pending)
+            pump();
+        if (state == CopyAhead::State::Failed || !indexChunk(p, size)) {
             ok = false;
             break;
         }
@@ -696,13 +701,13 @@ bool CDivFixppCore::copyIntactChunks()
         m_outPos = end - shift;
         m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
         if (m_inPos & 1) {
-            // The source's pad byte came along with the copy; the target holds a zero there.
             const char* pad = m_window->view(m_inPos, 1);
-            const char zero = 0;
-            if (!pad || (*pad != 0 && !m_pTarget->writeAt(m_outPos, &zero, 1))) {
+            if (!pad) {
                 ok = false;
                 break;
             }
+            if (*pad != 0)
+                padsToClear.push_back(m_outPos);
             ++m_inPos;
             ++m_outPos;
         }
@@ -718,8 +723,13 @@ bool CDivFixppCore::copyIntactChunks()
             break;
     }
     // What was copied past the last chunk taken is cut off again; the walk goes on from there.
+    const std::int64_t copied = ahead.stop();
+    ok = ok && copied >= 0;
     if (ok && copied - shift > m_outPos)
         ok = m_pTarget->truncate(m_outPos);
+    const char zero = 0;
+    for (const std::int64_t at : padsToClear)
+        ok = ok && m_pTarget->writeAt(at, &zero, 1);
     ok = ok && m_writer->skipTo(m_outPos);
     if (!ok)
         m_ioFailed = true;

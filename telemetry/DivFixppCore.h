@@ -71,6 +71,9 @@ protected:
 
     std::unique_ptr<RandomAccessFile> m_pSource;
     std::unique_ptr<RandomAccessFile> m_pTarget;
+    // The source again, for the copy ahead of the walk on a thread of its own.
+    std::unique_ptr<RandomAccessFile> m_pCopySource;
+    bool m_copyAheadThreaded = false;
 
     BYTE m_avih[56] = {};
     std::int64_t m_avihPos = -1;
@@ -127,7 +130,7 @@ private:
     // Chunks kept verbatim are gathered into runs of adjacent source bytes and copied run by run.
     bool addRun(std::int64_t from, std::int64_t to, std::int64_t size);
     bool flushRun();
-    bool copyRange(std::int64_t from, std::int64_t to, std::int64_t size);
+    bool copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size);
 
     std::unique_ptr<SourceWindow> m_window;
     std::unique_ptr<TargetWriter> m_writer;

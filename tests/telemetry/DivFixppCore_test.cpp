@@ -668,6 +668,12 @@ TEST(DivFixppCore, FailedWriteReturnsFalseAndRemovesTheTarget)
     AviBuilder b = mjpgWithAudio(200);
     const QString src = dir.write("big.avi", b.build());
     const QString existing = dir.write("old_fix.avi", QByteArray(10, 'o'));
+    // Chunks enough that the copy ahead of the walk goes on on a thread of its own when it fails.
+    AviBuilder large;
+    large.video("MJPG").withIndex(false);
+    for (int i = 0; i < 60; ++i)
+        large.chunk("00dc", frame(i, 150001));
+    const QString largeSrc = dir.write("large.avi", large.build());
 
     // A file-size limit makes writes fail the way a full card does.
     struct rlimit saved;
@@ -678,13 +684,16 @@ TEST(DivFixppCore, FailedWriteReturnsFalseAndRemovesTheTarget)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
     const RepairOutcome fresh = runRepair(src, dir.file("new_fix.avi"));
     const RepairOutcome replaced = runRepair(src, existing);
+    low.rlim_cur = 4 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    const RepairOutcome ahead = runRepair(largeSrc, dir.file("large_fix.avi"));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(fresh.result);
-    EXPECT_FALSE(fresh.targetExists);
-    EXPECT_FALSE(replaced.result);
-    EXPECT_FALSE(replaced.targetExists);
+    for (const RepairOutcome* r : {&fresh, &replaced, &ahead}) {
+        EXPECT_FALSE(r->result);
+        EXPECT_FALSE(r->targetExists);
+    }
 }
 
 TEST(DivFixppCore, FullIndexEndsTheCopyCleanly)
