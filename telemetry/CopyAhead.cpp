@@ -3,9 +3,23 @@
 #include <algorithm>
 #include <utility>
 
-CopyAhead::CopyAhead(CopyFunction copy, std::int64_t from, std::int64_t limit, bool threaded)
-    : m_copy(std::move(copy)), m_limit(limit), m_threaded(threaded), m_from(from), m_copied(from), m_wanted(from)
+CopyAhead::CopyAhead(CopyFunction copy, std::int64_t from, std::int64_t limit, std::int64_t shift,
+                     bool threaded)
+    : m_copy(std::move(copy)),
+      m_limit(limit),
+      m_shift(shift),
+      m_threaded(threaded),
+      m_from(from),
+      m_copied(from),
+      m_wanted(from)
 {
+}
+
+std::int64_t CopyAhead::aligned(std::int64_t pos, std::int64_t asked) const
+{
+    const std::int64_t rest = ((pos - m_shift) % kAlign + kAlign) % kAlign;
+    const std::int64_t up = rest == 0 ? pos : pos + kAlign - rest;
+    return std::max(pos, std::min(up, std::max(m_limit, asked)));
 }
 
 CopyAhead::~CopyAhead()
@@ -19,7 +33,8 @@ CopyAhead::State CopyAhead::request(std::int64_t pos, std::chrono::milliseconds 
     if (!m_thread.joinable()) {
         // On the caller's thread: what is asked for, and at least the next piece up to the limit.
         while (!m_failed && m_copied < pos) {
-            const std::int64_t n = std::max(pos - m_copied, std::min(m_piece, m_limit - m_copied));
+            const std::int64_t n =
+                aligned(std::max(pos, m_copied + std::min(m_piece, m_limit - m_copied)), pos) - m_copied;
             if (!m_copy(m_copied, n)) {
                 m_failed = true;
                 break;
@@ -65,7 +80,7 @@ void CopyAhead::run()
             continue;
         }
         const std::int64_t from = m_copied;
-        const std::int64_t n = std::min(m_piece, goal - from);
+        const std::int64_t n = aligned(std::min(from + m_piece, goal), goal) - from;
         lock.unlock();
         const bool ok = m_copy(from, n);
         lock.lock();

@@ -4,7 +4,9 @@
 // (and so in the page cache). A long stretch is copied on a thread of its own, so that the disk
 // streams on while the walk reads headers, as a plain copy would; a short one is copied by the
 // caller as it asks, which costs no thread. Pieces grow from a small first one, so little is copied
-// for nothing where the walk stops soon.
+// for nothing where the walk stops soon, and end on 64 KiB boundaries of the target: the kernel then
+// fills the target's page cache in large pieces, as a copy of a whole file does (unaligned pieces cost
+// a sixth more time in the kernel).
 
 #include <chrono>
 #include <condition_variable>
@@ -20,12 +22,14 @@ public:
     enum class State { Copied, Pending, Failed };
 
     static constexpr std::int64_t kFirstPiece = 64 << 10;
+    static constexpr std::int64_t kAlign = 64 << 10;
     static constexpr std::int64_t kLastPiece = 8 << 20;
     // A stretch copied this far by the caller goes on on a thread.
     static constexpr std::int64_t kThreadAfter = 2 << 20;
 
-    // Copies from `from` towards limit; threaded false keeps every copy on the caller's thread.
-    CopyAhead(CopyFunction copy, std::int64_t from, std::int64_t limit, bool threaded);
+    // Copies from `from` towards limit, source byte s going to target byte s - shift; threaded false
+    // keeps every copy on the caller's thread.
+    CopyAhead(CopyFunction copy, std::int64_t from, std::int64_t limit, std::int64_t shift, bool threaded);
     ~CopyAhead();
     CopyAhead(const CopyAhead&) = delete;
     CopyAhead& operator=(const CopyAhead&) = delete;
@@ -38,9 +42,12 @@ public:
 
 private:
     void run();
+    // pos moved up to the next boundary in the target, but not past the limit or what is asked for.
+    std::int64_t aligned(std::int64_t pos, std::int64_t asked) const;
 
     CopyFunction m_copy;
     const std::int64_t m_limit;
+    const std::int64_t m_shift;
     const bool m_threaded;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -676,20 +676,24 @@ bool CDivFixppCore::copyIntactChunks()
     const std::int64_t shift = m_inPos - m_outPos;
     RandomAccessFile& source = m_copyAheadThreaded ? *m_pCopySource : *m_pSource;
     // Not past the end the movi list gives itself, where it gives a plausible one: the indexes behind
-    // it would be copied for nothing.
+    // it would be copied for nothing. The first stretch is copied from the start of the file (the
+    // header is in the target as it stands), so that the copy lies on the same boundaries as the file.
     CopyAhead ahead(
         [this, &source, shift](std::int64_t from, std::int64_t size) {
             return copyRange(source, from, from - shift, size);
         },
-        m_inPos, m_moviEnd > m_inPos ? m_moviEnd : m_sourceLength, m_copyAheadThreaded);
+        m_inPos == m_moviStart + 4 && shift == 0 ? 0 : m_inPos,
+        m_moviEnd > m_inPos ? m_moviEnd : m_sourceLength, shift, m_copyAheadThreaded);
     // Pad bytes that the copy brought along but the target must hold as zero, set once it is done.
     std::vector<std::int64_t> padsToClear;
     while (ok) {
         const std::int64_t size = le32(p + 4);
         const std::int64_t end = m_inPos + 8 + size;
-        // The chunk, its pad byte and the next header are copied before that header is read, so
-        // the header comes from pages the copy has just brought in.
-        const std::int64_t need = std::min(end + 1 + kHeaderView, m_sourceLength);
+        // The chunk, its pad byte and all the window reads for the next header are copied before
+        // that header is read, so the header comes from pages the copy has just brought in and the
+        // walk never reads from the disk itself.
+        const std::int64_t need = std::min(
+            end + 1 + std::max(kHeaderView, SourceWindow::kPage) + SourceWindow::kAlign, m_sourceLength);
         CopyAhead::State state;
         while ((state = ahead.request(need, kPumpInterval)) == CopyAhead::State::Pending)
             pump();

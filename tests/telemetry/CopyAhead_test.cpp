@@ -48,11 +48,12 @@ CopyAhead::State requestWaiting(CopyAhead& ahead, std::int64_t pos)
 
 TEST(CopyAhead, CopiesInOrderOnTheCallersThreadOrItsOwn)
 {
-    constexpr std::int64_t start = 1000, limit = start + (40 << 20);
+    // Source bytes from 1000 on go to the target from 300 on.
+    constexpr std::int64_t start = 1000, shift = 700, limit = start + (40 << 20) + 5;
     for (const bool threaded : {false, true}) {
         SCOPED_TRACE(threaded);
         Recorder recorder;
-        CopyAhead ahead(recorder.function(), start, limit, threaded);
+        CopyAhead ahead(recorder.function(), start, limit, shift, threaded);
         // A walk asking for its chunks one by one, then for bytes past the limit.
         for (std::int64_t pos = start + 100; pos < limit; pos += 150001) {
             ASSERT_EQ(requestWaiting(ahead, pos), CopyAhead::State::Copied);
@@ -63,13 +64,17 @@ TEST(CopyAhead, CopiesInOrderOnTheCallersThreadOrItsOwn)
         const std::int64_t end = ahead.stop();
         EXPECT_GE(end, limit + 77);
         EXPECT_EQ(recorder.contiguousEnd(start), end);
+        // Every piece ends on a boundary of the target but at the limit and past it.
+        for (const auto& [from, size] : recorder.pieces)
+            if (from + size < limit)
+                EXPECT_EQ((from + size - shift) % CopyAhead::kAlign, 0) << from << " " << size;
     }
 }
 
 TEST(CopyAhead, FirstPieceIsSmallAndStopEndsTheCopy)
 {
     Recorder recorder;
-    CopyAhead ahead(recorder.function(), 0, std::int64_t(1) << 40, true);
+    CopyAhead ahead(recorder.function(), 0, std::int64_t(1) << 40, 0, true);
     ASSERT_EQ(requestWaiting(ahead, 10), CopyAhead::State::Copied);
     EXPECT_EQ(recorder.contiguousEnd(0), CopyAhead::kFirstPiece);
     ASSERT_EQ(requestWaiting(ahead, 3 << 20), CopyAhead::State::Copied);
@@ -87,7 +92,7 @@ TEST(CopyAhead, FailureIsReported)
         SCOPED_TRACE(failAt);
         Recorder recorder;
         recorder.failAt = failAt;
-        CopyAhead ahead(recorder.function(), 0, 64 << 20, true);
+        CopyAhead ahead(recorder.function(), 0, 64 << 20, 0, true);
         CopyAhead::State state = CopyAhead::State::Copied;
         for (std::int64_t pos = 100; pos < (64 << 20) && state == CopyAhead::State::Copied; pos += 100000)
             state = requestWaiting(ahead, pos);
