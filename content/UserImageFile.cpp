@@ -170,8 +170,9 @@ BOOL WriteUserImages(const UserImageSlots& images, int count, const QString& pat
     if (hadOld && (old.error() != QFileDevice::NoError || oldBytes.size() != old.size()))
         return refuse(reason, target, QStringLiteral("the old file cannot be read back"));
     old.close();
-    AtomicFile pictures(target);
-    AtomicFile flagFile(flagTarget);
+    // Both files stay on the card: a "Setup" folder that is a link leading away is refused.
+    AtomicFile pictures(target, cardOfSetupFile(target));
+    AtomicFile flagFile(flagTarget, cardOfSetupFile(flagTarget));
     if (!pictures.open() || !pictures.write(bytes) || !pictures.flush())
         return refuse(reason, target, pictures.errorString());
     if (!flagFile.open() || !flagFile.write(flags) || !flagFile.flush())

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/CardPaths.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -212,7 +214,7 @@ void syncFolderOf(const QString& path)
 
 // A link at the target is replaced itself, never written through: a folder copied from another
 // system may hold links to anywhere, and a save must change nothing outside the folder it was made in.
-AtomicFile::AtomicFile(const QString& target) : m_target(target) {}
+AtomicFile::AtomicFile(const QString& target, const QString& within) : m_target(target), m_within(within) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -237,6 +239,8 @@ bool AtomicFile::open()
     const QString folder = info.absolutePath();
     if (const int error = injected(Step::Create))
         return fail(error);
+    if (!m_within.isEmpty() && !liesInside(folder, m_within))
+        return fail(ELOOP);
     removeStaleTemporaries(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = folder + QLatin1Char('/') +
@@ -350,9 +354,14 @@ QString AtomicFile::errorString() const
     return m_error ? errorText(m_error) : QString();
 }
 
-AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes)
+QString cardOfSetupFile(const QString& path)
 {
-    AtomicFile file(target);
+    return QFileInfo(QFileInfo(path).absolutePath()).absolutePath();
+}
+
+AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes, const QString& within)
+{
+    AtomicFile file(target, within);
     if (!file.open() || !file.write(bytes) || !file.commit())
         return failure(target, file.error());
     return success();

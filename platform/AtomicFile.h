@@ -20,7 +20,9 @@ public:
     // Whether commit may take the place of a file already at the target.
     enum class Replace { Allowed, Never };
 
-    explicit AtomicFile(const QString& target);
+    // within, when given, is the folder the write must stay in (the card): a target whose folder is
+    // reached through a link leaving it is refused with ELOOP, as the system refuses to follow a link.
+    explicit AtomicFile(const QString& target, const QString& within = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -49,6 +51,7 @@ private:
     bool fail(int error);
 
     QString m_target;
+    QString m_within;
     QString m_temporary;
     int m_fd = -1;
     int m_error = 0;
@@ -68,8 +71,12 @@ struct AtomicFileResult {
     explicit operator bool() const { return ok; }
 };
 
-// Replaces (or creates) target with bytes.
-AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes);
+// Replaces (or creates) target with bytes; within as for AtomicFile.
+AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes,
+                                     const QString& within = {});
+// The card a file of its "Setup" folder belongs to (the folder above the file's folder): the folder
+// a write of a settings, LED or picture file must stay in.
+QString cardOfSetupFile(const QString& path);
 // Copies source to target, keeping the source's modification time. Only a regular file is copied: a
 // pipe or device is refused without being waited on.
 AtomicFileResult copyFileAtomically(const QString& source, const QString& target,

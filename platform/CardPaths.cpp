@@ -28,6 +28,8 @@ bool liesInside(const QString& path, const QString& folder)
     QString base = QFileInfo(folder).canonicalFilePath();
     if (real.isEmpty() || base.isEmpty())
         return false;
+    if (real == base)
+        return true;
     if (!base.endsWith(QLatin1Char('/')))
         base += QLatin1Char('/');
     return real.startsWith(base);

@@ -5,6 +5,7 @@
 #include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
+#include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
 #include "platform/RegularFile.h"
 #include "settings/StructSetup.h"
@@ -12,6 +13,7 @@
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -63,7 +65,9 @@ InPlaceWrite writeRecordInPlace(const QString& path, const QByteArray& bytes)
         return result;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (!liesInside(QFileInfo(path).absolutePath(), cardOfSetupFile(path))) {
+        result.error = ELOOP;
+    } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         result.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     } else if (st.st_size > bytes.size()) {
         QByteArray old(bytes.size(), Qt::Uninitialized);
@@ -228,7 +232,8 @@ SetupFileResult ReadSetupFile(const QString& path, int code, BYTE* record, const
 SetupFileResult WriteSetupBytes(const QString& path, const QByteArray& bytes)
 {
     // A partial temporary file must never replace the card's file.
-    const AtomicFileResult written = writeFileAtomically(path, bytes);
+    // The settings file's folder stays on its card: a "Setup" that is a link leading away is refused.
+    const AtomicFileResult written = writeFileAtomically(path, bytes, cardOfSetupFile(path));
     if (!written)
         return failure(path, qt_error_string(written.error));
     SetupFileResult result;

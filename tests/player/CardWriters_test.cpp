@@ -1,7 +1,7 @@
 // Every writer of the card's files and of the copies the player makes, with a symbolic link in the
 // file's place: a folder opened from another system (a copied card, a backup) may hold links to
 // anywhere. Whatever the link names, outside the card, on it, or nothing, stays as it was; the new
-// file takes the link's place.
+// file takes the link's place. A "Setup" folder that is a link leading away is not written at all.
 
 #include "common/DeviceIdentification.h"
 #include "common/FileFunctions.h"
@@ -95,6 +95,19 @@ TEST(CardWriters, ALinkInTheFilesPlaceIsReplacedAndWhatItNamesStays)
             EXPECT_FALSE(QFileInfo(path).isSymLink());
             EXPECT_TRUE(QFileInfo(path).isFile());
         }
+        // The card's "Setup" folder itself a link leading away: the device's files are not written
+        // there.
+        if (!QByteArray(w.file).startsWith("Setup/"))
+            continue;
+        SCOPED_TRACE(testing::Message() << w.what << ", Setup folder a link outside");
+        kcvtest::TempDir outside, cardDir;
+        const QString card = cardDir.path() + "/";
+        g_CardRoot = card;
+        outside.write("Setup/" + QFileInfo(w.file).fileName(), "the user's file");
+        ASSERT_TRUE(QFile::link(outside.file("Setup"), card + "Setup"));
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(outside.path());
+        EXPECT_FALSE(w.write(card, card + w.file));
+        EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(outside.path())), QString());
     }
 }
 
