@@ -1,6 +1,7 @@
 #include "platform/ProfileText.h"
 
 #include "platform/AnsiCodec.h"
+#include "platform/StateReset.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QStringConverter>
@@ -12,6 +13,8 @@ ProfileText::ReadHook& readHook()
     static ProfileText::ReadHook hook;
     return hook;
 }
+
+const StateReset resetHook([] { readHook() = {}; });
 
 bool isBlank(QChar c)
 {
@@ -78,7 +81,8 @@ KeyLine keyLine(const QString& line)
     const qsizetype eq = line.indexOf(u'=');
     if (eq < 0)
         return {ProfileText::trimmed(line), std::nullopt};
-    return {ProfileText::trimmed(QStringView(line).left(eq)), ProfileText::trimmed(QStringView(line).mid(eq + 1))};
+    return {ProfileText::trimmed(QStringView(line).left(eq)),
+            ProfileText::trimmed(QStringView(line).mid(eq + 1))};
 }
 
 QString unquoted(const QString& value)

@@ -21,7 +21,8 @@ std::optional<QString> walked(const ProfileText& text, const QString& section, c
     if (eq < 0)
         return std::nullopt;
     QString value = ProfileText::trimmed(QStringView(entry).mid(eq + 1));
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') &&
+        value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return value;
 }
@@ -36,12 +37,15 @@ TEST(ProfileText, TheIndexFindsTheSectionTheWalkFinds)
         "[item0]\nk=first\n"
         "[ITEM0]\nk=second copy\n"
         "[ item1 ]\nk=blanks\n"
-        "[\xE2\x84\xAA" "elvin]\nk=kelvin sign\n"  // U+212A folds to 'k'
+        "[\xE2\x84\xAA"
+        "elvin]\nk=kelvin sign\n"  // U+212A folds to 'k'
         "[kelvin]\nk=later ascii\n"
-        "[\xC5\xBF" "ection]\nk=long s\n"  // U+017F folds to 's'
+        "[\xC5\xBF"
+        "ection]\nk=long s\n"                                          // U+017F folds to 's'
         "[\xCE\xA3\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1]\nk=sigma upper\n"  // "Σιγμα"
         "[\xCF\x83\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1]\nk=sigma lower\n"
-        "[\xC3\x9F" "]\nk=sharp s\n"
+        "[\xC3\x9F"
+        "]\nk=sharp s\n"
         "[ss]\nk=two s\n"
         "[a]b]\nk=bracket inside\n"
         "[]\nk=empty name\n"
@@ -50,11 +54,30 @@ TEST(ProfileText, TheIndexFindsTheSectionTheWalkFinds)
         "[Dup]\nother=1\n[dup]\nk=only in the second\n");
     ProfileText profile;
     ASSERT_TRUE(profile.load(dir.write("a.ini", text.toUtf8().prepend("\xEF\xBB\xBF")), 1));
-    const QStringList sections = {
-        "item0", "Item0", "item1", "kelvin", "KELVIN", QString::fromUtf8("\xE2\x84\xAA" "ELVIN"),
-        "section", "SECTION", QString::fromUtf8("\xC5\xBF" "ection"), QString::fromUtf8("\xCF\x83\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1"),
-        QString::fromUtf8("\xCF\x82\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1"), QString::fromUtf8("\xC3\x9F"), "SS",
-        QString::fromUtf8("\xE1\xBA\x9E"), "a]b", "a", "", "open", "dotless i", "DOTLESS I", "dup", "missing"};
+    const QStringList sections = {"item0",
+                                  "Item0",
+                                  "item1",
+                                  "kelvin",
+                                  "KELVIN",
+                                  QString::fromUtf8("\xE2\x84\xAA"
+                                                    "ELVIN"),
+                                  "section",
+                                  "SECTION",
+                                  QString::fromUtf8("\xC5\xBF"
+                                                    "ection"),
+                                  QString::fromUtf8("\xCF\x83\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1"),
+                                  QString::fromUtf8("\xCF\x82\xCE\xB9\xCE\xB3\xCE\xBC\xCE\xB1"),
+                                  QString::fromUtf8("\xC3\x9F"),
+                                  "SS",
+                                  QString::fromUtf8("\xE1\xBA\x9E"),
+                                  "a]b",
+                                  "a",
+                                  "",
+                                  "open",
+                                  "dotless i",
+                                  "DOTLESS I",
+                                  "dup",
+                                  "missing"};
     for (const QString& section : sections)
         for (const QString& key : {QString("k"), QString("K"), QString("other")})
             EXPECT_EQ(profile.value(section, key), walked(profile, section, key))
