@@ -54,11 +54,21 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
                 qUtf8Printable(remoteName));
         return FALSE;
     }
+    if (m_deadline.hasExpired()) {
+        qCDebug(lcUpdateCheck, "DownloadFile -- %s not asked for: the check's time is up",
+                qUtf8Printable(remoteName));
+        return FALSE;
+    }
     QFile::remove(localPath);
     qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
 
-    const UrlDownloadRequest request = ServerDownloadRequest(m_strBaseUrl + remoteName, localPath, false,
-                                                             downloadLimits(kind, m_nTimeoutMs));
+    DownloadLimits limits = downloadLimits(kind, m_nTimeoutMs);
+    if (!m_deadline.isForever()) {
+        const int left = int(qMax<qint64>(1, m_deadline.remainingTime()));
+        limits.totalMs = limits.totalMs > 0 ? qMin(limits.totalMs, left) : left;
+    }
+    const UrlDownloadRequest request =
+        ServerDownloadRequest(m_strBaseUrl + remoteName, localPath, false, limits);
     qCDebug(lcUpdateCheck, "DownloadFile -- BEGIN %s", qUtf8Printable(urlForTrace(request.url)));
     const HRESULT hr = RunServerDownload(request, &m_callback);
     qCDebug(lcUpdateCheck, "DownloadFile -- END(%s)", SUCCEEDED(hr) ? "OK" : "NOT OK");
