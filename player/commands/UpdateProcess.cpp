@@ -62,13 +62,8 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
     QFile::remove(localPath);
     qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
 
-    DownloadLimits limits = downloadLimits(kind, m_nTimeoutMs);
-    if (!m_deadline.isForever()) {
-        const int left = int(qMax<qint64>(1, m_deadline.remainingTime()));
-        limits.totalMs = limits.totalMs > 0 ? qMin(limits.totalMs, left) : left;
-    }
-    const UrlDownloadRequest request =
-        ServerDownloadRequest(m_strBaseUrl + remoteName, localPath, false, limits);
+    const UrlDownloadRequest request = ServerDownloadRequest(
+        m_strBaseUrl + remoteName, localPath, false, ServerDownloadLimits(kind, m_nTimeoutMs, m_deadline));
     qCDebug(lcUpdateCheck, "DownloadFile -- BEGIN %s", qUtf8Printable(urlForTrace(request.url)));
     const HRESULT hr = RunServerDownload(request, &m_callback);
     qCDebug(lcUpdateCheck, "DownloadFile -- END(%s)", SUCCEEDED(hr) ? "OK" : "NOT OK");
