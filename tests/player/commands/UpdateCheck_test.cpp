@@ -146,6 +146,18 @@ protected:
 
     UpdateProcessResult run(BOOL atStartup) { return UpdateProcess(atStartup, view, setup); }
 
+    // A new start: the program state as at start-up, and the programs' folder holding only the update
+    // program and its "updater.ini".
+    void startAfresh(const QByteArray& program, const QByteArray& ini)
+    {
+        ResetProgramState();
+        g_CountryCode = 1;
+        QDir(programDir.path()).removeRecursively();
+        QDir().mkpath(programDir.path());
+        programDir.write("KCV Updater", program);
+        programDir.write("updater.ini", ini);
+    }
+
     QStringList programFiles() const
     {
         return QDir(programDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -368,14 +380,9 @@ TEST_F(UpdateCheckTest, ReplacesTheUpdateProgramOnlyWithAVerifiedDownload)
     setup.timeoutMs = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProgramState();
-        g_CountryCode = 1;
-        QDir(programDir.path()).removeRecursively();
-        QDir().mkpath(programDir.path());
-        programDir.write("KCV Updater", oldProgram);
+        startAfresh(oldProgram, ini);
         QFile::setPermissions(programPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QFile::Permissions oldPermissions = QFile::permissions(programPath);
-        programDir.write("updater.ini", ini);
         server.clearRequests();
         server.setBody(kListPath, versionList({{"Updater", "1.4.0", sha1Of("older")},
                                                {"Updater", "2.0.0", c.listedSha1, "KCV Updater_"}}));
@@ -523,12 +530,7 @@ TEST_F(UpdateCheckTest, AStartUpCheckEndsWithinItsDeadlineAndTheFileComesAtTheNe
     setup.deadlineMs = 1500;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProgramState();
-        g_CountryCode = 1;
-        QDir(programDir.path()).removeRecursively();
-        QDir().mkpath(programDir.path());
-        programDir.write("KCV Updater", oldProgram);
-        programDir.write("updater.ini", ini);
+        startAfresh(oldProgram, ini);
         QDir(cardDir.path()).removeRecursively();
         insertCard(c.byte19, 1, 0, 0);
         server.clearRequests();
