@@ -288,6 +288,8 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
 
     QTimer deadline;
     deadline.setSingleShot(true);
+    // Never before its time: a deadline shared by several downloads has passed when this one ends.
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [&] { stopWith(Stop::Overdue); });
     if (limits.totalMs > 0)
         deadline.start(limits.totalMs);
