@@ -142,6 +142,10 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
         list->SetGridLines(true);
         list->DeleteAllItems();
         list->m_nColumn0Width = firstWidth;
+        // The window's own keys drive the lists; Tab would only move an unmarked focus about, cell by
+        // cell, so the lists take the focus from a click or from the window alone.
+        list->setFocusPolicy(Qt::ClickFocus);
+        list->setTabKeyNavigation(false);
         int used = 0;
         int column = 0;
         for (const auto& [text, width] : cols) {
