@@ -37,6 +37,9 @@ CKestrovaCarvaultPCPlayerDlg::CKestrovaCarvaultPCPlayerDlg(const PlayerServices&
     SetSkinPalette();
     m_nCaptionStyle = FCS_SYSBOXES;
     m_bResizable = TRUE;
+    // The program's one window is an ordinary top-level window to the desktop (a dialog-type window
+    // gets no maximise and no snapping from most window managers); it draws its own caption.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Kestrova Carvault PC Player"));
     setWindowIcon(m_hIcon);
     m_bControlsReady = FALSE;
