@@ -450,10 +450,19 @@ std::int64_t CDivFixppCore::trailerFromRiffSize(std::int64_t riffSize)
     return at;
 }
 
-bool CDivFixppCore::isTelemetryAt(std::int64_t pos)
+bool CDivFixppCore::isTelemetryAt(const char* window, std::int64_t length, std::int64_t windowPos,
+                                  std::int64_t pos)
 {
+    // Block headers inside the window are read from it, others from the file.
+    const auto header = [&](std::int64_t at, char* out) {
+        if (at >= windowPos && at + 8 <= windowPos + length) {
+            std::memcpy(out, window + (at - windowPos), 8);
+            return true;
+        }
+        return m_pSource->readAt(at, out, 8) == 8;
+    };
     char head[8];
-    if (m_pSource->readAt(pos, head, 8) != 8 || !tagIs(head, "SENS"))
+    if (!header(pos, head) || !tagIs(head, "SENS"))
         return false;
     const std::int64_t sensors = le32(head + 4);
     if (sensors < 0 || sensors > m_fileLength - (pos + 8))
@@ -462,20 +471,21 @@ bool CDivFixppCore::isTelemetryAt(std::int64_t pos)
     const std::int64_t gps = pos + 8 + sensors;
     if (m_fileLength - gps < 8)
         return true;
-    if (m_pSource->readAt(gps, head, 8) != 8 || !tagIs(head, "GPSI"))
+    if (!header(gps, head) || !tagIs(head, "GPSI"))
         return false;
     const std::int64_t records = le32(head + 4);
     return records >= 0 && records <= m_fileLength - (gps + 8);
 }
 
-std::int64_t CDivFixppCore::findTelemetry(const char* window, std::int64_t length, std::int64_t pos)
+std::int64_t CDivFixppCore::findTelemetry(const char* window, std::int64_t length, std::int64_t searched,
+                                          std::int64_t pos)
 {
-    for (std::int64_t k = 0; k + 4 <= length;) {
-        const void* hit = memmem(window + k, size_t(length - k), "SENS", 4);
+    for (std::int64_t k = 0; k + 4 <= searched;) {
+        const void* hit = memmem(window + k, size_t(searched - k), "SENS", 4);
         if (!hit)
             return -1;
         k = static_cast<const char*>(hit) - window;
-        if (isTelemetryAt(pos + k))
+        if (isTelemetryAt(window, length, pos, pos + k))
             return k;
         ++k;
     }
@@ -497,7 +507,7 @@ std::int64_t CDivFixppCore::searchTrailer(std::int64_t from)
             m_ioFailed = true;
             return -1;
         }
-        const std::int64_t k = findTelemetry(window, n, from);
+        const std::int64_t k = findTelemetry(window, n, n, from);
         if (k >= 0)
             return from + k;
         if (from + n >= m_fileLength)
@@ -585,7 +595,7 @@ void CDivFixppCore::resynchronise()
         const std::int64_t k = FindChunk(window, n, true);
         // Telemetry blocks before the next key frame end the walk: what lies behind them is no movi.
         if (m_trailerFrom < 0) {
-            const std::int64_t t = findTelemetry(window, k >= 0 ? k + 3 : n, m_inPos);
+            const std::int64_t t = findTelemetry(window, n, k >= 0 ? k + 3 : n, m_inPos);
             if (t >= 0) {
                 stopAtTrailer(m_inPos + t);
                 return;

@@ -117,10 +117,13 @@ private:
     bool copyHeader(std::int64_t length);
     // Where the telemetry blocks start when the RIFF size points at them inside the file, or -1.
     std::int64_t trailerFromRiffSize(std::int64_t riffSize);
-    // Whether a "SENS" block, then a "GPSI" block or the end of the file, lie at pos.
-    bool isTelemetryAt(std::int64_t pos);
-    // Offset of the first telemetry blocks in window[0, length) (window holding the source from pos).
-    std::int64_t findTelemetry(const char* window, std::int64_t length, std::int64_t pos);
+    // Whether a "SENS" block, then a "GPSI" block or the end of the file, lie at pos; window holds
+    // length bytes of the source from windowPos.
+    bool isTelemetryAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t pos);
+    // Offset of the first telemetry blocks whose tag lies in window[0, searched); window holds length
+    // bytes of the source from pos.
+    std::int64_t findTelemetry(const char* window, std::int64_t length, std::int64_t searched,
+                               std::int64_t pos);
     // Ends the walk at pos, where telemetry blocks begin.
     void stopAtTrailer(std::int64_t pos);
     // The first telemetry blocks from `from` to the end of the file, or -1.
