@@ -198,7 +198,6 @@ void CDlgTabOption3::CreateRowControls()
     if (shown.dateRow != 0 && !m_pDateCtrl) {
         m_DeviceTime = InitialDeviceTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
         m_pDateCtrl = new CDateCtrl(this);
-        m_pDateCtrl->m_nCountryCode = g_CountryCode;
         m_pDateCtrl->Create(RowRect(shown.dateRow), this, m_DeviceTime);
     }
     if (shown.pathRow != 0) {

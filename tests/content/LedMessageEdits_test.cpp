@@ -1,6 +1,7 @@
 #include "content/LedMessageEdits.h"
 #include "content/LedGlyphSet.h"
 #include "platform/AnsiCodec.h"
+#include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,13 @@ QStringList names(const LedMessageTable& table)
 
 TEST(LedMessageEdits, RowTextsAndEditableRows)
 {
-    EXPECT_EQ(LedRowIndexText(0, 304, 1), "Default");
-    EXPECT_EQ(LedRowIndexText(1, 304, 82), QString::fromUtf8("기본"));
-    EXPECT_EQ(LedRowIndexText(2, 304, 1), "1");
-    EXPECT_EQ(LedRowIndexText(0, 305, 82), "1");
-    EXPECT_EQ(LedRowIndexText(19, 305, 1), "20");
+    setUiLanguage(UiLanguage::English);
+    EXPECT_EQ(LedRowIndexText(0, 304), "Default");
+    setUiLanguage(UiLanguage::Korean);
+    EXPECT_EQ(LedRowIndexText(1, 304), QString::fromUtf8("기본"));
+    EXPECT_EQ(LedRowIndexText(2, 304), "1");
+    EXPECT_EQ(LedRowIndexText(0, 305), "1");
+    EXPECT_EQ(LedRowIndexText(19, 305), "20");
     EXPECT_FALSE(LedRowEditable(-1, 305));
     EXPECT_FALSE(LedRowEditable(1, 304));
     EXPECT_TRUE(LedRowEditable(2, 304));
