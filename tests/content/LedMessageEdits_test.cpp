@@ -51,8 +51,8 @@ TEST(LedMessageEdits, NamesFitNineteenDeviceBytes)
     const QString tenSyllables = QString::fromUtf8("가나다라마바사아자차");
     EXPECT_EQ(LedFitName(tenSyllables, 82), tenSyllables.left(9));
     EXPECT_EQ(toAnsi(LedFitName(tenSyllables, 82), 82).size(), 18);
-    // Outside Korea the syllables have no single-byte form: each is one '?' byte.
-    EXPECT_EQ(LedFitName(tenSyllables, 1), tenSyllables);
+    // Outside Korea the syllables keep their Korean bytes, two each, rather than becoming '?'.
+    EXPECT_EQ(LedFitName(tenSyllables, 1), tenSyllables.left(9));
     EXPECT_EQ(LedFitName(QString(25, 'x'), 1), QString(19, 'x'));
     EXPECT_EQ(LedFitName("short", 82), "short");
 }

@@ -211,7 +211,7 @@ TEST(Dlgled, StartUpStates)
          {"Security LED 설정", "ORVIA BLACK", ""},
          2,
          1,
-         "Save"},
+         "저장"},
         {"some messages",
          304,
          1,
