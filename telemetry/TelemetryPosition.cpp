@@ -37,7 +37,8 @@ QString realText(const char* key, double v, bool positive)
 {
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
-    return rowLabel(key) + (positive ? QStringLiteral("+") : QString()) + QString::fromLatin1(buf, int(r.ptr - buf));
+    return rowLabel(key) + (positive ? QStringLiteral("+") : QString()) +
+           QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
 // The leading decimal integer of text, as atoi reads it.

@@ -329,7 +329,8 @@ TEST(FileFunctions, PerformanceWarning)
         {1, 64.0, UiLanguage::English, english},
         {4, 1.49, UiLanguage::English, english},
         {1, 1.0, UiLanguage::Korean, "컴퓨터 성능이 Full HD영상을 돌리는데 문제가 있을수 있습니다"},
-        {1, 1.0, UiLanguage::Japanese, "警告：このコンピューターではFull HD映像の再生に問題が生じることがあります"},
+        {1, 1.0, UiLanguage::Japanese,
+         "警告：このコンピューターではFull HD映像の再生に問題が生じることがあります"},
     };
     // The UI language chooses, whatever the country.
     g_CountryCode = 1;
