@@ -18,7 +18,10 @@ TEST(ButtonRow, CaptionsTakeTheRoomBeforeAnyShrinks)
         // Desired 60 + 70 + 90 = 220 > 200: each keeps what its caption needs at the readable size (or
         // its template, when its caption is shorter), and the 200 - 170 = 30 left go toward the rest.
         {"a short row shares what is left", {{60, 30, 25}, {45, 70, 60}, {50, 90, 80}}, 200, {48, 66, 86}},
-        {"a row too short for the readable sizes gives way in proportion", {{40, 80, 60}, {40, 80, 60}}, 60, {30, 30}},
+        {"a row too short for the readable sizes gives way in proportion",
+         {{40, 80, 60}, {40, 80, 60}},
+         60,
+         {30, 30}},
     };
     for (const Case& c : cases) {
         const std::vector<int> widths = FitButtonRow(c.buttons, c.room);
