@@ -378,6 +378,8 @@ TEST_P(TextFit, EveryOtherDialog)
         shown(dialog, "picture");
     }
     {
+        // A file without messages: the editor gives it its two default rows and opens a new one.
+        card.write("Setup/led.ksv", QByteArray("\0\x41\0", 3));
         CDlgled dialog;
         dialog.m_setupFolder = card.path() + "/Setup/";
         dialog.m_glyphFolder = QStringLiteral(KCV_BIN_DIR "/plugins/led/");
