@@ -246,8 +246,7 @@ int CSkinButton::CaptionWidth(int pixelSize) const
                !TextFitsBox(font, caption, SkinButtonTextRect(id, RECT{0, 0, w, h}, toggled, font, caption),
                             DT_CENTER | DT_VCENTER | DT_SINGLELINE))
             ++w;
-        // A little air between the caption and the outline.
-        needed = std::max(needed, w + 4);
+        needed = std::max(needed, w);
     }
     return needed;
 }

@@ -59,6 +59,7 @@ constexpr UINT T = ANCHOR_TOP, L = ANCHOR_LEFT, R = ANCHOR_RIGHT, B = ANCHOR_BOT
 const std::vector<int> kButtonRows[] = {{173, 176, 172, 141, 168, 186, 132},
                                         {169, 177, 134, 183, 140, 164, 137, 1188}};
 constexpr int kButtonRowsEnd = 270;
+constexpr int kCaptionAir = 4;
 
 }  // namespace
 
@@ -79,8 +80,12 @@ void CKestrovaCarvaultPCPlayerDlg::fitButtonRows()
         int room = end->geometry().left() - buttons.front()->geometry().left();
         for (size_t i = 0; i < buttons.size(); ++i) {
             const QRect r = buttons[i]->geometry();
-            rowSlots.push_back(
-                {r.width(), buttons[i]->CaptionWidth(), buttons[i]->CaptionWidth(kSmallestLabelFont)});
+            // A button that has to widen leaves a little air between its caption and its outline.
+            const auto wanted = [&](int needed) {
+                return needed <= r.width() ? needed : needed + kCaptionAir;
+            };
+            rowSlots.push_back({r.width(), wanted(buttons[i]->CaptionWidth()),
+                                wanted(buttons[i]->CaptionWidth(kSmallestLabelFont))});
             // The gap after each button, the last one before the value panel too.
             const int next = i + 1 < buttons.size() ? buttons[i + 1]->geometry().left()
                                                     : r.right() + 1 + (gaps.empty() ? 0 : gaps.front());
