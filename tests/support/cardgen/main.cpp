@@ -254,11 +254,24 @@ std::map<QString, Seeds> fuzzSeeds()
     const QByteArray flaggedAvi = AviBuilder(mjpeg).indexFlags(0x02).build();
     QByteArray indexCut = flaggedAvi.left(flaggedAvi.lastIndexOf("idx1") + 8 + 16 * 3 + 5);
     indexCut.replace(4, 4, QByteArray(4, '\0'));
+    // The same telemetry behind a damaged index: the tag garbled (the RIFF size still points at the
+    // blocks), the index header zeroed and the RIFF size with it, the index gone.
+    const qsizetype idx1 = builtAvi.lastIndexOf("idx1");
+    QByteArray garbledTag = injectAviTrailer(builtAvi, aviTrailer());
+    garbledTag.replace(idx1, 4, "xdx1");
+    QByteArray zeroedHeader = garbledTag;
+    zeroedHeader.replace(idx1, 8, QByteArray(8, '\0'));
+    zeroedHeader.replace(4, 4, QByteArray(4, '\0'));
+    QByteArray noIndexTrailer = AviBuilder(mjpeg).withIndex(false).build() + aviTrailer();
+    noIndexTrailer.replace(4, 4, QByteArray(4, '\0'));
     seeds["avi_repair"] = {{"built", builtAvi},
                            {"cut", builtAvi.left(builtAvi.size() * 2 / 3)},
                            {"no-index", AviBuilder(mjpeg).withIndex(false).build()},
                            {"trailer", trailerAvi},
-                           {"index-cut", indexCut}};
+                           {"index-cut", indexCut},
+                           {"trailer-tag-garbled", garbledTag},
+                           {"trailer-index-zeroed", zeroedHeader},
+                           {"trailer-no-index", noIndexTrailer}};
     if (media.ok) {
         seeds["frame_size"] << QPair<QString, QByteArray>{"ffmpeg-avi", rearAvi.left(4096)}
                             << QPair<QString, QByteArray>{"ffmpeg-mp4", frontMp4};
