@@ -44,10 +44,55 @@ QString extensionText(RecordingExt ext)
     }
 }
 
-// The file-name part of a path: whatever follows the last separator.
-QString fileNameOf(const QString& path)
+// The extension text in upper case, empty for an unknown value.
+QLatin1String upperExtensionText(RecordingExt ext)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    switch (ext) {
+        case REC_EXT_AVI:
+            return QLatin1String(".AVI");
+        case REC_EXT_MP4:
+            return QLatin1String(".MP4");
+        case REC_EXT_KSV:
+            return QLatin1String(".KSV");
+        default:
+            return QLatin1String();
+    }
+}
+
+// The file-name part of a path: whatever follows the last separator.
+QStringView fileNameOf(const QString& path)
+{
+    return QStringView(path).sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// A scan asks for the same prefix or extension file after file: text equal to the last one is kept,
+// so that no copy is made for it.
+void assignText(QString& target, QStringView text)
+{
+    if (target.isNull() || target != text)
+        target = text.toString();
+}
+
+void assignText(QString& target, QLatin1String text)
+{
+    if (target.isNull() || target != text)
+        target = text;
+}
+
+// The type whose prefix the text is, ignoring case; REC_TYPE_NONE when there is none. The prefixes
+// differ in length, so only those of the text's length are compared.
+RecordingType typeOfPrefix(QStringView prefix)
+{
+    for (int i = 0; i < int(std::size(kTypes)); ++i) {
+        const QLatin1String known(kTypes[i].prefix);
+        if (known.size() == prefix.size() && prefix.compare(known, Qt::CaseInsensitive) == 0)
+            return RecordingType(i);
+    }
+    if (prefix.compare(QLatin1String("per0_"), Qt::CaseInsensitive) == 0)
+        return REC_TYPE_EVENT_FRONT;
+    if (prefix.compare(QLatin1String("per1_"), Qt::CaseInsensitive) == 0)
+        return REC_TYPE_EVENT_REAR;
+    return REC_TYPE_NONE;
 }
 
 bool isFolderLayoutModel()
@@ -69,23 +114,17 @@ RecordingCategory RecordingTypeCategory(RecordingType type)
 
 RecordingType GetRecordPrefixType(QString& prefix, const QString& path)
 {
-    QString name = fileNameOf(path);
+    QStringView name = fileNameOf(path);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot >= 0)
         name.truncate(dot);
     const qsizetype underscore = name.indexOf(QLatin1Char('_'));
-    prefix = underscore >= 0 ? name.left(underscore + 1) : QString();
-    if (prefix.isEmpty())
+    if (underscore < 0) {
+        prefix = QString();
         return REC_TYPE_NONE;
-    for (int i = 0; i < int(std::size(kTypes)); ++i) {
-        if (prefix.compare(QLatin1String(kTypes[i].prefix), Qt::CaseInsensitive) == 0)
-            return RecordingType(i);
     }
-    if (prefix.compare(QLatin1String("per0_"), Qt::CaseInsensitive) == 0)
-        return REC_TYPE_EVENT_FRONT;
-    if (prefix.compare(QLatin1String("per1_"), Qt::CaseInsensitive) == 0)
-        return REC_TYPE_EVENT_REAR;
-    return REC_TYPE_NONE;
+    assignText(prefix, name.first(underscore + 1));
+    return typeOfPrefix(prefix);
 }
 
 RecordingType GetRecordPrefixFromFolder(QString& prefix, const QString& typeFolder, const QString& camera)
@@ -113,15 +152,18 @@ RecordingType GetRecordPrefixFromFolder(QString& prefix, const QString& typeFold
         return REC_TYPE_NONE;
     }
     const auto type = RecordingType(base + offset);
-    prefix = RecordingTypePrefix(type);
+    assignText(prefix, QLatin1String(kTypes[type].prefix));
     return type;
 }
 
 RecordingExt GetExtensionType(QString& ext, const QString& path)
 {
-    const QString name = fileNameOf(path);
+    const QStringView name = fileNameOf(path);
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    ext = dot >= 0 ? name.mid(dot) : QString();
+    if (dot < 0)
+        ext = QString();
+    else
+        assignText(ext, name.sliced(dot));
     for (RecordingExt e : {REC_EXT_AVI, REC_EXT_MP4, REC_EXT_KSV}) {
         if (ext.compare(extensionText(e), Qt::CaseInsensitive) == 0)
             return e;
@@ -132,10 +174,12 @@ RecordingExt GetExtensionType(QString& ext, const QString& path)
 RecordingExt GetExtensionTypeOfName(const QString& name, QString& ext)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    ext = dot >= 0 ? name.mid(dot) : name;
+    if (dot < 0)
+        ext = name;
+    else
+        assignText(ext, QStringView(name).sliced(dot));
     for (RecordingExt e : {REC_EXT_AVI, REC_EXT_MP4, REC_EXT_KSV}) {
-        const QString lower = extensionText(e);
-        if (ext == lower || ext == lower.toUpper())
+        if (ext == extensionText(e) || ext == upperExtensionText(e))
             return e;
     }
     return REC_EXT_NONE;
@@ -145,7 +189,7 @@ RecordingCategory StripRecordName(RecordingType type, QString& name, RecordingEx
 {
     if (!isKnownType(type))
         return REC_CAT_NONE;
-    QString prefix = RecordingTypePrefix(type);
+    QLatin1String prefix(kTypes[type].prefix);
     if (type == REC_TYPE_EVENT || type == REC_TYPE_EVENT_FRONT || type == REC_TYPE_EVENT_REAR) {
         static const char* const evt[] = {"evt_", "evt0_", "evt1_"};
         static const char* const per[] = {"per_", "per0_", "per1_"};
@@ -155,7 +199,7 @@ RecordingCategory StripRecordName(RecordingType type, QString& name, RecordingEx
         else if (name.contains(QLatin1String("per")))
             prefix = QLatin1String(per[i]);
         else
-            prefix.clear();
+            prefix = QLatin1String();
     }
     const QString extText = extensionText(ext);
     if (extText.isEmpty())
@@ -187,9 +231,15 @@ RecordingCategory RecordNameToStamp(QString& name, RecordingType type, Recording
         return REC_CAT_NONE;
     const qsizetype dash = name.indexOf(QLatin1Char('-'));
     const qsizetype dateStart = dash - 6 < 0 ? 0 : dash - 6;
-    name = QLatin1String("20") + name.mid(dateStart, 6) + QLatin1Char('_') + name.mid(dash + 1, 6);
+    const QStringView date = QStringView(name).mid(dateStart, 6);
+    const QStringView time = QStringView(name).mid(dash + 1, 6);
+    // Built in one piece: the scan makes one stamp per file.
+    QString stamp;
+    stamp.reserve(2 + date.size() + 1 + time.size() + 1);
+    stamp.append(QLatin1String("20")).append(date).append(QLatin1Char('_')).append(time);
     if (isFolderLayoutModel() && ext == REC_EXT_KSV)
-        name.append(QLatin1Char('p'));
+        stamp.append(QLatin1Char('p'));
+    name = std::move(stamp);
     return kTypes[type].category;
 }
 

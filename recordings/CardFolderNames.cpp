@@ -2,7 +2,10 @@
 
 #include "platform/KeptFolderListings.h"
 
+#include <QtCore/QVarLengthArray>
+
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -20,13 +23,46 @@ QStringList entriesOf(const QString& folder)
     return names;
 }
 
+// A name case-folded: an ASCII name by a plain loop into a buffer of its own, which gives the same
+// text as the full folding without a copy on the heap.
+class Folded {
+public:
+    explicit Folded(QStringView name)
+    {
+        const char16_t* p = name.utf16();
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            if (p[i] >= 0x80) {
+                full_ = name.toString().toCaseFolded();
+                view_ = full_;
+                return;
+            }
+        }
+        ascii_.resize(name.size());
+        char16_t* q = ascii_.data();
+        for (qsizetype i = 0; i < name.size(); ++i)
+            q[i] = p[i] >= 'A' && p[i] <= 'Z' ? char16_t(p[i] + ('a' - 'A')) : p[i];
+        view_ = QStringView(ascii_.constData(), ascii_.size());
+    }
+    QStringView view() const { return view_; }
+
+private:
+    QVarLengthArray<char16_t, 64> ascii_;
+    QString full_;
+    QStringView view_;
+};
+
+std::size_t slotOf(QStringView key, std::size_t mask)
+{
+    return qHash(key, 0) & mask;
+}
+
 }  // namespace
 
 CardFolderNames CardFolderNames::read(const QString& folder)
 {
     CardFolderNames names;
     const QStringList entries = entriesOf(folder);
-    names.smallest_.reserve(entries.size());
+    names.reserve(entries.size());
     for (const QString& entry : entries)
         names.insert(entry);
     return names;
@@ -46,83 +82,135 @@ std::vector<qsizetype> CardFolderNames::nameOrder(const QStringList& names)
 {
     std::vector<qsizetype> order(std::size_t(names.size()));
     std::iota(order.begin(), order.end(), 0);
-    // Card names are ASCII: their lower-case bytes, made once, order them as comparing them ignoring
-    // case would, at a fraction of the cost. Any other name takes the full comparison.
+    // Card names are ASCII: their lower-case bytes, made once into one buffer, order them as comparing
+    // them ignoring case would, at a fraction of the cost. Any other name takes the full comparison.
+    std::size_t total = 0;
     bool ascii = true;
-    std::vector<QByteArray> keys;
-    keys.reserve(order.size());
     for (const QString& name : names) {
-        QByteArray key(name.size(), Qt::Uninitialized);
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const char16_t c = name.at(i).unicode();
-            ascii = ascii && c < 0x80;
-            key[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-        }
+        total += std::size_t(name.size());
+        const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
+        for (qsizetype i = 0; ascii && i < name.size(); ++i)
+            ascii = p[i] < 0x80;
         if (!ascii)
             break;
-        keys.push_back(std::move(key));
     }
-    if (ascii) {
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const int c = keys[std::size_t(a)].compare(keys[std::size_t(b)]);
-            return c != 0 ? c < 0 : names.at(a) < names.at(b);
-        });
-    } else {
+    if (!ascii) {
         std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
             const int c = names.at(a).compare(names.at(b), Qt::CaseInsensitive);
             return c != 0 ? c < 0 : names.at(a) < names.at(b);
         });
+        return order;
     }
+    std::vector<char> bytes(total);
+    struct Key {
+        const char* bytes;
+        std::size_t length;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(order.size());
+    char* q = bytes.data();
+    for (qsizetype n = 0; n < names.size(); ++n) {
+        const QString& name = names.at(n);
+        const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
+        keys.push_back({q, std::size_t(name.size()), n});
+        for (qsizetype i = 0; i < name.size(); ++i)
+            *q++ = char(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + ('a' - 'A') : p[i]);
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        const int c = std::memcmp(a.bytes, b.bytes, std::min(a.length, b.length));
+        if (c != 0)
+            return c < 0;
+        if (a.length != b.length)
+            return a.length < b.length;
+        return names.at(a.index) < names.at(b.index);
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
     return order;
 }
 
-QString CardFolderNames::folded(const QString& name)
+void CardFolderNames::reserve(qsizetype names)
 {
-    const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
-    bool upper = false;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        if (p[i] >= 0x80)
-            return name.toCaseFolded();
-        upper = upper || (p[i] >= 'A' && p[i] <= 'Z');
+    names_.reserve(std::size_t(names));
+    std::size_t size = 16;
+    while (size < 2 * std::size_t(names))
+        size *= 2;
+    if (size > slots_.size())
+        grow(size);
+}
+
+void CardFolderNames::grow(std::size_t size)
+{
+    slots_.assign(size, 0);
+    const std::size_t mask = size - 1;
+    for (std::size_t n = 0; n < names_.size(); ++n) {
+        std::size_t at = slotOf(QStringView(keys_.data() + names_[n].offset, names_[n].length), mask);
+        while (slots_[at] != 0)
+            at = (at + 1) & mask;
+        slots_[at] = quint32(n + 1);
     }
-    if (!upper)
-        return name;
-    QString key(name.size(), Qt::Uninitialized);
-    char16_t* q = reinterpret_cast<char16_t*>(key.data());
-    for (qsizetype i = 0; i < name.size(); ++i)
-        q[i] = p[i] >= 'A' && p[i] <= 'Z' ? char16_t(p[i] + ('a' - 'A')) : p[i];
-    return key;
+}
+
+qsizetype CardFolderNames::find(QStringView key) const
+{
+    if (slots_.empty())
+        return -1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = slotOf(key, mask); slots_[at] != 0; at = (at + 1) & mask) {
+        const Name& name = names_[slots_[at] - 1];
+        if (name.length == key.size() &&
+            std::equal(key.utf16(), key.utf16() + key.size(), keys_.data() + name.offset))
+            return qsizetype(slots_[at] - 1);
+    }
+    return -1;
 }
 
 void CardFolderNames::insert(const QString& name)
 {
-    const QString key = folded(name);
-    const auto it = smallest_.find(key);
-    if (it == smallest_.end()) {
-        smallest_.insert(key, name);
+    const Folded folded(name);
+    const QStringView key = folded.view();
+    const qsizetype found = find(key);
+    if (found < 0) {
+        if (2 * (names_.size() + 1) > slots_.size())
+            grow(std::max<std::size_t>(16, 2 * slots_.size()));
+        names_.push_back({keys_.size(), key.size(), name});
+        keys_.insert(keys_.end(), key.utf16(), key.utf16() + key.size());
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = slotOf(key, mask);
+        while (slots_[at] != 0)
+            at = (at + 1) & mask;
+        slots_[at] = quint32(names_.size());
         return;
     }
-    if (*it == name)
+    QString& smallest = names_[std::size_t(found)].smallest;
+    if (smallest == name)
         return;
-    QStringList& all = clashes_[key];
+    QStringList& all = clashes_[key.toString()];
     if (all.isEmpty())
-        all.append(*it);
+        all.append(smallest);
     if (!all.contains(name))
         all.append(name);
-    if (name < *it)
-        *it = name;
+    if (name < smallest)
+        smallest = name;
+}
+
+bool CardFolderNames::contains(QStringView name) const
+{
+    return find(Folded(name).view()) >= 0;
 }
 
 QString CardFolderNames::actualName(const QString& name) const
 {
-    const QString key = folded(name);
-    const auto it = smallest_.constFind(key);
-    if (it == smallest_.constEnd())
+    const Folded folded(name);
+    const qsizetype found = find(folded.view());
+    if (found < 0)
         return {};
-    if (*it == name)
+    const QString& smallest = names_[std::size_t(found)].smallest;
+    if (smallest == name)
         return name;
-    const auto all = clashes_.constFind(key);
+    const auto all = clashes_.constFind(folded.view().toString());
     if (all != clashes_.constEnd() && all->contains(name))
         return name;
-    return *it;
+    return smallest;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The names in one folder of a card, answered in any case as the card's own file system would: a
 // listing read once stands in for one look-up per name, which on a case-sensitive file system costs
-// a whole folder listing for every name that is not spelled as on disk.
+// a whole folder listing for every name that is not spelled as on disk. A scan asks it once or twice
+// per file of folders of hundreds of thousands of files, so a look-up copies nothing onto the heap.
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QStringView>
 
 #include <vector>
 
@@ -21,20 +23,30 @@ public:
     // The positions of names in that order.
     static std::vector<qsizetype> nameOrder(const QStringList& names);
 
-    void reserve(qsizetype names) { smallest_.reserve(names); }
+    void reserve(qsizetype names);
     void insert(const QString& name);
-    bool isEmpty() const { return smallest_.isEmpty(); }
-    bool contains(const QString& name) const { return smallest_.contains(folded(name)); }
+    bool isEmpty() const { return names_.empty(); }
+    bool contains(QStringView name) const;
     // The name as on disk: the exact one when present, else the first matching one in sorted order;
     // empty when there is none.
     QString actualName(const QString& name) const;
 
 private:
-    // The name case-folded (an ASCII name by a plain loop, which gives the same text faster).
-    static QString folded(const QString& name);
+    // A folded name's place in names_, or -1.
+    qsizetype find(QStringView key) const;
+    void grow(std::size_t size);
 
-    // Folded name -> the first in sorted order of the names that fold to it, and all of them where
-    // there is more than one.
-    QHash<QString, QString> smallest_;
+    // The folded names one after the other; each name's part of it, with the first in sorted order of
+    // the names that fold to it.
+    std::vector<char16_t> keys_;
+    struct Name {
+        std::size_t offset;
+        qsizetype length;
+        QString smallest;
+    };
+    std::vector<Name> names_;
+    // Open addressing over names_: 0 is free, else a place in names_ plus one.
+    std::vector<quint32> slots_;
+    // Folded name -> all the names that fold to it, where there is more than one.
     QHash<QString, QStringList> clashes_;
 };

@@ -15,11 +15,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QSet>
+#include <QtCore/QVarLengthArray>
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <vector>
 
 // The time every scan took; shown with QT_LOGGING_RULES="kcv.player.scan.debug=true".
@@ -87,15 +86,61 @@ struct ScanRow {
     int ext = 0;
 };
 
-// The type-folder layout's partner: the last 'F' (or 'R') of the name swapped when ".MP4" follows it.
-QString typeFolderPartner(const QString& name, QChar from, QChar to)
+// A name put together for a look-up, on the stack: most are looked up and never kept.
+class NameText {
+public:
+    NameText& operator<<(QStringView text)
+    {
+        chars_.append(text.utf16(), text.size());
+        return *this;
+    }
+    NameText& operator<<(QLatin1String text)
+    {
+        for (const char c : text)
+            chars_.append(char16_t(uchar(c)));
+        return *this;
+    }
+    // Every from in the text so far becomes to.
+    void replace(char16_t from, char16_t to) { std::replace(chars_.begin(), chars_.end(), from, to); }
+    char16_t& operator[](qsizetype at) { return chars_[at]; }
+    QStringView view() const { return QStringView(chars_.constData(), chars_.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> chars_;
+};
+
+// The flat layout's partner: the prefix with its camera digit swapped, the stamp and the extension.
+NameText flatPartner(const QString& prefix, char16_t from, char16_t to, const QString& stamp,
+                     const QString& extText)
 {
-    const qsizetype at = name.lastIndexOf(from);
-    if (at < 0 || QStringView(name).mid(at + 1, 4) != QLatin1String(".MP4"))
-        return name;
-    QString partner = name;
-    partner[at] = to;
+    NameText partner;
+    partner << prefix;
+    partner.replace(from, to);
+    partner << stamp << extText;
     return partner;
+}
+
+// The type-folder layout's partner: the last 'F' (or 'R') of the name swapped when ".MP4" follows it.
+NameText typeFolderPartner(const QString& name, QChar from, QChar to)
+{
+    NameText partner;
+    partner << name;
+    const qsizetype at = name.lastIndexOf(from);
+    if (at >= 0 && QStringView(name).mid(at + 1, 4) == QLatin1String(".MP4"))
+        partner[at] = to.unicode();
+    return partner;
+}
+
+// The text of a small number cell, made once: a large table holds millions of them.
+QString numberText(int value)
+{
+    static const std::array<QString, 32> small = [] {
+        std::array<QString, 32> texts;
+        for (int i = 0; i < int(texts.size()); ++i)
+            texts[std::size_t(i)] = QString::number(i);
+        return texts;
+    }();
+    return value >= 0 && value < int(small.size()) ? small[std::size_t(value)] : QString::number(value);
 }
 
 // The files below folder (links to files too, never into a linked folder), each folder's entries in the
@@ -157,18 +202,19 @@ private:
     void timeLapseTest(RecordingType type);
     int eventText(const QString& stamp) const
     {
-        return !eventNames_.isEmpty() &&
-                       eventNames_.contains(QLatin1String("evt_") + stamp + QLatin1String(".txt"))
-                   ? 1
-                   : 0;
+        if (eventNames_.isEmpty())
+            return 0;
+        NameText name;
+        name << QLatin1String("evt_") << stamp << QLatin1String(".txt");
+        return eventNames_.contains(name.view()) ? 1 : 0;
     }
     void append(ScanRow row);
-    void addFront(const ScanRow& file, const QString& partner, bool partnerExists);
-    void addRear(const ScanRow& file, const QString& partner, bool partnerExists);
+    void addFront(ScanRow&& file, QStringView partner, bool partnerExists);
+    void addRear(ScanRow&& file, QStringView partner, bool partnerExists);
     void removeDuplicates();
     void dedupeGroup(std::vector<int>& members);
     void addRecordStops(RecordingScanResult& result);
-    RecordingTable orderedTable() const;
+    RecordingTable takeOrderedTable();
 
     // Each folder the scan asks about is listed once (and kept on where the caller keeps listings).
     KeptFolderListings listings_;
@@ -215,14 +261,14 @@ void Scanner::append(ScanRow row)
     rows_.push_back(std::move(row));
 }
 
-void Scanner::addFront(const ScanRow& file, const QString& partner, bool partnerExists)
+void Scanner::addFront(ScanRow&& file, QStringView partner, bool partnerExists)
 {
     const auto found = rowsOfStamp_.constFind(file.stamp);
     if (found == rowsOfStamp_.constEnd()) {
-        ScanRow row = file;
+        ScanRow row = std::move(file);
         row.channels = partnerExists ? RCH_BOTH : RCH_FRONT_ONLY;
-        row.event = eventText(file.stamp);
-        row.rear = partnerExists ? partner : QStringLiteral("-");
+        row.event = eventText(row.stamp);
+        row.rear = partnerExists ? partner.toString() : QStringLiteral("-");
         append(std::move(row));
         return;
     }
@@ -230,20 +276,20 @@ void Scanner::addFront(const ScanRow& file, const QString& partner, bool partner
     if (row.channels != RCH_REAR_ONLY)
         return;
     QString rear = std::move(row.rear);
-    row = file;
+    row = std::move(file);
     row.channels = RCH_BOTH;
-    row.event = eventText(file.stamp);
+    row.event = eventText(row.stamp);
     row.rear = std::move(rear);
 }
 
-void Scanner::addRear(const ScanRow& file, const QString& partner, bool partnerExists)
+void Scanner::addRear(ScanRow&& file, QStringView partner, bool partnerExists)
 {
     const auto found = rowsOfStamp_.constFind(file.stamp);
     if (found == rowsOfStamp_.constEnd()) {
-        ScanRow row = file;
+        ScanRow row = std::move(file);
         row.channels = partnerExists ? RCH_BOTH : RCH_REAR_ONLY;
-        row.event = eventText(file.stamp);
-        row.front = partnerExists ? partner : QStringLiteral("-");
+        row.event = eventText(row.stamp);
+        row.front = partnerExists ? partner.toString() : QStringLiteral("-");
         append(std::move(row));
         return;
     }
@@ -251,37 +297,40 @@ void Scanner::addRear(const ScanRow& file, const QString& partner, bool partnerE
     if (row.channels != RCH_FRONT_ONLY && !(row.type == REC_TYPE_DRF0 && row.channels == RCH_SINGLE))
         return;
     QString front = std::move(row.front);
-    row = file;
+    row = std::move(file);
     row.channels = RCH_BOTH;
-    row.event = eventText(file.stamp);
+    row.event = eventText(row.stamp);
     row.front = std::move(front);
 }
 
 void Scanner::walkFlat()
 {
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
-    const QStringList entries = CardFolderNames::sortedEntries(listFolder_);
+    const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(listFolder_);
+    const std::vector<FolderListing::Entry>& entries = listing->entries();
+    QStringList entryNames;
+    entryNames.reserve(qsizetype(entries.size()));
+    for (const FolderListing::Entry& entry : entries)
+        entryNames.append(entry.name);
+    const std::vector<qsizetype> order = CardFolderNames::nameOrder(entryNames);
+    entryNames.clear();
     // A folder named like a recording is no recording, nor anyone's partner (the listing's own entry
     // types answer this, without a look-up per name).
-    QSet<QString> folders;
-    if (!listFolder_.isEmpty()) {
-        for (const FolderListing::Entry& entry : KeptFolderListings::of(listFolder_)->entries()) {
-            if (entry.folder)
-                folders.insert(entry.name);
-        }
-    }
     CardFolderNames names;
-    names.reserve(entries.size());
-    rowsOfStamp_.reserve(entries.size());
-    for (const QString& name : entries) {
-        if (!folders.contains(name))
-            names.insert(name);
+    names.reserve(qsizetype(entries.size()));
+    for (const qsizetype at : order) {
+        if (!entries[std::size_t(at)].folder)
+            names.insert(entries[std::size_t(at)].name);
     }
+    rowsOfStamp_.reserve(qsizetype(entries.size()));
+    rows_.reserve(entries.size());
+    nextOfStamp_.reserve(entries.size());
 
     QString prefix;
     QString extText;
-    for (const QString& name : entries) {
+    for (const qsizetype at : order) {
         pumpIfDue();
+        const QString& name = entries[std::size_t(at)].name;
         const RecordingType type = GetRecordPrefixType(prefix, name);
         timeLapseTest(type);
         const TypeGroup group = groupOf(type);
@@ -290,7 +339,7 @@ void Scanner::walkFlat()
         const RecordingExt ext = GetExtensionType(extText, name);
         if (ext == REC_EXT_NONE)
             continue;
-        if (folders.contains(name))
+        if (entries[std::size_t(at)].folder)
             continue;
         ScanRow file;
         file.stamp = name;
@@ -307,14 +356,12 @@ void Scanner::walkFlat()
             append(std::move(file));
         } else if (group == TypeGroup::Front) {
             file.front = name;
-            const QString partner =
-                QString(prefix).replace(QLatin1Char('0'), QLatin1Char('1')) + file.stamp + extText;
-            addFront(file, partner, names.contains(partner));
+            const NameText partner = flatPartner(prefix, u'0', u'1', file.stamp, extText);
+            addFront(std::move(file), partner.view(), names.contains(partner.view()));
         } else {
             file.rear = name;
-            const QString partner =
-                QString(prefix).replace(QLatin1Char('1'), QLatin1Char('0')) + file.stamp + extText;
-            addRear(file, partner, names.contains(partner));
+            const NameText partner = flatPartner(prefix, u'1', u'0', file.stamp, extText);
+            addRear(std::move(file), partner.view(), names.contains(partner.view()));
         }
     }
 }
@@ -382,6 +429,11 @@ void Scanner::walkTypeFolders()
         return *lastNames;
     };
 
+    rowsOfStamp_.reserve(qsizetype(entries.size()));
+    rows_.reserve(entries.size());
+    nextOfStamp_.reserve(entries.size());
+    const QString cameraF = QStringLiteral("F");
+    const QString cameraR = QStringLiteral("R");
     QString prefix;
     QString extText;
     for (const Entry& entry : entries) {
@@ -403,12 +455,14 @@ void Scanner::walkTypeFolders()
         file.ext = ext;
         if (group == TypeGroup::Front) {
             file.front = entry.name;
-            const QString partner = typeFolderPartner(entry.name, QLatin1Char('F'), QLatin1Char('R'));
-            addFront(file, partner, partnerNames(entry.typeFolder, QStringLiteral("R")).contains(partner));
+            const NameText partner = typeFolderPartner(entry.name, QLatin1Char('F'), QLatin1Char('R'));
+            const bool exists = partnerNames(entry.typeFolder, cameraR).contains(partner.view());
+            addFront(std::move(file), partner.view(), exists);
         } else {
             file.rear = entry.name;
-            const QString partner = typeFolderPartner(entry.name, QLatin1Char('R'), QLatin1Char('F'));
-            addRear(file, partner, partnerNames(entry.typeFolder, QStringLiteral("F")).contains(partner));
+            const NameText partner = typeFolderPartner(entry.name, QLatin1Char('R'), QLatin1Char('F'));
+            const bool exists = partnerNames(entry.typeFolder, cameraF).contains(partner.view());
+            addRear(std::move(file), partner.view(), exists);
         }
     }
 }
@@ -517,19 +571,47 @@ void Scanner::addRecordStops(RecordingScanResult& result)
     }
 }
 
-RecordingTable Scanner::orderedTable() const
+RecordingTable Scanner::takeOrderedTable()
 {
-    std::vector<int> order(rows_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return CompareNoCase(rows_[a].stamp, rows_[b].stamp) < 0; });
-    RecordingTable table;
-    for (int r : order) {
-        const ScanRow& row = rows_[r];
-        table.appendRow({QString::number(row.channels), QString::number(row.type), QString::number(row.event),
-                         QString::number(row.category), row.stamp, row.front, row.rear,
-                         QString::number(row.ext)});
+    // Each stamp's first sixteen characters, folded, as two numbers that order as the characters do:
+    // most comparisons end there. Stamps equal in them, or with other than ASCII in them, are compared
+    // whole, so the order stays that of comparing the stamps ignoring case.
+    struct Key {
+        quint64 high = 0;
+        quint64 low = 0;
+        bool whole = false;
+        int row = 0;
+    };
+    std::vector<Key> keys(rows_.size());
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        Key& key = keys[r];
+        key.row = int(r);
+        const QString& stamp = rows_[r].stamp;
+        const char16_t* p = reinterpret_cast<const char16_t*>(stamp.utf16());
+        for (qsizetype i = 0; i < 16; ++i) {
+            char16_t c = i < stamp.size() ? p[i] : 0;
+            if (c >= 0x80)
+                key.whole = true;
+            if (c >= 'A' && c <= 'Z')
+                c = char16_t(c + ('a' - 'A'));
+            quint64& half = i < 8 ? key.high : key.low;
+            half = half << 8 | quint64(c & 0xFF);
+        }
     }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (!a.whole && !b.whole && (a.high != b.high || a.low != b.low))
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        return CompareNoCase(rows_[std::size_t(a.row)].stamp, rows_[std::size_t(b.row)].stamp) < 0;
+    });
+    RecordingTable table;
+    table.reserve(int(rows_.size()));
+    for (const Key& key : keys) {
+        ScanRow& row = rows_[std::size_t(key.row)];
+        table.appendRow({numberText(row.channels), numberText(row.type), numberText(row.event),
+                         numberText(row.category), std::move(row.stamp), std::move(row.front),
+                         std::move(row.rear), numberText(row.ext)});
+    }
+    rows_.clear();
     return table;
 }
 
@@ -551,7 +633,7 @@ RecordingScanResult Scanner::run()
     }
     removeDuplicates();
     addRecordStops(result);
-    result.table = orderedTable();
+    result.table = takeOrderedTable();
 
     const qint64 ns = elapsed.nsecsElapsed();
     qCDebug(lcRecordingScan, "second : %d, millisecond : %d, microsecond : %d", int(ns / 1000000000),
