@@ -3,6 +3,9 @@
 #include "common/ModelTable.h"
 #include "common/ProgramState.h"
 
+#include <QtCore/QVarLengthArray>
+
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -29,22 +32,21 @@ bool isKnownType(RecordingType type)
     return type >= 0 && type < int(std::size(kTypes));
 }
 
-// The extension text that the name rules remove, empty for an unknown value.
-QString extensionText(RecordingExt ext)
+// The extension text that the name rules remove, empty for an unknown value; and the same in upper case.
+QLatin1String extensionText(RecordingExt ext)
 {
     switch (ext) {
         case REC_EXT_AVI:
-            return QStringLiteral(".avi");
+            return QLatin1String(".avi");
         case REC_EXT_MP4:
-            return QStringLiteral(".mp4");
+            return QLatin1String(".mp4");
         case REC_EXT_KSV:
-            return QStringLiteral(".ksv");
+            return QLatin1String(".ksv");
         default:
-            return QString();
+            return QLatin1String();
     }
 }
 
-// The extension text in upper case, empty for an unknown value.
 QLatin1String upperExtensionText(RecordingExt ext)
 {
     switch (ext) {
@@ -59,10 +61,32 @@ QLatin1String upperExtensionText(RecordingExt ext)
     }
 }
 
+// The first and the last place of a character in a text; -1 when it has none. Plain loops: the names
+// are short and asked about once each.
+qsizetype firstOf(QStringView text, char16_t c)
+{
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (p[i] == c)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype lastOf(QStringView text, char16_t c)
+{
+    const char16_t* p = text.utf16();
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        if (p[i] == c)
+            return i;
+    }
+    return -1;
+}
+
 // The file-name part of a path: whatever follows the last separator.
 QStringView fileNameOf(const QString& path)
 {
-    return QStringView(path).sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return QStringView(path).sliced(lastOf(path, u'/') + 1);
 }
 
 // A scan asks for the same prefix or extension file after file: text equal to the last one is kept,
@@ -79,18 +103,79 @@ void assignText(QString& target, QLatin1String text)
         target = text;
 }
 
-// The type whose prefix the text is, ignoring case; REC_TYPE_NONE when there is none. The prefixes
-// differ in length, so only those of the text's length are compared.
+// Where needle first stands in text from position from on, exactly as spelled; -1 when nowhere. The
+// needles are a few ASCII characters, which a plain loop finds quicker than a general search.
+qsizetype findText(QStringView text, QLatin1String needle, qsizetype from)
+{
+    const char16_t* p = text.utf16();
+    const qsizetype last = text.size() - needle.size();
+    for (qsizetype at = from; at <= last; ++at) {
+        qsizetype i = 0;
+        while (i < needle.size() && p[at + i] == char16_t(needle[i].unicode()))
+            ++i;
+        if (i == needle.size())
+            return at;
+    }
+    return -1;
+}
+
+// A name being turned into a stamp, on the stack; made into a string once, at its final length.
+using NameBuffer = QVarLengthArray<char16_t, 64>;
+
+// Removes every occurrence of needle, left to right, none overlapping: as QString::remove does.
+// Whether there was one.
+bool removeText(NameBuffer& name, QLatin1String needle)
+{
+    const QStringView text(name.constData(), name.size());
+    qsizetype at = findText(text, needle, 0);
+    if (at < 0 || needle.isEmpty())
+        return false;
+    char16_t* const begin = name.data();
+    qsizetype kept = at;
+    for (qsizetype from = at + needle.size(); from < name.size();) {
+        at = findText(text, needle, from);
+        const qsizetype end = at < 0 ? name.size() : at;
+        std::copy(begin + from, begin + end, begin + kept);
+        kept += end - from;
+        from = end + needle.size();
+    }
+    name.resize(kept);
+    return true;
+}
+
+char16_t foldAscii(char16_t c)
+{
+    return c >= 'A' && c <= 'Z' ? char16_t(c + ('a' - 'A')) : c;
+}
+
+// Whether text is known ignoring case. Texts of other lengths never are; an ASCII text is compared
+// by folding its letters, which is what the full case-blind comparison does with ASCII.
+bool sameIgnoringCase(QStringView text, QLatin1String known)
+{
+    if (text.size() != known.size())
+        return false;
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (p[i] >= 0x80)
+            return text.compare(known, Qt::CaseInsensitive) == 0;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (foldAscii(p[i]) != foldAscii(char16_t(known[i].unicode())))
+            return false;
+    }
+    return true;
+}
+
+// The type whose prefix the text is, ignoring case; REC_TYPE_NONE when there is none.
 RecordingType typeOfPrefix(QStringView prefix)
 {
     for (int i = 0; i < int(std::size(kTypes)); ++i) {
-        const QLatin1String known(kTypes[i].prefix);
-        if (known.size() == prefix.size() && prefix.compare(known, Qt::CaseInsensitive) == 0)
+        if (sameIgnoringCase(prefix, QLatin1String(kTypes[i].prefix)))
             return RecordingType(i);
     }
-    if (prefix.compare(QLatin1String("per0_"), Qt::CaseInsensitive) == 0)
+    if (sameIgnoringCase(prefix, QLatin1String("per0_")))
         return REC_TYPE_EVENT_FRONT;
-    if (prefix.compare(QLatin1String("per1_"), Qt::CaseInsensitive) == 0)
+    if (sameIgnoringCase(prefix, QLatin1String("per1_")))
         return REC_TYPE_EVENT_REAR;
     return REC_TYPE_NONE;
 }
@@ -115,10 +200,10 @@ RecordingCategory RecordingTypeCategory(RecordingType type)
 RecordingType GetRecordPrefixType(QString& prefix, const QString& path)
 {
     QStringView name = fileNameOf(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = lastOf(name, u'.');
     if (dot >= 0)
         name.truncate(dot);
-    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+    const qsizetype underscore = firstOf(name, u'_');
     if (underscore < 0) {
         prefix = QString();
         return REC_TYPE_NONE;
@@ -159,13 +244,13 @@ RecordingType GetRecordPrefixFromFolder(QString& prefix, const QString& typeFold
 RecordingExt GetExtensionType(QString& ext, const QString& path)
 {
     const QStringView name = fileNameOf(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = lastOf(name, u'.');
     if (dot < 0)
         ext = QString();
     else
         assignText(ext, name.sliced(dot));
     for (RecordingExt e : {REC_EXT_AVI, REC_EXT_MP4, REC_EXT_KSV}) {
-        if (ext.compare(extensionText(e), Qt::CaseInsensitive) == 0)
+        if (sameIgnoringCase(ext, extensionText(e)))
             return e;
     }
     return REC_EXT_NONE;
@@ -173,7 +258,7 @@ RecordingExt GetExtensionType(QString& ext, const QString& path)
 
 RecordingExt GetExtensionTypeOfName(const QString& name, QString& ext)
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype dot = lastOf(name, u'.');
     if (dot < 0)
         ext = name;
     else
@@ -194,34 +279,37 @@ RecordingCategory StripRecordName(RecordingType type, QString& name, RecordingEx
         static const char* const evt[] = {"evt_", "evt0_", "evt1_"};
         static const char* const per[] = {"per_", "per0_", "per1_"};
         const int i = type - REC_TYPE_EVENT;
-        if (name.contains(QLatin1String("evt")))
+        if (findText(name, QLatin1String("evt"), 0) >= 0)
             prefix = QLatin1String(evt[i]);
-        else if (name.contains(QLatin1String("per")))
+        else if (findText(name, QLatin1String("per"), 0) >= 0)
             prefix = QLatin1String(per[i]);
         else
             prefix = QLatin1String();
     }
-    const QString extText = extensionText(ext);
+    const QLatin1String extText = extensionText(ext);
     if (extText.isEmpty())
         return REC_CAT_NONE;
 
-    if (!prefix.isEmpty())
-        name.remove(prefix, Qt::CaseSensitive);
-    name.remove(extText, Qt::CaseSensitive);
+    NameBuffer text(name.utf16(), name.utf16() + name.size());
+    bool changed = removeText(text, prefix);
+    changed = removeText(text, extText) || changed;
     if (ModelMarksParkingFiles(g_ModelCode)) {
         if (type == REC_TYPE_PARKING_FRONT)
-            name.remove(QLatin1String("per0_"), Qt::CaseSensitive);
+            changed = removeText(text, QLatin1String("per0_")) || changed;
         else if (type == REC_TYPE_PARKING_REAR)
-            name.remove(QLatin1String("per1_"), Qt::CaseSensitive);
+            changed = removeText(text, QLatin1String("per1_")) || changed;
     }
     if (isFolderLayoutModel()) {
         if (ext == REC_EXT_MP4) {
-            name.remove(QLatin1String(".MP4"), Qt::CaseSensitive);
+            changed = removeText(text, QLatin1String(".MP4")) || changed;
         } else if (ext == REC_EXT_KSV) {
-            name.remove(QLatin1String(".KSV"), Qt::CaseSensitive);
-            name.append(QLatin1Char('p'));
+            removeText(text, QLatin1String(".KSV"));
+            text.append(u'p');
+            changed = true;
         }
     }
+    if (changed)
+        name = QString(reinterpret_cast<const QChar*>(text.constData()), text.size());
     return kTypes[type].category;
 }
 
@@ -229,7 +317,7 @@ RecordingCategory RecordNameToStamp(QString& name, RecordingType type, Recording
 {
     if (!isKnownType(type) || extensionText(ext).isEmpty())
         return REC_CAT_NONE;
-    const qsizetype dash = name.indexOf(QLatin1Char('-'));
+    const qsizetype dash = firstOf(name, u'-');
     const qsizetype dateStart = dash - 6 < 0 ? 0 : dash - 6;
     const QStringView date = QStringView(name).mid(dateStart, 6);
     const QStringView time = QStringView(name).mid(dash + 1, 6);

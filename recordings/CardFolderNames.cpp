@@ -53,10 +53,32 @@ private:
 
 std::size_t slotOf(QStringView key, std::size_t mask)
 {
-    return qHash(key, 0) & mask;
+    return CardFolderNames::hash(key) & mask;
 }
 
 }  // namespace
+
+std::size_t CardFolderNames::hash(QStringView text)
+{
+    // Four characters at a time, each step mixed by a multiplication; the end mixes the high bits
+    // into the low ones, which pick the slot.
+    constexpr quint64 kMix = 0xff51afd7ed558ccdULL;
+    quint64 h = 0x9e3779b97f4a7c15ULL ^ quint64(text.size());
+    const char16_t* p = text.utf16();
+    qsizetype left = text.size();
+    for (; left >= 4; left -= 4, p += 4) {
+        quint64 word;
+        std::memcpy(&word, p, sizeof word);
+        h = (h ^ word) * kMix;
+        h ^= h >> 32;
+    }
+    quint64 word = 0;
+    for (qsizetype i = 0; i < left; ++i)
+        word |= quint64(p[i]) << (16 * i);
+    h = (h ^ word) * kMix;
+    h ^= h >> 29;
+    return std::size_t(h);
+}
 
 CardFolderNames CardFolderNames::read(const QString& folder)
 {
@@ -84,10 +106,8 @@ std::vector<qsizetype> CardFolderNames::nameOrder(const QStringList& names)
     std::iota(order.begin(), order.end(), 0);
     // Card names are ASCII: their lower-case bytes, made once into one buffer, order them as comparing
     // them ignoring case would, at a fraction of the cost. Any other name takes the full comparison.
-    std::size_t total = 0;
     bool ascii = true;
     for (const QString& name : names) {
-        total += std::size_t(name.size());
         const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
         for (qsizetype i = 0; ascii && i < name.size(); ++i)
             ascii = p[i] < 0x80;
@@ -101,26 +121,49 @@ std::vector<qsizetype> CardFolderNames::nameOrder(const QStringList& names)
         });
         return order;
     }
-    std::vector<char> bytes(total);
+    // Each key in words of eight bytes, the first byte highest and the last word filled with zeros,
+    // so that comparing words compares bytes. The first three words, which hold most card names
+    // whole, stand in the key itself; the rest in a buffer beside.
+    constexpr std::size_t kInline = 3;
     struct Key {
-        const char* bytes;
-        std::size_t length;
+        quint64 words[kInline];
+        quint32 more;  // the place of the fourth word in rest
+        quint32 length;
         qsizetype index;
     };
-    std::vector<Key> keys;
-    keys.reserve(order.size());
-    char* q = bytes.data();
+    std::vector<quint64> rest;
+    std::vector<Key> keys(order.size());
     for (qsizetype n = 0; n < names.size(); ++n) {
         const QString& name = names.at(n);
         const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
-        keys.push_back({q, std::size_t(name.size()), n});
-        for (qsizetype i = 0; i < name.size(); ++i)
-            *q++ = char(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + ('a' - 'A') : p[i]);
+        Key& key = keys[std::size_t(n)];
+        key.more = quint32(rest.size());
+        key.length = quint32(name.size());
+        key.index = n;
+        for (qsizetype i = 0, w = 0; i < name.size() || w < qsizetype(kInline); i += 8, ++w) {
+            quint64 word = 0;
+            for (qsizetype j = i; j < i + 8; ++j) {
+                const char16_t c = j < name.size() ? p[j] : 0;
+                word = word << 8 | quint64(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+            }
+            if (w < qsizetype(kInline))
+                key.words[w] = word;
+            else
+                rest.push_back(word);
+        }
     }
     std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        const int c = std::memcmp(a.bytes, b.bytes, std::min(a.length, b.length));
-        if (c != 0)
-            return c < 0;
+        for (std::size_t i = 0; i < kInline; ++i) {
+            if (a.words[i] != b.words[i])
+                return a.words[i] < b.words[i];
+        }
+        const std::size_t shared = (std::min(a.length, b.length) + 7) / 8;
+        for (std::size_t i = kInline; i < shared; ++i) {
+            const quint64 wa = rest[a.more + i - kInline];
+            const quint64 wb = rest[b.more + i - kInline];
+            if (wa != wb)
+                return wa < wb;
+        }
         if (a.length != b.length)
             return a.length < b.length;
         return names.at(a.index) < names.at(b.index);
@@ -133,6 +176,8 @@ std::vector<qsizetype> CardFolderNames::nameOrder(const QStringList& names)
 void CardFolderNames::reserve(qsizetype names)
 {
     names_.reserve(std::size_t(names));
+    // Card names are some twenty characters long.
+    keys_.reserve(std::size_t(names) * 24);
     std::size_t size = 16;
     while (size < 2 * std::size_t(names))
         size *= 2;
@@ -159,7 +204,7 @@ qsizetype CardFolderNames::find(QStringView key) const
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = slotOf(key, mask); slots_[at] != 0; at = (at + 1) & mask) {
         const Name& name = names_[slots_[at] - 1];
-        if (name.length == key.size() &&
+        if (name.length == quint32(key.size()) &&
             std::equal(key.utf16(), key.utf16() + key.size(), keys_.data() + name.offset))
             return qsizetype(slots_[at] - 1);
     }
@@ -174,7 +219,7 @@ void CardFolderNames::insert(const QString& name)
     if (found < 0) {
         if (2 * (names_.size() + 1) > slots_.size())
             grow(std::max<std::size_t>(16, 2 * slots_.size()));
-        names_.push_back({keys_.size(), key.size(), name});
+        names_.push_back({quint32(keys_.size()), quint32(key.size()), name});
         keys_.insert(keys_.end(), key.utf16(), key.utf16() + key.size());
         const std::size_t mask = slots_.size() - 1;
         std::size_t at = slotOf(key, mask);
@@ -195,9 +240,10 @@ void CardFolderNames::insert(const QString& name)
         smallest = name;
 }
 
-bool CardFolderNames::contains(QStringView name) const
+const QString* CardFolderNames::spellingOf(QStringView name) const
 {
-    return find(Folded(name).view()) >= 0;
+    const qsizetype found = find(Folded(name).view());
+    return found < 0 ? nullptr : &names_[std::size_t(found)].smallest;
 }
 
 QString CardFolderNames::actualName(const QString& name) const

@@ -26,10 +26,16 @@ public:
     void reserve(qsizetype names);
     void insert(const QString& name);
     bool isEmpty() const { return names_.empty(); }
-    bool contains(QStringView name) const;
+    bool contains(QStringView name) const { return spellingOf(name) != nullptr; }
+    // The first in sorted order of the names that match name in any case, as kept here (valid until
+    // the next insert); null when there is none.
+    const QString* spellingOf(QStringView name) const;
     // The name as on disk: the exact one when present, else the first matching one in sorted order;
     // empty when there is none.
     QString actualName(const QString& name) const;
+
+    // A quick hash of a text, for tables of names a scan fills and asks once or more per file.
+    static std::size_t hash(QStringView text);
 
 private:
     // A folded name's place in names_, or -1.
@@ -40,8 +46,8 @@ private:
     // the names that fold to it.
     std::vector<char16_t> keys_;
     struct Name {
-        std::size_t offset;
-        qsizetype length;
+        quint32 offset;
+        quint32 length;
         QString smallest;
     };
     std::vector<Name> names_;

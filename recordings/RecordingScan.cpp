@@ -86,6 +86,67 @@ struct ScanRow {
     int ext = 0;
 };
 
+// The rows of each stamp in table order: the first and the last one (each row knows its next one),
+// found by the stamp. One look-up or more per file of a large card: no copy of the stamp is made.
+class StampRowsIndex {
+public:
+    struct Rows {
+        QString stamp;
+        int first;
+        int last;
+    };
+
+    void reserve(std::size_t stamps)
+    {
+        groups_.reserve(stamps);
+        std::size_t size = 16;
+        while (size < 2 * stamps)
+            size *= 2;
+        if (size > slots_.size())
+            grow(size);
+    }
+    Rows* find(const QString& stamp)
+    {
+        if (slots_.empty())
+            return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = CardFolderNames::hash(stamp) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+            Rows& rows = groups_[slots_[at] - 1];
+            if (rows.stamp == stamp)
+                return &rows;
+        }
+        return nullptr;
+    }
+    // A stamp not in the index yet, with its first row.
+    void insert(const QString& stamp, int row)
+    {
+        if (2 * (groups_.size() + 1) > slots_.size())
+            grow(std::max<std::size_t>(16, 2 * slots_.size()));
+        groups_.push_back({stamp, row, row});
+        place(groups_.size() - 1);
+    }
+    const std::vector<Rows>& groups() const { return groups_; }
+
+private:
+    void grow(std::size_t size)
+    {
+        slots_.assign(size, 0);
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            place(g);
+    }
+    void place(std::size_t group)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = CardFolderNames::hash(groups_[group].stamp) & mask;
+        while (slots_[at] != 0)
+            at = (at + 1) & mask;
+        slots_[at] = quint32(group + 1);
+    }
+
+    std::vector<Rows> groups_;
+    std::vector<quint32> slots_;  // 0 is free, else a place in groups_ plus one
+};
+
 // A name put together for a look-up, on the stack: most are looked up and never kept.
 class NameText {
 public:
@@ -96,8 +157,8 @@ public:
     }
     NameText& operator<<(QLatin1String text)
     {
-        for (const char c : text)
-            chars_.append(char16_t(uchar(c)));
+        for (qsizetype i = 0; i < text.size(); ++i)
+            chars_.append(char16_t(text[i].unicode()));
         return *this;
     }
     // Every from in the text so far becomes to.
@@ -208,9 +269,12 @@ private:
         name << QLatin1String("evt_") << stamp << QLatin1String(".txt");
         return eventNames_.contains(name.view()) ? 1 : 0;
     }
+    // A row of a stamp that may have rows already, and of one that has none.
     void append(ScanRow row);
-    void addFront(ScanRow&& file, QStringView partner, bool partnerExists);
-    void addRear(ScanRow&& file, QStringView partner, bool partnerExists);
+    void appendNew(ScanRow row);
+    // partner: the name of the other camera's file; onDisk: that name as listed in any case, or null.
+    void addFront(ScanRow&& file, QStringView partner, const QString* onDisk);
+    void addRear(ScanRow&& file, QStringView partner, const QString* onDisk);
     void removeDuplicates();
     void dedupeGroup(std::vector<int>& members);
     void addRecordStops(RecordingScanResult& result);
@@ -228,12 +292,7 @@ private:
 
     std::vector<ScanRow> rows_;
     std::vector<bool> removed_;
-    // Rows of one stamp in table order: the first and the last one, and each row's next one.
-    struct StampRows {
-        int first;
-        int last;
-    };
-    QHash<QString, StampRows> rowsOfStamp_;
+    StampRowsIndex rowsOfStamp_;
     std::vector<int> nextOfStamp_;
 };
 
@@ -249,27 +308,41 @@ void Scanner::timeLapseTest(RecordingType type)
 
 void Scanner::append(ScanRow row)
 {
-    const int r = int(rows_.size());
-    const auto same = rowsOfStamp_.find(row.stamp);
-    if (same == rowsOfStamp_.end()) {
-        rowsOfStamp_.insert(row.stamp, {r, r});
-    } else {
-        nextOfStamp_[same->last] = r;
-        same->last = r;
+    StampRowsIndex::Rows* const same = rowsOfStamp_.find(row.stamp);
+    if (!same) {
+        appendNew(std::move(row));
+        return;
     }
+    const int r = int(rows_.size());
+    nextOfStamp_[std::size_t(same->last)] = r;
+    same->last = r;
     nextOfStamp_.push_back(-1);
     rows_.push_back(std::move(row));
 }
 
-void Scanner::addFront(ScanRow&& file, QStringView partner, bool partnerExists)
+void Scanner::appendNew(ScanRow row)
 {
-    const auto found = rowsOfStamp_.constFind(file.stamp);
-    if (found == rowsOfStamp_.constEnd()) {
+    rowsOfStamp_.insert(row.stamp, int(rows_.size()));
+    nextOfStamp_.push_back(-1);
+    rows_.push_back(std::move(row));
+}
+
+// The partner's name as the row keeps it: the listed text itself where it is spelled so, which saves
+// a copy per pair.
+QString partnerText(QStringView partner, const QString* onDisk)
+{
+    return onDisk && *onDisk == partner ? *onDisk : partner.toString();
+}
+
+void Scanner::addFront(ScanRow&& file, QStringView partner, const QString* onDisk)
+{
+    const StampRowsIndex::Rows* const found = rowsOfStamp_.find(file.stamp);
+    if (!found) {
         ScanRow row = std::move(file);
-        row.channels = partnerExists ? RCH_BOTH : RCH_FRONT_ONLY;
+        row.channels = onDisk ? RCH_BOTH : RCH_FRONT_ONLY;
         row.event = eventText(row.stamp);
-        row.rear = partnerExists ? partner.toString() : QStringLiteral("-");
-        append(std::move(row));
+        row.rear = onDisk ? partnerText(partner, onDisk) : QStringLiteral("-");
+        appendNew(std::move(row));
         return;
     }
     ScanRow& row = rows_[found->first];
@@ -282,15 +355,15 @@ void Scanner::addFront(ScanRow&& file, QStringView partner, bool partnerExists)
     row.rear = std::move(rear);
 }
 
-void Scanner::addRear(ScanRow&& file, QStringView partner, bool partnerExists)
+void Scanner::addRear(ScanRow&& file, QStringView partner, const QString* onDisk)
 {
-    const auto found = rowsOfStamp_.constFind(file.stamp);
-    if (found == rowsOfStamp_.constEnd()) {
+    const StampRowsIndex::Rows* const found = rowsOfStamp_.find(file.stamp);
+    if (!found) {
         ScanRow row = std::move(file);
-        row.channels = partnerExists ? RCH_BOTH : RCH_REAR_ONLY;
+        row.channels = onDisk ? RCH_BOTH : RCH_REAR_ONLY;
         row.event = eventText(row.stamp);
-        row.front = partnerExists ? partner.toString() : QStringLiteral("-");
-        append(std::move(row));
+        row.front = onDisk ? partnerText(partner, onDisk) : QStringLiteral("-");
+        appendNew(std::move(row));
         return;
     }
     ScanRow& row = rows_[found->first];
@@ -322,7 +395,7 @@ void Scanner::walkFlat()
         if (!entries[std::size_t(at)].folder)
             names.insert(entries[std::size_t(at)].name);
     }
-    rowsOfStamp_.reserve(qsizetype(entries.size()));
+    rowsOfStamp_.reserve(entries.size());
     rows_.reserve(entries.size());
     nextOfStamp_.reserve(entries.size());
 
@@ -357,11 +430,11 @@ void Scanner::walkFlat()
         } else if (group == TypeGroup::Front) {
             file.front = name;
             const NameText partner = flatPartner(prefix, u'0', u'1', file.stamp, extText);
-            addFront(std::move(file), partner.view(), names.contains(partner.view()));
+            addFront(std::move(file), partner.view(), names.spellingOf(partner.view()));
         } else {
             file.rear = name;
             const NameText partner = flatPartner(prefix, u'1', u'0', file.stamp, extText);
-            addRear(std::move(file), partner.view(), names.contains(partner.view()));
+            addRear(std::move(file), partner.view(), names.spellingOf(partner.view()));
         }
     }
 }
@@ -429,7 +502,7 @@ void Scanner::walkTypeFolders()
         return *lastNames;
     };
 
-    rowsOfStamp_.reserve(qsizetype(entries.size()));
+    rowsOfStamp_.reserve(entries.size());
     rows_.reserve(entries.size());
     nextOfStamp_.reserve(entries.size());
     const QString cameraF = QStringLiteral("F");
@@ -456,13 +529,13 @@ void Scanner::walkTypeFolders()
         if (group == TypeGroup::Front) {
             file.front = entry.name;
             const NameText partner = typeFolderPartner(entry.name, QLatin1Char('F'), QLatin1Char('R'));
-            const bool exists = partnerNames(entry.typeFolder, cameraR).contains(partner.view());
-            addFront(std::move(file), partner.view(), exists);
+            addFront(std::move(file), partner.view(),
+                     partnerNames(entry.typeFolder, cameraR).spellingOf(partner.view()));
         } else {
             file.rear = entry.name;
             const NameText partner = typeFolderPartner(entry.name, QLatin1Char('R'), QLatin1Char('F'));
-            const bool exists = partnerNames(entry.typeFolder, cameraF).contains(partner.view());
-            addRear(std::move(file), partner.view(), exists);
+            addRear(std::move(file), partner.view(),
+                    partnerNames(entry.typeFolder, cameraF).spellingOf(partner.view()));
         }
     }
 }
@@ -510,7 +583,7 @@ void Scanner::removeDuplicates()
     // Only rows of equal stamps meet, so each group of them is settled on its own.
     removed_.assign(rows_.size(), false);
     std::vector<int> members;
-    for (const StampRows& same : std::as_const(rowsOfStamp_)) {
+    for (const StampRowsIndex::Rows& same : rowsOfStamp_.groups()) {
         if (same.first == same.last)
             continue;
         members.clear();
