@@ -51,11 +51,6 @@ private:
     QStringView view_;
 };
 
-std::size_t slotOf(QStringView key, std::size_t mask)
-{
-    return CardFolderNames::hash(key) & mask;
-}
-
 }  // namespace
 
 std::size_t CardFolderNames::hash(QStringView text)
@@ -187,26 +182,33 @@ void CardFolderNames::reserve(qsizetype names)
 
 void CardFolderNames::grow(std::size_t size)
 {
-    slots_.assign(size, 0);
-    const std::size_t mask = size - 1;
-    for (std::size_t n = 0; n < names_.size(); ++n) {
-        std::size_t at = slotOf(QStringView(keys_.data() + names_[n].offset, names_[n].length), mask);
-        while (slots_[at] != 0)
-            at = (at + 1) & mask;
-        slots_[at] = quint32(n + 1);
-    }
+    slots_.assign(size, Slot());
+    for (std::size_t n = 0; n < names_.size(); ++n)
+        place(n, hash(QStringView(keys_.data() + names_[n].offset, names_[n].length)));
 }
 
-qsizetype CardFolderNames::find(QStringView key) const
+void CardFolderNames::place(std::size_t name, std::size_t hash)
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = hash & mask;
+    while (slots_[at].name != 0)
+        at = (at + 1) & mask;
+    slots_[at] = {quint32(name + 1), quint32(hash >> 32)};
+}
+
+qsizetype CardFolderNames::find(QStringView key, std::size_t h) const
 {
     if (slots_.empty())
         return -1;
+    const quint32 tag = quint32(h >> 32);
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = slotOf(key, mask); slots_[at] != 0; at = (at + 1) & mask) {
-        const Name& name = names_[slots_[at] - 1];
+    for (std::size_t at = h & mask; slots_[at].name != 0; at = (at + 1) & mask) {
+        if (slots_[at].tag != tag)
+            continue;
+        const Name& name = names_[slots_[at].name - 1];
         if (name.length == quint32(key.size()) &&
             std::equal(key.utf16(), key.utf16() + key.size(), keys_.data() + name.offset))
-            return qsizetype(slots_[at] - 1);
+            return qsizetype(slots_[at].name - 1);
     }
     return -1;
 }
@@ -215,17 +217,14 @@ void CardFolderNames::insert(const QString& name)
 {
     const Folded folded(name);
     const QStringView key = folded.view();
-    const qsizetype found = find(key);
+    const std::size_t h = hash(key);
+    const qsizetype found = find(key, h);
     if (found < 0) {
         if (2 * (names_.size() + 1) > slots_.size())
             grow(std::max<std::size_t>(16, 2 * slots_.size()));
         names_.push_back({quint32(keys_.size()), quint32(key.size()), name});
         keys_.insert(keys_.end(), key.utf16(), key.utf16() + key.size());
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t at = slotOf(key, mask);
-        while (slots_[at] != 0)
-            at = (at + 1) & mask;
-        slots_[at] = quint32(names_.size());
+        place(names_.size() - 1, h);
         return;
     }
     QString& smallest = names_[std::size_t(found)].smallest;
@@ -242,14 +241,15 @@ void CardFolderNames::insert(const QString& name)
 
 const QString* CardFolderNames::spellingOf(QStringView name) const
 {
-    const qsizetype found = find(Folded(name).view());
+    const Folded folded(name);
+    const qsizetype found = find(folded.view(), hash(folded.view()));
     return found < 0 ? nullptr : &names_[std::size_t(found)].smallest;
 }
 
 QString CardFolderNames::actualName(const QString& name) const
 {
     const Folded folded(name);
-    const qsizetype found = find(folded.view());
+    const qsizetype found = find(folded.view(), hash(folded.view()));
     if (found < 0)
         return {};
     const QString& smallest = names_[std::size_t(found)].smallest;

@@ -38,9 +38,10 @@ public:
     static std::size_t hash(QStringView text);
 
 private:
-    // A folded name's place in names_, or -1.
-    qsizetype find(QStringView key) const;
+    // A folded name (with its hash) its place in names_, or -1.
+    qsizetype find(QStringView key, std::size_t hash) const;
     void grow(std::size_t size);
+    void place(std::size_t name, std::size_t hash);
 
     // The folded names one after the other; each name's part of it, with the first in sorted order of
     // the names that fold to it.
@@ -51,8 +52,13 @@ private:
         QString smallest;
     };
     std::vector<Name> names_;
-    // Open addressing over names_: 0 is free, else a place in names_ plus one.
-    std::vector<quint32> slots_;
+    // Open addressing over names_: a place in names_ plus one (0: free) and the top half of the key's
+    // hash, which most probes that miss are settled by, without reading the key.
+    struct Slot {
+        quint32 name = 0;
+        quint32 tag = 0;
+    };
+    std::vector<Slot> slots_;
     // Folded name -> all the names that fold to it, where there is more than one.
     QHash<QString, QStringList> clashes_;
 };

@@ -391,9 +391,10 @@ void Scanner::walkFlat()
     // types answer this, without a look-up per name).
     CardFolderNames names;
     names.reserve(qsizetype(entries.size()));
-    for (const qsizetype at : order) {
-        if (!entries[std::size_t(at)].folder)
-            names.insert(entries[std::size_t(at)].name);
+    // In the listing's order, which is the order the names lie in memory.
+    for (const FolderListing::Entry& entry : entries) {
+        if (!entry.folder)
+            names.insert(entry.name);
     }
     rowsOfStamp_.reserve(entries.size());
     rows_.reserve(entries.size());
