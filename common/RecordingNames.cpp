@@ -6,6 +6,7 @@
 #include <QtCore/QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace {
@@ -107,13 +108,19 @@ void assignText(QString& target, QLatin1String text)
 // needles are a few ASCII characters, which a plain loop finds quicker than a general search.
 qsizetype findText(QStringView text, QLatin1String needle, qsizetype from)
 {
+    const qsizetype size = needle.size();
+    if (size == 0)
+        return from <= text.size() ? from : -1;
     const char16_t* p = text.utf16();
-    const qsizetype last = text.size() - needle.size();
-    for (qsizetype at = from; at <= last; ++at) {
-        qsizetype i = 0;
-        while (i < needle.size() && p[at + i] == char16_t(needle[i].unicode()))
+    const char* q = needle.data();
+    const char16_t first = uchar(q[0]);
+    for (qsizetype at = from, last = text.size() - size; at <= last; ++at) {
+        if (p[at] != first)
+            continue;
+        qsizetype i = 1;
+        while (i < size && p[at + i] == char16_t(uchar(q[i])))
             ++i;
-        if (i == needle.size())
+        if (i == size)
             return at;
     }
     return -1;
@@ -166,9 +173,52 @@ bool sameIgnoringCase(QStringView text, QLatin1String known)
     return true;
 }
 
+// An ASCII text of up to eight characters, its letters folded, as one number (0 for any other text):
+// the scan compares every file's prefix and extension with the known ones this way.
+constexpr quint64 foldedWord(const char16_t* p, qsizetype size)
+{
+    if (size > 8)
+        return 0;
+    quint64 word = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (p[i] >= 0x80 || p[i] == 0)
+            return 0;
+        word = word << 8 | quint64(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + ('a' - 'A') : p[i]);
+    }
+    return word;
+}
+
+constexpr quint64 foldedWord(const char* text)
+{
+    quint64 word = 0;
+    for (; *text; ++text)
+        word = word << 8 | quint64(*text >= 'A' && *text <= 'Z' ? *text + ('a' - 'A') : *text);
+    return word;
+}
+
+// The known prefixes as such numbers, in type order, then "per0_" and "per1_".
+constexpr std::array<quint64, std::size(kTypes) + 2> kPrefixWords = [] {
+    std::array<quint64, std::size(kTypes) + 2> words{};
+    for (std::size_t i = 0; i < std::size(kTypes); ++i)
+        words[i] = foldedWord(kTypes[i].prefix);
+    words[std::size(kTypes)] = foldedWord("per0_");
+    words[std::size(kTypes) + 1] = foldedWord("per1_");
+    return words;
+}();
+
 // The type whose prefix the text is, ignoring case; REC_TYPE_NONE when there is none.
 RecordingType typeOfPrefix(QStringView prefix)
 {
+    if (const quint64 word = foldedWord(prefix.utf16(), prefix.size())) {
+        for (std::size_t i = 0; i < kPrefixWords.size(); ++i) {
+            if (kPrefixWords[i] != word)
+                continue;
+            if (i < std::size(kTypes))
+                return RecordingType(i);
+            return i == std::size(kTypes) ? REC_TYPE_EVENT_FRONT : REC_TYPE_EVENT_REAR;
+        }
+        return REC_TYPE_NONE;
+    }
     for (int i = 0; i < int(std::size(kTypes)); ++i) {
         if (sameIgnoringCase(prefix, QLatin1String(kTypes[i].prefix)))
             return RecordingType(i);
@@ -290,7 +340,8 @@ RecordingCategory StripRecordName(RecordingType type, QString& name, RecordingEx
     if (extText.isEmpty())
         return REC_CAT_NONE;
 
-    NameBuffer text(name.utf16(), name.utf16() + name.size());
+    NameBuffer text;
+    text.append(reinterpret_cast<const char16_t*>(name.utf16()), name.size());
     bool changed = removeText(text, prefix);
     changed = removeText(text, extText) || changed;
     if (ModelMarksParkingFiles(g_ModelCode)) {

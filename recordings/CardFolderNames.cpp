@@ -3,6 +3,7 @@
 #include "platform/KeptFolderListings.h"
 
 #include <QtCore/QVarLengthArray>
+#include <QtCore/QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +52,96 @@ private:
     QStringView view_;
 };
 
+// The order of count names, nameAt(i) giving the name at i.
+template <typename NameAt>
+std::vector<qsizetype> orderOfNames(qsizetype count, const NameAt& nameAt)
+{
+    std::vector<qsizetype> order(static_cast<std::size_t>(count));
+    std::iota(order.begin(), order.end(), 0);
+    // Card names are ASCII: their lower-case bytes, made once into one buffer, order them as comparing
+    // them ignoring case would, at a fraction of the cost. Any other name takes the full comparison.
+    bool ascii = true;
+    for (qsizetype n = 0; n < count; ++n) {
+        const QString& name = nameAt(n);
+        const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
+        for (qsizetype i = 0; ascii && i < name.size(); ++i)
+            ascii = p[i] < 0x80;
+        if (!ascii)
+            break;
+    }
+    if (!ascii) {
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const int c = nameAt(a).compare(nameAt(b), Qt::CaseInsensitive);
+            return c != 0 ? c < 0 : nameAt(a) < nameAt(b);
+        });
+        return order;
+    }
+    // Each key in words of eight bytes, the first byte highest and the last word filled with zeros,
+    // so that comparing words compares bytes. The first three words, which hold most card names
+    // whole, stand in the key itself; the rest in a buffer beside.
+    constexpr std::size_t kInline = 3;
+    struct Key {
+        quint64 words[kInline];
+        quint32 more;  // the place of the fourth word in rest
+        quint32 length;
+        qsizetype index;
+    };
+    std::vector<quint64> rest;
+    std::vector<Key> keys(order.size());
+    std::vector<char> bytes;
+    for (qsizetype n = 0; n < count; ++n) {
+        const QString& name = nameAt(n);
+        const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
+        Key& key = keys[std::size_t(n)];
+        key.more = quint32(rest.size());
+        key.length = quint32(name.size());
+        key.index = n;
+        // The folded bytes, zero filled to whole words and to the words the key holds.
+        const qsizetype words = std::max<qsizetype>(kInline, (name.size() + 7) / 8);
+        bytes.assign(std::size_t(words) * 8, 0);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            bytes[std::size_t(i)] = char(p[i] >= 'A' && p[i] <= 'Z' ? p[i] + ('a' - 'A') : p[i]);
+        for (qsizetype w = 0; w < words; ++w) {
+            const quint64 word = qFromBigEndian<quint64>(bytes.data() + 8 * w);
+            if (w < qsizetype(kInline))
+                key.words[w] = word;
+            else
+                rest.push_back(word);
+        }
+    }
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        for (std::size_t i = 0; i < kInline; ++i) {
+            if (a.words[i] != b.words[i])
+                return a.words[i] < b.words[i];
+        }
+        const std::size_t shared = (std::min(a.length, b.length) + 7) / 8;
+        for (std::size_t i = kInline; i < shared; ++i) {
+            const quint64 wa = rest[a.more + i - kInline];
+            const quint64 wb = rest[b.more + i - kInline];
+            if (wa != wb)
+                return wa < wb;
+        }
+        if (a.length != b.length)
+            return a.length < b.length;
+        return nameAt(a.index) < nameAt(b.index);
+    });
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        order[i] = keys[i].index;
+    return order;
+}
+
 }  // namespace
+
+std::vector<qsizetype> CardFolderNames::nameOrder(const QStringList& names)
+{
+    return orderOfNames(names.size(), [&](qsizetype at) -> const QString& { return names.at(at); });
+}
+
+std::vector<qsizetype> CardFolderNames::nameOrder(const std::vector<FolderListing::Entry>& entries)
+{
+    return orderOfNames(qsizetype(entries.size()),
+                        [&](qsizetype at) -> const QString& { return entries[std::size_t(at)].name; });
+}
 
 std::size_t CardFolderNames::hash(QStringView text)
 {
@@ -93,79 +183,6 @@ QStringList CardFolderNames::sortedEntries(const QString& folder)
     for (const qsizetype at : nameOrder(entries))
         sorted.append(entries.at(at));
     return sorted;
-}
-
-std::vector<qsizetype> CardFolderNames::nameOrder(const QStringList& names)
-{
-    std::vector<qsizetype> order(std::size_t(names.size()));
-    std::iota(order.begin(), order.end(), 0);
-    // Card names are ASCII: their lower-case bytes, made once into one buffer, order them as comparing
-    // them ignoring case would, at a fraction of the cost. Any other name takes the full comparison.
-    bool ascii = true;
-    for (const QString& name : names) {
-        const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
-        for (qsizetype i = 0; ascii && i < name.size(); ++i)
-            ascii = p[i] < 0x80;
-        if (!ascii)
-            break;
-    }
-    if (!ascii) {
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const int c = names.at(a).compare(names.at(b), Qt::CaseInsensitive);
-            return c != 0 ? c < 0 : names.at(a) < names.at(b);
-        });
-        return order;
-    }
-    // Each key in words of eight bytes, the first byte highest and the last word filled with zeros,
-    // so that comparing words compares bytes. The first three words, which hold most card names
-    // whole, stand in the key itself; the rest in a buffer beside.
-    constexpr std::size_t kInline = 3;
-    struct Key {
-        quint64 words[kInline];
-        quint32 more;  // the place of the fourth word in rest
-        quint32 length;
-        qsizetype index;
-    };
-    std::vector<quint64> rest;
-    std::vector<Key> keys(order.size());
-    for (qsizetype n = 0; n < names.size(); ++n) {
-        const QString& name = names.at(n);
-        const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
-        Key& key = keys[std::size_t(n)];
-        key.more = quint32(rest.size());
-        key.length = quint32(name.size());
-        key.index = n;
-        for (qsizetype i = 0, w = 0; i < name.size() || w < qsizetype(kInline); i += 8, ++w) {
-            quint64 word = 0;
-            for (qsizetype j = i; j < i + 8; ++j) {
-                const char16_t c = j < name.size() ? p[j] : 0;
-                word = word << 8 | quint64(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-            }
-            if (w < qsizetype(kInline))
-                key.words[w] = word;
-            else
-                rest.push_back(word);
-        }
-    }
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        for (std::size_t i = 0; i < kInline; ++i) {
-            if (a.words[i] != b.words[i])
-                return a.words[i] < b.words[i];
-        }
-        const std::size_t shared = (std::min(a.length, b.length) + 7) / 8;
-        for (std::size_t i = kInline; i < shared; ++i) {
-            const quint64 wa = rest[a.more + i - kInline];
-            const quint64 wb = rest[b.more + i - kInline];
-            if (wa != wb)
-                return wa < wb;
-        }
-        if (a.length != b.length)
-            return a.length < b.length;
-        return names.at(a.index) < names.at(b.index);
-    });
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        order[i] = keys[i].index;
-    return order;
 }
 
 void CardFolderNames::reserve(qsizetype names)
@@ -244,6 +261,12 @@ const QString* CardFolderNames::spellingOf(QStringView name) const
     const Folded folded(name);
     const qsizetype found = find(folded.view(), hash(folded.view()));
     return found < 0 ? nullptr : &names_[std::size_t(found)].smallest;
+}
+
+void CardFolderNames::prefetch(QStringView name) const
+{
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[hash(Folded(name).view()) & (slots_.size() - 1)]);
 }
 
 QString CardFolderNames::actualName(const QString& name) const

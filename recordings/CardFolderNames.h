@@ -4,6 +4,8 @@
 // a whole folder listing for every name that is not spelled as on disk. A scan asks it once or twice
 // per file of folders of hundreds of thousands of files, so a look-up copies nothing onto the heap.
 
+#include "platform/FolderListing.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -20,8 +22,9 @@ public:
     // Every entry of the folder in name order: ignoring case first, then exact, so that the order
     // does not depend on the file system.
     static QStringList sortedEntries(const QString& folder);
-    // The positions of names in that order.
+    // The positions of names in that order; of a folder listing's entries without a list of names.
     static std::vector<qsizetype> nameOrder(const QStringList& names);
+    static std::vector<qsizetype> nameOrder(const std::vector<FolderListing::Entry>& entries);
 
     void reserve(qsizetype names);
     void insert(const QString& name);
@@ -30,6 +33,9 @@ public:
     // The first in sorted order of the names that match name in any case, as kept here (valid until
     // the next insert); null when there is none.
     const QString* spellingOf(QStringView name) const;
+    // Has the place where spellingOf(name) starts looking brought into the cache, for a look-up soon
+    // after: in a large folder the look-ups of several names then overlap.
+    void prefetch(QStringView name) const;
     // The name as on disk: the exact one when present, else the first matching one in sorted order;
     // empty when there is none.
     QString actualName(const QString& name) const;

@@ -211,11 +211,7 @@ template <typename Visit>
 void walkFiles(const QString& folder, int depth, std::array<QString, 3>& names, Visit& visit)
 {
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
-    QStringList entryNames;
-    entryNames.reserve(qsizetype(listing->entries().size()));
-    for (const FolderListing::Entry& entry : listing->entries())
-        entryNames.append(entry.name);
-    for (const qsizetype at : CardFolderNames::nameOrder(entryNames)) {
+    for (const qsizetype at : CardFolderNames::nameOrder(listing->entries())) {
         const FolderListing::Entry& entry = listing->entries()[std::size_t(at)];
         if (depth < 3)
             names[std::size_t(depth)] = entry.name;
@@ -381,12 +377,7 @@ void Scanner::walkFlat()
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(listFolder_);
     const std::vector<FolderListing::Entry>& entries = listing->entries();
-    QStringList entryNames;
-    entryNames.reserve(qsizetype(entries.size()));
-    for (const FolderListing::Entry& entry : entries)
-        entryNames.append(entry.name);
-    const std::vector<qsizetype> order = CardFolderNames::nameOrder(entryNames);
-    entryNames.clear();
+    const std::vector<qsizetype> order = CardFolderNames::nameOrder(entries);
     // A folder named like a recording is no recording, nor anyone's partner (the listing's own entry
     // types answer this, without a look-up per name).
     CardFolderNames names;
@@ -400,26 +391,42 @@ void Scanner::walkFlat()
     rows_.reserve(entries.size());
     nextOfStamp_.reserve(entries.size());
 
+    // Each name is read a few names before its row is made, its partner's slot in the names asked for
+    // then: in a folder too large for the cache the look-ups of several names overlap.
+    constexpr std::size_t kAhead = 8;
+    struct Pending {
+        TypeGroup group = TypeGroup::None;  // None: no row to make
+        ScanRow file;
+        NameText partner;
+    };
+    std::array<Pending, kAhead> pending;
     QString prefix;
     QString extText;
-    for (const qsizetype at : order) {
-        pumpIfDue();
+    const auto read = [&](std::size_t k, Pending& next) {
+        next.group = TypeGroup::None;
+        // Name order jumps about the listing: the entries and texts of the names after this one are
+        // asked for now, so that they do not keep the walk waiting one by one.
+        if (k + 16 < order.size())
+            __builtin_prefetch(&entries[std::size_t(order[k + 16])]);
+        if (k + 8 < order.size())
+            __builtin_prefetch(entries[std::size_t(order[k + 8])].name.constData());
+        const qsizetype at = order[k];
         const QString& name = entries[std::size_t(at)].name;
         const RecordingType type = GetRecordPrefixType(prefix, name);
         timeLapseTest(type);
         const TypeGroup group = groupOf(type);
         if (group == TypeGroup::None)
-            continue;
+            return;
         const RecordingExt ext = GetExtensionType(extText, name);
         if (ext == REC_EXT_NONE)
-            continue;
+            return;
         if (entries[std::size_t(at)].folder)
-            continue;
+            return;
         ScanRow file;
         file.stamp = name;
         file.category = StripRecordName(type, file.stamp, ext);
         if (file.category < 0)
-            continue;
+            return;
         file.type = type;
         file.ext = ext;
         if (group == TypeGroup::OneCamera) {
@@ -427,16 +434,31 @@ void Scanner::walkFlat()
             file.event = eventText(file.stamp);
             file.front = name;
             file.rear = QStringLiteral("-");
-            append(std::move(file));
         } else if (group == TypeGroup::Front) {
             file.front = name;
-            const NameText partner = flatPartner(prefix, u'0', u'1', file.stamp, extText);
-            addFront(std::move(file), partner.view(), names.spellingOf(partner.view()));
+            next.partner = flatPartner(prefix, u'0', u'1', file.stamp, extText);
+            names.prefetch(next.partner.view());
         } else {
             file.rear = name;
-            const NameText partner = flatPartner(prefix, u'1', u'0', file.stamp, extText);
-            addRear(std::move(file), partner.view(), names.spellingOf(partner.view()));
+            next.partner = flatPartner(prefix, u'1', u'0', file.stamp, extText);
+            names.prefetch(next.partner.view());
         }
+        next.group = group;
+        next.file = std::move(file);
+    };
+    for (std::size_t k = 0; k < order.size() + kAhead; ++k) {
+        pumpIfDue();
+        if (k >= kAhead) {
+            Pending& due = pending[(k - kAhead) % kAhead];
+            if (due.group == TypeGroup::OneCamera)
+                append(std::move(due.file));
+            else if (due.group == TypeGroup::Front)
+                addFront(std::move(due.file), due.partner.view(), names.spellingOf(due.partner.view()));
+            else if (due.group == TypeGroup::Rear)
+                addRear(std::move(due.file), due.partner.view(), names.spellingOf(due.partner.view()));
+        }
+        if (k < order.size())
+            read(k, pending[k % kAhead]);
     }
 }
 
