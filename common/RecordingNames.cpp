@@ -206,6 +206,18 @@ constexpr std::array<quint64, std::size(kTypes) + 2> kPrefixWords = [] {
     return words;
 }();
 
+// Whether text is known exactly as spelled.
+bool sameText(QStringView text, QLatin1String known)
+{
+    if (text.size() != known.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.utf16()[i] != char16_t(uchar(known.data()[i])))
+            return false;
+    }
+    return true;
+}
+
 // The type whose prefix the text is, ignoring case; REC_TYPE_NONE when there is none.
 RecordingType typeOfPrefix(QStringView prefix)
 {
@@ -314,7 +326,7 @@ RecordingExt GetExtensionTypeOfName(const QString& name, QString& ext)
     else
         assignText(ext, QStringView(name).sliced(dot));
     for (RecordingExt e : {REC_EXT_AVI, REC_EXT_MP4, REC_EXT_KSV}) {
-        if (ext == extensionText(e) || ext == upperExtensionText(e))
+        if (sameText(ext, extensionText(e)) || sameText(ext, upperExtensionText(e)))
             return e;
     }
     return REC_EXT_NONE;
@@ -372,12 +384,17 @@ RecordingCategory RecordNameToStamp(QString& name, RecordingType type, Recording
     const qsizetype dateStart = dash - 6 < 0 ? 0 : dash - 6;
     const QStringView date = QStringView(name).mid(dateStart, 6);
     const QStringView time = QStringView(name).mid(dash + 1, 6);
-    // Built in one piece: the scan makes one stamp per file.
-    QString stamp;
-    stamp.reserve(2 + date.size() + 1 + time.size() + 1);
-    stamp.append(QLatin1String("20")).append(date).append(QLatin1Char('_')).append(time);
-    if (isFolderLayoutModel() && ext == REC_EXT_KSV)
-        stamp.append(QLatin1Char('p'));
+    // Written in one piece: the scan makes one stamp per file.
+    const bool parking = isFolderLayoutModel() && ext == REC_EXT_KSV;
+    QString stamp(2 + date.size() + 1 + time.size() + (parking ? 1 : 0), Qt::Uninitialized);
+    QChar* q = stamp.data();
+    *q++ = u'2';
+    *q++ = u'0';
+    q = std::copy(date.begin(), date.end(), q);
+    *q++ = u'_';
+    q = std::copy(time.begin(), time.end(), q);
+    if (parking)
+        *q = u'p';
     name = std::move(stamp);
     return kTypes[type].category;
 }

@@ -78,24 +78,23 @@ std::vector<qsizetype> orderOfNames(qsizetype count, const NameAt& nameAt)
     }
     // Each key in words of eight bytes, the first byte highest and the last word filled with zeros,
     // so that comparing words compares bytes. The first three words, which hold most card names
-    // whole, stand in the key itself; the rest in a buffer beside.
+    // whole, stand in the key itself, which is small enough to be sorted quickly; the rest in a buffer
+    // beside, found by the name's place.
     constexpr std::size_t kInline = 3;
     struct Key {
         quint64 words[kInline];
-        quint32 more;  // the place of the fourth word in rest
-        quint32 length;
-        qsizetype index;
+        quint32 index;
     };
     std::vector<quint64> rest;
+    std::vector<quint32> more(order.size());  // the place of a name's fourth word in rest
     std::vector<Key> keys(order.size());
     std::vector<char> bytes;
     for (qsizetype n = 0; n < count; ++n) {
         const QString& name = nameAt(n);
         const char16_t* p = reinterpret_cast<const char16_t*>(name.utf16());
         Key& key = keys[std::size_t(n)];
-        key.more = quint32(rest.size());
-        key.length = quint32(name.size());
-        key.index = n;
+        more[std::size_t(n)] = quint32(rest.size());
+        key.index = quint32(n);
         // The folded bytes, zero filled to whole words and to the words the key holds.
         const qsizetype words = std::max<qsizetype>(kInline, (name.size() + 7) / 8);
         bytes.assign(std::size_t(words) * 8, 0);
@@ -114,16 +113,18 @@ std::vector<qsizetype> orderOfNames(qsizetype count, const NameAt& nameAt)
             if (a.words[i] != b.words[i])
                 return a.words[i] < b.words[i];
         }
-        const std::size_t shared = (std::min(a.length, b.length) + 7) / 8;
+        const QString& nameA = nameAt(a.index);
+        const QString& nameB = nameAt(b.index);
+        const std::size_t shared = (std::size_t(std::min(nameA.size(), nameB.size())) + 7) / 8;
         for (std::size_t i = kInline; i < shared; ++i) {
-            const quint64 wa = rest[a.more + i - kInline];
-            const quint64 wb = rest[b.more + i - kInline];
+            const quint64 wa = rest[more[a.index] + i - kInline];
+            const quint64 wb = rest[more[b.index] + i - kInline];
             if (wa != wb)
                 return wa < wb;
         }
-        if (a.length != b.length)
-            return a.length < b.length;
-        return nameAt(a.index) < nameAt(b.index);
+        if (nameA.size() != nameB.size())
+            return nameA.size() < nameB.size();
+        return nameA < nameB;
     });
     for (std::size_t i = 0; i < keys.size(); ++i)
         order[i] = keys[i].index;
@@ -210,7 +211,7 @@ void CardFolderNames::place(std::size_t name, std::size_t hash)
     std::size_t at = hash & mask;
     while (slots_[at].name != 0)
         at = (at + 1) & mask;
-    slots_[at] = {quint32(name + 1), quint32(hash >> 32)};
+    slots_[at] = {quint32(name + 1), quint32(hash >> 32), names_[name].offset, names_[name].length};
 }
 
 qsizetype CardFolderNames::find(QStringView key, std::size_t h) const
@@ -220,12 +221,11 @@ qsizetype CardFolderNames::find(QStringView key, std::size_t h) const
     const quint32 tag = quint32(h >> 32);
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = h & mask; slots_[at].name != 0; at = (at + 1) & mask) {
-        if (slots_[at].tag != tag)
+        const Slot& slot = slots_[at];
+        if (slot.tag != tag || slot.length != quint32(key.size()))
             continue;
-        const Name& name = names_[slots_[at].name - 1];
-        if (name.length == quint32(key.size()) &&
-            std::equal(key.utf16(), key.utf16() + key.size(), keys_.data() + name.offset))
-            return qsizetype(slots_[at].name - 1);
+        if (std::equal(key.utf16(), key.utf16() + key.size(), keys_.data() + slot.offset))
+            return qsizetype(slot.name - 1);
     }
     return -1;
 }
@@ -263,10 +263,29 @@ const QString* CardFolderNames::spellingOf(QStringView name) const
     return found < 0 ? nullptr : &names_[std::size_t(found)].smallest;
 }
 
-void CardFolderNames::prefetch(QStringView name) const
+std::size_t CardFolderNames::ask(QStringView name) const
 {
+    const std::size_t h = hash(Folded(name).view());
     if (!slots_.empty())
-        __builtin_prefetch(&slots_[hash(Folded(name).view()) & (slots_.size() - 1)]);
+        __builtin_prefetch(&slots_[h & (slots_.size() - 1)]);
+    return h;
+}
+
+void CardFolderNames::prepare(std::size_t key) const
+{
+    if (slots_.empty())
+        return;
+    const Slot& slot = slots_[key & (slots_.size() - 1)];
+    if (slot.name == 0 || slot.tag != quint32(key >> 32))
+        return;
+    __builtin_prefetch(keys_.data() + slot.offset);
+    __builtin_prefetch(&names_[slot.name - 1]);
+}
+
+const QString* CardFolderNames::spellingOf(QStringView name, std::size_t key) const
+{
+    const qsizetype found = find(Folded(name).view(), key);
+    return found < 0 ? nullptr : &names_[std::size_t(found)].smallest;
 }
 
 QString CardFolderNames::actualName(const QString& name) const

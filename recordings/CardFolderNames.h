@@ -33,9 +33,13 @@ public:
     // The first in sorted order of the names that match name in any case, as kept here (valid until
     // the next insert); null when there is none.
     const QString* spellingOf(QStringView name) const;
-    // Has the place where spellingOf(name) starts looking brought into the cache, for a look-up soon
-    // after: in a large folder the look-ups of several names then overlap.
-    void prefetch(QStringView name) const;
+    // A look-up in steps, for a walk that asks about several names at once so that in a large folder
+    // their waits on memory overlap: ask(name) brings the place where the look-up starts into the
+    // cache, and returns its key; prepare(key), some time later, the name found there; spellingOf(name,
+    // key) at the end answers as spellingOf(name).
+    std::size_t ask(QStringView name) const;
+    void prepare(std::size_t key) const;
+    const QString* spellingOf(QStringView name, std::size_t key) const;
     // The name as on disk: the exact one when present, else the first matching one in sorted order;
     // empty when there is none.
     QString actualName(const QString& name) const;
@@ -63,6 +67,8 @@ private:
     struct Slot {
         quint32 name = 0;
         quint32 tag = 0;
+        quint32 offset = 0;  // the folded name's place in keys_, and its length
+        quint32 length = 0;
     };
     std::vector<Slot> slots_;
     // Folded name -> all the names that fold to it, where there is more than one.

@@ -204,6 +204,17 @@ QString numberText(int value)
     return value >= 0 && value < int(small.size()) ? small[std::size_t(value)] : QString::number(value);
 }
 
+// Name order jumps about a listing: the entries and texts of the names after the k-th in order are
+// asked for now, so that a folder too large for the cache does not keep the walk waiting on each in turn.
+void prefetchAhead(const std::vector<FolderListing::Entry>& entries, const std::vector<qsizetype>& order,
+                   std::size_t k)
+{
+    if (k + 16 < order.size())
+        __builtin_prefetch(&entries[std::size_t(order[k + 16])]);
+    if (k + 8 < order.size())
+        __builtin_prefetch(entries[std::size_t(order[k + 8])].name.constData());
+}
+
 // The files below folder (links to files too, never into a linked folder), each folder's entries in the
 // card's name order: visit(depth, names) for each, names holding the first three names of its path
 // below the folder (depth of them). Every folder's kept listing is asked, so none is read twice.
@@ -211,8 +222,10 @@ template <typename Visit>
 void walkFiles(const QString& folder, int depth, std::array<QString, 3>& names, Visit& visit)
 {
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
-    for (const qsizetype at : CardFolderNames::nameOrder(listing->entries())) {
-        const FolderListing::Entry& entry = listing->entries()[std::size_t(at)];
+    const std::vector<qsizetype> order = CardFolderNames::nameOrder(listing->entries());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        prefetchAhead(listing->entries(), order, k);
+        const FolderListing::Entry& entry = listing->entries()[std::size_t(order[k])];
         if (depth < 3)
             names[std::size_t(depth)] = entry.name;
         if (entry.folder) {
@@ -398,18 +411,14 @@ void Scanner::walkFlat()
         TypeGroup group = TypeGroup::None;  // None: no row to make
         ScanRow file;
         NameText partner;
+        std::size_t partnerKey = 0;
     };
     std::array<Pending, kAhead> pending;
     QString prefix;
     QString extText;
     const auto read = [&](std::size_t k, Pending& next) {
         next.group = TypeGroup::None;
-        // Name order jumps about the listing: the entries and texts of the names after this one are
-        // asked for now, so that they do not keep the walk waiting one by one.
-        if (k + 16 < order.size())
-            __builtin_prefetch(&entries[std::size_t(order[k + 16])]);
-        if (k + 8 < order.size())
-            __builtin_prefetch(entries[std::size_t(order[k + 8])].name.constData());
+        prefetchAhead(entries, order, k);
         const qsizetype at = order[k];
         const QString& name = entries[std::size_t(at)].name;
         const RecordingType type = GetRecordPrefixType(prefix, name);
@@ -437,11 +446,11 @@ void Scanner::walkFlat()
         } else if (group == TypeGroup::Front) {
             file.front = name;
             next.partner = flatPartner(prefix, u'0', u'1', file.stamp, extText);
-            names.prefetch(next.partner.view());
+            next.partnerKey = names.ask(next.partner.view());
         } else {
             file.rear = name;
             next.partner = flatPartner(prefix, u'1', u'0', file.stamp, extText);
-            names.prefetch(next.partner.view());
+            next.partnerKey = names.ask(next.partner.view());
         }
         next.group = group;
         next.file = std::move(file);
@@ -450,12 +459,18 @@ void Scanner::walkFlat()
         pumpIfDue();
         if (k >= kAhead) {
             Pending& due = pending[(k - kAhead) % kAhead];
+            const QStringView partner = due.partner.view();
             if (due.group == TypeGroup::OneCamera)
                 append(std::move(due.file));
             else if (due.group == TypeGroup::Front)
-                addFront(std::move(due.file), due.partner.view(), names.spellingOf(due.partner.view()));
+                addFront(std::move(due.file), partner, names.spellingOf(partner, due.partnerKey));
             else if (due.group == TypeGroup::Rear)
-                addRear(std::move(due.file), due.partner.view(), names.spellingOf(due.partner.view()));
+                addRear(std::move(due.file), partner, names.spellingOf(partner, due.partnerKey));
+        }
+        if (k >= kAhead / 2 && k - kAhead / 2 < order.size()) {
+            const Pending& halfway = pending[(k - kAhead / 2) % kAhead];
+            if (halfway.group == TypeGroup::Front || halfway.group == TypeGroup::Rear)
+                names.prepare(halfway.partnerKey);
         }
         if (k < order.size())
             read(k, pending[k % kAhead]);
@@ -532,9 +547,17 @@ void Scanner::walkTypeFolders()
     const QString cameraR = QStringLiteral("R");
     QString prefix;
     QString extText;
+    // The files of one folder come one after the other, with the same folder texts: their type is
+    // asked once for all of them.
+    RecordingType type = REC_TYPE_NONE;
+    const Entry* typeOf = nullptr;
     for (const Entry& entry : entries) {
         pumpIfDue();
-        const RecordingType type = GetRecordPrefixFromFolder(prefix, entry.typeFolder, entry.camera);
+        if (!typeOf || !entry.typeFolder.isSharedWith(typeOf->typeFolder) ||
+            !entry.camera.isSharedWith(typeOf->camera)) {
+            type = GetRecordPrefixFromFolder(prefix, entry.typeFolder, entry.camera);
+            typeOf = &entry;
+        }
         timeLapseTest(type);
         const TypeGroup group = groupOf(type);
         if (group != TypeGroup::Front && group != TypeGroup::Rear)
