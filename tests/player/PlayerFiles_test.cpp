@@ -184,6 +184,38 @@ TEST(PlayerFiles, CopyPutsTheSelectionInAMinuteFolderAndKeepsWhatIsThere)
     w.dlg->OnCopy();
 }
 
+// The copy question names where the copies go: the usual words for the desktop's VU-VOVEREVO, else
+// the save folder of the model's kind itself.
+TEST(PlayerFiles, CopyQuestionNamesTheSaveFolder)
+{
+    TempDir card;
+    for (const char* name : {"rec0_20240302_140500.avi", "rec1_20240302_140500.avi"})
+        card.write(name, recordingBytes(name));
+    const QString desktop = desktopFolder();
+    const struct {
+        int model;
+        QString hd, vga, question;
+    } cases[] = {
+        {302, desktop + "/VU-VOVEREVO/", "", "It will be saved in VU-VOVEREVO folder at Desktop."},
+        {302, "/media/backup/hd/", desktop + "/VU-VOVEREVO/",
+         "It will be saved in this folder:\n/media/backup/hd"},
+        {102, desktop + "/VU-VOVEREVO/", desktop + "/DU DOZ/",
+         "It will be saved in this folder:\n" + desktop + "/DU DOZ"},
+    };
+    for (const auto& c : cases) {
+        FilesWindow w(c.model);
+        w.dlg->m_strSavePathHD = c.hd;
+        w.dlg->m_strSavePathVGA = c.vga;
+        w.load(card.path() + "/");
+        w.select({0});
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDNO, "Do you want to copy 2024-03-02 14:05:00 file?");
+        w.dlg->OnCopy();
+        ASSERT_EQ(ui.prompts().size(), 1);
+        EXPECT_EQ(ui.prompts()[0].text, "Do you want to copy 2024-03-02 14:05:00 file? " + c.question);
+    }
+}
+
 // Rows whose recordings were removed after the list was read are counted and told apart.
 TEST(PlayerFiles, CopyOfRecordingsThatAreGoneSaysSo)
 {
@@ -494,6 +526,30 @@ TEST(PlayerFiles, CaptureSavesOnlyWholePicturesAndSaysWhy)
         for (const QString& name : c.saved)
             EXPECT_TRUE(isWholePicture(folder + name));
     }
+}
+
+// The engine writes its picture to the temporary folder first: when that cannot hold it, the box says
+// so instead of blaming the player or the save folder.
+TEST(PlayerFiles, CaptureNamesATemporaryFolderThatCannotHoldThePicture)
+{
+    TempDir card;
+    const QString root = card.path() + "/";
+    card.write("rec0_20130405_101112.avi", "f");
+    FilesWindow w(302);
+    w.load(root);
+    w.dlg->m_nTableRow = 0;
+    w.engine.Open(root + "rec0_20130405_101112.avi", "");
+    const QByteArray saved = qgetenv("TMPDIR");
+    const QString blocked = card.write("tmp-is-a-file", "");
+    qputenv("TMPDIR", QFile::encodeName(blocked));
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "1st Channel Camera was not saved: the temporary folder " + blocked);
+    w.dlg->OnCapture();
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    EXPECT_FALSE(QFileInfo::exists(w.save.file("hd/Capture")));
 }
 
 TEST(PlayerFiles, GpsExportOfTheSelection)
