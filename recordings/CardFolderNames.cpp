@@ -176,16 +176,6 @@ CardFolderNames CardFolderNames::read(const QString& folder)
     return names;
 }
 
-QStringList CardFolderNames::sortedEntries(const QString& folder)
-{
-    const QStringList entries = entriesOf(folder);
-    QStringList sorted;
-    sorted.reserve(entries.size());
-    for (const qsizetype at : nameOrder(entries))
-        sorted.append(entries.at(at));
-    return sorted;
-}
-
 void CardFolderNames::reserve(qsizetype names)
 {
     names_.reserve(std::size_t(names));

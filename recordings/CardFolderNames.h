@@ -19,10 +19,8 @@ public:
 
     // Every entry of the folder (files, folders, links, hidden ones), or none when it cannot be read.
     static CardFolderNames read(const QString& folder);
-    // Every entry of the folder in name order: ignoring case first, then exact, so that the order
-    // does not depend on the file system.
-    static QStringList sortedEntries(const QString& folder);
-    // The positions of names in that order; of a folder listing's entries without a list of names.
+    // The positions of names in name order: ignoring case first, then exact, so that the order does
+    // not depend on the file system; of a folder listing's entries without a list of names.
     static std::vector<qsizetype> nameOrder(const QStringList& names);
     static std::vector<qsizetype> nameOrder(const std::vector<FolderListing::Entry>& entries);
 

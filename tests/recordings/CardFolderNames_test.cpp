@@ -44,8 +44,15 @@ private:
 // characters, some reach past them, a few are beyond ASCII.
 QStringList randomNames(QRandomGenerator& random, int count, bool beyondAscii)
 {
-    static const QStringList starts = {"rec0_2015010", "REC0_2015010", "Rec1_2015010", "evtPM0_201501",
-                                       "a", "A", "_", "", "rec0_20150101_120000.avi.rec0_20150101_1200"};
+    static const QStringList starts = {"rec0_2015010",
+                                       "REC0_2015010",
+                                       "Rec1_2015010",
+                                       "evtPM0_201501",
+                                       "a",
+                                       "A",
+                                       "_",
+                                       "",
+                                       "rec0_20150101_120000.avi.rec0_20150101_1200"};
     static const QString tail = QStringLiteral("0123456789_.aAbBzZ-~");
     QStringList names;
     for (int i = 0; i < count; ++i) {
@@ -54,7 +61,8 @@ QStringList randomNames(QRandomGenerator& random, int count, bool beyondAscii)
         for (int j = 0; j < more; ++j)
             name += tail[random.bounded(int(tail.size()))];
         if (beyondAscii && random.bounded(8) == 0)
-            name.insert(random.bounded(int(name.size()) + 1), random.bounded(2) ? QChar(0x00C4) : QChar(0x00E4));
+            name.insert(random.bounded(int(name.size()) + 1),
+                        random.bounded(2) ? QChar(0x00C4) : QChar(0x00E4));
         names.append(name);
     }
     return names;
@@ -62,14 +70,24 @@ QStringList randomNames(QRandomGenerator& random, int count, bool beyondAscii)
 
 TEST(CardFolderNames, AnswersEveryCaseAsALinearSearch)
 {
-    const QStringList listed = {"REC0_20150101_120000.avi", "rec0_20150101_120000.avi", "Rec0_20150101_120000.AVI",
-                                "other.txt", QString::fromUtf8("\xc3\x84rger.avi"), QString(40, QChar('x')) + ".mp4"};
+    const QStringList listed = {"REC0_20150101_120000.avi",
+                                "rec0_20150101_120000.avi",
+                                "Rec0_20150101_120000.AVI",
+                                "other.txt",
+                                QString::fromUtf8("\xc3\x84rger.avi"),
+                                QString(40, QChar('x')) + ".mp4"};
     CardFolderNames names;
     for (const QString& name : listed)
         names.insert(name);
-    const QStringList asked = {"rec0_20150101_120000.avi", "REC0_20150101_120000.AVI", "rec0_20150101_120001.avi",
-                               "OTHER.TXT", "other.txt", QString::fromUtf8("\xc3\xa4RGER.AVI"),
-                               QString(40, QChar('X')) + ".MP4", "", "other.tx"};
+    const QStringList asked = {"rec0_20150101_120000.avi",
+                               "REC0_20150101_120000.AVI",
+                               "rec0_20150101_120001.avi",
+                               "OTHER.TXT",
+                               "other.txt",
+                               QString::fromUtf8("\xc3\xa4RGER.AVI"),
+                               QString(40, QChar('X')) + ".MP4",
+                               "",
+                               "other.tx"};
     for (const QString& name : asked) {
         SCOPED_TRACE(name.toStdString());
         const QString expected = PlainNames(listed).spellingOf(name);
