@@ -33,33 +33,14 @@ bool isKnownType(RecordingType type)
     return type >= 0 && type < int(std::size(kTypes));
 }
 
-// The extension text that the name rules remove, empty for an unknown value; and the same in upper case.
-QLatin1String extensionText(RecordingExt ext)
+// The extension text that the name rules remove, empty for an unknown value; or the same in upper case.
+QLatin1String extensionText(RecordingExt ext, bool upper = false)
 {
-    switch (ext) {
-        case REC_EXT_AVI:
-            return QLatin1String(".avi");
-        case REC_EXT_MP4:
-            return QLatin1String(".mp4");
-        case REC_EXT_KSV:
-            return QLatin1String(".ksv");
-        default:
-            return QLatin1String();
-    }
-}
-
-QLatin1String upperExtensionText(RecordingExt ext)
-{
-    switch (ext) {
-        case REC_EXT_AVI:
-            return QLatin1String(".AVI");
-        case REC_EXT_MP4:
-            return QLatin1String(".MP4");
-        case REC_EXT_KSV:
-            return QLatin1String(".KSV");
-        default:
-            return QLatin1String();
-    }
+    static const char* const lower[] = {".avi", ".mp4", ".ksv"};
+    static const char* const upperCase[] = {".AVI", ".MP4", ".KSV"};
+    if (ext < REC_EXT_AVI || ext > REC_EXT_KSV)
+        return QLatin1String();
+    return QLatin1String(upper ? upperCase[ext] : lower[ext]);
 }
 
 // The first and the last place of a character in a text; -1 when it has none. Plain loops: the names
@@ -326,7 +307,7 @@ RecordingExt GetExtensionTypeOfName(const QString& name, QString& ext)
     else
         assignText(ext, QStringView(name).sliced(dot));
     for (RecordingExt e : {REC_EXT_AVI, REC_EXT_MP4, REC_EXT_KSV}) {
-        if (sameText(ext, extensionText(e)) || sameText(ext, upperExtensionText(e)))
+        if (sameText(ext, extensionText(e)) || sameText(ext, extensionText(e, true)))
             return e;
     }
     return REC_EXT_NONE;

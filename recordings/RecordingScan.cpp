@@ -298,6 +298,7 @@ private:
     // partner: the name of the other camera's file; onDisk: that name as listed in any case, or null.
     void addFront(ScanRow&& file, QStringView partner, const QString* onDisk);
     void addRear(ScanRow&& file, QStringView partner, const QString* onDisk);
+    void addCamera(ScanRow&& file, bool front, QStringView partner, const QString* onDisk);
     void removeDuplicates();
     void dedupeGroup(std::vector<int>& members);
     void addRecordStops(RecordingScanResult& result);
@@ -360,44 +361,38 @@ QString partnerText(QStringView partner, const QString* onDisk)
 
 void Scanner::addFront(ScanRow&& file, QStringView partner, const QString* onDisk)
 {
-    const StampRowsIndex::Rows* const found = rowsOfStamp_.find(file.stamp);
-    if (!found) {
-        ScanRow row = std::move(file);
-        row.channels = onDisk ? RCH_BOTH : RCH_FRONT_ONLY;
-        row.event = eventText(row.stamp);
-        row.rear = onDisk ? partnerText(partner, onDisk) : QStringLiteral("-");
-        appendNew(std::move(row));
-        return;
-    }
-    ScanRow& row = rows_[found->first];
-    if (row.channels != RCH_REAR_ONLY)
-        return;
-    QString rear = std::move(row.rear);
-    row = std::move(file);
-    row.channels = RCH_BOTH;
-    row.event = eventText(row.stamp);
-    row.rear = std::move(rear);
+    addCamera(std::move(file), true, partner, onDisk);
 }
 
 void Scanner::addRear(ScanRow&& file, QStringView partner, const QString* onDisk)
 {
+    addCamera(std::move(file), false, partner, onDisk);
+}
+
+void Scanner::addCamera(ScanRow&& file, bool front, QStringView partner, const QString* onDisk)
+{
+    // The other camera's cell of the row.
+    QString ScanRow::*const other = front ? &ScanRow::rear : &ScanRow::front;
     const StampRowsIndex::Rows* const found = rowsOfStamp_.find(file.stamp);
     if (!found) {
         ScanRow row = std::move(file);
-        row.channels = onDisk ? RCH_BOTH : RCH_REAR_ONLY;
+        row.channels = onDisk ? RCH_BOTH : front ? RCH_FRONT_ONLY : RCH_REAR_ONLY;
         row.event = eventText(row.stamp);
-        row.front = onDisk ? partnerText(partner, onDisk) : QStringLiteral("-");
+        row.*other = onDisk ? partnerText(partner, onDisk) : QStringLiteral("-");
         appendNew(std::move(row));
         return;
     }
     ScanRow& row = rows_[found->first];
-    if (row.channels != RCH_FRONT_ONLY && !(row.type == REC_TYPE_DRF0 && row.channels == RCH_SINGLE))
+    const bool joins =
+        front ? row.channels == RCH_REAR_ONLY
+              : row.channels == RCH_FRONT_ONLY || (row.type == REC_TYPE_DRF0 && row.channels == RCH_SINGLE);
+    if (!joins)
         return;
-    QString front = std::move(row.front);
+    QString kept = std::move(row.*other);
     row = std::move(file);
     row.channels = RCH_BOTH;
     row.event = eventText(row.stamp);
-    row.front = std::move(front);
+    row.*other = std::move(kept);
 }
 
 void Scanner::walkFlat()

@@ -137,26 +137,31 @@ TEST(Preallocate, FailureLeavesTheKeptFatAsFormatted)
          {Case{"files in VIDEO", 128, FALSE, 3, false}, Case{"root files", 8, TRUE, 6, true}}) {
         SCOPED_TRACE(c.what);
         kcvtest::TempDir dir;
+        const auto formatKeepingFats = [&](const QString& name, RawVolume& volume, CFat32Format& format) {
+            const QString path = makeSparse(dir, name, 16 * GiB);
+            int perCluster = c.perCluster;
+            return volume.open(VolumeRef::image(path)) == RawVolume::Opened &&
+                           format.FormatVolumeKeepingFats(volume, &perCluster, c.rootFourClusters) == 0
+                       ? path
+                       : QString();
+        };
         // The format alone, for its FATs and layout.
-        const QString formatted = makeSparse(dir, QStringLiteral("formatted.img"), 16 * GiB);
+        QString formatted;
         {
             RawVolume volume;
-            ASSERT_EQ(volume.open(VolumeRef::image(formatted)), RawVolume::Opened);
             CFat32Format format;
-            int perCluster = c.perCluster;
-            ASSERT_EQ(format.FormatVolumeKeepingFats(volume, &perCluster, c.rootFourClusters), 0);
+            formatted = formatKeepingFats(QStringLiteral("formatted.img"), volume, format);
+            ASSERT_FALSE(formatted.isEmpty());
             ASSERT_EQ(format.WriteKeptFats(volume), 0);
             ASSERT_TRUE(volume.close());
         }
         fatreader::Volume layout;
         ASSERT_TRUE(fatreader::readVolume(formatted, &layout));
 
-        const QString failed = makeSparse(dir, QStringLiteral("failed.img"), 16 * GiB);
         RawVolume volume;
-        ASSERT_EQ(volume.open(VolumeRef::image(failed)), RawVolume::Opened);
         CFat32Format format;
-        int perCluster = c.perCluster;
-        ASSERT_EQ(format.FormatVolumeKeepingFats(volume, &perCluster, c.rootFourClusters), 0);
+        const QString failed = formatKeepingFats(QStringLiteral("failed.img"), volume, format);
+        ASSERT_FALSE(failed.isEmpty());
         {
             const FileSizeLimit limit(layout.clusterOffset(c.firstClusterRefused));
             g_Fat32Error = 0;
