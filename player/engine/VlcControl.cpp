@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -40,9 +41,15 @@ bool firstTimeSeen(const QByteArray& text)
     return true;
 }
 
-void logEngineMessage(void*, int level, const libvlc_log_t* context, const char* format, va_list args)
+// The decoder's words when neither sound output (PulseAudio, ALSA) can be opened. It then tries again
+// for every block of sound, and the sound library prints its failure to stderr each time.
+constexpr char kNoAudioOutput[] = "failed to create audio output";
+
+void logEngineMessage(void* data, int level, const libvlc_log_t* context, const char* format, va_list args)
 {
     const bool error = level >= LIBVLC_ERROR;
+    if (error && std::strstr(format, kNoAudioOutput))
+        CVlcControl::OnNoAudioOutput(data);
     if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
         return;
     char text[1024];
@@ -108,11 +115,23 @@ public:
         return type;
     }
 
+    static QEvent::Type noSoundType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
     std::atomic<QObject*> m_notify{nullptr};
+    // Set once the engine found no sound output, so that its many tries post one event.
+    std::atomic<bool> m_noSound{false};
 
 protected:
     bool event(QEvent* e) override
     {
+        if (e->type() == noSoundType()) {
+            m_owner->playSilently();
+            return true;
+        }
         if (e->type() != voutType())
             return QObject::event(e);
         if (m_owner->m_bHasFront && m_owner->m_pFrontPlayer) {
@@ -156,6 +175,9 @@ BOOL CVlcControl::createEngine(const QStringList& options)
     std::vector<QByteArray> bytes;
     for (const QString& o : options)
         bytes.push_back(o.toUtf8());
+    // An engine made again (a rotation) keeps the silence its predecessor found.
+    if (m_bSilent)
+        bytes.push_back(QByteArrayLiteral("--aout=adummy"));
     std::vector<const char*> argv;
     for (const QByteArray& b : bytes)
         argv.push_back(b.constData());
@@ -166,7 +188,7 @@ BOOL CVlcControl::createEngine(const QStringList& options)
         m_bReportedNoEngine = true;
         return FALSE;
     }
-    libvlc_log_set(m_pInstance, &logEngineMessage, nullptr);
+    libvlc_log_set(m_pInstance, &logEngineMessage, this);
     m_pFrontPlayer = libvlc_media_player_new(m_pInstance);
     m_pRearPlayer = libvlc_media_player_new(m_pInstance);
     if (!m_pFrontPlayer || !m_pRearPlayer) {
@@ -311,6 +333,27 @@ void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
         default:
             break;
     }
+}
+
+void CVlcControl::OnNoAudioOutput(void* self)
+{
+    auto* control = static_cast<CVlcControl*>(self);
+    if (!control->m_voutWatcher->m_noSound.exchange(true))
+        QCoreApplication::postEvent(control->m_voutWatcher.get(), new QEvent(VoutWatcher::noSoundType()));
+}
+
+void CVlcControl::playSilently()
+{
+    // The players take the silent output at their next try, which ends the tries and the sound
+    // library's messages; the user hears of it once.
+    if (m_bSilent)
+        return;
+    m_bSilent = true;
+    for (libvlc_media_player_t* player : {m_pFrontPlayer, m_pRearPlayer}) {
+        if (player)
+            libvlc_audio_output_set(player, "adummy");
+    }
+    qWarning("No sound output could be opened: recordings play without sound.");
 }
 
 BOOL CVlcControl::Play()

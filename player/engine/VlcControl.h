@@ -59,8 +59,10 @@ public:
     void ShowFrame() override;
     void Release() override;
 
-    // The engine's callback; runs on the engine's threads.
+    // The engine's callbacks; they run on the engine's threads. OnNoAudioOutput: the engine could open
+    // no sound output (no sound device or server, as on build machines and in containers).
     static void OnEvent(const libvlc_event_t* event, void* self);
+    static void OnNoAudioOutput(void* self);
 
     // The rotation in force (-1 none), as RotateOn took it.
     int Rotation() const { return m_nRotation; }
@@ -80,6 +82,7 @@ private:
     void applyZoom(libvlc_media_player_t* player, int channel);
     libvlc_media_player_t* timePlayer() const;
     BOOL setMedia(libvlc_media_player_t* player, libvlc_media_t*& media, const QString& path);
+    void playSilently();
 
     libvlc_instance_t* m_pInstance = nullptr;
     libvlc_media_player_t* m_pFrontPlayer = nullptr;
@@ -108,5 +111,6 @@ private:
     QString m_frontPath;
     QString m_rearPath;
     bool m_bReportedNoEngine = false;
+    bool m_bSilent = false;  // no sound output could be opened: the engine plays without sound
     std::unique_ptr<VoutWatcher> m_voutWatcher;
 };
