@@ -15,6 +15,7 @@
 
 #include <vlc/vlc.h>
 
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -103,8 +104,45 @@ QByteArray transformType(int value)
 
 }  // namespace
 
-// Carries the engine's "video output appeared" news to the UI thread, where the picture adjustments
-// and the zoom are set again (the engine applies them only to an existing output).
+// A decoder that cannot open a sound output tries again for every block of sound, and the sound
+// library prints each failure to stderr, hundreds of lines a second. At the first failure both
+// players take the silent output, at once on the engine's thread: the window is busy starting
+// playback then and would see the news late. The players are dropped here before they are freed.
+class CVlcControl::SoundSwitch {
+public:
+    void SetPlayers(libvlc_media_player_t* front, libvlc_media_player_t* rear)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_players = {front, rear};
+    }
+    // True the first time, when the players were switched.
+    bool SwitchToSilence()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_silent)
+            return false;
+        m_silent = true;
+        for (libvlc_media_player_t* player : m_players) {
+            if (player)
+                libvlc_audio_output_set(player, "adummy");
+        }
+        return true;
+    }
+    bool IsSilent()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_silent;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::array<libvlc_media_player_t*, 2> m_players{};
+    bool m_silent = false;
+};
+
+// Carries the engine's news to the UI thread: a video output appeared, and the picture adjustments
+// and the zoom are set again (the engine applies them only to an existing output); or the players
+// went silent for want of a sound output, which the user is told once.
 class CVlcControl::VoutWatcher : public QObject {
 public:
     explicit VoutWatcher(CVlcControl* owner) : m_owner(owner) {}
@@ -122,14 +160,12 @@ public:
     }
 
     std::atomic<QObject*> m_notify{nullptr};
-    // Set once the engine found no sound output, so that its many tries post one event.
-    std::atomic<bool> m_noSound{false};
 
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() == noSoundType()) {
-            m_owner->playSilently();
+            qWarning("No sound output could be opened: recordings play without sound.");
             return true;
         }
         if (e->type() != voutType())
@@ -155,7 +191,10 @@ QStringList CVlcControl::DefaultOptions()
             QStringLiteral("--postproc-q=0")};
 }
 
-CVlcControl::CVlcControl() : m_voutWatcher(std::make_unique<VoutWatcher>(this)) {}
+CVlcControl::CVlcControl()
+    : m_voutWatcher(std::make_unique<VoutWatcher>(this)), m_soundSwitch(std::make_unique<SoundSwitch>())
+{
+}
 
 CVlcControl::~CVlcControl()
 {
@@ -176,7 +215,7 @@ BOOL CVlcControl::createEngine(const QStringList& options)
     for (const QString& o : options)
         bytes.push_back(o.toUtf8());
     // An engine made again (a rotation) keeps the silence its predecessor found.
-    if (m_bSilent)
+    if (m_soundSwitch->IsSilent())
         bytes.push_back(QByteArrayLiteral("--aout=adummy"));
     std::vector<const char*> argv;
     for (const QByteArray& b : bytes)
@@ -195,6 +234,7 @@ BOOL CVlcControl::createEngine(const QStringList& options)
         destroyEngine();
         return FALSE;
     }
+    m_soundSwitch->SetPlayers(m_pFrontPlayer, m_pRearPlayer);
     m_pFrontEvents = libvlc_media_player_event_manager(m_pFrontPlayer);
     m_pRearEvents = libvlc_media_player_event_manager(m_pRearPlayer);
     libvlc_event_attach(m_pFrontEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
@@ -206,6 +246,7 @@ BOOL CVlcControl::createEngine(const QStringList& options)
 
 void CVlcControl::destroyEngine()
 {
+    m_soundSwitch->SetPlayers(nullptr, nullptr);
     detachEvents();
     for (libvlc_media_player_t** player : {&m_pFrontPlayer, &m_pRearPlayer}) {
         if (*player) {
@@ -338,22 +379,8 @@ void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
 void CVlcControl::OnNoAudioOutput(void* self)
 {
     auto* control = static_cast<CVlcControl*>(self);
-    if (!control->m_voutWatcher->m_noSound.exchange(true))
+    if (control->m_soundSwitch->SwitchToSilence())
         QCoreApplication::postEvent(control->m_voutWatcher.get(), new QEvent(VoutWatcher::noSoundType()));
-}
-
-void CVlcControl::playSilently()
-{
-    // The players take the silent output at their next try, which ends the tries and the sound
-    // library's messages; the user hears of it once.
-    if (m_bSilent)
-        return;
-    m_bSilent = true;
-    for (libvlc_media_player_t* player : {m_pFrontPlayer, m_pRearPlayer}) {
-        if (player)
-            libvlc_audio_output_set(player, "adummy");
-    }
-    qWarning("No sound output could be opened: recordings play without sound.");
 }
 
 BOOL CVlcControl::Play()

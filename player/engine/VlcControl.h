@@ -70,6 +70,7 @@ public:
 
 private:
     class VoutWatcher;
+    class SoundSwitch;
 
     BOOL createEngine(const QStringList& options);
     void recreate(const QStringList& options);
@@ -82,7 +83,6 @@ private:
     void applyZoom(libvlc_media_player_t* player, int channel);
     libvlc_media_player_t* timePlayer() const;
     BOOL setMedia(libvlc_media_player_t* player, libvlc_media_t*& media, const QString& path);
-    void playSilently();
 
     libvlc_instance_t* m_pInstance = nullptr;
     libvlc_media_player_t* m_pFrontPlayer = nullptr;
@@ -111,6 +111,6 @@ private:
     QString m_frontPath;
     QString m_rearPath;
     bool m_bReportedNoEngine = false;
-    bool m_bSilent = false;  // no sound output could be opened: the engine plays without sound
     std::unique_ptr<VoutWatcher> m_voutWatcher;
+    std::unique_ptr<SoundSwitch> m_soundSwitch;  // no sound output: the players play silently
 };
