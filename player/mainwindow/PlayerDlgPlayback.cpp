@@ -6,6 +6,8 @@
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
+#include "platform/StringTable.h"
 #include "player/commands/RecordingRepair.h"
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/MainWindowState.h"
@@ -28,6 +30,8 @@
 #include "skin/SkinSlider.h"
 #include "telemetry/DivFixppCore.h"
 #include "telemetry/ui/DataParser.h"
+
+#include <QtCore/QDir>
 
 #include <memory>
 
@@ -371,6 +375,19 @@ PlayedMoment momentOfRow(Dlg& dlg, int row, const QString& stamp)
     return moment;
 }
 
+// A pipe or device named like a recording is never opened (reading it would wait for a writer for
+// good): the box says it cannot be read, and the moment plays without it.
+void refuseUnreadable(RecordingPaths& paths)
+{
+    for (QString* path : {&paths.front, &paths.rear}) {
+        if (path->isEmpty() || !FileExists(*path) || isRegularFile(*path))
+            continue;
+        ShowMessage(MBT_OK,
+                    loadString(QStringLiteral("PlayUnreadable")).arg(QDir::toNativeSeparators(*path)));
+        path->clear();
+    }
+}
+
 // A damaged AVI is offered for repair before it plays; false when the moment must not play now.
 bool repairDamagedAvi(Dlg& dlg, const RecordingPaths& paths)
 {
@@ -438,7 +455,8 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
         return;
 
     m_nRowStep = 0;
-    const PlayedMoment moment = momentOfRow(*this, row, stamp);
+    PlayedMoment moment = momentOfRow(*this, row, stamp);
+    refuseUnreadable(moment.paths);
 
     SetPlayState(*this, false);
     loadTelemetry(*this, moment.paths, moment.ext, stamp);
