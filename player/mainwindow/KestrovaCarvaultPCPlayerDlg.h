@@ -191,4 +191,5 @@ private:
     // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.
     static QWidget* channelEditor(CMotion* grid);
     void relayout();
+    void fitButtonRows();
 };

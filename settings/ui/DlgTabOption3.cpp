@@ -199,7 +199,6 @@ void CDlgTabOption3::CreateRowControls()
     if (shown.dateRow != 0 && !m_pDateCtrl) {
         m_DeviceTime = InitialDeviceTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
         m_pDateCtrl = new CDateCtrl(this);
-        m_pDateCtrl->m_nCountryCode = g_CountryCode;
         m_pDateCtrl->Create(RowRect(shown.dateRow), this, m_DeviceTime);
     }
     if (shown.pathRow != 0) {
@@ -426,7 +425,9 @@ void CDlgTabOption3::PaintPage(QPainter& p)
     for (const OptionRow& row : shown.model.rows) {
         if (row.number == m_nFirmwareRow)
             firmwareHighlighted = row.highlight;
-        if (!row.highlight || row.number < 2 || !Line(row.number)->isVisibleTo(this))
+        // The last row has no line drawn under it, but its band reaches to where that line lies, as
+        // the bands of the rows above it do.
+        if (!row.highlight || row.number < 2)
             continue;
         const QRect above = Line(row.number - 1)->geometry();
         const QRect below = Line(row.number)->geometry();
