@@ -11,6 +11,7 @@
 #include "settings/TimeZones.h"
 #include "settings/ui/OptionDeleteType.h"
 #include "settings/ui/OptionLine.h"
+#include "settings/ui/OptionPageParts.h"
 #include "settings/ui/OptionString.h"
 #include "skin/DateCtrl.h"
 #include "skin/DialogLayout.h"
@@ -407,11 +408,7 @@ BOOL CDlgTabOption3::PreTranslateMessage(MSG* pMsg)
         ChooseSavePath();
         return TRUE;
     }
-    const bool key = pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP ||
-                     pMsg->message == WM_SYSKEYDOWN || pMsg->message == WM_SYSKEYUP;
-    if (key && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
-        return TRUE;
-    return COptionPage::PreTranslateMessage(pMsg);
+    return IsPageSwallowedKey(pMsg) ? TRUE : COptionPage::PreTranslateMessage(pMsg);
 }
 
 void CDlgTabOption3::paintEvent(QPaintEvent*)
@@ -434,10 +431,7 @@ void CDlgTabOption3::PaintPage(QPainter& p)
             continue;
         const QRect above = Line(row.number - 1)->geometry();
         const QRect below = Line(row.number)->geometry();
-        FillSolidRect(p,
-                      RECT{above.left(), above.top() + 3, above.left() + above.width(),
-                           below.top() + below.height() - 2},
-                      g_ColorPressed);
+        FillSolidRect(p, SectionBandRect(above, below), g_ColorPressed);
     }
     if (m_nFirmwareRow == 0)
         return;
