@@ -65,9 +65,11 @@ TEST(CopyAhead, CopiesInOrderOnTheCallersThreadOrItsOwn)
         EXPECT_GE(end, limit + 77);
         EXPECT_EQ(recorder.contiguousEnd(start), end);
         // Every piece ends on a boundary of the target but at the limit and past it.
-        for (const auto& [from, size] : recorder.pieces)
-            if (from + size < limit)
+        for (const auto& [from, size] : recorder.pieces) {
+            if (from + size < limit) {
                 EXPECT_EQ((from + size - shift) % CopyAhead::kAlign, 0) << from << " " << size;
+            }
+        }
     }
 }
 
