@@ -275,7 +275,13 @@ public:
 private:
     void pumpIfDue()
     {
-        if (input_.pump && sincePump_.elapsed() >= input_.pumpIntervalMs) {
+        if (!input_.pump)
+            return;
+        // The clock is read every few dozen files only: a read costs about what a file's name rules do,
+        // and a few dozen files take well under a millisecond.
+        if (input_.pumpIntervalMs > 0 && (++sinceClock_ & 31) != 0)
+            return;
+        if (sincePump_.elapsed() >= input_.pumpIntervalMs) {
             input_.pump();
             sincePump_.restart();
         }
@@ -311,6 +317,7 @@ private:
     QString listFolder_;  // the same folder as found on disk
     QString card_;        // the folder no listed file may lie outside of
     QElapsedTimer sincePump_;
+    unsigned sinceClock_ = 0;
     CardFolderNames eventNames_;
     bool timeLapse_ = false;
     bool labelRead_ = false;
