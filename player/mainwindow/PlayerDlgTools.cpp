@@ -38,7 +38,7 @@ RECT ScreenRectOf(const QWidget* w)
 
 void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     PauseForDialog(*this);
     CDlgAdjustment dialog(this);
@@ -51,7 +51,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
 
 void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     m_bNightMode = !m_bNightMode;
     const double value = m_bNightMode ? kNightValue : kDayValue;
@@ -62,7 +62,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
 
 void CKestrovaCarvaultPCPlayerDlg::OnRotate()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     if (m_bZoomMode) {
         ShowMessageId(676, MBT_OK);
@@ -99,7 +99,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnZoom()
         m_rcZoomVideoWindow = ScreenRectOf(video);
         m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
         g_ZoomPane = channel;
-        pane->UpdateZoomGeometry();
+        updateZoomGeometry(pane);
     }
     g_ZoomPane = hitPane;
     m_bZoomMode = !m_bZoomMode;
@@ -166,7 +166,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSetting()
 
 void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     PauseForDialog(*this);
     // Model 305 plays from the card's VIDEO folder; its messages live at the card root.
@@ -178,7 +178,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
 
 void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     PauseForDialog(*this);
     m_services.runImageConverter(g_SourceRoot + QStringLiteral("Setup/picture.bmp"), this);
@@ -186,7 +186,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
 
 void CKestrovaCarvaultPCPlayerDlg::OnUserImage()
 {
-    if (RefuseWhileMotionEdit(*this))
+    if (RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     PauseForDialog(*this);
     m_services.runUserImageEditor(this);
@@ -235,7 +235,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
 {
-    if (RefuseWhileMotionEdit(*this))
+    if (RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     QString root = g_SourceRoot;
     const int result = m_services.runDiskDialog(root, g_ModelCode, this);
@@ -251,7 +251,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder()
 {
-    if (RefuseWhileMotionEdit(*this))
+    if (RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     QString folder = chooseFolder(this, QString(), QString());
     if (folder.isEmpty())

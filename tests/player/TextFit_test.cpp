@@ -5,6 +5,7 @@
 // at QT_SCALE_FACTOR=2 (a ctest entry of their own). Pictures of the windows checked are kept in
 // $KCV_GRAB_DIR.
 
+#include "MainWindowTestAccess.h"
 #include "PlaybackWindow.h"
 
 #include "common/ProgramState.h"
@@ -12,13 +13,13 @@
 #include "content/ui/DlgPreviewEX.h"
 #include "content/ui/Dlgled.h"
 #include "platform/StringTable.h"
-#include "player/dialogs/AboutDlg.h"
 #include "player/dialogs/DlgAdjustment.h"
 #include "player/dialogs/DlgCopy.h"
 #include "player/dialogs/DlgRotate1CH.h"
+#include "player/mainwindow/AboutDlg.h"
+#include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
-#include "player/map/DrawGps.h"
 #include "sdcard/SdJobs.h"
 #include "sdcard/ui/DlgDisk.h"
 #include "sdcard/ui/SdProcess.h"
@@ -220,15 +221,16 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
             g_ViewMode = view;
             w.dlg->PlayRecording(0);
             ASSERT_TRUE(g_IsPlaying);
-            w.dlg->m_bGpsValid = TRUE;
-            w.dlg->m_strSpeed = "188";
-            w.dlg->m_TimeLabel->SetTime(99 * 60000 + 59000, 98 * 60000 + 58000);
-            w.dlg->m_Scope->m_nModelCode = model;
-            showWidestValues(*w.dlg->m_Scope);
+            windowState(*w.dlg).m_bGpsValid = TRUE;
+            windowState(*w.dlg).m_strSpeed = "188";
+            windowState(*w.dlg).m_TimeLabel->SetTime(99 * 60000 + 59000, 98 * 60000 + 58000);
+            windowState(*w.dlg).m_Scope->m_nModelCode = model;
+            showWidestValues(*windowState(*w.dlg).m_Scope);
             check.check(*w.dlg, prefix(l) + QString("main-%1-view%2").arg(model).arg(view));
         }
         // The play speed menus.
-        for (CDropListWnd* menu : {w.dlg->m_pPlaySpeedList, w.dlg->m_pTimeLapseSpeedList}) {
+        for (CDropListWnd* menu :
+             {windowState(*w.dlg).m_pPlaySpeedList, windowState(*w.dlg).m_pTimeLapseSpeedList}) {
             menu->ShowAt(100, 100);
             check.check(*menu, prefix(l) + QString("speed-menu-%1").arg(model));
             menu->hide();
@@ -240,10 +242,10 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
         }
         // The texts the video panes show without a recording.
         for (int state = 0; state < 6; ++state) {
-            w.dlg->m_FrontEmpty->m_nState = state;
-            w.dlg->m_FrontEmpty->show();
-            w.dlg->m_FrontVideo->hide();
-            check.check(*w.dlg->m_FrontEmpty, prefix(l) + QString("placeholder-%1").arg(state));
+            windowState(*w.dlg).m_FrontEmpty->m_nState = state;
+            windowState(*w.dlg).m_FrontEmpty->show();
+            windowState(*w.dlg).m_FrontVideo->hide();
+            check.check(*windowState(*w.dlg).m_FrontEmpty, prefix(l) + QString("placeholder-%1").arg(state));
         }
     }
     check.expectAllFit(l.name);

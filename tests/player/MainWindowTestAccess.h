@@ -1,0 +1,150 @@
+#pragma once
+// The window tests' way to the main window's own state: what no control shows (flags, rates, sizes,
+// the recording table) and the controls a test reaches past their ids. The window names it as a
+// friend; only the tests define it. Each field is the window's member of the same name.
+
+#include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+
+class MainWindowTestAccess {
+public:
+    explicit MainWindowTestAccess(CKestrovaCarvaultPCPlayerDlg& w)
+        : m_bControlsReady(w.m_bControlsReady),
+          m_bFrontOpen(w.m_bFrontOpen),
+          m_bRearOpen(w.m_bRearOpen),
+          m_dLastLongitude(w.m_dLastLongitude),
+          m_dLastLatitude(w.m_dLastLatitude),
+          m_nLastSpeed(w.m_nLastSpeed),
+          m_nRowStep(w.m_nRowStep),
+          m_nCurrentRow(w.m_nCurrentRow),
+          m_nSetupFileSize(w.m_nSetupFileSize),
+          m_nSetupRecordSize(w.m_nSetupRecordSize),
+          m_strSavePathHD(w.m_strSavePathHD),
+          m_strSavePathVGA(w.m_strSavePathVGA),
+          m_bGpsValid(w.m_bGpsValid),
+          m_bGpsReadout(w.m_bGpsReadout),
+          m_strSpeed(w.m_strSpeed),
+          m_Radios(w.m_Radios),
+          m_VolumeSlider(w.m_VolumeSlider),
+          m_nTableRow(w.m_nTableRow),
+          m_ListOneChannel(w.m_ListOneChannel),
+          m_ListTwoChannel(w.m_ListTwoChannel),
+          m_Recordings(w.m_Recordings),
+          m_bAutoNextArmed(w.m_bAutoNextArmed),
+          m_FrontEmpty(w.m_FrontEmpty),
+          m_RearEmpty(w.m_RearEmpty),
+          m_FrontVideo(w.m_FrontVideo),
+          m_RearVideo(w.m_RearVideo),
+          m_nMediaLength(w.m_nMediaLength),
+          m_fBrightness(w.m_fBrightness),
+          m_fContrast(w.m_fContrast),
+          m_fPlayRate(w.m_fPlayRate),
+          m_fAppliedRate(w.m_fAppliedRate),
+          m_bNightMode(w.m_bNightMode),
+          m_bSoundOn(w.m_bSoundOn),
+          m_nVolume(w.m_nVolume),
+          m_bMotionEdit(w.m_bMotionEdit),
+          m_nMotionMaskFront(w.m_nMotionMaskFront),
+          m_nMotionMaskRear(w.m_nMotionMaskRear),
+          m_strSnapshotFront(w.m_strSnapshotFront),
+          m_strSnapshotRear(w.m_strSnapshotRear),
+          m_strSnapshotFolder(w.m_strSnapshotFolder),
+          m_MotionFront(w.m_MotionFront),
+          m_MotionRear(w.m_MotionRear),
+          m_MotionRectFront(w.m_MotionRectFront),
+          m_MotionRectRear(w.m_MotionRectRear),
+          m_bZoomMode(w.m_bZoomMode),
+          m_sizeFrontVideo(w.m_sizeFrontVideo),
+          m_sizeRearVideo(w.m_sizeRearVideo),
+          m_rcZoomVideoWindow(w.m_rcZoomVideoWindow),
+          m_rcZoomVideoClient(w.m_rcZoomVideoClient),
+          m_rcFrontPane(w.m_rcFrontPane),
+          m_rcRearPane(w.m_rcRearPane),
+          m_Scope(w.m_Scope),
+          m_Graph(w.m_Graph),
+          m_TimeLabel(w.m_TimeLabel),
+          m_Map(w.m_Map),
+          m_pPlaySpeedList(w.m_pPlaySpeedList),
+          m_pSpeedUnitList(w.m_pSpeedUnitList),
+          m_pTimeLapseSpeedList(w.m_pTimeLapseSpeedList),
+          m_nRotateFront(w.m_nRotateFront),
+          m_nRotateRear(w.m_nRotateRear),
+          m_bMapViewerOn(w.m_bMapViewerOn),
+          m_bMenuReady(w.m_bMenuReady),
+          m_nContextMenuId(w.m_nContextMenuId),
+          m_bSplitterDrag(w.m_bSplitterDrag),
+          m_UpdaterStart(w.m_UpdaterStart)
+    {
+    }
+
+    BOOL& m_bControlsReady;
+    BOOL& m_bFrontOpen;
+    BOOL& m_bRearOpen;
+    double& m_dLastLongitude;
+    double& m_dLastLatitude;
+    int& m_nLastSpeed;
+    int& m_nRowStep;
+    int& m_nCurrentRow;
+    int& m_nSetupFileSize;
+    int& m_nSetupRecordSize;
+    QString& m_strSavePathHD;
+    QString& m_strSavePathVGA;
+    BOOL& m_bGpsValid;
+    BOOL& m_bGpsReadout;
+    QString& m_strSpeed;
+    CSkinRadioButton* (&m_Radios)[5];
+    CSkinSlider*& m_VolumeSlider;
+    int& m_nTableRow;
+    CSkinListCtrl*& m_ListOneChannel;
+    CSkinListCtrl*& m_ListTwoChannel;
+    RecordingTable& m_Recordings;
+    BOOL& m_bAutoNextArmed;
+    CPlayWindowEmpty*& m_FrontEmpty;
+    CPlayWindowEmpty*& m_RearEmpty;
+    CPlayWindow*& m_FrontVideo;
+    CPlayWindow*& m_RearVideo;
+    qint64& m_nMediaLength;
+    float& m_fBrightness;
+    float& m_fContrast;
+    float& m_fPlayRate;
+    float& m_fAppliedRate;
+    BOOL& m_bNightMode;
+    BOOL& m_bSoundOn;
+    int& m_nVolume;
+    BOOL& m_bMotionEdit;
+    quint64& m_nMotionMaskFront;
+    quint64& m_nMotionMaskRear;
+    QString& m_strSnapshotFront;
+    QString& m_strSnapshotRear;
+    QString& m_strSnapshotFolder;
+    CMotion*& m_MotionFront;
+    CMotion*& m_MotionRear;
+    CMotionAMBACtrl*& m_MotionRectFront;
+    CMotionAMBACtrl*& m_MotionRectRear;
+    BOOL& m_bZoomMode;
+    SIZE& m_sizeFrontVideo;
+    SIZE& m_sizeRearVideo;
+    RECT& m_rcZoomVideoWindow;
+    RECT& m_rcZoomVideoClient;
+    RECT& m_rcFrontPane;
+    RECT& m_rcRearPane;
+    CSkinScope*& m_Scope;
+    CDataParser*& m_Graph;
+    CPlayTime*& m_TimeLabel;
+    CHtmlMap*& m_Map;
+    CDropListWnd*& m_pPlaySpeedList;
+    CDropListWnd*& m_pSpeedUnitList;
+    CDropListWnd*& m_pTimeLapseSpeedList;
+    int& m_nRotateFront;
+    int& m_nRotateRear;
+    BOOL& m_bMapViewerOn;
+    BOOL& m_bMenuReady;
+    int& m_nContextMenuId;
+    BOOL& m_bSplitterDrag;
+    UpdateProcessResult& m_UpdaterStart;
+};
+
+// The state of a window, to read or set in a test.
+inline MainWindowTestAccess windowState(CKestrovaCarvaultPCPlayerDlg& w)
+{
+    return MainWindowTestAccess(w);
+}
