@@ -206,6 +206,8 @@ GeneralPageRows GeneralPageRowsOf(int code, bool qhd)
         row.highlight = highlight;
         highlight = !highlight;
     }
+    if (code == MODEL_6100FHD)
+        rows.plainRow = 11;
     return rows;
 }
 

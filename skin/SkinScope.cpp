@@ -1,6 +1,5 @@
 #include "skin/SkinScope.h"
 
-#include "common/ModelTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
@@ -10,17 +9,17 @@
 
 #include <cmath>
 
-std::vector<ScopeRow> ScopeRowsFor(int modelCode, int height)
+std::vector<ScopeRow> ScopeRowsFor(int graphRows, int height)
 {
     const COLORREF graph[4] = {g_ColorGraph1, g_ColorGraph2, g_ColorGraph3, g_ColorGraph4};
     std::vector<ScopeRow> rows;
-    if (ModelGraphRows(modelCode) == 3) {
+    if (graphRows == 3) {
         const int a = int(std::trunc(height / 3.0));
         for (int r = 1; r <= 3; ++r)
             rows.push_back({r, (r - 1) * a, graph[r - 1]});
         return rows;
     }
-    const int count = ModelGraphRows(modelCode);
+    const int count = graphRows;
     const int a = int(std::trunc(height / double(count)));
     rows.push_back({0, 0, g_ColorText});
     for (int r = 1; r < count; ++r)
@@ -28,9 +27,9 @@ std::vector<ScopeRow> ScopeRowsFor(int modelCode, int height)
     return rows;
 }
 
-int ScopeFontHeight(int modelCode)
+int ScopeFontHeight(int graphRows)
 {
-    switch (ModelGraphRows(modelCode)) {
+    switch (graphRows) {
         case 3:
             return 15;
         case 5:
@@ -83,13 +82,13 @@ void CSkinScope::paintEvent(QPaintEvent*)
 
     // Every value in one size: the model's, or a smaller one where a value would not fit its cell
     // inside the panel's lines.
-    const std::vector<ScopeRow> rows = ScopeRowsFor(m_nModelCode, h);
+    const std::vector<ScopeRow> rows = ScopeRowsFor(m_nGraphRows, h);
     constexpr UINT kFlags = DT_VCENTER | DT_SINGLELINE;
     const auto cell = [&](int k, std::size_t i) {
         const int bottom = i + 1 < rows.size() ? rows[i + 1].top : h - 1;
         return RECT{k * third + 3, std::max(rows[i].top, 1), (k + 1) * third, bottom};
     };
-    QFont font = CreateSkinFont(ScopeFontHeight(m_nModelCode), 400, QStringLiteral("Arial"));
+    QFont font = CreateSkinFont(ScopeFontHeight(m_nGraphRows), 400, QStringLiteral("Arial"));
     const int floor = SmallestFontFor(font.pixelSize());
     const auto allFit = [&] {
         for (std::size_t i = 0; i < rows.size(); ++i)

@@ -228,9 +228,11 @@ void CKestrovaCarvaultPCPlayerDlg::FillRecordingList(ListFilter filter)
     CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel   ? m_ListTwoChannel
                           : listed.list == RecordingListKind::OneChannel ? m_ListOneChannel
                                                                          : nullptr;
+    // The value panel shows the rows the graph draws for the source's model.
+    m_Scope->m_nGraphRows = ModelGraphRows(g_ModelCode);
     if (!list)
         return;
-    list->m_nModelCode = g_ModelCode;
+    list->m_parkingMarks = {ModelMarksParkingFiles(g_ModelCode), ModelShowsParkingMotionGreen(g_ModelCode)};
     auto tails = std::make_shared<QSet<int>>();
     for (const RecordingListRow& row : listed.rows) {
         const QStringList cells = row.cells(listed.list);

@@ -2,10 +2,13 @@
 #include "PlayerHarness.h"
 
 #include "platform/FolderListing.h"
+#include "platform/ui/ColorConvert.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/BusyGuard.h"
 #include "skin/SkinListCtrl.h"
+#include "skin/SkinPalette.h"
+#include "skin/SkinScope.h"
 #include "support/AviBuilder.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
@@ -366,4 +369,43 @@ TEST(PlayerSource, AScanHasThePlayRateAppliedAgain)
     g_RateChangePending = FALSE;
     w.dlg->ScanRecordings();
     EXPECT_TRUE(g_RateChangePending);
+}
+
+TEST(PlayerSource, TheValuePanelShowsTheRowsOfTheSourcesGraph)
+{
+    // Three axes for a model with telemetry in an MP4 box, a time row above them for most, and the
+    // vector norm below them on the 210L.
+    struct Case {
+        int model;
+        bool timeShown, normShown;
+    };
+    for (const Case& c : {Case{303, false, false}, Case{205, true, true}, Case{304, true, false}}) {
+        SCOPED_TRACE(c.model);
+        ResetProgramState();
+        PlayerHarness w;
+        g_ModelCode = c.model;
+        w.dlg->FillRecordingList();
+        QString texts[15];
+        for (QString& text : texts)
+            text = "8888";
+        w.dlg->SetTexts(texts);
+        CSkinScope* scope = windowState(*w.dlg).m_Scope;
+        const QImage img = scope->Render();
+        // Inside the first column, away from the frame and dividers (text edges are blended).
+        const auto shows = [&](COLORREF color) {
+            const QColor want = toQColor(color);
+            for (int y = 1; y < img.height() - 1; ++y)
+                for (int x = 1; x < img.width() / 3 - 1; ++x) {
+                    const QColor got = img.pixelColor(x, y);
+                    if (std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                            std::abs(got.blue() - want.blue()) <
+                        60)
+                        return true;
+                }
+            return false;
+        };
+        EXPECT_EQ(shows(g_ColorText), c.timeShown);
+        EXPECT_EQ(shows(g_ColorGraph4), c.normShown);
+        EXPECT_TRUE(shows(g_ColorGraph1));
+    }
 }

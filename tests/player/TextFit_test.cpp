@@ -8,6 +8,7 @@
 #include "MainWindowTestAccess.h"
 #include "PlaybackWindow.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "content/ui/DlgImageConverter.h"
 #include "content/ui/DlgPreviewEX.h"
@@ -224,7 +225,7 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
             windowState(*w.dlg).m_bGpsValid = TRUE;
             windowState(*w.dlg).m_strSpeed = "188";
             windowState(*w.dlg).m_TimeLabel->SetTime(99 * 60000 + 59000, 98 * 60000 + 58000);
-            windowState(*w.dlg).m_Scope->m_nModelCode = model;
+            windowState(*w.dlg).m_Scope->m_nGraphRows = ModelGraphRows(model);
             showWidestValues(*windowState(*w.dlg).m_Scope);
             check.check(*w.dlg, prefix(l) + QString("main-%1-view%2").arg(model).arg(view));
         }
