@@ -1,39 +1,34 @@
 #pragma once
-// The window tests' way to the main window's own state: what no control shows (flags, rates, sizes,
-// the recording table) and the controls a test reaches past their ids. The window names it as a
-// friend; only the tests define it. Each field is the window's member of the same name.
+// The window tests' way into the main window: its controls as a user finds them, by id, and through
+// MainWindowTestAccess the state no control shows (flags, rates, sizes, the recording table, the
+// popup lists). The window names MainWindowTestAccess as a friend; only the tests define it.
 
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
+// The window's control of an id, as the class it is.
+template <class Control>
+Control* windowControl(const CDlgControl& w, int id)
+{
+    return dynamic_cast<Control*>(w.GetDlgItem(id));
+}
+
+// Each field is the window's member of the same name.
 class MainWindowTestAccess {
 public:
     explicit MainWindowTestAccess(CKestrovaCarvaultPCPlayerDlg& w)
-        : m_bControlsReady(w.m_bControlsReady),
-          m_bFrontOpen(w.m_bFrontOpen),
+        : m_bFrontOpen(w.m_bFrontOpen),
           m_bRearOpen(w.m_bRearOpen),
           m_dLastLongitude(w.m_dLastLongitude),
           m_dLastLatitude(w.m_dLastLatitude),
           m_nLastSpeed(w.m_nLastSpeed),
           m_nRowStep(w.m_nRowStep),
           m_nCurrentRow(w.m_nCurrentRow),
-          m_nSetupFileSize(w.m_nSetupFileSize),
-          m_nSetupRecordSize(w.m_nSetupRecordSize),
-          m_strSavePathHD(w.m_strSavePathHD),
-          m_strSavePathVGA(w.m_strSavePathVGA),
           m_bGpsValid(w.m_bGpsValid),
           m_bGpsReadout(w.m_bGpsReadout),
           m_strSpeed(w.m_strSpeed),
-          m_Radios(w.m_Radios),
-          m_VolumeSlider(w.m_VolumeSlider),
           m_nTableRow(w.m_nTableRow),
-          m_ListOneChannel(w.m_ListOneChannel),
-          m_ListTwoChannel(w.m_ListTwoChannel),
           m_Recordings(w.m_Recordings),
           m_bAutoNextArmed(w.m_bAutoNextArmed),
-          m_FrontEmpty(w.m_FrontEmpty),
-          m_RearEmpty(w.m_RearEmpty),
-          m_FrontVideo(w.m_FrontVideo),
-          m_RearVideo(w.m_RearVideo),
           m_nMediaLength(w.m_nMediaLength),
           m_fBrightness(w.m_fBrightness),
           m_fContrast(w.m_fContrast),
@@ -45,23 +40,13 @@ public:
           m_bMotionEdit(w.m_bMotionEdit),
           m_nMotionMaskFront(w.m_nMotionMaskFront),
           m_nMotionMaskRear(w.m_nMotionMaskRear),
-          m_strSnapshotFront(w.m_strSnapshotFront),
-          m_strSnapshotRear(w.m_strSnapshotRear),
           m_strSnapshotFolder(w.m_strSnapshotFolder),
-          m_MotionFront(w.m_MotionFront),
-          m_MotionRear(w.m_MotionRear),
-          m_MotionRectFront(w.m_MotionRectFront),
-          m_MotionRectRear(w.m_MotionRectRear),
           m_bZoomMode(w.m_bZoomMode),
           m_sizeFrontVideo(w.m_sizeFrontVideo),
           m_sizeRearVideo(w.m_sizeRearVideo),
-          m_rcZoomVideoWindow(w.m_rcZoomVideoWindow),
           m_rcZoomVideoClient(w.m_rcZoomVideoClient),
           m_rcFrontPane(w.m_rcFrontPane),
           m_rcRearPane(w.m_rcRearPane),
-          m_Scope(w.m_Scope),
-          m_Graph(w.m_Graph),
-          m_TimeLabel(w.m_TimeLabel),
           m_Map(w.m_Map),
           m_pPlaySpeedList(w.m_pPlaySpeedList),
           m_pSpeedUnitList(w.m_pSpeedUnitList),
@@ -76,7 +61,6 @@ public:
     {
     }
 
-    BOOL& m_bControlsReady;
     BOOL& m_bFrontOpen;
     BOOL& m_bRearOpen;
     double& m_dLastLongitude;
@@ -84,24 +68,12 @@ public:
     int& m_nLastSpeed;
     int& m_nRowStep;
     int& m_nCurrentRow;
-    int& m_nSetupFileSize;
-    int& m_nSetupRecordSize;
-    QString& m_strSavePathHD;
-    QString& m_strSavePathVGA;
     BOOL& m_bGpsValid;
     BOOL& m_bGpsReadout;
     QString& m_strSpeed;
-    CSkinRadioButton* (&m_Radios)[5];
-    CSkinSlider*& m_VolumeSlider;
     int& m_nTableRow;
-    CSkinListCtrl*& m_ListOneChannel;
-    CSkinListCtrl*& m_ListTwoChannel;
     RecordingTable& m_Recordings;
     BOOL& m_bAutoNextArmed;
-    CPlayWindowEmpty*& m_FrontEmpty;
-    CPlayWindowEmpty*& m_RearEmpty;
-    CPlayWindow*& m_FrontVideo;
-    CPlayWindow*& m_RearVideo;
     qint64& m_nMediaLength;
     float& m_fBrightness;
     float& m_fContrast;
@@ -113,23 +85,13 @@ public:
     BOOL& m_bMotionEdit;
     quint64& m_nMotionMaskFront;
     quint64& m_nMotionMaskRear;
-    QString& m_strSnapshotFront;
-    QString& m_strSnapshotRear;
     QString& m_strSnapshotFolder;
-    CMotion*& m_MotionFront;
-    CMotion*& m_MotionRear;
-    CMotionAMBACtrl*& m_MotionRectFront;
-    CMotionAMBACtrl*& m_MotionRectRear;
     BOOL& m_bZoomMode;
     SIZE& m_sizeFrontVideo;
     SIZE& m_sizeRearVideo;
-    RECT& m_rcZoomVideoWindow;
     RECT& m_rcZoomVideoClient;
     RECT& m_rcFrontPane;
     RECT& m_rcRearPane;
-    CSkinScope*& m_Scope;
-    CDataParser*& m_Graph;
-    CPlayTime*& m_TimeLabel;
     CHtmlMap*& m_Map;
     CDropListWnd*& m_pPlaySpeedList;
     CDropListWnd*& m_pSpeedUnitList;

@@ -50,10 +50,12 @@ inline int showSource(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& folder, 
     CardFileAccess access(g_CountryCode);
     const RecordingListRows listed =
         recordingListRows(result.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), access);
-    for (CSkinListCtrl* list : {windowState(dlg).m_ListOneChannel, windowState(dlg).m_ListTwoChannel})
+    for (CSkinListCtrl* list :
+         {windowControl<CSkinListCtrl>(dlg, 195), windowControl<CSkinListCtrl>(dlg, 196)})
         list->DeleteAllItems();
-    CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel ? windowState(dlg).m_ListTwoChannel
-                                                                       : windowState(dlg).m_ListOneChannel;
+    CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel
+                              ? windowControl<CSkinListCtrl>(dlg, 196)
+                              : windowControl<CSkinListCtrl>(dlg, 195);
     for (const RecordingListRow& row : listed.rows) {
         const QStringList cells = row.cells(listed.list);
         const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
@@ -148,18 +150,18 @@ struct PlaybackWindow {
     }
     CSkinListCtrl* list() const
     {
-        return IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? windowState(*dlg).m_ListTwoChannel
-                                                              : windowState(*dlg).m_ListOneChannel;
+        return IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? windowControl<CSkinListCtrl>(*dlg, 196)
+                                                              : windowControl<CSkinListCtrl>(*dlg, 195);
     }
     QString path(const QString& name) const { return card.file(name); }
     // Which of the front pane, rear pane, front and rear placeholder the window shows.
     QString shown() const
     {
         QString s;
-        s += windowState(*dlg).m_FrontVideo->isHidden() ? '-' : 'F';
-        s += windowState(*dlg).m_RearVideo->isHidden() ? '-' : 'R';
-        s += windowState(*dlg).m_FrontEmpty->isHidden() ? '-' : 'f';
-        s += windowState(*dlg).m_RearEmpty->isHidden() ? '-' : 'r';
+        s += windowControl<CPlayWindow>(*dlg, 192)->isHidden() ? '-' : 'F';
+        s += windowControl<CPlayWindow>(*dlg, 193)->isHidden() ? '-' : 'R';
+        s += windowControl<CPlayWindowEmpty>(*dlg, 194)->isHidden() ? '-' : 'f';
+        s += windowControl<CPlayWindowEmpty>(*dlg, 197)->isHidden() ? '-' : 'r';
         return s;
     }
     QStringList opens() const { return engine.calls.filter("Open("); }

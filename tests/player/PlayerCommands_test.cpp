@@ -194,7 +194,7 @@ TEST(PlaybackCommands, EffectOfEachCommandByState)
         EXPECT_EQ(bool(g_IsPlaying), c.playingAfter);
         EXPECT_EQ(boxCaptions(ui), c.refused ? QStringList{"652"} : QStringList{});
         EXPECT_EQ(windowState(*w.dlg).m_nRowStep, 0);
-        EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, 2);
+        EXPECT_EQ(w.dlg->CurrentRow(), 2);
         if (c.command == pause && !c.calls.isEmpty()) {
             EXPECT_EQ(w.playButtonShowsPause(), c.playingAfter);
         }
@@ -224,7 +224,7 @@ TEST(PlaybackCommands, MenuItemsAndPreviousRowChoice)
             << c.count << " " << c.current << " " << c.playing;
 
     // The count is that of the list the source shows.
-    windowState(*w.dlg).m_ListOneChannel->InsertItem(0, "1");
+    windowControl<CSkinListCtrl>(*w.dlg, 195)->InsertItem(0, "1");
     EXPECT_EQ(ActiveRecordingCount(*w.dlg), 1);
     g_ModelCode = 302;
     EXPECT_EQ(ActiveRecordingCount(*w.dlg), 0);
@@ -293,7 +293,8 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
             SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(state));
             CommandWindow w;
             w.viewerPresent = true;
-            windowState(*w.dlg).m_nSetupFileSize = windowState(*w.dlg).m_nSetupRecordSize = 100;
+            w.dlg->SetSetupFileSize(100);
+            w.dlg->SetSetupRecordSize(100);
             g_ModelCode = 201;
             UiScript ui;
             const bool open = state != NothingOpen;
@@ -388,9 +389,10 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
     // The dispatch measures the videos before the zoom.
     windowState(*w.dlg).m_sizeFrontVideo = w.engine.frontSize;
     windowState(*w.dlg).m_sizeRearVideo = w.engine.rearSize;
-    windowState(*w.dlg).m_FrontVideo->SetVideoSize(1920, 1080);
-    windowState(*w.dlg).m_RearVideo->SetVideoSize(1280, 720);
-    for (CPlayWindow* pane : {windowState(*w.dlg).m_FrontVideo, windowState(*w.dlg).m_RearVideo})
+    windowControl<CPlayWindow>(*w.dlg, 192)->SetVideoSize(1920, 1080);
+    windowControl<CPlayWindow>(*w.dlg, 193)->SetVideoSize(1280, 720);
+    for (CPlayWindow* pane :
+         {windowControl<CPlayWindow>(*w.dlg, 192), windowControl<CPlayWindow>(*w.dlg, 193)})
         pane->show();
     QCoreApplication::processEvents();
     w.engine.calls.clear();
@@ -399,7 +401,8 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
     EXPECT_EQ(w.engine.calls.mid(0, 2), (QStringList{"RotateOff", "Magnify(0)"}));
     // Level -14 shows a centred part of each picture.
     for (int channel : {1, 2}) {
-        CPlayWindow* pane = channel == 1 ? windowState(*w.dlg).m_FrontVideo : windowState(*w.dlg).m_RearVideo;
+        CPlayWindow* pane =
+            channel == 1 ? windowControl<CPlayWindow>(*w.dlg, 192) : windowControl<CPlayWindow>(*w.dlg, 193);
         const SIZE size = channel == 1 ? w.engine.frontSize : w.engine.rearSize;
         const QRect r = ZoomRegionForLevel(-14, {pane->m_nZoomX, pane->m_nZoomTopLine, pane->m_nZoomBaseLine},
                                            size.cx, size.cy);
@@ -420,7 +423,7 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
     // The panes are measured for the zoom geometry.
     EXPECT_EQ(windowState(*w.dlg).m_rcFrontPane, w.dlg->ClientRectOf(192));
     EXPECT_EQ(windowState(*w.dlg).m_rcZoomVideoClient.right,
-              windowState(*w.dlg).m_RearVideo->VideoWindow()->width());
+              windowControl<CPlayWindow>(*w.dlg, 193)->VideoWindow()->width());
 
     w.engine.calls.clear();
     w.dlg->OnZoom();
@@ -690,8 +693,8 @@ TEST(ToolCommands, SettingBranchesBySizesAndModel)
         g_TimeLapseMode = c.timeLapse;
         g_SourceRoot = c.source;
         g_CardRoot = c.card;
-        windowState(*w.dlg).m_nSetupFileSize = c.fileSize;
-        windowState(*w.dlg).m_nSetupRecordSize = c.recordSize;
+        w.dlg->SetSetupFileSize(c.fileSize);
+        w.dlg->SetSetupRecordSize(c.recordSize);
         w.createResult = c.createResult;
         w.createSizes = 200;
         w.dlg->OnSetting();

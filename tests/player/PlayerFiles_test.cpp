@@ -86,16 +86,16 @@ struct FilesWindow {
         // The window's own opening finds no card; the tests then play the card's part.
         g_ModelCode = model;
         g_ChannelCode = channelCode;
-        windowState(*dlg).m_strSavePathHD = save.file("hd/");
-        windowState(*dlg).m_strSavePathVGA = save.file("vga/");
+        dlg->SetSavePathHD(save.file("hd/"));
+        dlg->SetSavePathVGA(save.file("vga/"));
     }
     ~FilesWindow() { AfxSetMainWnd(nullptr); }
 
     CSkinListCtrl* list() const
     {
         return g_ModelCode == 102 || (g_ModelCode >= 301 && g_ModelCode <= 306) || g_ChannelCode == 301
-                   ? windowState(*dlg).m_ListTwoChannel
-                   : windowState(*dlg).m_ListOneChannel;
+                   ? windowControl<CSkinListCtrl>(*dlg, 196)
+                   : windowControl<CSkinListCtrl>(*dlg, 195);
     }
 
     // Scans the source and lists it as the window's fill does, under the filter of the header.
@@ -518,7 +518,7 @@ TEST(PlayerFiles, GpsExportOfTheSelection)
     EXPECT_TRUE(readAll(w.save.file("hd/OrviaBlack GPS Data.kml")).contains("11.250000,48.500000,0.000000"));
 
     // The save folder's place is taken by a file.
-    windowState(*w.dlg).m_strSavePathHD = w.save.write("blocked", "") + "/";
+    w.dlg->SetSavePathHD(w.save.write("blocked", "") + "/");
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, "Do you want to parse the GPS data from 2024-03-02 14:06:00 of files?")
         .answerMessageBox(IDOK, "The GPS data could not be saved.");
@@ -569,7 +569,7 @@ TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
     AfxSetMainWnd(&dlg);
     dlg.show();
     TempDir save;
-    windowState(dlg).m_strSavePathHD = save.file("hd/");
+    dlg.SetSavePathHD(save.file("hd/"));
     g_SourceRoot = QFileInfo(media.frontMp4).absolutePath() + "/";
     const RecordingRow row{"3",
                            "1",

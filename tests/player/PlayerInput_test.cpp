@@ -148,7 +148,7 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
 
     // The header click steps the filter of the one-camera list.
     w.notify(SN_LIST_COLUMN_CLICK, 195);
-    EXPECT_EQ(windowState(*w.dlg).m_ListOneChannel->horizontalHeaderItem(0)->text(), "Normal");
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->horizontalHeaderItem(0)->text(), "Normal");
 }
 
 // The right-click menu opens once per right press over the video; once it is closed (Esc, or a
@@ -166,7 +166,8 @@ TEST(PlayerInput, ContextMenuOpensOnceAndLeavesTheNextClickToTheWindow)
     });
     g_ModelCode = 301;
     w.engine.hasFront = TRUE;
-    windowState(*w.dlg).m_nSetupFileSize = windowState(*w.dlg).m_nSetupRecordSize = 1;
+    w.dlg->SetSetupFileSize(1);
+    w.dlg->SetSetupRecordSize(1);
     w.dlg->RefreshPaneRects();
     auto* play = static_cast<CSkinButton*>(w.item(172));
     QWidget* client = w.dlg->GetClientWidget();
@@ -242,17 +243,17 @@ TEST(PlayerInput, DeleteWarnsOnlyForCardsThatReformat)
         .answerMessageBox(IDOK, "no item to delete")
         .answerMessageBox(IDOK, "no item to delete");
     w.notify(SN_BUTTON_CLICK, 136);
-    windowState(*w.dlg).m_ListOneChannel->setFocus();
-    QTest::keyClick(windowState(*w.dlg).m_ListOneChannel, Qt::Key_Delete);
+    windowControl<CSkinListCtrl>(*w.dlg, 195)->setFocus();
+    QTest::keyClick(windowControl<CSkinListCtrl>(*w.dlg, 195), Qt::Key_Delete);
     g_FirmwareNumber = 199;
-    QTest::keyClick(windowState(*w.dlg).m_ListOneChannel, Qt::Key_Delete);
+    QTest::keyClick(windowControl<CSkinListCtrl>(*w.dlg, 195), Qt::Key_Delete);
     EXPECT_EQ(ui.prompts().size(), 4);
 }
 
 TEST(PlayerInput, KeysMoveTheSelectionAndSwitchViewsOfTwoCameraSources)
 {
     PlayerHarness w;
-    CSkinListCtrl* list = windowState(*w.dlg).m_ListOneChannel;
+    CSkinListCtrl* list = windowControl<CSkinListCtrl>(*w.dlg, 195);
     fillList(list, 3);
     list->setFocus();
 
@@ -281,15 +282,15 @@ TEST(PlayerInput, KeysMoveTheSelectionAndSwitchViewsOfTwoCameraSources)
     EXPECT_FALSE(w.dlg->HasTimer(TIMER_VIEW_SWITCH));
 
     g_ModelCode = 301;
-    windowState(*w.dlg).m_ListTwoChannel->show();
-    windowState(*w.dlg).m_ListTwoChannel->setFocus();
+    windowControl<CSkinListCtrl>(*w.dlg, 196)->show();
+    windowControl<CSkinListCtrl>(*w.dlg, 196)->setFocus();
     const struct {
         Qt::Key key;
         int view, radio;
     } views[] = {{Qt::Key_3, VIEW_REAR, 256}, {Qt::Key_2, VIEW_FRONT, 255}, {Qt::Key_1, VIEW_BOTH, 257}};
     for (const auto& v : views) {
         g_ViewKeySwitch = FALSE;
-        QTest::keyClick(windowState(*w.dlg).m_ListTwoChannel, v.key);
+        QTest::keyClick(windowControl<CSkinListCtrl>(*w.dlg, 196), v.key);
         EXPECT_EQ(g_ViewMode, v.view);
         EXPECT_TRUE(checked(w, v.radio));
         EXPECT_TRUE(g_ViewKeySwitch);
@@ -319,14 +320,14 @@ TEST(PlayerInput, ViewRadiosShowPanesPlaceholdersAndEditorsByTheTable)
     for (const Case& c : cases) {
         // Start from every editor shown, so "unchanged" is visible.
         for (QWidget* e : std::initializer_list<QWidget*>{
-                 windowState(d).m_MotionFront, windowState(d).m_MotionRear, windowState(d).m_MotionRectFront,
-                 windowState(d).m_MotionRectRear})
+                 windowControl<CMotion>(d, 189), windowControl<CMotion>(d, 190),
+                 windowControl<CMotionAMBACtrl>(d, 1053), windowControl<CMotionAMBACtrl>(d, 1054)})
             e->show();
         windowState(d).m_bMotionEdit = c.motionEdit;
         windowState(d).m_bFrontOpen = c.frontOpen;
         windowState(d).m_bRearOpen = FALSE;
-        windowState(d).m_MotionFront->m_bAmbaMode = c.nodeMode;
-        windowState(d).m_MotionRear->m_bAmbaMode = c.nodeMode;
+        windowControl<CMotion>(d, 189)->m_bAmbaMode = c.nodeMode;
+        windowControl<CMotion>(d, 190)->m_bAmbaMode = c.nodeMode;
         d.OnRadioSelect(c.radio);
         const std::array<bool, 8> got = {w.shown(192), w.shown(194), w.shown(189), w.shown(1053),
                                          w.shown(193), w.shown(197), w.shown(190), w.shown(1054)};
@@ -399,14 +400,14 @@ TEST(PlayerInput, PlaySpeedChoicesAndTheVolumeAfterOpening)
         EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fAppliedRate, c.rate);
         EXPECT_FLOAT_EQ(w.engine.rate, c.rate);
         EXPECT_EQ(windowState(*w.dlg).m_bSoundOn != FALSE, c.sound);
-        EXPECT_EQ(windowState(*w.dlg).m_VolumeSlider->m_bEnabled != FALSE, c.sound);
+        EXPECT_EQ(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled != FALSE, c.sound);
         EXPECT_EQ(w.engine.volume, c.sound ? 120 : 0);
         // Opening the next recording keeps the sound as the choice left it.
         w.tick(TIMER_AFTER_OPEN);
         EXPECT_EQ(w.engine.volume, c.sound ? 120 : 0) << c.value;
     }
     EXPECT_EQ(windowState(*w.dlg).m_nMediaLength, 60000);
-    EXPECT_EQ(windowState(*w.dlg).m_TimeLabel->m_strTime, PlayTimeText(60000, 0));
+    EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, PlayTimeText(60000, 0));
 
     DropMenuResult unit{2, 107, 0};
     w.notify(SN_MENU_CHOSEN, reinterpret_cast<LPARAM>(&unit));
@@ -417,29 +418,30 @@ TEST(PlayerInput, MediaTimeMovesTheGraphEachTimeAndTheLabelOncePerSecond)
 {
     PlayerHarness w;
     windowState(*w.dlg).m_nMediaLength = 60000;
-    windowState(*w.dlg).m_Graph->m_enabled = 1;
-    windowState(*w.dlg).m_Graph->m_totalMs = 60000;
+    windowControl<CDataParser>(*w.dlg, 187)->m_enabled = 1;
+    windowControl<CDataParser>(*w.dlg, 187)->m_totalMs = 60000;
     w.engine.postTime(1000);
     QCoreApplication::processEvents();
-    EXPECT_EQ(windowState(*w.dlg).m_Graph->m_positionMs, 0);  // nothing plays
+    EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_positionMs, 0);  // nothing plays
 
     g_IsPlaying = TRUE;
     w.engine.postTime(1200);
     w.engine.postTime(1700);
-    windowState(*w.dlg).m_TimeLabel->m_strTime.clear();
+    windowControl<CPlayTime>(*w.dlg, 191)->m_strTime.clear();
     QCoreApplication::processEvents();
-    EXPECT_EQ(windowState(*w.dlg).m_Graph->m_positionMs, 1700);
+    EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_positionMs, 1700);
     EXPECT_EQ(g_LastTimeSecond, 1);
     // The label was set by the first of the two only.
-    EXPECT_EQ(windowState(*w.dlg).m_TimeLabel->m_strTime, PlayTimeText(60000, 1200));
+    EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, PlayTimeText(60000, 1200));
 
     g_TimeLapseMode = TRUE;
     for (const auto& [step, factor] : {std::pair{0, 10}, std::pair{1, 20}, std::pair{2, 40}}) {
-        windowState(*w.dlg).m_Graph->m_timeLapseMode = step;
+        windowControl<CDataParser>(*w.dlg, 187)->m_timeLapseMode = step;
         g_LastTimeSecond = -1;
         w.engine.postTime(1000);
         QCoreApplication::processEvents();
-        EXPECT_EQ(windowState(*w.dlg).m_TimeLabel->m_strTime, PlayTimeText(60000 * factor, 1000 * factor))
+        EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime,
+                  PlayTimeText(60000 * factor, 1000 * factor))
             << step;
         EXPECT_EQ(g_LastTimeSecond, factor);
     }
@@ -523,11 +525,11 @@ TEST(PlayerInput, SnapshotTickTurnsThePngIntoA24BitBitmapForTheEditor)
     w.tick(TIMER_MOTION_SNAPSHOT);
 
     // The editor read the bitmap (and removed it, as it does every snapshot it loads).
-    EXPECT_EQ(windowState(*w.dlg).m_strSnapshotFront, dir.file("snap/Image1.bmp"));
-    EXPECT_TRUE(windowState(*w.dlg).m_MotionFront->HasPicture());
+    EXPECT_EQ(w.dlg->GetSnapshotFront(), dir.file("snap/Image1.bmp"));
+    EXPECT_TRUE(windowControl<CMotion>(*w.dlg, 189)->HasPicture());
     EXPECT_FALSE(QFile::exists(dir.file("snap/Image1.bmp")));
     EXPECT_FALSE(QFile::exists(dir.file("snap/Image1.png")));
-    EXPECT_EQ(windowState(*w.dlg).m_MotionFront->m_nImageWidth, 1920);
+    EXPECT_EQ(windowControl<CMotion>(*w.dlg, 189)->m_nImageWidth, 1920);
     EXPECT_FALSE(w.shown(192));
     EXPECT_TRUE(w.shown(189));
     EXPECT_TRUE(engine.calls.contains("TakeSnapshot(" + dir.file("snap/Image1.png") + ",1)"));
@@ -535,7 +537,7 @@ TEST(PlayerInput, SnapshotTickTurnsThePngIntoA24BitBitmapForTheEditor)
 
     // A snapshot that is no picture ends the tick before the editor shows.
     engine.garbage = true;
-    windowState(*w.dlg).m_MotionFront->hide();
+    windowControl<CMotion>(*w.dlg, 189)->hide();
     w.item(192)->show();
     QFile::remove(dir.file("snap/Image1.bmp"));
     w.tick(TIMER_MOTION_SNAPSHOT);
@@ -550,7 +552,7 @@ TEST(PlayerInput, TheWindowAnswersTheGraphAsItsHost)
     QString texts[15];
     texts[3] = "0.52";
     w.dlg->SetTexts(texts);
-    EXPECT_EQ(windowState(*w.dlg).m_Scope->m_texts[3], "0.52");
+    EXPECT_EQ(windowControl<CSkinScope>(*w.dlg, 270)->m_texts[3], "0.52");
     EXPECT_FALSE(w.dlg->motionEditActive());
     windowState(*w.dlg).m_bMotionEdit = TRUE;
     EXPECT_TRUE(w.dlg->motionEditActive());
@@ -559,7 +561,7 @@ TEST(PlayerInput, TheWindowAnswersTheGraphAsItsHost)
 TEST(PlayerInput, WheelOverAZoomedPaneZoomsThatPane)
 {
     PlayerHarness w;
-    CPlayWindow* pane = windowState(*w.dlg).m_FrontVideo;
+    CPlayWindow* pane = windowControl<CPlayWindow>(*w.dlg, 192);
     pane->show();
     pane->SetVideoSize(1920, 1080);
     windowState(*w.dlg).m_sizeFrontVideo = SIZE{1920, 1080};

@@ -72,12 +72,12 @@ TEST(PlayerPlayback, PanesByViewAndFiles)
         EXPECT_EQ(w.shown(), c.shown);
         EXPECT_EQ(w.engine.calls.last(), "Play");
         EXPECT_TRUE(g_IsPlaying);
-        EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, c.row);
+        EXPECT_EQ(w.dlg->CurrentRow(), c.row);
         EXPECT_EQ(windowState(*w.dlg).m_nTableRow, c.row);
-        EXPECT_EQ(windowState(*w.dlg).m_Graph->m_enabled, 1);
+        EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 1);
         EXPECT_EQ(w.list()->GetFirstSelected(), c.row);
-        EXPECT_EQ(windowState(*w.dlg).m_FrontEmpty->m_nState, PH_NO_FRONT);
-        EXPECT_EQ(windowState(*w.dlg).m_RearEmpty->m_nState, PH_NO_REAR);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FRONT);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 197)->m_nState, PH_NO_REAR);
     }
 }
 
@@ -90,7 +90,7 @@ TEST(PlayerPlayback, EmptyListAndEndOfList)
         w.open(model, {});
         w.dlg->PlayRecording(-255);
         EXPECT_EQ(w.shown(), two ? "--fr" : "--f-");
-        EXPECT_EQ(windowState(*w.dlg).m_FrontEmpty->m_nState, two ? PH_NO_FRONT : PH_NO_FILE);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, two ? PH_NO_FRONT : PH_NO_FILE);
         EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "---");
         EXPECT_TRUE(w.opens().isEmpty());
 
@@ -103,12 +103,13 @@ TEST(PlayerPlayback, EmptyListAndEndOfList)
         w.dlg->PlayRecording(1);
         EXPECT_EQ(w.engine.calls, QStringList{"PausePlayer(1)"});
         EXPECT_FALSE(g_IsPlaying);
-        EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, 1);
+        EXPECT_EQ(w.dlg->CurrentRow(), 1);
         EXPECT_EQ(w.shown(), two ? "--fr" : "--f-");
-        EXPECT_EQ(windowState(*w.dlg).m_FrontEmpty->m_nState, two ? PH_FRONT_DONE : PH_PLAYBACK_DONE);
-        EXPECT_EQ(windowState(*w.dlg).m_RearEmpty->m_nState, PH_REAR_DONE);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState,
+                  two ? PH_FRONT_DONE : PH_PLAYBACK_DONE);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 197)->m_nState, PH_REAR_DONE);
         EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "---");
-        EXPECT_EQ(windowState(*w.dlg).m_Graph->m_enabled, 0);
+        EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 0);
 
         // The opening value plays row 0 without pausing what played.
         g_IsPlaying = TRUE;
@@ -116,7 +117,7 @@ TEST(PlayerPlayback, EmptyListAndEndOfList)
         w.dlg->PlayRecording(-255);
         EXPECT_FALSE(w.engine.calls.contains("PausePlayer(1)"));
         EXPECT_EQ(w.opens().size(), 1);
-        EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, 0);
+        EXPECT_EQ(w.dlg->CurrentRow(), 0);
     }
 }
 
@@ -153,12 +154,12 @@ TEST(PlayerPlayback, IntervalRowsAreSteppedOverEitherWay)
         w.engine.calls.clear();
         windowState(*w.dlg).m_nRowStep = c.step;
         w.dlg->PlayRecording(c.row);
-        EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, c.current);
+        EXPECT_EQ(w.dlg->CurrentRow(), c.current);
         EXPECT_EQ(windowState(*w.dlg).m_nRowStep, c.open.isEmpty() ? c.step : 0);
         if (c.open.isEmpty()) {
             EXPECT_TRUE(w.opens().isEmpty());
             EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "0");
-            EXPECT_EQ(windowState(*w.dlg).m_FrontEmpty->m_nState, PH_FRONT_DONE);
+            EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_FRONT_DONE);
             EXPECT_EQ(w.list()->GetFirstSelected(), 5);
             EXPECT_FALSE(g_IsPlaying);
         } else {
@@ -185,7 +186,7 @@ TEST(PlayerPlayback, RowWithoutMomentAndTheBusyGuard)
     w.dlg->PlayRecording(0);
     EXPECT_TRUE(w.opens().isEmpty());
     EXPECT_FALSE(g_IsPlaying);
-    EXPECT_EQ(windowState(*w.dlg).m_Graph->m_enabled, 0);
+    EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 0);
     EXPECT_FALSE(windowState(*w.dlg).m_bFrontOpen || windowState(*w.dlg).m_bRearOpen);
 }
 
@@ -222,7 +223,7 @@ TEST(PlayerPlayback, PendingRateAndSound)
     EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fAppliedRate, 0.1f);
     EXPECT_FALSE(windowState(*w.dlg).m_bSoundOn);
     EXPECT_TRUE(w.engine.calls.contains("SetVolume(0)"));
-    EXPECT_FALSE(windowState(*w.dlg).m_VolumeSlider->m_bEnabled);
+    EXPECT_FALSE(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled);
     w.engine.calls.clear();
     w.dlg->PlayRecording(1);
     EXPECT_TRUE(w.engine.calls.contains("SetRate(0.1)"));
@@ -241,7 +242,7 @@ TEST(PlayerPlayback, PendingRateAndSound)
     EXPECT_FALSE(g_RateChangePending);
     EXPECT_TRUE(windowState(*w.dlg).m_bSoundOn);
     EXPECT_TRUE(w.engine.calls.contains("SetVolume(150)"));
-    EXPECT_TRUE(windowState(*w.dlg).m_VolumeSlider->m_bEnabled);
+    EXPECT_TRUE(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled);
 }
 
 TEST(PlayerPlayback, PaneSizesFromTheFiles)
@@ -256,10 +257,10 @@ TEST(PlayerPlayback, PaneSizesFromTheFiles)
     w.open(301, {}, {}, {{"rec0_" + A + ".avi", avi}, {"rec1_" + A + ".avi", healthyAvi()}});
     ASSERT_TRUE(IsAviFile(w.path("rec0_" + A + ".avi")));
     w.dlg->PlayRecording(0);
-    EXPECT_EQ(windowState(*w.dlg).m_FrontVideo->m_nVideoWidth, 800);
-    EXPECT_EQ(windowState(*w.dlg).m_FrontVideo->m_nVideoHeight, 600);
-    EXPECT_EQ(windowState(*w.dlg).m_RearVideo->m_nVideoWidth, 1280);
-    EXPECT_EQ(windowState(*w.dlg).m_RearVideo->m_nVideoHeight, 720);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_nVideoWidth, 800);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_nVideoHeight, 600);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 193)->m_nVideoWidth, 1280);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 193)->m_nVideoHeight, 720);
 }
 
 TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
@@ -317,14 +318,14 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     }
     w.dlg->OnPlayNext();
     EXPECT_EQ(w.opens(), QStringList{"Open(" + w.path("rec0_" + B + ".avi") + ",)"});
-    EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, 1);
+    EXPECT_EQ(w.dlg->CurrentRow(), 1);
     w.dlg->OnPlayNext();
-    EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, 2);
+    EXPECT_EQ(w.dlg->CurrentRow(), 2);
     EXPECT_FALSE(g_IsPlaying);
-    EXPECT_EQ(windowState(*w.dlg).m_FrontEmpty->m_nState, PH_FRONT_DONE);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_FRONT_DONE);
     // The players keep the last file open (paused), so next stays at the end.
     w.dlg->OnPlayNext();
-    EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, 2);
+    EXPECT_EQ(w.dlg->CurrentRow(), 2);
     EXPECT_EQ(windowState(*w.dlg).m_nRowStep, 2);
 }
 
@@ -369,7 +370,7 @@ TEST(PlayerPlayback, PlayButtonShowsTheEngineStateWhateverMovesPlayback)
         EXPECT_EQ(w.engine.state == 3, step.playing);
         EXPECT_EQ(play->IsToggled(), step.playing);
         EXPECT_EQ(play->CaptionText(), loadString(step.playing ? 244u : 245u));
-        EXPECT_EQ(windowState(*w.dlg).m_nCurrentRow, step.row);
+        EXPECT_EQ(w.dlg->CurrentRow(), step.row);
     }
 }
 

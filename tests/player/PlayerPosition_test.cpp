@@ -56,12 +56,12 @@ struct PositionWindow : PlaybackWindow {
     {
         open(301, {}, {}, {{"rec0_" + A + ".avi", recordingWithGps()}});
         dlg->PlayRecording(0);
-        windowState(*dlg).m_Graph->m_totalMs = 4000;
+        windowControl<CDataParser>(*dlg, 187)->m_totalMs = 4000;
     }
     void setMph(bool mph)
     {
-        windowState(*dlg).m_Radios[0]->SetCheck(!mph);
-        windowState(*dlg).m_Radios[1]->SetCheck(mph);
+        windowControl<CSkinRadioButton>(*dlg, 1189)->SetCheck(!mph);
+        windowControl<CSkinRadioButton>(*dlg, 1190)->SetCheck(mph);
         g_SpeedUnit = mph ? SPEED_MPH : SPEED_KMH;
     }
 };
@@ -70,7 +70,7 @@ TEST(PlayerPosition, SpeedTextUnitAndTheLastValidPosition)
 {
     PositionWindow w;
     w.playWithGps();
-    ASSERT_EQ(windowState(*w.dlg).m_Graph->m_loaded, 1);
+    ASSERT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_loaded, 1);
     struct Tick {
         int ms;
         bool mph;
@@ -108,8 +108,8 @@ TEST(PlayerPosition, CardNamedI2ReadsGps0WhateverTheModel)
     w.dlg->PlayRecording(0);
     ASSERT_EQ(w.opens().size(), 1);
     // A card with type folders names the file while it opens; this flat copy does not.
-    windowState(*w.dlg).m_Graph->SetGpsSourcePath(w.card.file("I2/rec0_" + A + ".avi"));
-    windowState(*w.dlg).m_Graph->m_totalMs = 1000;
+    windowControl<CDataParser>(*w.dlg, 187)->SetGpsSourcePath(w.card.file("I2/rec0_" + A + ".avi"));
+    windowControl<CDataParser>(*w.dlg, 187)->m_totalMs = 1000;
     w.dlg->UpdatePosition(0);
     EXPECT_TRUE(windowState(*w.dlg).m_bGpsValid);
     EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "057");

@@ -161,8 +161,8 @@ TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
         EXPECT_EQ(w.shown(195), !card.twoChannels);
         EXPECT_EQ(w.shown(257), card.twoChannels);
         EXPECT_EQ(g_ViewMode, card.twoChannels ? 0 : 1);
-        CSkinListCtrl* list =
-            card.twoChannels ? windowState(*w.dlg).m_ListTwoChannel : windowState(*w.dlg).m_ListOneChannel;
+        CSkinListCtrl* list = card.twoChannels ? windowControl<CSkinListCtrl>(*w.dlg, 196)
+                                               : windowControl<CSkinListCtrl>(*w.dlg, 195);
         EXPECT_EQ(list->GetItemCount(), card.rows);
         // With recordings the first one plays after the wait; without, the placeholders stay.
         EXPECT_EQ(w.sleeps, card.rows ? QList<int>{500} : QList<int>{});
@@ -170,7 +170,8 @@ TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
             EXPECT_TRUE(w.shown(194));
             EXPECT_FALSE(w.shown(192));
         }
-        EXPECT_EQ(windowState(*w.dlg).m_FrontEmpty->m_nState, card.twoChannels ? PH_NO_FRONT : PH_NO_FILE);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState,
+                  card.twoChannels ? PH_NO_FRONT : PH_NO_FILE);
         EXPECT_EQ(windowState(*w.dlg).m_nContextMenuId, card.model == 205 ? 126 : 125);
         EXPECT_EQ(w.shown(166), card.model != 205);
         EXPECT_TRUE(w.item(171)->isEnabled());
@@ -195,8 +196,8 @@ TEST(PlayerSource, SizesActivationTextNoCardAndTheLockedOptionButton)
     g_SourceRoot = dir.path();
     w.dlg->OpenSource(FALSE);
     EXPECT_EQ(ui.prompts().size(), 2);
-    EXPECT_EQ(windowState(*w.dlg).m_nSetupFileSize, 140);
-    EXPECT_EQ(windowState(*w.dlg).m_nSetupRecordSize, 129);
+    EXPECT_EQ(w.dlg->GetSetupFileSize(), 140);
+    EXPECT_EQ(w.dlg->GetSetupRecordSize(), 129);
     EXPECT_EQ(g_SetupPath, dir.path() + "/Setup/setup.bin");
 
     // A 304 card with an "Info" folder and no known firmware: the option buttons are locked.
@@ -216,9 +217,9 @@ TEST(PlayerSource, SizesActivationTextNoCardAndTheLockedOptionButton)
     w.dlg->OpenSource(FALSE);
     EXPECT_EQ(g_ModelCode, 0);
     EXPECT_TRUE(w.shown(194));
-    EXPECT_EQ(windowState(*w.dlg).m_FrontEmpty->m_nState, PH_NO_FILE);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FILE);
     EXPECT_TRUE(w.shown(195));
-    EXPECT_EQ(windowState(*w.dlg).m_ListOneChannel->GetItemCount(), 0);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 0);
 }
 
 TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
@@ -235,24 +236,24 @@ TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
     g_SourceRoot = dir.path() + "/";
     w.dlg->OpenSource(FALSE);
     EXPECT_TRUE(busyMeanwhile);
-    QTableWidgetItem* header = windowState(*w.dlg).m_ListOneChannel->horizontalHeaderItem(0);
+    QTableWidgetItem* header = windowControl<CSkinListCtrl>(*w.dlg, 195)->horizontalHeaderItem(0);
     EXPECT_EQ(header->text(), "Total");
-    EXPECT_EQ(windowState(*w.dlg).m_ListOneChannel->GetItemCount(), 2);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 2);
 
     // Once open, the header steps through the filters and refills the list.
     w.notify(SN_LIST_COLUMN_CLICK, 195);
     EXPECT_EQ(header->text(), "Normal");
-    EXPECT_EQ(windowState(*w.dlg).m_ListOneChannel->GetItemCount(), 1);
-    EXPECT_EQ(windowState(*w.dlg).m_ListOneChannel->GetItemText(0, 0), "N");
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 1);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemText(0, 0), "N");
     for (int click = 0; click < 4; ++click)  // Manual, Event, Parking, Total
         w.notify(SN_LIST_COLUMN_CLICK, 195);
     EXPECT_EQ(header->text(), "Total");
-    EXPECT_EQ(windowState(*w.dlg).m_ListOneChannel->GetItemCount(), 2);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 2);
     // A header naming no filter keeps its text and the list.
     header->setText("Mine");
     w.notify(SN_LIST_COLUMN_CLICK, 195);
     EXPECT_EQ(header->text(), "Mine");
-    EXPECT_EQ(windowState(*w.dlg).m_ListOneChannel->GetItemCount(), 2);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 2);
     // The table the scan left is the one the commands read.
     EXPECT_EQ(windowState(*w.dlg).m_Recordings.rowCount(), 2);
     EXPECT_EQ(windowState(*w.dlg).m_Recordings.column(RCOL_STAMP), (QStringList{X, "20150101_130000"}));
@@ -304,7 +305,7 @@ TEST(PlayerSource, NoCommandStartsWhileTheUpdateCheckWaits)
                 harness->notify(SN_BUTTON_CLICK, 183);
                 harness->notify(SN_BUTTON_CLICK, 178);
                 SendMessage(harness->dlg.get(), WM_COMMAND, 1013, 0);
-                QTest::keyClick(windowState(*harness->dlg).m_ListOneChannel, Qt::Key_Space);
+                QTest::keyClick(windowControl<CSkinListCtrl>(*harness->dlg, 195), Qt::Key_Space);
             }
             return UpdateProcessResult{};
         };
@@ -343,7 +344,7 @@ TEST(PlayerSource, AnOpenListsEachFolderOnce)
     w.dlg->OpenSource(FALSE);
     EXPECT_EQ(g_ModelCode, 305);
     EXPECT_EQ(g_SourceRoot, dir.path() + "/Video/");
-    EXPECT_EQ(windowState(*w.dlg).m_ListTwoChannel->GetItemCount(), 2);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 196)->GetItemCount(), 2);
     EXPECT_EQ(windowState(*w.dlg).m_Recordings.column(RCOL_EVENT_TEXT), (QStringList{"0", "1"}));
     EXPECT_EQ(w.sleeps, QList<int>{500});
     for (auto it = reads.cbegin(); it != reads.cend(); ++it)
@@ -389,7 +390,7 @@ TEST(PlayerSource, TheValuePanelShowsTheRowsOfTheSourcesGraph)
         for (QString& text : texts)
             text = "8888";
         w.dlg->SetTexts(texts);
-        CSkinScope* scope = windowState(*w.dlg).m_Scope;
+        CSkinScope* scope = windowControl<CSkinScope>(*w.dlg, 270);
         const QImage img = scope->Render();
         // Inside the first column, away from the frame and dividers (text edges are blended).
         const auto shows = [&](COLORREF color) {

@@ -68,8 +68,8 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     PlayerWindow w;
     EXPECT_EQ(w.engine.calls, (QStringList{"Create", "BindVideo"}));
     EXPECT_EQ(w.engine.notify, w.dlg.get());
-    EXPECT_EQ(windowState(*w.dlg).m_FrontVideo->m_pEngine, &w.engine);
-    EXPECT_TRUE(windowState(*w.dlg).m_bControlsReady);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_pEngine, &w.engine);
+    EXPECT_TRUE(w.dlg->IsControlsReady());
     EXPECT_TRUE(windowState(*w.dlg).m_bMenuReady);
     EXPECT_EQ(windowState(*w.dlg).m_nVolume, 100);
     EXPECT_EQ(windowState(*w.dlg).m_nTableRow, -1);
@@ -86,7 +86,7 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     }
     // One camera or no source: the front placeholder says there is no file, the panes are hidden.
     EXPECT_TRUE(w.item(194)->isVisible());
-    EXPECT_EQ(windowState(*w.dlg).m_FrontEmpty->m_nState, PH_NO_FILE);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FILE);
     EXPECT_FALSE(w.item(197)->isVisible());
     EXPECT_FALSE(w.item(192)->isVisible());
     for (int id : {171, 147, 185, 1192, 188, 100, 189, 190, 1053, 1054, 196, 257})
@@ -104,8 +104,8 @@ TEST(PlayerWindow, SaveFoldersDefaultWhenMissingOrShortAndTheLocalSetupPath)
     RegSetString(kKey, "SaveFilePathVGA", "abc");
     {
         PlayerWindow w;
-        EXPECT_EQ(windowState(*w.dlg).m_strSavePathHD, desktopFolder() + "/VU-VOVEREVO/");
-        EXPECT_EQ(windowState(*w.dlg).m_strSavePathVGA, desktopFolder() + "/DU DOZ/");
+        EXPECT_EQ(w.dlg->GetSavePathHD(), desktopFolder() + "/VU-VOVEREVO/");
+        EXPECT_EQ(w.dlg->GetSavePathVGA(), desktopFolder() + "/DU DOZ/");
         EXPECT_EQ(g_LocalSetupPath, appDataFolder() + "/setup.bin");
         EXPECT_TRUE(g_LocalSetupPath.startsWith(QString::fromLocal8Bit(qgetenv("HOME"))));
     }
@@ -117,7 +117,7 @@ TEST(PlayerWindow, SaveFoldersDefaultWhenMissingOrShortAndTheLocalSetupPath)
 
     RegSetString(kKey, "SaveFilePathHD", "/mnt");
     PlayerWindow again;
-    EXPECT_EQ(windowState(*again.dlg).m_strSavePathHD, "/mnt");
+    EXPECT_EQ(again.dlg->GetSavePathHD(), "/mnt");
 }
 
 TEST(PlayerWindow, MinimumSizeAndResizingMovesControlsByTheirAnchors)
@@ -140,7 +140,7 @@ TEST(PlayerWindow, MinimumSizeAndResizingMovesControlsByTheirAnchors)
     EXPECT_EQ(big.item(173)->geometry(), prev.translated(0, 60));
     EXPECT_EQ(big.item(257)->geometry(), total);
     EXPECT_EQ(big.item(187)->geometry(), graph.adjusted(0, 60, 100, 60));
-    EXPECT_EQ(big.item(194)->size(), windowState(*big.dlg).m_FrontEmpty->size());
+    EXPECT_EQ(big.item(194)->size(), windowControl<CPlayWindowEmpty>(*big.dlg, 194)->size());
 }
 
 // No control covers another: at the smallest size the window takes and on a 1366x768 screen, with one
@@ -188,7 +188,8 @@ TEST(PlayerWindow, NoControlCoversAnotherAtTheSmallestSizeOrOnASmallScreen)
 TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
 {
     PlayerWindow w;
-    for (CSkinListCtrl* list : {windowState(*w.dlg).m_ListOneChannel, windowState(*w.dlg).m_ListTwoChannel}) {
+    for (CSkinListCtrl* list :
+         {windowControl<CSkinListCtrl>(*w.dlg, 195), windowControl<CSkinListCtrl>(*w.dlg, 196)}) {
         SCOPED_TRACE(list->GetDlgCtrlID());
         list->show();
         const int last = list->columnCount() - 1;
@@ -205,7 +206,7 @@ TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
         EXPECT_LE(list->columnViewportPosition(last) + list->columnWidth(last), list->viewport()->width());
         // The one-camera list's time column holds the whole date and time beside the bar.
         const QFontMetrics metrics(CreateSkinFont(15, 400, g_UiFaceName));
-        if (list == windowState(*w.dlg).m_ListOneChannel) {
+        if (list == windowControl<CSkinListCtrl>(*w.dlg, 195)) {
             EXPECT_LE(metrics.horizontalAdvance("2024-03-02 08:00:00"), list->columnWidth(last));
         }
     }
@@ -214,7 +215,7 @@ TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
 TEST(PlayerWindow, VolumeIsClampedAndTheSliderShowsHalfOfIt)
 {
     PlayerWindow w;
-    CSkinSlider* slider = windowState(*w.dlg).m_VolumeSlider;
+    CSkinSlider* slider = windowControl<CSkinSlider>(*w.dlg, 279);
     struct Case {
         int start;
         UINT command;
@@ -275,7 +276,7 @@ TEST(PlayerWindow, WheelStepReachesTheEngineAsAZoomRegion)
     PlayerWindow w;
     g_ZoomPane = 1;
     g_ViewMode = 0;
-    CPlayWindow* pane = windowState(*w.dlg).m_FrontVideo;
+    CPlayWindow* pane = windowControl<CPlayWindow>(*w.dlg, 192);
     pane->UpdateZoomGeometry(SIZE{1920, 1080}, RECT{0, 100, 1280, 820}, RECT{0, 0, 1280, 720});
     EXPECT_EQ(pane->m_nVideoHeight, 1080);
     EXPECT_EQ(pane->m_nZoomWidthFront, 1280);
@@ -312,7 +313,7 @@ TEST(PlayerWindow, StartUpUpdateCheckRunsBusyBeforeTheControlsAreSetUp)
     QList<bool> seen;  // startup, busy, controls ready
     CKestrovaCarvaultPCPlayerDlg* dlg = nullptr;
     services.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
-        seen = {startup == TRUE, BusyGuard::IsBusy(), windowState(*dlg).m_bControlsReady == TRUE};
+        seen = {startup == TRUE, BusyGuard::IsBusy(), dlg->IsControlsReady() == TRUE};
         return UpdateProcessResult{};
     };
     CKestrovaCarvaultPCPlayerDlg window(services);

@@ -224,9 +224,9 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
             ASSERT_TRUE(g_IsPlaying);
             windowState(*w.dlg).m_bGpsValid = TRUE;
             windowState(*w.dlg).m_strSpeed = "188";
-            windowState(*w.dlg).m_TimeLabel->SetTime(99 * 60000 + 59000, 98 * 60000 + 58000);
-            windowState(*w.dlg).m_Scope->m_nGraphRows = ModelGraphRows(model);
-            showWidestValues(*windowState(*w.dlg).m_Scope);
+            windowControl<CPlayTime>(*w.dlg, 191)->SetTime(99 * 60000 + 59000, 98 * 60000 + 58000);
+            windowControl<CSkinScope>(*w.dlg, 270)->m_nGraphRows = ModelGraphRows(model);
+            showWidestValues(*windowControl<CSkinScope>(*w.dlg, 270));
             check.check(*w.dlg, prefix(l) + QString("main-%1-view%2").arg(model).arg(view));
         }
         // The play speed menus.
@@ -243,10 +243,11 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
         }
         // The texts the video panes show without a recording.
         for (int state = 0; state < 6; ++state) {
-            windowState(*w.dlg).m_FrontEmpty->m_nState = state;
-            windowState(*w.dlg).m_FrontEmpty->show();
-            windowState(*w.dlg).m_FrontVideo->hide();
-            check.check(*windowState(*w.dlg).m_FrontEmpty, prefix(l) + QString("placeholder-%1").arg(state));
+            windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState = state;
+            windowControl<CPlayWindowEmpty>(*w.dlg, 194)->show();
+            windowControl<CPlayWindow>(*w.dlg, 192)->hide();
+            check.check(*windowControl<CPlayWindowEmpty>(*w.dlg, 194),
+                        prefix(l) + QString("placeholder-%1").arg(state));
         }
     }
     check.expectAllFit(l.name);
