@@ -104,10 +104,6 @@ protected:
     BOOL m_bRearOpen = FALSE;
     int m_nRowStep = 0;
     int m_nCurrentRow = 0;
-    int m_nSetupFileSize = 0;
-    int m_nSetupRecordSize = 0;
-    QString m_strSavePathHD;
-    QString m_strSavePathVGA;
     CAnchorLayout m_Layout;
     CSkinSlider* m_VolumeSlider = nullptr;
     int m_nTableRow = -1;
@@ -177,6 +173,10 @@ private:
     int m_nLastSpeed = 0;
     int m_nSpeedReadout = 0;
     CStructSetup m_Setup;
+    int m_nSetupFileSize = 0;
+    int m_nSetupRecordSize = 0;
+    QString m_strSavePathHD;
+    QString m_strSavePathVGA;
     BOOL m_bGpsValid = FALSE;
     BOOL m_bGpsReadout = FALSE;
     QString m_strSpeed;

@@ -238,8 +238,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     CaptureContext context;
     context.modelCode = g_ModelCode;
     context.volumeName = cardDisplayName(g_SourceRoot);
-    context.savePathVGA = folderOf(m_strSavePathVGA);
-    context.savePathHD = folderOf(m_strSavePathHD);
+    context.savePathVGA = folderOf(GetSavePathVGA());
+    context.savePathHD = folderOf(GetSavePathHD());
     GetDesktopFolder(context.desktopFolder);
     const QString folder = captureFolder(context);
     const QStringList made = makeFolders(resolveCardPath(folder));
@@ -335,7 +335,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
     GpsExportOutcome outcome;
     {
         BusyGuard busy;
-        const QString folder = folderOf(m_strSavePathHD);
+        const QString folder = folderOf(GetSavePathHD());
         CreateFolderTree(folder);
         QList<GpsExportSource> usable;
         for (const ListItem& item : items) {

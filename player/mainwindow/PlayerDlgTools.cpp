@@ -139,7 +139,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSetting()
         return;
     }
     QString root = g_SourceRoot;
-    const bool noSizes = m_nSetupFileSize == 0 && m_nSetupRecordSize == 0;
+    const bool noSizes = GetSetupFileSize() == 0 && GetSetupRecordSize() == 0;
     if (g_ModelCode == 0 || (g_ModelCode == MODEL_7100FHD && noSizes)) {
         if (g_ModelCode == MODEL_7100FHD)
             root = g_CardRoot;
@@ -156,11 +156,14 @@ void CKestrovaCarvaultPCPlayerDlg::OnSetting()
         }
         ShowMessageId(683, MBT_OK);
     }
-    if (m_nSetupFileSize != 0 && m_nSetupFileSize == m_nSetupRecordSize)
+    // The create dialog may have set both sizes just now.
+    const int fileSize = GetSetupFileSize();
+    const int recordSize = GetSetupRecordSize();
+    if (fileSize != 0 && fileSize == recordSize)
         m_services.runOptionDialog(this);
-    else if (m_nSetupFileSize < m_nSetupRecordSize)
+    else if (fileSize < recordSize)
         ShowMessageId(669, MBT_OK);
-    else if (m_nSetupFileSize > m_nSetupRecordSize)
+    else if (fileSize > recordSize)
         ShowMessageId(670, MBT_OK);
 }
 
