@@ -21,6 +21,16 @@ inline constexpr qint64 kFileMinBytesPerSecond = 1024;
 // What the network layer may hold of a body before it is written to its file.
 inline constexpr qint64 kDownloadReadBufferBytes = qint64(64) << 10;
 
+// A download never takes its disk below this much free space (what the user may still write there):
+// a large file stops, as a failure, before the programs' disk or the temporary folder is full.
+inline constexpr qint64 kDownloadKeepFreeBytes = qint64(8) << 20;
+
+// The player's update check as a whole, the version list and every file it fetches together, ends
+// within this time: a slow server delays the player's window by this much at most. A file still
+// coming at the end is abandoned, nothing of it kept, and asked for again at the next check. The
+// update program's description texts share one such bound likewise.
+inline constexpr int kUpdateCheckMaxMs = kDownloadTimeoutMs;
+
 struct DownloadLimits {
     int silenceMs = kDownloadTimeoutMs;  // nothing received for this long
     int totalMs = 0;                     // the whole transfer, headers included; 0: no bound
@@ -29,6 +39,8 @@ struct DownloadLimits {
     // transfer; 0: no bound.
     qint64 minBytesPerWindow = 0;
     int windowMs = 0;
+    // Free space the body must leave on the disk of its file; 0: no bound.
+    qint64 keepFreeBytes = kDownloadKeepFreeBytes;
 };
 
 enum class DownloadKind {

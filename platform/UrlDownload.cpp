@@ -1,9 +1,11 @@
 #include "platform/UrlDownload.h"
 
 #include "platform/SaveFileCommit.h"
+#include "platform/StateReset.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSaveFile>
 #include <QtCore/QThread>
@@ -12,6 +14,8 @@
 #include <QtNetwork/QNetworkAccessManager>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
+
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <memory>
@@ -28,6 +32,32 @@ HRESULT IDownloadCallback::OnProgress(DWORD progress, DWORD progressMax, DWORD s
 }
 
 namespace {
+
+DiskSpaceReader& diskSpaceReader()
+{
+    static DiskSpaceReader reader;
+    return reader;
+}
+
+const StateReset resetReader([] { diskSpaceReader() = {}; });
+
+qint64 availableBytes(const QString& folder)
+{
+    if (const DiskSpaceReader& reader = diskSpaceReader())
+        return reader(folder);
+    struct statvfs info {};
+    if (statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return -1;
+    return qint64(info.f_bavail) * qint64(info.f_frsize);
+}
+
+// The free space is asked for again after this much of the body has been written.
+constexpr qint64 kDiskSpaceCheckBytes = qint64(1) << 20;
+
+bool cancelled(const UrlDownloadRequest& job)
+{
+    return job.cancel && job.cancel->load();
+}
 
 DWORD toDword(qint64 value)
 {
@@ -76,8 +106,9 @@ bool isRedirect(const QNetworkReply* reply)
     return status >= 300 && status < 400 && reply->hasRawHeader("Location");
 }
 
-DWORD probeContentLength(QNetworkAccessManager& manager, const QUrl& url, const DownloadLimits& limits)
+DWORD probeContentLength(QNetworkAccessManager& manager, const QUrl& url, const UrlDownloadRequest& job)
 {
+    const DownloadLimits& limits = job.limits;
     QNetworkRequest request = makeRequest(url, limits);
     request.setRawHeader("User-Agent", "HTTP Download");
     QNetworkReply* reply = manager.get(request);
@@ -101,7 +132,13 @@ DWORD probeContentLength(QNetworkAccessManager& manager, const QUrl& url, const 
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     deadline.start(limits.silenceMs);
-    if (!reply->isFinished())
+    QTimer cancelCheck;
+    QObject::connect(&cancelCheck, &QTimer::timeout, &loop, [&] {
+        if (cancelled(job))
+            loop.quit();
+    });
+    cancelCheck.start(kDownloadCancelPollMs);
+    if (!reply->isFinished() && !cancelled(job))
         loop.exec();
     // Aborting outside the reply's own signal keeps it consistent.
     QObject::disconnect(reply, nullptr, nullptr, nullptr);
@@ -142,18 +179,39 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
     QNetworkAccessManager manager;
     const DownloadLimits& limits = job.limits;
     if (job.probeContentLength)
-        notify.contentLength(probeContentLength(manager, url, limits));
+        notify.contentLength(probeContentLength(manager, url, job));
+    if (cancelled(job))
+        return E_ABORT;
 
     QSaveFile file(job.localPath);
     if (!file.open(QIODevice::WriteOnly)) {
         qCDebug(lcDownload) << "cannot write" << job.localPath << file.errorString();
         return E_ACCESSDENIED;
     }
+    // What the body may still take of its disk before the free space left would pass its bound;
+    // -1: no bound. Asked again as the body grows: space that others take counts, space they free
+    // does not widen it.
+    const QString folder = QFileInfo(job.localPath).absolutePath();
+    qint64 room = -1;
+    qint64 writtenSinceCheck = 0;
+    const auto measureRoom = [&] {
+        if (limits.keepFreeBytes <= 0)
+            return;
+        // What is still buffered would not show in the disk's figure yet.
+        file.flush();
+        const qint64 available = availableBytes(folder);
+        if (available >= 0) {
+            const qint64 measured = std::max<qint64>(0, available - limits.keepFreeBytes);
+            room = room < 0 ? measured : std::min(measured, std::max<qint64>(0, room - writtenSinceCheck));
+        }
+        writtenSinceCheck = 0;
+    };
+    measureRoom();
 
     QNetworkReply* reply = manager.get(makeRequest(url, limits));
     // Beyond this the network layer stops reading from the server until the body is written.
     reply->setReadBufferSize(kDownloadReadBufferBytes);
-    enum class Stop { None, WriteFailed, TooLarge, TooSlow, Overdue };
+    enum class Stop { None, WriteFailed, TooLarge, TooSlow, Overdue, DiskFull, Cancelled };
     Stop stop = Stop::None;
     const auto stopWith = [&](Stop why) {
         if (stop != Stop::None)
@@ -178,11 +236,20 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
             stopWith(Stop::TooLarge);
             return;
         }
+        if (writtenSinceCheck >= kDiskSpaceCheckBytes)
+            measureRoom();
+        if (room >= 0 && writtenSinceCheck + data.size() > room) {
+            qCDebug(lcDownload) << "download of" << shown << "would leave less than" << limits.keepFreeBytes
+                                << "bytes free in" << folder;
+            stopWith(Stop::DiskFull);
+            return;
+        }
         if (file.write(data) != data.size()) {
             stopWith(Stop::WriteFailed);
             return;
         }
         received += data.size();
+        writtenSinceCheck += data.size();
     };
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::redirected, reply, [&](const QUrl& target) {
@@ -201,6 +268,13 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
             stopWith(Stop::TooLarge);
             return;
         }
+        if (const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            length.isValid() && room >= 0 && length.toLongLong() > room) {
+            qCDebug(lcDownload) << "download of" << shown << "declares" << length.toLongLong()
+                                << "bytes, room for" << room << "in" << folder;
+            stopWith(Stop::DiskFull);
+            return;
+        }
         notify.progress(0, 0, BINDSTATUS_MIMETYPEAVAILABLE,
                         reply->header(QNetworkRequest::ContentTypeHeader).toString());
         notify.progress(0, 0, BINDSTATUS_BEGINDOWNLOADDATA, shown);
@@ -214,6 +288,8 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
 
     QTimer deadline;
     deadline.setSingleShot(true);
+    // Never before its time: a deadline shared by several downloads has passed when this one ends.
+    deadline.setTimerType(Qt::PreciseTimer);
     QObject::connect(&deadline, &QTimer::timeout, reply, [&] { stopWith(Stop::Overdue); });
     if (limits.totalMs > 0)
         deadline.start(limits.totalMs);
@@ -226,11 +302,18 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
     });
     if (limits.minBytesPerWindow > 0 && limits.windowMs > 0)
         rateCheck.start(limits.windowMs);
+    QTimer cancelCheck;
+    QObject::connect(&cancelCheck, &QTimer::timeout, reply, [&] {
+        if (cancelled(job))
+            stopWith(Stop::Cancelled);
+    });
+    cancelCheck.start(kDownloadCancelPollMs);
 
     if (!reply->isFinished())
         loop.exec();
     deadline.stop();
     rateCheck.stop();
+    cancelCheck.stop();
     if (stop == Stop::None)
         store();
     if (job.stats)
@@ -243,6 +326,11 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
         result = E_FAIL;
     } else if (stop == Stop::TooLarge) {
         result = E_FILE_TOO_LARGE;
+    } else if (stop == Stop::DiskFull) {
+        result = STG_E_MEDIUMFULL;
+    } else if (stop == Stop::Cancelled) {
+        qCDebug(lcDownload) << "download of" << shown << "cancelled after" << received << "bytes";
+        result = E_ABORT;
     } else if (stop == Stop::TooSlow || stop == Stop::Overdue) {
         qCDebug(lcDownload) << "download of" << shown << (stop == Stop::TooSlow ? "too slow:" : "overdue:")
                             << received << "bytes received";
@@ -276,6 +364,11 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
 }
 
 }  // namespace
+
+void setDiskSpaceReader(DiskSpaceReader reader)
+{
+    diskSpaceReader() = std::move(reader);
+}
 
 QString urlForTrace(const QString& url)
 {

@@ -20,10 +20,14 @@
 
 #include <QtCore/QString>
 
+#include <atomic>
+#include <functional>
+
 class QThread;
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT E_NOTIMPL = HRESULT(0x80004001u);
+inline constexpr HRESULT E_ABORT = HRESULT(0x80004004u);
 inline constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 inline constexpr HRESULT E_ACCESSDENIED = HRESULT(0x80070005u);
 inline constexpr HRESULT INET_E_INVALID_URL = HRESULT(0x800C0002u);
@@ -32,6 +36,7 @@ inline constexpr HRESULT INET_E_RESOURCE_NOT_FOUND = HRESULT(0x800C0005u);
 inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = HRESULT(0x800C0008u);
 inline constexpr HRESULT INET_E_CONNECTION_TIMEOUT = HRESULT(0x800C000Bu);
 inline constexpr HRESULT E_FILE_TOO_LARGE = HRESULT(0x800700DFu);
+inline constexpr HRESULT STG_E_MEDIUMFULL = HRESULT(0x80030070u);
 
 inline constexpr bool SUCCEEDED(HRESULT hr)
 {
@@ -65,7 +70,12 @@ struct UrlDownloadRequest {
     bool probeContentLength = false;
     DownloadLimits limits;
     UrlDownloadStats* stats = nullptr;  // filled in when set, before the thread ends
+    // Set by the caller, from its own thread, to end the transfer (E_ABORT, no file); it must outlive
+    // the download's thread. Seen within kDownloadCancelPollMs.
+    const std::atomic<bool>* cancel = nullptr;
 };
+
+inline constexpr int kDownloadCancelPollMs = 50;
 
 // Starts the download on a new, running thread and returns that thread; *result receives the outcome and may
 // be read once the thread has ended: INET_E_CONNECTION_TIMEOUT for a silent, slow or overdue transfer,
@@ -83,3 +93,8 @@ HRESULT DownloadToFileWithMessagePump(const UrlDownloadRequest& request, IDownlo
 
 // A URL with its user-info part removed, for traces and status texts.
 QString urlForTrace(const QString& url);
+
+// The bytes the user may still write on the disk of a folder, -1 when unknown; tests put a fake in
+// place (called on the download's thread; an empty function restores the disk's own figure).
+using DiskSpaceReader = std::function<qint64(const QString& folder)>;
+void setDiskSpaceReader(DiskSpaceReader reader);

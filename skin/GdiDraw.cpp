@@ -152,7 +152,11 @@ QString DrawTextShownText(const QString& text, UINT format)
 
 int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
 {
-    const QString text = DrawTextShownText(rawText, format);
+    QString text = DrawTextShownText(rawText, format);
+    // Word breaking breaks lines between words only, as the desktop's own text drawing does; Qt's
+    // would also break after a hyphen ("VU-" above "VOVEREVO"). A word joiner keeps it whole.
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE))
+        text.replace(u'-', QStringLiteral("-\u2060"));
     const int flags = textFlags(format);
     QRect box = toQRect(rc);
     if (format & DT_CALCRECT) {

@@ -2,6 +2,9 @@
 
 #include "common/ProgramState.h"
 
+#include <algorithm>
+#include <climits>
+
 QString g_DownloadUrl;
 QString g_DownloadPath;
 HRESULT g_DownloadResult = 0;
@@ -23,6 +26,16 @@ UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& loca
     g_DownloadPath = localPath;
     return UrlDownloadRequest{QString(url).replace(u' ', QStringLiteral("%20")), localPath,
                               probeContentLength, limits};
+}
+
+DownloadLimits ServerDownloadLimits(DownloadKind kind, int timeoutMs, const QDeadlineTimer& deadline)
+{
+    DownloadLimits limits = downloadLimits(kind, timeoutMs);
+    if (!deadline.isForever()) {
+        const int left = int(std::clamp<qint64>(deadline.remainingTime(), 1, INT_MAX));
+        limits.totalMs = limits.totalMs > 0 ? qMin(limits.totalMs, left) : left;
+    }
+    return limits;
 }
 
 HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* callback)

@@ -7,6 +7,7 @@
 #include "platform/UrlDownload.h"
 #include "platform/WinTypes.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QString>
 
 extern QString g_DownloadUrl;   // the address asked for, blanks as they are in the name
@@ -17,5 +18,8 @@ extern HRESULT g_DownloadResult;
 // blank, so blanks go as "%20").
 UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& localPath,
                                          bool probeContentLength, const DownloadLimits& limits);
+// The bounds of a kind of download with timeoutMs as its time-out, the whole transfer ending by the
+// deadline as well (a check's downloads share one).
+DownloadLimits ServerDownloadLimits(DownloadKind kind, int timeoutMs, const QDeadlineTimer& deadline);
 // Runs the request while the caller's event loop keeps running; its outcome is also g_DownloadResult.
 HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* callback);

@@ -103,24 +103,26 @@ BOOL UpdaterCore::CheckForUpdates()
 
     m_versions = SelectUpdaterItems(items, g_CmdViewerItem, g_CmdViewerVersion, g_CmdDeviceModel,
                                     g_CmdFirmwareVersion);
+    // However many items and however slow their texts, the installation starts within one time-out.
+    const QDeadlineTimer descriptions(m_nTimeoutMs);
     for (CVozirOrivavaVersionInfo& item : m_versions) {
         if (!item.m_strDescription.isEmpty())
             continue;
         QString info;
-        DownloadInfoText(info, item.m_strInfo);
+        DownloadInfoText(info, item.m_strInfo, descriptions);
         item.m_strDescription = DescribeVersion(item, info, g_CmdViewerItem);
     }
-    return m_versions.isEmpty() ? FALSE : TRUE;
+    return m_versions.isEmpty() || IsCancelled() ? FALSE : TRUE;
 }
 
-void UpdaterCore::DownloadInfoText(QString& text, const QString& infoName)
+void UpdaterCore::DownloadInfoText(QString& text, const QString& infoName, const QDeadlineTimer& deadline)
 {
     text.clear();
     const QString folder = DownloadFolder();
     if (folder.isEmpty())
         return;
     const QString localPath = folder + QStringLiteral("/temp.info.tmp");
-    if (!DownloadFile(infoName, localPath, DownloadKind::TextAnswer))
+    if (!DownloadFile(infoName, localPath, DownloadKind::TextAnswer, deadline))
         return;
     QFile file(localPath);
     if (file.open(QIODevice::ReadOnly)) {
@@ -131,15 +133,18 @@ void UpdaterCore::DownloadInfoText(QString& text, const QString& infoName)
     QFile::remove(localPath);
 }
 
-BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath, DownloadKind kind)
+BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath, DownloadKind kind,
+                               const QDeadlineTimer& deadline)
 {
-    if (m_strBaseUrl.isEmpty() || name.isEmpty() || localPath.isEmpty())
+    if (m_strBaseUrl.isEmpty() || name.isEmpty() || localPath.isEmpty() || IsCancelled() ||
+        deadline.hasExpired())
         return FALSE;
     QFile::remove(localPath);
     qCDebug(lcUpdater, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
 
-    const UrlDownloadRequest request = ServerDownloadRequest(
-        m_strBaseUrl + name, localPath, m_bShowStatus != FALSE, downloadLimits(kind, m_nTimeoutMs));
+    UrlDownloadRequest request = ServerDownloadRequest(m_strBaseUrl + name, localPath, m_bShowStatus != FALSE,
+                                                       ServerDownloadLimits(kind, m_nTimeoutMs, deadline));
+    request.cancel = &m_cancel;
     g_ContentLength = 0;
     qCDebug(lcUpdater, "DownloadFile -- BEGIN ");
     const HRESULT hr = RunServerDownload(request, &m_callback);
@@ -154,6 +159,12 @@ BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath, Do
     }
     SetStatusText(QString());
     return SUCCEEDED(hr) ? TRUE : FALSE;
+}
+
+void UpdaterCore::Cancel()
+{
+    if (!m_cancel.exchange(true))
+        qCDebug(lcUpdater, "Cancelled by the user");
 }
 
 HRESULT UpdaterCore::OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode,

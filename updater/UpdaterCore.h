@@ -4,15 +4,19 @@
 //
 // Downloads run on a worker thread; the core waits in an event loop, so the window keeps painting,
 // and every notification reaches the core on the UI thread, which alone touches the core's state.
+// The user may cancel at any time (Cancel): the running download ends, nothing more is fetched,
+// installed or reported, and a player stopped for the update is started again.
 
 #include "platform/ProcessControl.h"
 #include "platform/UrlDownload.h"
 #include "platform/WinTypes.h"
 #include "updater/VozirOrivavaVersionInfo.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
+#include <atomic>
 #include <memory>
 
 class QTemporaryDir;
@@ -30,13 +34,23 @@ public:
     UpdaterCore& operator=(const UpdaterCore&) = delete;
 
     // Downloads the version list into the download folder, reads it, selects the items newer than the
-    // command line's fields into m_versions and describes each. TRUE when something was selected.
+    // command line's fields into m_versions and describes each; the description texts share one
+    // time-out (m_nTimeoutMs), after which the rest go without their text. TRUE when something was
+    // selected and the user did not cancel.
     BOOL CheckForUpdates();
-    // The description text infoName on the server, in the ANSI code page; empty when it cannot be had.
-    void DownloadInfoText(QString& text, const QString& infoName);
-    // m_strBaseUrl + name into localPath, which is deleted first, within the bounds of its kind. FALSE,
-    // and no file, on any failure; FALSE without any effect when the server folder, name or path is empty.
-    BOOL DownloadFile(const QString& name, const QString& localPath, DownloadKind kind = DownloadKind::File);
+    // The description text infoName on the server, in the ANSI code page; empty when it cannot be had
+    // by the deadline.
+    void DownloadInfoText(QString& text, const QString& infoName,
+                          const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // m_strBaseUrl + name into localPath, which is deleted first, within the bounds of its kind and by
+    // the deadline. FALSE, and no file, on any failure or a cancel; FALSE without any effect when the
+    // server folder, name or path is empty, the deadline has passed or the user has cancelled.
+    BOOL DownloadFile(const QString& name, const QString& localPath, DownloadKind kind = DownloadKind::File,
+                      const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+    // The user's cancel, from the UI thread: the running download ends at once and the check or the
+    // installation under way ends as soon as it returns.
+    void Cancel();
+    bool IsCancelled() const { return m_cancel.load(); }
     // The private folder (mode 0700, made on first use below m_strTempRoot) that receives every
     // download; empty when it cannot be made. It goes, with all it holds, when the installation ends.
     QString DownloadFolder();
@@ -97,4 +111,6 @@ private:
     UpdaterView* m_pView;
     Callback m_callback{this};
     std::unique_ptr<QTemporaryDir> m_downloadDir;
+    // Read by the download's worker thread.
+    std::atomic<bool> m_cancel = false;
 };

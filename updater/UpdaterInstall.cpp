@@ -1,5 +1,6 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
+#include "common/RecordingNames.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProcessRunner.h"
 #include "platform/Registry.h"
@@ -86,6 +87,19 @@ bool copyThroughTemporaryFile(const QString& source, const QString& target)
     return bool(copyFileAtomically(source, target));
 }
 
+// A firmware file replaces an older firmware file of its name, never a recording that the card or the
+// save folder holds under that name: such a copy fails as one to a card that cannot be written.
+bool copyFirmwareFile(const QString& source, const QString& target)
+{
+    QString ext;
+    const QFileInfo existing(target);
+    if (GetExtensionType(ext, target) != REC_EXT_NONE && (existing.exists() || existing.isSymLink())) {
+        qCDebug(lcUpdater, "%s is a recording: the firmware does not replace it", qUtf8Printable(target));
+        return false;
+    }
+    return copyThroughTemporaryFile(source, target);
+}
+
 // The player's save folder for HD models, or the desktop default, which is then stored.
 QString fallbackFolder()
 {
@@ -118,7 +132,7 @@ void UpdaterCore::InstallUpdates()
     // verified player executable.
     const QString downloads = DownloadFolder();
     const int count = int(m_versions.size());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !IsCancelled(); ++i) {
         const CVozirOrivavaVersionInfo item = m_versions[i];
         const bool isPlayer = item.m_strModel == g_CmdViewerItem;
         const bool nameOk = !downloads.isEmpty() &&
@@ -147,7 +161,12 @@ void UpdaterCore::InstallUpdates()
             const QString newPath = localPath + QStringLiteral(".download");
             const QString backupPath =
                 m_strExeFolder + QLatin1Char('/') + item.m_strFile + QStringLiteral("_bak");
-            if (!nameOk || !DownloadFile(item.m_strFile, downloadPath)) {
+            const bool downloaded = nameOk && DownloadFile(item.m_strFile, downloadPath);
+            if (IsCancelled()) {
+                QFile::remove(downloadPath);
+                break;
+            }
+            if (!downloaded) {
                 playerInstalled = false;
                 // A rejected name stopped nothing, so only an earlier stop calls for a restart.
                 restartNeeded = restartNeeded || !playerPath.isEmpty();
@@ -174,7 +193,10 @@ void UpdaterCore::InstallUpdates()
             continue;
         }
 
-        if (!nameOk || !DownloadFile(item.m_strFile, downloadPath)) {
+        const bool downloaded = nameOk && DownloadFile(item.m_strFile, downloadPath);
+        if (IsCancelled())
+            break;
+        if (!downloaded) {
             firmwareVerified = false;
             showMessage(item.m_strModel + messageText(Message::DownloadFailed));
             continue;
@@ -197,7 +219,11 @@ void UpdaterCore::InstallUpdates()
     }
 
     const bool firmwareReady = firmwareVerified && !g_CmdDeviceModel.isEmpty();
-    if (playerInstalled) {
+    if (IsCancelled()) {
+        // The user left: no firmware reaches the card and nothing more is said; the player, old or new
+        // but whole, runs again if it was stopped.
+        restartPlayer(playerPath);
+    } else if (playerInstalled) {
         if (firmwareReady)
             copyFirmware(pendingCopies, true);
         else
@@ -236,7 +262,7 @@ BOOL UpdaterCore::VerifySha1(const QString& path, int index)
 
 void UpdaterCore::showMessage(const QString& text)
 {
-    if (m_pView)
+    if (m_pView && !IsCancelled())
         m_pView->ShowMessage(text);
 }
 
@@ -244,7 +270,7 @@ void UpdaterCore::copyFirmware(const QList<PendingCopy>& copies, bool playerInst
 {
     for (int k = 0; k < copies.size(); ++k) {
         const PendingCopy& copy = copies[k];
-        if (copyThroughTemporaryFile(copy.downloadedPath, copy.cardPath)) {
+        if (copyFirmwareFile(copy.downloadedPath, copy.cardPath)) {
             if (!playerInstalled)
                 QFile::remove(copy.downloadedPath);
             if (k == copies.size() - 1)
@@ -255,7 +281,7 @@ void UpdaterCore::copyFirmware(const QList<PendingCopy>& copies, bool playerInst
         }
         const QString folder = fallbackFolder();
         CreateFolderTree(folder);
-        const bool saved = copyThroughTemporaryFile(copy.downloadedPath, folder + copy.fileName);
+        const bool saved = copyFirmwareFile(copy.downloadedPath, folder + copy.fileName);
         showMessage(messageText(saved ? Message::FirmwareFailedFallbackMade : Message::FirmwareFailed));
         QFile::remove(copy.downloadedPath);
         if (playerInstalled)

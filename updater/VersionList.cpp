@@ -1,6 +1,6 @@
 #include "updater/VersionList.h"
 
-#include "platform/ProfileFile.h"
+#include "platform/ProfileText.h"
 
 namespace {
 
@@ -22,13 +22,17 @@ bool IsNewerVersion(const QString& candidate, const QString& current)
 
 QList<CVozirOrivavaVersionInfo> ReadVersionList(const QString& listFile, int countryCode)
 {
+    // One reading of the file serves every key: a list near its size bound holds tens of thousands
+    // of items.
+    ProfileText list;
+    list.load(listFile, countryCode);
     QList<CVozirOrivavaVersionInfo> items;
-    const int count = GetPrivateProfileInt("VozirOrivava", "items", 0, listFile, countryCode);
+    const int count = list.integer(QStringLiteral("VozirOrivava"), QStringLiteral("items"), 0);
     for (int i = 0; i < count; ++i) {
         const QString section = QStringLiteral("item%1").arg(i);
         const auto read = [&](const char* key) {
             QString value;
-            GetPrivateProfileString(section, key, QString(), value, kValueBufferSize, listFile, countryCode);
+            list.string(section, QLatin1String(key), QString(), value, kValueBufferSize);
             return value;
         };
         CVozirOrivavaVersionInfo item;

@@ -125,6 +125,7 @@ UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, cons
     CUpdateProcess update;
     update.m_strProgramFolder = folder;
     update.m_nTimeoutMs = setup.timeoutMs;
+    update.m_deadline = QDeadlineTimer(setup.deadlineMs);
     update.CheckForUpdates(result.newFirmwareVersion, result.newViewerVersion);
 
     bool playerWanted = false;

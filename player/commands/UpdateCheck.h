@@ -6,7 +6,8 @@
 // window, as the result says: a firmware-only update is waited for; a player update starts from timer
 // 300 with the field text formatted here, and the player closes.
 //
-// The check waits for its downloads in the event loop, so the window stays alive meanwhile; a second
+// The check waits for its downloads in the event loop, so the window stays alive meanwhile, and ends
+// within kUpdateCheckMaxMs (platform/DownloadLimits.h) however slow the server is; a second
 // check asked for while one runs does nothing (skipped), and the card and folder commands should do
 // nothing either while IsUpdateCheckRunning().
 
@@ -44,6 +45,9 @@ struct UpdateProcessSetup {
     // Where "updater.ini", "temp.tmp" and the update program are; empty: the player's own folder.
     QString programFolder;
     int timeoutMs = kDownloadTimeoutMs;
+    // The whole check, every download together, ends within this; what is still coming then is
+    // abandoned and asked for at the next check.
+    int deadlineMs = kUpdateCheckMaxMs;
 };
 
 // The check; bAtStartup TRUE only from OnInitDialog. Network failures show nothing.

@@ -54,11 +54,16 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
                 qUtf8Printable(remoteName));
         return FALSE;
     }
+    if (m_deadline.hasExpired()) {
+        qCDebug(lcUpdateCheck, "DownloadFile -- %s not asked for: the check's time is up",
+                qUtf8Printable(remoteName));
+        return FALSE;
+    }
     QFile::remove(localPath);
     qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
 
-    const UrlDownloadRequest request = ServerDownloadRequest(m_strBaseUrl + remoteName, localPath, false,
-                                                             downloadLimits(kind, m_nTimeoutMs));
+    const UrlDownloadRequest request = ServerDownloadRequest(
+        m_strBaseUrl + remoteName, localPath, false, ServerDownloadLimits(kind, m_nTimeoutMs, m_deadline));
     qCDebug(lcUpdateCheck, "DownloadFile -- BEGIN %s", qUtf8Printable(urlForTrace(request.url)));
     const HRESULT hr = RunServerDownload(request, &m_callback);
     qCDebug(lcUpdateCheck, "DownloadFile -- END(%s)", SUCCEEDED(hr) ? "OK" : "NOT OK");

@@ -8,6 +8,7 @@
 #include "platform/WinTypes.h"
 #include "updater/VozirOrivavaVersionInfo.h"
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QList>
 #include <QtCore/QString>
 
@@ -27,10 +28,11 @@ public:
     // items newer than the update texts (g_ViewerVersion, g_UpdaterVersion, g_FirmwareVersion); an
     // output no item qualifies for stays empty. FALSE when the list cannot be had.
     BOOL CheckForUpdates(QString& newFirmwareVersion, QString& newViewerVersion);
-    // m_strBaseUrl + remoteName into localPath, which is deleted first, within the bounds of its kind.
-    // FALSE, and no file, on any failure; FALSE without a request when the server folder, name or path is
-    // empty, or when an earlier download of this object found the server unreachable, stalled or too slow, so
-    // that a dead server costs one time-out, not one per file.
+    // m_strBaseUrl + remoteName into localPath, which is deleted first, within the bounds of its kind
+    // and before m_deadline. FALSE, and no file, on any failure; FALSE without a request when the server
+    // folder, name or path is empty, when m_deadline has passed, or when an earlier download of this
+    // object found the server unreachable, stalled or too slow, so that a dead server costs one time-out,
+    // not one per file.
     BOOL DownloadFile(const QString& remoteName, const QString& localPath,
                       DownloadKind kind = DownloadKind::File);
 
@@ -43,6 +45,8 @@ public:
     // Where "temp.tmp" goes: the player's own folder.
     QString m_strProgramFolder;
     int m_nTimeoutMs = kDownloadTimeoutMs;
+    // Every download of the check ends by then; a transfer still running is abandoned.
+    QDeadlineTimer m_deadline{QDeadlineTimer::Forever};
     // The items of the last list read, in list order.
     QList<CVozirOrivavaVersionInfo> m_versions;
     BOOL m_bServerLost = FALSE;

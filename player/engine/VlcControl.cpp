@@ -133,7 +133,10 @@ private:
 QStringList CVlcControl::DefaultOptions()
 {
     return {QStringLiteral("--no-video-title-show"), QStringLiteral("--file-caching=3000"),
-            QStringLiteral("--postproc-q=0")};
+            QStringLiteral("--postproc-q=0"),
+            // A picture taken leaves the panes as they were: no thumbnail of it and no path of the
+            // scratch file it went to drawn over the video.
+            QStringLiteral("--no-snapshot-preview"), QStringLiteral("--no-osd")};
 }
 
 CVlcControl::CVlcControl() : m_voutWatcher(std::make_unique<VoutWatcher>(this)) {}

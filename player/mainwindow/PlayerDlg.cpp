@@ -37,6 +37,9 @@ CKestrovaCarvaultPCPlayerDlg::CKestrovaCarvaultPCPlayerDlg(const PlayerServices&
     SetSkinPalette();
     m_nCaptionStyle = FCS_SYSBOXES;
     m_bResizable = TRUE;
+    // The program's one window is an ordinary top-level window to the desktop (a dialog-type window
+    // gets no maximise and no snapping from most window managers); it draws its own caption.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Kestrova Carvault PC Player"));
     setWindowIcon(m_hIcon);
     m_bControlsReady = FALSE;
@@ -142,6 +145,10 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
         list->SetGridLines(true);
         list->DeleteAllItems();
         list->m_nColumn0Width = firstWidth;
+        // The window's own keys drive the lists; Tab would only move an unmarked focus about, cell by
+        // cell, so the lists take the focus from a click or from the window alone.
+        list->setFocusPolicy(Qt::ClickFocus);
+        list->setTabKeyNavigation(false);
         int used = 0;
         int column = 0;
         for (const auto& [text, width] : cols) {

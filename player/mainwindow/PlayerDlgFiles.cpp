@@ -7,6 +7,7 @@
 #include "common/TwoChannelSource.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
+#include "platform/StandardFolders.h"
 #include "platform/StringTable.h"
 #include "player/commands/GpsExportWriter.h"
 #include "player/dialogs/DlgCopy.h"
@@ -194,6 +195,19 @@ void copyListItems(CDlgControl& dlg, const RecordingTable& table, const ActiveLi
     copyRows(dlg, table, rows, command);
 }
 
+// The copy question says where the copies go: the usual words while that is the save folder on the
+// desktop they name, else the folder itself.
+QString copyQuestion(const CDlgControl& dlg, const QList<ListItem>& items)
+{
+    const QString folder =
+        QDir::cleanPath(IsVgaModel(g_ModelCode) ? dlg.GetSavePathVGA() : dlg.GetSavePathHD());
+    const bool one = items.size() == 1;
+    if (folder == QDir::cleanPath(desktopFolder() + QStringLiteral("/VU-VOVEREVO")))
+        return one ? formatted(645, items[0].text) : formatted(654, int(items.size()));
+    return loadString(QLatin1String(one ? "CopyQuestionOneTo" : "CopyQuestionManyTo"))
+        .arg(one ? items[0].text : QString::number(items.size()), QDir::toNativeSeparators(folder));
+}
+
 // Commands wait for long work to end and refuse to run while the motion area is edited.
 bool refused(BOOL motionEdit)
 {
@@ -373,9 +387,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnCopy()
         ShowMessageId(659, MBT_OK);
         return;
     }
-    const QString question =
-        items.size() == 1 ? formatted(645, items[0].text) : formatted(654, int(items.size()));
-    if (ShowMessage(MBT_OKCANCEL, question) != IDYES)
+    if (ShowMessage(MBT_OKCANCEL, copyQuestion(*this, items)) != IDYES)
         return;
     copyListItems(*this, m_Recordings, active, items, CopyCommand::Copy);
 }

@@ -11,10 +11,12 @@
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayerCommandSteps.h"
+#include "player/map/MapViewerLink.h"
+#include "recordings/BusyGuard.h"
 #include "skin/DlgMessage.h"
 #include "skin/DropListWnd.h"
 
-#include <QtWidgets/QMessageBox>
+#include <QtCore/QDir>
 
 namespace {
 
@@ -197,9 +199,11 @@ void CKestrovaCarvaultPCPlayerDlg::OnUserImage()
 
 void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
 {
+    // The window keeps painting while the launcher gets its time; no other command starts meanwhile.
+    const BusyGuard busy;
     const auto search = [this] { return m_services.searchMapViewer(); };
     const auto launch = [this] { m_services.startMapViewer(); };
-    const auto wait = [this](int ms) { m_services.blockMs(ms); };
+    const auto wait = [this](int ms) { m_services.sleepMs(ms); };
     const auto repaintMapButton = [this] {
         if (QWidget* button = GetDlgItem(1192))
             button->update();
@@ -225,9 +229,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
             wait(1000);
         }
         if (!search()) {
-            const QString text = loadString(QStringLiteral("MapViewerNotStarted"));
-            if (!scriptedMessageBoxAnswer(text, QString(), MBT_OK))
-                QMessageBox::information(this, windowTitle(), text);
+            ShowMessage(MBT_OK, loadString(QStringLiteral("MapViewerNotFound"))
+                                    .arg(QDir::toNativeSeparators(QDir::cleanPath(MapViewerFolder()))));
             repaintMapButton();
             return;
         }

@@ -102,7 +102,6 @@ PlayerServices QuietPlayerServices(IMediaEngine* media)
     s.performanceWarning = [](QString& text) { GetPerformanceWarning(text); };
     s.clockMs = steadyMs;
     s.sleepMs = sleepPumping;
-    s.blockMs = [](int ms) { QThread::msleep(ulong(std::max(0, ms))); };
     s.searchMapViewer = [] { return false; };
     s.startMapViewer = [] { return FALSE; };
     s.runDiskDialog = [](QString&, int, QWidget*) { return int(IDCANCEL); };

@@ -36,8 +36,6 @@ struct PlayerServices {
     // Milliseconds of a steady clock, and a sleep that keeps the windows painting.
     std::function<qint64()> clockMs;
     std::function<void(int ms)> sleepMs;
-    // A wait that serves no messages, so nothing reaches the window meanwhile (the map viewer's start).
-    std::function<void(int ms)> blockMs;
 
     // The outside map viewer: a search that keeps the window it finds, and the launcher's start.
     std::function<bool()> searchMapViewer;

@@ -127,6 +127,19 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         m_dlg.OnGetGps();
     } else if (command == QLatin1String("map")) {
         m_dlg.OnMapViewer();
+    } else if (command == QLatin1String("panes")) {
+        for (int id : {192, 193}) {
+            const QWidget* pane = m_dlg.GetDlgItem(id);
+            if (!pane || !pane->isVisible())
+                continue;
+            const QPoint origin = pane->mapToGlobal(QPoint(0, 0));
+            log(QStringLiteral("pane %1 %2 %3 %4 %5")
+                    .arg(id)
+                    .arg(origin.x())
+                    .arg(origin.y())
+                    .arg(pane->width())
+                    .arg(pane->height()));
+        }
     } else if (command == QLatin1String("close")) {
         PostMessage(&m_dlg, WM_CLOSE, 0, 0);
     } else {

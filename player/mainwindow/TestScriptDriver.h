@@ -9,6 +9,7 @@
 //   select <row>...      selects these items of the shown list (0 first) and nothing else
 //   next | capture | copy | gps | map    the buttons' commands: next recording, Capture, Copy, Get GPS,
 //                        the map viewer
+//   panes                logs where the shown video panes are on the screen
 //   wait <ms>            lets the window run for a while
 //   playing <ms>         waits up to <ms> for a recording to play a second or more
 //   close                closes the window as its caption's close button does
@@ -17,6 +18,7 @@
 //   run <command>        a command starts
 //   message <text>       a box was answered (its line breaks written as "\n")
 //   chooser <path>       a chooser was answered (empty: cancelled)
+//   pane <id> <x> <y> <width> <height>    a shown video pane, in screen pixels
 //   state model <code> rows <n> playing <row> time <ms>    after each command
 //   timeout <command>    a wait ran out
 //   end                  the script is done

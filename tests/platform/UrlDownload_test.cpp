@@ -287,6 +287,78 @@ TEST_F(UrlDownloadTest, TricklingTransfersEndAsTimeOuts)
     EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), QByteArray(500, 's'));
 }
 
+// A body that would take its disk below the free space it must leave ends, declared or not, before it
+// does, and nothing of it stays; one that fits is written whole.
+TEST_F(UrlDownloadTest, BodiesTheDiskHasNoRoomForAreRefused)
+{
+    constexpr qint64 kRoom = 3 << 20;
+    QStringList asked;
+    setDiskSpaceReader([&, folder = dir.path()](const QString& f) {
+        asked << f;
+        return f == folder ? kDownloadKeepFreeBytes + kRoom : qint64(-1);
+    });
+    HttpTestResponse undeclared = HttpTestResponse::ok(QByteArray(kRoom + 1, 'u'));
+    undeclared.sendContentLength = false;
+    server.setResponse("/undeclared", undeclared);
+    server.setBody("/declared", QByteArray(kRoom + 1, 'd'));
+    server.setBody("/fits", QByteArray(kRoom, 'f'));
+    const struct {
+        const char* path;
+        HRESULT expected;
+    } cases[] = {{"/undeclared", STG_E_MEDIUMFULL}, {"/declared", STG_E_MEDIUMFULL}, {"/fits", S_OK}};
+    for (const auto& c : cases) {
+        dir.write("out.bin", "old");
+        UrlDownloadStats stats;
+        UrlDownloadRequest job = request(c.path, false, 10000);
+        job.stats = &stats;
+        EXPECT_EQ(DownloadToFileWithMessagePump(job, nullptr), c.expected) << c.path;
+        EXPECT_LE(stats.receivedBytes, kRoom) << c.path;
+        EXPECT_EQ(QFileInfo(dir.file("out.bin")).size(), c.expected == S_OK ? kRoom : 3) << c.path;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.bin"}) << c.path;
+    }
+    EXPECT_FALSE(asked.isEmpty());
+    // Without a bound the disk is not asked.
+    asked.clear();
+    UrlDownloadRequest unbounded = request("/declared");
+    unbounded.limits.keepFreeBytes = 0;
+    EXPECT_EQ(DownloadToFileWithMessagePump(unbounded, nullptr), S_OK);
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+// The caller ends a transfer at any point, the probe included: it fails as cancelled, not as a
+// time-out, and leaves the target as it was.
+TEST_F(UrlDownloadTest, ACancelledTransferEndsAndLeavesNothing)
+{
+    HttpTestResponse slow = HttpTestResponse::ok(QByteArray(100000, 's'));
+    slow.trickleMs = 5;
+    server.setResponse("/slow", slow);
+    HttpTestResponse silent;
+    silent.stallBeforeHeaders = true;
+    server.setResponse("/silent", silent);
+    for (const bool probe : {false, true}) {
+        dir.write("out.bin", "old");
+        std::atomic<bool> cancel = false;
+        UrlDownloadRequest job = request(probe ? "/silent" : "/slow", probe, 60000);
+        job.limits.minBytesPerWindow = 0;
+        job.cancel = &cancel;
+        UrlDownloadStats stats;
+        job.stats = &stats;
+        RecordingCallback cb;
+        // Cancelled once the transfer is under way: after its first bytes, or while the probe waits.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (probe ? server.requestCount("/silent") > 0 : cb.codes().contains(BINDSTATUS_DOWNLOADINGDATA))
+                cancel = true;
+        });
+        watch.start(10);
+        EXPECT_EQ(DownloadToFileWithMessagePump(job, &cb), E_ABORT) << probe;
+        EXPECT_TRUE(cancel) << probe;
+        EXPECT_LT(stats.receivedBytes, 100000) << probe;
+        EXPECT_EQ(kcvtest::readAll(dir.file("out.bin")), "old") << probe;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.bin"}) << probe;
+    }
+}
+
 TEST_F(UrlDownloadTest, StatusTextsCarryNoUserInfo)
 {
     server.setBody("/f", "x");

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -61,6 +62,13 @@ TEST(PlayerApp, MainWindowOpensAtItsSizeMaximisesAndClosingItEndsTheProgram)
         const QImage start = grabShown(w, "player-start.png");
         EXPECT_EQ(start.size(), startSize);
         const QRect sd = w->GetDlgItem(178)->geometry();
+        // An ordinary top-level window to the desktop, which window managers maximise and snap.
+        QProcess xprop;
+        xprop.start("xprop", {"-id", QString::number(w->winId()), "_NET_WM_WINDOW_TYPE"});
+        EXPECT_TRUE(xprop.waitForFinished(60000));
+        const QString type = QString::fromUtf8(xprop.readAll());
+        EXPECT_TRUE(type.contains("_NET_WM_WINDOW_TYPE_NORMAL")) << type.toStdString();
+        EXPECT_FALSE(type.contains("DIALOG")) << type.toStdString();
 
         w->showMaximized();
         QElapsedTimer grown;

@@ -1,8 +1,7 @@
 // The built player run as a user would, on generated cards of several models: its test driver opens
 // the card by the Folder command, plays, captures, copies, exports the GPS track, plays the next
-// recording and closes. The checks read the driver's log and the files the program wrote; a grab of
-// the screen is kept for people only (the bound video output does not show in a grab of a virtual
-// screen, so no check reads pictures from it).
+// recording and closes. The checks read the driver's log and the files the program wrote, and the
+// video panes in grabs of the screen before and after a capture.
 
 #include "PlayerProgram.h"
 #include "support/QStringPrinter.h"
@@ -12,10 +11,12 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
+#include <QtGui/QColor>
 #include <QtGui/QImage>
 
 namespace {
@@ -193,6 +194,62 @@ TEST(PlayerCardSwitchE2e, SecondCardReplacesTheFirst)
     EXPECT_EQ(playingStates(log), (QStringList{"model 301 rows 2 playing 0", "model 303 rows 2 playing 0"}))
         << log.join('\n').toStdString();
     EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty());
+}
+
+// Capture while playing leaves the video panes as they were: nothing of the engine's own (a thumbnail
+// of the picture, the path it was written to) is drawn over the video. The card's video is one still
+// picture, so the panes before and after differ only by what was drawn over them. The second grab
+// waits a second after the capture: the engine draws over the next frames, for a few seconds.
+TEST(PlayerCaptureE2e, CaptureLeavesThePanesAsTheyWere)
+{
+    TempDir cards;
+    const QString card = makeCard(cards, "304");
+    ASSERT_FALSE(card.isEmpty());
+    TempDir grabs;
+    const QString before = grabs.file("before.png");
+    const QString after = grabs.file("after.png");
+    kcvtest::PlayerProgramRun how;
+    how.poll = [&](const QString& log) {
+        const QString& grab = log.contains("\nrun wait 3000") ? after : before;
+        if (log.contains("\nrun wait 1500") && !QFile::exists(grab))
+            QProcess::execute("import", {"-window", "root", grab});
+    };
+    ProgramRun program;
+    const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(
+        program.home,
+        {"open " + card, "playing 20000", "panes", "wait 1500", "capture", "wait 1000", "wait 3000", "close"},
+        program.log(), how);
+    ASSERT_TRUE(end.ended) << end.output.toStdString();
+    const QStringList log = program.logLines();
+    SCOPED_TRACE(log.join('\n').toStdString());
+    ASSERT_EQ(filesBelow(program.desktop(), "*.png").size(), 2);
+
+    const QImage first(before);
+    const QImage second(after);
+    ASSERT_FALSE(first.isNull() || second.isNull());
+    const QByteArray keep = qgetenv("KCV_GRAB_DIR");
+    if (!keep.isEmpty()) {
+        first.save(QString::fromLocal8Bit(keep) + "/player-capture-before.png");
+        second.save(QString::fromLocal8Bit(keep) + "/player-capture-after.png");
+    }
+    const QStringList panes = log.filter(QRegularExpression("^pane "));
+    ASSERT_EQ(panes.size(), 2);
+    for (const QString& line : panes) {
+        const QStringList f = line.split(' ');
+        const QRect pane(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+        int changed = 0;
+        for (int y = pane.top(); y <= pane.bottom(); ++y)
+            for (int x = pane.left(); x <= pane.right(); ++x) {
+                const QColor a = first.pixelColor(x, y);
+                const QColor b = second.pixelColor(x, y);
+                changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                               std::abs(a.blue() - b.blue()) >
+                           96;
+            }
+        // Coding noise at the colours' edge may move a few pixels; a drawn text or picture moves
+        // thousands.
+        EXPECT_LT(changed, pane.width() * pane.height() / 200) << line.toStdString();
+    }
 }
 
 }  // namespace

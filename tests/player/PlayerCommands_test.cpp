@@ -7,6 +7,8 @@
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayerCommandSteps.h"
+#include "player/map/MapViewerLink.h"
+#include "recordings/BusyGuard.h"
 #include "skin/DialogLayout.h"
 #include "skin/DropListWnd.h"
 #include "skin/SkinButton.h"
@@ -46,6 +48,8 @@ struct CommandWindow {
     int createSizes = 0;
     bool viewerPresent = false;
     bool viewerAfterLaunch = false;
+    // Waits go into the log, with whether the window was busy, instead of passing.
+    bool logWaits = false;
 
     CommandWindow()
     {
@@ -95,7 +99,11 @@ struct CommandWindow {
                 viewerPresent = true;
             return TRUE;
         };
-        services.blockMs = [this](int ms) { log << QString("wait(%1)").arg(ms); };
+        services.sleepMs = [this, pump = services.sleepMs](int ms) {
+            if (!logWaits)
+                return pump(ms);
+            log << QString(BusyGuard::IsBusy() ? "wait(%1)" : "idle wait(%1)").arg(ms);
+        };
         dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
         AfxSetMainWnd(dlg.get());
         dlg->show();
@@ -438,7 +446,7 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
     EXPECT_FALSE(windowState(*w.dlg).m_bZoomMode);
 }
 
-TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrder)
+TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
 {
     struct Case {
         const char* name;
@@ -470,8 +478,10 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrder)
         SCOPED_TRACE(c.name);
         CommandWindow w;
         UiScript ui;
+        // The box names the folder where the viewer is looked for.
         if (c.failureBox)
-            ui.answerMessageBox(IDOK, QStringLiteral("The Map Viewer did not start."));
+            ui.answerMessageBox(IDOK, "not found in its folder:\n" + QDir::cleanPath(MapViewerFolder()));
+        w.logWaits = true;
         windowState(*w.dlg).m_bMapViewerOn = c.on;
         w.viewerPresent = c.present;
         w.viewerAfterLaunch = c.afterLaunch;

@@ -185,6 +185,38 @@ TEST(PlayerFiles, CopyPutsTheSelectionInAMinuteFolderAndKeepsWhatIsThere)
     w.dlg->OnCopy();
 }
 
+// The copy question names where the copies go: the usual words for the desktop's VU-VOVEREVO, else
+// the save folder of the model's kind itself.
+TEST(PlayerFiles, CopyQuestionNamesTheSaveFolder)
+{
+    TempDir card;
+    for (const char* name : {"rec0_20240302_140500.avi", "rec1_20240302_140500.avi"})
+        card.write(name, recordingBytes(name));
+    const QString desktop = desktopFolder();
+    const struct {
+        int model;
+        QString hd, vga, question;
+    } cases[] = {
+        {302, desktop + "/VU-VOVEREVO/", "", "It will be saved in VU-VOVEREVO folder at Desktop."},
+        {302, "/media/backup/hd/", desktop + "/VU-VOVEREVO/",
+         "It will be saved in this folder:\n/media/backup/hd"},
+        {102, desktop + "/VU-VOVEREVO/", desktop + "/DU DOZ/",
+         "It will be saved in this folder:\n" + desktop + "/DU DOZ"},
+    };
+    for (const auto& c : cases) {
+        FilesWindow w(c.model);
+        w.dlg->SetSavePathHD(c.hd);
+        w.dlg->SetSavePathVGA(c.vga);
+        w.load(card.path() + "/");
+        w.select({0});
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDNO, "Do you want to copy 2024-03-02 14:05:00 file?");
+        w.dlg->OnCopy();
+        ASSERT_EQ(ui.prompts().size(), 1);
+        EXPECT_EQ(ui.prompts()[0].text, "Do you want to copy 2024-03-02 14:05:00 file? " + c.question);
+    }
+}
+
 // Rows whose recordings were removed after the list was read are counted and told apart.
 TEST(PlayerFiles, CopyOfRecordingsThatAreGoneSaysSo)
 {

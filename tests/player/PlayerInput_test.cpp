@@ -29,6 +29,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QWindow>
 #include <QtNetwork/QLocalServer>
 #include <QtNetwork/QLocalSocket>
 #include <QtTest/QTest>
@@ -594,4 +595,57 @@ TEST(PlayerInput, MotionLatchLetsGoAfterThreeSecondsOfTheSteadyClock)
         w.notify(SN_MAP_RELOAD + 1, 0);  // any message
         EXPECT_EQ(g_MotionBusy != FALSE, busy) << later;
     }
+}
+
+// Tab moves no hidden focus about, and the window's keys act after it as before: each key is sent
+// to the window as the desktop sends it, to whatever holds the focus.
+TEST(PlayerInput, KeysWorkAfterTab)
+{
+    PlayerHarness w;
+    g_ModelCode = 301;
+    CSkinListCtrl* list = windowControl<CSkinListCtrl>(*w.dlg, 196);
+    windowControl<CSkinListCtrl>(*w.dlg, 195)->hide();
+    list->show();
+    fillList(list, 3);
+    w.dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.dlg.get()));
+    list->setFocus();
+    list->setCurrentCell(0, 0);
+    QWindow* window = w.dlg->windowHandle();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), list);
+    EXPECT_EQ(list->currentColumn(), 0);
+
+    w.engine.hasFront = w.engine.hasRear = TRUE;
+    g_IsPlaying = TRUE;
+    g_ViewMode = VIEW_FRONT;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDNO, "delete");
+    const struct {
+        Qt::Key key;
+        QStringList calls;  // of the engine
+        int currentRow, selectedRow, view;
+    } keys[] = {
+        {Qt::Key_Space, {"Pause"}, 0, 0, VIEW_FRONT},
+        {Qt::Key_Space, {"Play"}, 0, 0, VIEW_FRONT},
+        {Qt::Key_Right, {"SeekBy(10)"}, 0, 0, VIEW_FRONT},
+        {Qt::Key_Left, {"SeekBy(-10)"}, 0, 0, VIEW_FRONT},
+        {Qt::Key_PageDown, {"PausePlayer(1)", "PausePlayer(2)"}, 1, 1, VIEW_FRONT},
+        {Qt::Key_PageUp, {}, 0, 0, VIEW_FRONT},
+        {Qt::Key_Down, {}, 0, 1, VIEW_FRONT},
+        {Qt::Key_Return, {}, 1, 1, VIEW_FRONT},
+        {Qt::Key_3, {}, 1, 1, VIEW_REAR},
+        {Qt::Key_Delete, {}, 1, 1, VIEW_REAR},
+    };
+    for (const auto& k : keys) {
+        w.engine.calls.clear();
+        QTest::keyClick(window, k.key);
+        EXPECT_EQ(w.engine.calls, k.calls) << k.key;
+        EXPECT_EQ(w.dlg->CurrentRow(), k.currentRow) << k.key;
+        EXPECT_EQ(selectedRow(list), k.selectedRow) << k.key;
+        EXPECT_EQ(g_ViewMode, k.view) << k.key;
+    }
+    // Delete asked its question.
+    EXPECT_EQ(ui.prompts().size(), 1);
 }

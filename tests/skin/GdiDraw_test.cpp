@@ -99,6 +99,14 @@ TEST(GdiDraw, TextFlagsPlaceTheText)
     const int hw = DrawText(dc.painter(), "one two three four five", wrapped, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_LE(wrapped.Width(), 60);
     EXPECT_GT(hw, 2 * h);
+
+    // Lines break between words only, never after a hyphen: the name stays whole on its line, wider
+    // than the box it would have fitted once broken.
+    const QFontMetrics metrics(font);
+    const int whole = metrics.horizontalAdvance("VU-VOVEREVO");
+    RECT named{0, 0, metrics.horizontalAdvance("in VU-") + 2, 0};
+    DrawText(dc.painter(), "saved in VU-VOVEREVO folder", named, DT_CALCRECT | DT_WORDBREAK);
+    EXPECT_GE(named.Width(), whole);
 }
 
 // A text too wide for its box is drawn smaller, down to the floor; past the floor it ends in "…" in

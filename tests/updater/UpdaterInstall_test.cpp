@@ -11,12 +11,14 @@
 #include "support/VersionListText.h"
 #include "updater/CommandLine.h"
 #include "updater/FileSha1.h"
+#include "updater/ServerDownload.h"
 #include "updater/UpdaterView.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 
 #include <cerrno>
@@ -514,6 +516,96 @@ TEST_F(UpdaterInstallRun, FirmwareNamedLikeAProgramLeavesTheProgramsAlone)
         }
     }
     EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+// A firmware item named like a recording never takes that recording's place, on the card or in the
+// save folder the firmware falls back to.
+TEST_F(UpdaterInstallRun, FirmwareNamedLikeARecordingNeverReplacesIt)
+{
+    const QString name = "REC_20250101_120000_F.avi";
+    const QString failed =
+        "The firmware update has been failed. \nPlease check that the SD card is properly recognized.";
+    SplitCommandLineFields(QString(kFirmwareOnly).replace("CARD/", cardDir.path() + "/"));
+    cardDir.write(name, "the card's recording");
+    for (const bool savedToo : {false, true}) {
+        SCOPED_TRACE(savedToo);
+        core.m_versions.clear();
+        view.shown.clear();
+        QDir(fallback).removeRecursively();
+        if (savedToo) {
+            QDir().mkpath(fallback);
+            kcvtest::writeAll(fallback + name, "the saved recording");
+        }
+        addItem({"KCV-510HD", name});
+        core.InstallUpdates();
+        EXPECT_EQ(view.shown, (QStringList{savedToo ? failed : kFallbackMade, "<close>"}));
+        EXPECT_EQ(kcvtest::readAll(cardDir.file(name)), "the card's recording");
+        EXPECT_EQ(filesIn(cardDir.path()), QStringList{name});
+        EXPECT_EQ(kcvtest::readAll(fallback + name), savedToo ? "the saved recording" : firmwareBody(name));
+        EXPECT_EQ(filesIn(fallback), QStringList{name});
+    }
+}
+
+// The user cancels while a file comes: the run stops there, says nothing more and copies no firmware;
+// the player is the old one or the whole new one, and runs again; nothing downloaded stays.
+TEST_F(UpdaterInstallRun, ACancelStopsTheRunAndTheStoppedPlayerRunsAgain)
+{
+    const QByteArray newPlayer = kcvtest::fakePlayerBytes() + kNewPlayerTail;
+    const struct {
+        const char* name;
+        const char* slowPath;
+        QByteArray player;  // what the player's file holds at the end
+    } cases[] = {
+        {"during the player's download", "/VozirOrivava_en/Player_", kcvtest::fakePlayerBytes()},
+        {"during the firmware's download after the player's", "/VozirOrivava_en/fw.bin", newPlayer},
+    };
+    SplitCommandLineFields(QString(kBoth).replace("CARD/", cardDir.path() + "/"));
+    core.m_nTimeoutMs = 60000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kcvtest::writeFakePlayer(playerPath);
+        const qint64 running = markers.start(playerPath);
+        ASSERT_NE(running, 0);
+        const QList<qint64> before = markers.startedPids();
+        UpdaterCore run(&view);
+        run.m_strBaseUrl = core.m_strBaseUrl;
+        run.m_strExeFolder = exeDir.path();
+        run.m_strTempRoot = tempRoot.path();
+        run.m_nTimeoutMs = 60000;
+        run.m_nStopWaitMs = 3000;
+        core.m_versions.clear();
+        addItem(kPlayer);
+        addItem({"KCV-510HD", "fw.bin"});
+        run.m_versions = core.m_versions;
+        HttpTestResponse slow = HttpTestResponse::ok(kcvtest::readAll(playerPath) + QByteArray(100000, 's'));
+        slow.trickleMs = 1;
+        server.setResponse(c.slowPath, slow);
+        server.clearRequests();
+        view.shown.clear();
+        // The user's click comes once the slow file is being sent.
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (server.requestCount(c.slowPath) > 0)
+                run.Cancel();
+        });
+        user.start(10);
+
+        run.InstallUpdates();
+
+        EXPECT_EQ(g_DownloadResult, E_ABORT);
+        EXPECT_EQ(view.shown, QStringList{"<close>"});
+        EXPECT_EQ(kcvtest::readAll(playerPath), c.player);
+        EXPECT_TRUE(QFileInfo(playerPath).isExecutable());
+        EXPECT_EQ(filesIn(exeDir.path()), QStringList{"Player"});
+        EXPECT_EQ(filesIn(cardDir.path()), QStringList());
+        EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        EXPECT_TRUE(markers.terminated(running));
+        const qint64 restarted = markers.waitForNewStart(before, 10000);
+        ASSERT_NE(restarted, 0);
+        EXPECT_EQ(markers.startedSize(restarted), c.player.size());
+        ::kill(pid_t(restarted), SIGKILL);
+        kcvtest::waitUntilGone(restarted, 10000);
+    }
 }
 
 TEST(UpdaterSha1, ChunkedDigestMatchesTheWholeFileDigest)

@@ -1,5 +1,8 @@
 #include "updater/VersionList.h"
 
+#include "platform/DownloadLimits.h"
+#include "platform/ProfileFile.h"
+#include "platform/ProfileText.h"
 #include "support/TempDir.h"
 
 #include "support/QStringPrinter.h"
@@ -78,6 +81,54 @@ TEST(VersionList, ReadsItemsByTheListRules)
     EXPECT_EQ(versionsOf(ReadVersionList(ended, 1)), QStringList{"Viewer:"});
     EXPECT_TRUE(ReadVersionList(dir.write("none.txt", "[item0]\nmodel=Viewer\n"), 1).isEmpty());
     EXPECT_TRUE(ReadVersionList(dir.file("missing.txt"), 1).isEmpty());
+}
+
+// A list at the server's size bound is read from disk once, and each item is what the profile rules
+// give for its keys one by one.
+TEST(VersionList, AListAtItsSizeBoundIsReadOnce)
+{
+    kcvtest::TempDir dir;
+    QByteArray text = "[VozirOrivava]\r\nitems=99999\r\n";
+    int written = 0;
+    while (true) {
+        const QByteArray n = QByteArray::number(written);
+        // Every other item spells its section and keys in another case, and every fifth has a value
+        // in quotes.
+        const QByteArray section = written % 2 ? "ITEM" : "item";
+        const QByteArray entry = "[" + section + n + "]\r\nmodel=KCV-510HD\r\nFILE=fw" + n +
+                                 ".bin\r\ninfo=" + (written % 5 ? "" : "\"notes " + n + ".txt\"") +
+                                 "\r\nversion=2." + n + "\r\nsha-1=" + QByteArray(40, 'A' + written % 6) +
+                                 "\r\n";
+        if (text.size() + entry.size() > kTextAnswerMaxBytes)
+            break;
+        text += entry;
+        ++written;
+    }
+    const QString list = dir.write("list.txt", text);
+
+    QStringList reads;
+    const auto previous = ProfileText::setReadHook([&](const QString& file) { reads << file; });
+    const auto items = ReadVersionList(list, 1);
+    ProfileText::setReadHook(previous);
+
+    EXPECT_EQ(reads, QStringList{list});
+    ASSERT_EQ(items.size(), written);
+    ASSERT_GT(written, 5000);
+    for (int i : {0, 1, 5, written / 2, written - 1}) {
+        const QString section = QStringLiteral("item%1").arg(i);
+        const auto key = [&](const char* name) {
+            QString value;
+            GetPrivateProfileString(section, name, QString(), value, 2048, list, 1);
+            return value;
+        };
+        EXPECT_EQ(items[i].m_strModel, key("model")) << i;
+        EXPECT_EQ(items[i].m_strFile, key("file")) << i;
+        EXPECT_EQ(items[i].m_strFile, QStringLiteral("fw%1.bin").arg(i));
+        EXPECT_EQ(items[i].m_strInfo, key("info")) << i;
+        EXPECT_EQ(items[i].m_strVersion, key("version")) << i;
+        EXPECT_EQ(items[i].m_strSha1, key("sha-1")) << i;
+    }
+    EXPECT_EQ(items[5].m_strInfo, "notes 5.txt");
 }
 
 TEST(VersionList, ReadsUnicodeListsAndTheCountryCodePage)

@@ -73,7 +73,8 @@ CKCVUpdaterDlg::CKCVUpdaterDlg(QWidget* parent) : CDrawFrame(102, parent)
     // Every skinned window of this program takes its face from the country code.
     SetUiFace(g_CountryCode);
     SetCaptionFace(g_UiFaceName);
-    m_nCaptionStyle = FCS_PLAIN;
+    // The close box lets the user leave at any time.
+    m_nCaptionStyle = FCS_CLOSEONLY;
     setWindowTitle(QStringLiteral("KCV Updater"));
     m_hIcon = UpdaterIcon();
     setWindowIcon(m_hIcon);
@@ -98,9 +99,9 @@ BOOL CKCVUpdaterDlg::OnInitDialog()
     CDrawFrame::OnInitDialog();
     setWindowIcon(m_hIcon);
 
-    // The window is not visible yet; the downloads keep the event loop running while they wait.
-    const BOOL found = m_core.CheckForUpdates();
-    SetTimer(found ? TIMER_INSTALL : TIMER_NO_UPDATE, kUpdaterTimerDelayMs);
+    // The check waits for the server: it runs once the window is shown, where the user sees it and can
+    // leave.
+    SetTimer(TIMER_CHECK, 0);
 
     InitPalette();
 
@@ -199,7 +200,7 @@ void CKCVUpdaterDlg::SetDescription(const QString& text)
 
 void CKCVUpdaterDlg::ShowMessage(const QString& text)
 {
-    if (scriptedMessageBoxAnswer(text, QString(), MBT_OK))
+    if (m_core.IsCancelled() || scriptedMessageBoxAnswer(text, QString(), MBT_OK))
         return;
     auto* box = new UpdaterMessageBox(this);
     m_pMessageBox = box;
@@ -225,29 +226,70 @@ void CKCVUpdaterDlg::CloseWindow()
 
 void CKCVUpdaterDlg::closeItself()
 {
+    for (UINT_PTR timer : {TIMER_CHECK, TIMER_NO_UPDATE, TIMER_INSTALL})
+        KillTimer(timer);
     m_bClosingItself = true;
     SendMessage(this, WM_CLOSE, 0, 0);
 }
 
+void CKCVUpdaterDlg::cancelRun()
+{
+    m_core.Cancel();
+    if (m_pMessageBox) {
+        // The wait in ShowMessage ends with the box.
+        m_pMessageBox->hide();
+        m_pMessageBox->deleteLater();
+    }
+    if (!m_bBusy)
+        closeItself();
+}
+
+BOOL CKCVUpdaterDlg::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
+        cancelRun();
+        return TRUE;
+    }
+    return CDrawFrame::PreTranslateMessage(pMsg);
+}
+
 LRESULT CKCVUpdaterDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // Only the window itself ends its run; the user's close requests are refused.
-    if (message == WM_CLOSE && !m_bClosingItself)
+    // The user's close (the close box, the window manager, the system menu) cancels the run, which
+    // then ends the window itself.
+    if (message == WM_CLOSE && !m_bClosingItself) {
+        cancelRun();
         return 0;
+    }
     return CDrawFrame::WindowProc(message, wParam, lParam);
 }
 
 void CKCVUpdaterDlg::OnTimer(UINT_PTR id)
 {
     switch (id) {
+        case TIMER_CHECK: {
+            KillTimer(TIMER_CHECK);
+            m_bBusy = true;
+            const BOOL found = m_core.CheckForUpdates();
+            m_bBusy = false;
+            if (m_core.IsCancelled())
+                closeItself();
+            else
+                SetTimer(found ? TIMER_INSTALL : TIMER_NO_UPDATE, kUpdaterTimerDelayMs);
+            break;
+        }
         case TIMER_NO_UPDATE:
             KillTimer(TIMER_NO_UPDATE);
+            m_bBusy = true;
             ShowMessage(NoUpdateMessage(g_CountryCode));
+            m_bBusy = false;
             closeItself();
             break;
         case TIMER_INSTALL:
             KillTimer(TIMER_INSTALL);
+            m_bBusy = true;
             m_core.InstallUpdates();
+            m_bBusy = false;
             break;
         default:
             break;

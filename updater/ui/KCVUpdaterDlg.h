@@ -1,9 +1,11 @@
 #pragma once
-// The update program's window: a skinned frame without caption boxes showing the "(i / n)" counter,
-// the description of the item being installed, the status line and the progress bar. It checks the
-// version list while it initialises; 200 ms after that a one-shot timer installs or reports that
-// there is nothing to do, and either way the window closes itself. The user cannot close it, and only
-// acknowledges its message boxes, which come one at a time.
+// The update program's window: a skinned frame with a close box showing the "(i / n)" counter, the
+// description of the item being installed, the status line and the progress bar. It shows itself
+// first and then checks the version list; 200 ms after that a one-shot timer installs or reports
+// that there is nothing to do, and either way the window closes itself. The user acknowledges its
+// message boxes, which come one at a time, and may leave at any moment by the close box, Esc or the
+// window manager's close: the download under way stops, nothing half-installed stays, and a player
+// stopped for the update runs again.
 
 #include "skin/DrawFrame.h"
 #include "skin/TextProgressCtrl.h"
@@ -17,6 +19,7 @@
 class UpdaterMessageBox;
 
 enum UpdaterTimer : UINT_PTR {
+    TIMER_CHECK = 100,  // at once, once the window is shown
     TIMER_NO_UPDATE = 300,
     TIMER_INSTALL = 1000,
 };
@@ -37,6 +40,7 @@ public:
     ~CKCVUpdaterDlg() override;
 
     BOOL OnInitDialog() override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void InitPalette();
 
@@ -77,7 +81,13 @@ private:
     // the size changes, never while painting.
     void layoutText();
     void closeItself();
+    // The user leaves: the core stops, an open box goes, and the window closes now or, while the
+    // check or the installation runs, as soon as it returns.
+    void cancelRun();
 
     QFont m_fontLabel;
     bool m_bClosingItself = false;
+    // A timer's work (the check, the installation, the closing message) is under way; it closes the
+    // window when it ends.
+    bool m_bBusy = false;
 };

@@ -146,6 +146,18 @@ protected:
 
     UpdateProcessResult run(BOOL atStartup) { return UpdateProcess(atStartup, view, setup); }
 
+    // A new start: the program state as at start-up, and the programs' folder holding only the update
+    // program and its "updater.ini".
+    void startAfresh(const QByteArray& program, const QByteArray& ini)
+    {
+        ResetProgramState();
+        g_CountryCode = 1;
+        QDir(programDir.path()).removeRecursively();
+        QDir().mkpath(programDir.path());
+        programDir.write("KCV Updater", program);
+        programDir.write("updater.ini", ini);
+    }
+
     QStringList programFiles() const
     {
         return QDir(programDir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -368,14 +380,9 @@ TEST_F(UpdateCheckTest, ReplacesTheUpdateProgramOnlyWithAVerifiedDownload)
     setup.timeoutMs = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetProgramState();
-        g_CountryCode = 1;
-        QDir(programDir.path()).removeRecursively();
-        QDir().mkpath(programDir.path());
-        programDir.write("KCV Updater", oldProgram);
+        startAfresh(oldProgram, ini);
         QFile::setPermissions(programPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QFile::Permissions oldPermissions = QFile::permissions(programPath);
-        programDir.write("updater.ini", ini);
         server.clearRequests();
         server.setBody(kListPath, versionList({{"Updater", "1.4.0", sha1Of("older")},
                                                {"Updater", "2.0.0", c.listedSha1, "KCV Updater_"}}));
@@ -494,6 +501,65 @@ TEST_F(UpdateCheckTest, AStalledServerDelaysStartUpByOneTimeOut)
     EXPECT_EQ(server.requestCount(kListPath), 1);
     EXPECT_EQ(server.requestCount(kRpCamPath), 0);
     EXPECT_EQ(programFiles(), QStringList());
+}
+
+// The update program's file coming at a slow steady rate holds the start-up check, and with it the
+// player's window, no longer than the check's deadline, and one the programs' disk has no room for is
+// refused before it fills the disk. Either way nothing of it stays, nothing is asked for after it, and
+// the next start asks for it again.
+TEST_F(UpdateCheckTest, AStartUpCheckEndsWithinItsDeadlineAndTheFileComesAtTheNextStart)
+{
+    const QByteArray oldProgram = "#!/bin/sh\necho old\n";
+    const QByteArray newProgram(100000, 'n');
+    const QByteArray ini = "[Info]\r\nversion=1.5.0\r\n";
+    HttpTestResponse steady = HttpTestResponse::ok(newProgram);
+    steady.trickleMs = 1;  // about 1,000 bytes a second: 100 seconds for the whole file
+    const struct {
+        const char* name;
+        HttpTestResponse response;
+        qint64 freeBytes;  // on the programs' disk; -1: as it is
+        int byte19;        // 77: a model whose card gets "rp_cam.idb" after the program; 50: none
+        HRESULT expected;
+    } cases[] = {
+        {"slow", steady, -1, 77, INET_E_CONNECTION_TIMEOUT},
+        {"no room", HttpTestResponse::ok(newProgram), kDownloadKeepFreeBytes + newProgram.size() / 2, 50,
+         STG_E_MEDIUMFULL},
+    };
+    // Only the check's deadline can end the slow transfer: silence and rate bounds are far longer.
+    setup.timeoutMs = 120000;
+    setup.deadlineMs = 1500;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAfresh(oldProgram, ini);
+        QDir(cardDir.path()).removeRecursively();
+        insertCard(c.byte19, 1, 0, 0);
+        server.clearRequests();
+        server.setBody(kListPath, versionList({{"Updater", "2.0.0", sha1Of(newProgram), "KCV Updater_"}}));
+        server.setBody(kRpCamPath, "rp-cam data");
+        server.setResponse(kUpdaterPath, c.response);
+        const QString programs = programDir.path();
+        setDiskSpaceReader(
+            [&c, programs](const QString& folder) { return folder == programs ? c.freeBytes : qint64(-1); });
+
+        const UpdateProcessResult result = run(TRUE);
+        setDiskSpaceReader({});
+
+        EXPECT_EQ(result.start, UpdaterStart::None);
+        EXPECT_EQ(g_DownloadResult, c.expected);
+        EXPECT_EQ(server.requestCount(kUpdaterPath), 1);
+        EXPECT_EQ(kcvtest::readAll(programDir.file("KCV Updater")), oldProgram);
+        EXPECT_EQ(kcvtest::readAll(programDir.file("updater.ini")), ini);
+        EXPECT_EQ(programFiles(), (QStringList{"KCV Updater", "updater.ini"}));
+        EXPECT_EQ(server.requestCount(kRpCamPath), 0);
+
+        // The next start, with the server at full speed and room on the disk, installs it.
+        server.setBody(kUpdaterPath, newProgram);
+        QFile::remove(cardDir.file("Setup/rp_cam.idb"));
+        run(TRUE);
+        EXPECT_EQ(server.requestCount(kUpdaterPath), 2);
+        EXPECT_EQ(kcvtest::readAll(programDir.file("KCV Updater")), newProgram);
+        EXPECT_EQ(kcvtest::readAll(programDir.file("updater.ini")), "[Info]\r\nversion=2.0.0\r\n");
+    }
 }
 
 // A list sent one byte at a time, or without end, ends a card choice's check within the list's

@@ -10,6 +10,7 @@
 #include "support/VersionListText.h"
 #include "updater/CommandLine.h"
 #include "updater/FakePlayer.h"
+#include "updater/ServerDownload.h"
 #include "updater/ui/UpdaterButton.h"
 #include "updater/ui/UpdaterMessageBox.h"
 
@@ -28,6 +29,8 @@
 #include <functional>
 
 namespace {
+
+using kcvtest::HttpTestResponse;
 
 // Real boxes for the length of a test: the strict handler of the test main would answer them unseen.
 class RealMessageBoxes {
@@ -182,29 +185,142 @@ TEST(UpdaterWindowTexts, NoUpdateTextSaysFirmwareInBothLanguages)
     EXPECT_EQ(NoUpdateMessage(82), QString::fromUtf8("업데이트를 실패하였습니다. 나중에 다시 시도해주세요."));
 }
 
-// Esc, Enter, the window's close and the system close command all leave the window open; only the
-// window itself ends its run.
-TEST_F(UpdaterWindow, UserCannotCloseTheWindow)
+enum class Leave { Escape, CloseBox, WindowClose };
+
+// The user leaves by Esc, the caption's close box or the window manager's close, while the list comes
+// or while a firmware file comes: the window closes, nothing more is asked of the server or said,
+// nothing reaches the card and nothing downloaded stays. Enter leaves nothing.
+TEST_F(UpdaterWindow, TheUserLeavesAtAnyTime)
 {
-    SplitCommandLineFields("Viewer/1.4.2///" + cardDir.path() + "/");
-    CKCVUpdaterDlg dlg;
-    point(dlg);
-    BoxUser user(dlg, {Answer::Click});
-    bool stillOpen = false;
-    user.whileOpen = [&](UpdaterMessageBox*) {
-        QTest::keyClick(&dlg, Qt::Key_Escape);
-        QTest::keyClick(&dlg, Qt::Key_Return);
-        QTest::keyClick(&dlg, Qt::Key_Enter);
-        dlg.close();
-        SendMessage(&dlg, WM_SYSCOMMAND, SC_CLOSE, 0);
-        SendMessage(&dlg, WM_CLOSE, 0, 0);
-        QCoreApplication::processEvents();
-        stillOpen = dlg.isVisible() && dlg.m_pMessageBox != nullptr;
+    const QByteArray firmware = "firmware " + QByteArray(100000, 'f');
+    const QByteArray listPath = "/VozirOrivava_en/VozirOrivava.txt";
+    const QByteArray fwPath = "/VozirOrivava_en/fw510.bin";
+    const QByteArray secondPath = "/VozirOrivava_en/fw510b.bin";
+    // Requests for the body, not the size probe the status display makes first.
+    const auto transfers = [&](const QByteArray& path) {
+        int n = 0;
+        for (const kcvtest::HttpTestRequest& r : server.requests())
+            n += r.rawPath == path && r.header("User-Agent") != "HTTP Download";
+        return n;
     };
+    for (const bool duringList : {true, false}) {
+        for (const Leave leave : {Leave::Escape, Leave::CloseBox, Leave::WindowClose}) {
+            SCOPED_TRACE(testing::Message() << (duringList ? "list " : "firmware ") << int(leave));
+            kcvtest::serveVersionList(server, "/VozirOrivava_en/",
+                                      {{"KCV-510HD", "fw510.bin", "", "2.1", firmware, ""},
+                                       {"KCV-510HD", "fw510b.bin", "", "2.2", firmware, ""}});
+            // The list one byte every 20 ms, or the file one byte a millisecond: seconds, or minutes.
+            HttpTestResponse slow = HttpTestResponse::ok(
+                duringList ? kcvtest::versionListText({{"KCV-510HD", "fw510.bin", "", "2.1", firmware, ""}})
+                           : firmware);
+            slow.trickleMs = duringList ? 20 : 1;
+            server.setResponse(duringList ? listPath : fwPath, slow);
+            server.clearRequests();
+            const QByteArray slowPath = duringList ? listPath : fwPath;
+            SplitCommandLineFields("//KCV-510HD/2.0/" + cardDir.path() + "/");
+            kcvtest::TempDir tempRoot;
+            {
+                CKCVUpdaterDlg dlg;
+                point(dlg);
+                dlg.m_core.m_nTimeoutMs = 60000;
+                dlg.m_core.m_strTempRoot = tempRoot.path();
+                BoxUser user(dlg, {});
+                bool enterLeftItOpen = false;
+                QTimer userHand;
+                QObject::connect(&userHand, &QTimer::timeout, [&] {
+                    if (transfers(slowPath) == 0 || !dlg.isVisible())
+                        return;
+                    userHand.stop();
+                    QTest::keyClick(&dlg, Qt::Key_Return);
+                    QCoreApplication::processEvents();
+                    enterLeftItOpen = dlg.isVisible() && !dlg.m_core.IsCancelled();
+                    switch (leave) {
+                        case Leave::Escape:
+                            QTest::keyClick(&dlg, Qt::Key_Escape);
+                            break;
+                        case Leave::CloseBox:
+                            // The box sits at the caption's right end.
+                            QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(dlg.width() - 25, 20));
+                            break;
+                        case Leave::WindowClose:
+                            dlg.close();
+                            break;
+                    }
+                });
+                userHand.start(10);
+                kcvtest::runModal(dlg);
+
+                EXPECT_TRUE(enterLeftItOpen);
+                EXPECT_FALSE(dlg.isVisible());
+                EXPECT_TRUE(dlg.m_core.IsCancelled());
+                EXPECT_EQ(g_DownloadResult, E_ABORT);
+                EXPECT_EQ(user.texts, QStringList());
+            }
+            EXPECT_EQ(transfers(slowPath), 1);
+            EXPECT_EQ(server.requestCount(secondPath), 0);
+            if (duringList)
+                EXPECT_EQ(server.requestCount(fwPath), 0);
+            EXPECT_TRUE(QDir(cardDir.path()).isEmpty());
+            EXPECT_TRUE(QDir(exeDir.path()).isEmpty());
+            EXPECT_TRUE(QDir(tempRoot.path()).isEmpty());
+        }
+    }
+}
+
+// The window shows before it asks the server for anything, and four description texts that trickle
+// in share one time-out: the first uses it up, the others are not asked for, and the installation goes
+// on with their items.
+TEST_F(UpdaterWindow, ShowsFirstAndTheDescriptionsShareOneTimeOut)
+{
+    QList<kcvtest::VersionListItem> items;
+    QList<QByteArray> infoPaths;
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i);
+        items.append({"KCV-5300HD", "part" + n + ".bin", "notes" + n + ".txt", "2." + n,
+                      "firmware part " + n.toUtf8(), "notes of part " + n.toUtf8()});
+        infoPaths.append("/VozirOrivava_en/notes" + n.toUtf8() + ".txt");
+    }
+    kcvtest::serveVersionList(server, "/VozirOrivava_en/", items);
+    for (const QByteArray& path : infoPaths) {
+        HttpTestResponse trickle = HttpTestResponse::ok(QByteArray(5000, 'n'));
+        trickle.trickleMs = 20;  // 100 seconds for each text
+        server.setResponse(path, trickle);
+    }
+    SplitCommandLineFields("//KCV-5300HD/1.0/" + cardDir.path() + "/");
+
+    class ShowRecordingDlg : public RecordingDlg {
+    public:
+        std::function<void()> onShow;
+
+    protected:
+        void showEvent(QShowEvent* e) override
+        {
+            RecordingDlg::showEvent(e);
+            if (onShow)
+                onShow();
+        }
+    };
+    ShowRecordingDlg dlg;
+    point(dlg);
+    dlg.m_core.m_nTimeoutMs = 1500;
+    int requestsAtShow = -1;
+    dlg.onShow = [&] { requestsAtShow = int(server.requests().size()); };
+    BoxUser user(dlg, {});
     kcvtest::runModal(dlg);
-    EXPECT_TRUE(stillOpen);
+
+    EXPECT_EQ(requestsAtShow, 0);
+    int asked = 0;
+    for (const QByteArray& path : infoPaths)
+        asked += server.requestCount(path);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(dlg.shownDescriptions.size(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(dlg.shownDescriptions[i].endsWith("SHA-1 : " + kcvtest::sha1Upper(items[i].body) +
+                                                      "\r\n\r\n\r\n"))
+            << dlg.shownDescriptions[i].toStdString();
     EXPECT_EQ(user.texts.size(), 1);
-    EXPECT_FALSE(dlg.isVisible());
+    for (const auto& item : items)
+        EXPECT_EQ(kcvtest::readAll(cardDir.file(item.file)), item.body);
 }
 
 // Boxes come one at a time, whichever way each is answered; the caller waits until its box is gone.
@@ -293,6 +409,7 @@ TEST_F(UpdaterWindow, DescriptionRefilledOnlyWhenItChanges)
     dlg.show();
     // Only the description is under test: the start-up check's closing message must not come in
     // between, however slow the machine is today.
+    dlg.KillTimer(TIMER_CHECK);
     dlg.KillTimer(TIMER_NO_UPDATE);
     dlg.KillTimer(TIMER_INSTALL);
     QString longText;
