@@ -148,7 +148,6 @@ protected:
     RECT m_rcFrontPane{};
     RECT m_rcRearPane{};
     CSkinScope* m_Scope = nullptr;
-    CDrawGps* m_SpeedLabel = nullptr;
     CDataParser* m_Graph = nullptr;
     CPlayTime* m_TimeLabel = nullptr;
     CHtmlMap* m_Map = nullptr;
@@ -180,6 +179,7 @@ private:
     BOOL m_bGpsValid = FALSE;
     BOOL m_bGpsReadout = FALSE;
     QString m_strSpeed;
+    CDrawGps* m_SpeedLabel = nullptr;
     CSkinButton* m_Buttons[27] = {};
     CSkinRadioButton* m_Radios[5] = {};
     CDropListWnd* m_pMapProviderList = nullptr;
