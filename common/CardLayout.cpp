@@ -4,6 +4,7 @@
 #include "platform/CardPaths.h"
 #include "platform/KeptFolderListings.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
@@ -123,8 +124,8 @@ ParkingTrigger GetParkingTrigger(const QString& path, RecordingExt ext, int mode
     const QString existing = resolveExistingPath(filePath);
     if (existing.isEmpty())
         return PARKING_TRIGGER_UNKNOWN;
-    QFile file(existing);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, existing))
         return PARKING_TRIGGER_UNKNOWN;
     const qint64 size = file.size();
 

@@ -6,6 +6,7 @@
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
 #include "platform/ProfileFile.h"
+#include "platform/RegularFile.h"
 #include "platform/StringTable.h"
 
 #include <QtCore/QStringList>
@@ -25,7 +26,7 @@ bool openSetupFile(QFile& file)
 {
     if (g_setupFileOpener)
         return g_setupFileOpener(file, QIODevice::ReadOnly);
-    return file.open(QIODevice::ReadOnly);
+    return openRegularFile(file, file.fileName());
 }
 
 // One volume after the other: the first with a settings file, else one with a VIDEO folder.
@@ -347,8 +348,8 @@ std::optional<QString> ReadActTimeText(const QString& root)
     const QString existing = resolveListedPath(joinCardPath(root, QStringLiteral("act_time.txt")));
     if (existing.isEmpty())
         return std::nullopt;
-    QFile file(existing);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, existing))
         return std::nullopt;
     QString text;
     while (!file.atEnd()) {

@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/StandardFolders.h"
 #include "platform/StringTable.h"
@@ -35,8 +36,8 @@ QString existingPath(const QString& path)
 // Reads up to size bytes from the start of a file; false when it cannot be opened.
 bool readHead(const QString& path, qsizetype size, QByteArray& head)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return false;
     head = file.read(size);
     return true;

@@ -4,6 +4,7 @@
 #include "common/ProgramState.h"
 #include "common/RecordingNames.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -26,8 +27,8 @@ void NdfListCache::refresh()
     m_size = info.size();
     m_modified = info.lastModified();
     m_lines.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return;
     ++m_nReads;
     const QByteArray data = file.read(kMaxBytes);

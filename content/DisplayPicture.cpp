@@ -1,6 +1,7 @@
 #include "content/DisplayPicture.h"
 
 #include "content/ReplaceFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
 
 #include <QtCore/QtEndian>
@@ -56,5 +57,7 @@ BOOL WritePictureBmp(const QString& path, const QImage& picture, QString* reason
         }
     }
     const QString existing = resolveExistingPath(path);
-    return WriteFileReplacing(existing.isEmpty() ? resolveCardPath(path) : existing, bytes, reason);
+    // The card's "Setup" folder stays on the card: one that is a link leading away is refused.
+    const QString target = existing.isEmpty() ? resolveCardPath(path) : existing;
+    return WriteFileReplacing(target, bytes, reason, cardOfSetupFile(target));
 }

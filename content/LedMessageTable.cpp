@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "content/LedGlyphSet.h"
 #include "content/ReplaceFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
 
@@ -95,7 +96,8 @@ int LedMessageTable::SaveMessageFile(const QString& path, BOOL createDefaults, c
         SetCount(Count() - 1);
 
     QString reason;
-    if (!WriteFileReplacing(path, FileBytes(), &reason)) {
+    // The file's "Setup" folder stays on its card: one that is a link leading away is refused.
+    if (!WriteFileReplacing(path, FileBytes(), &reason, cardOfSetupFile(path))) {
         if (errorText)
             *errorText = reason.left(kMaxErrorText);
         return 0;

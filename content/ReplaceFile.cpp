@@ -4,9 +4,9 @@
 
 #include <QtCore/QtGlobal>
 
-BOOL WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* reason)
+BOOL WriteFileReplacing(const QString& path, const QByteArray& bytes, QString* reason, const QString& within)
 {
-    const AtomicFileResult written = writeFileAtomically(path, bytes);
+    const AtomicFileResult written = writeFileAtomically(path, bytes, within);
     if (written)
         return TRUE;
     if (reason)

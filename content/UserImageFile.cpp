@@ -4,6 +4,7 @@
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -110,8 +111,8 @@ BOOL ReadUserImages(UserImageSlots& images, int& count, const QString& path, QSt
     }
     count = newCount;
 
-    QFile flags(UserImageFlagPath());
-    if (flags.open(QIODevice::ReadOnly)) {
+    QFile flags;
+    if (openRegularFile(flags, UserImageFlagPath())) {
         const QByteArray bytes = flags.read(MaxUserImages);
         if (bytes.size() == MaxUserImages) {
             for (int i = 0; i < MaxUserImages; ++i)
@@ -161,14 +162,17 @@ BOOL WriteUserImages(const UserImageSlots& images, int count, const QString& pat
 
     // The device reads the two files together: both are written whole before either replaces its
     // old file, and the pictures go back to what they were when the flags cannot follow.
-    QFile old(target);
-    const bool hadOld = old.exists();
-    const QByteArray oldBytes = hadOld && old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+    // A link in the file's place is replaced like a file, but what it names is neither read nor put back.
+    const QFileInfo oldInfo(target);
+    const bool hadOld = oldInfo.isFile() && !oldInfo.isSymLink();
+    QFile old;
+    const QByteArray oldBytes = hadOld && openRegularFile(old, target) ? old.readAll() : QByteArray();
     if (hadOld && (old.error() != QFileDevice::NoError || oldBytes.size() != old.size()))
         return refuse(reason, target, QStringLiteral("the old file cannot be read back"));
     old.close();
-    AtomicFile pictures(target);
-    AtomicFile flagFile(flagTarget);
+    // Both files stay on the card: a "Setup" folder that is a link leading away is refused.
+    AtomicFile pictures(target, cardOfSetupFile(target));
+    AtomicFile flagFile(flagTarget, cardOfSetupFile(flagTarget));
     if (!pictures.open() || !pictures.write(bytes) || !pictures.flush())
         return refuse(reason, target, pictures.errorString());
     if (!flagFile.open() || !flagFile.write(flags) || !flagFile.flush())

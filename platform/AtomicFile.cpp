@@ -1,14 +1,19 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/CardPaths.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +33,7 @@ struct Plan {
     std::mutex lock;
     std::vector<Fault> faults;
     std::array<int, 5> counts{};
+    StepHook hook;
 };
 
 Plan& plan()
@@ -51,6 +57,14 @@ void clear()
     const std::lock_guard guard(p.lock);
     p.faults.clear();
     p.counts = {};
+    p.hook = nullptr;
+}
+
+void setStepHook(StepHook hook)
+{
+    Plan& p = plan();
+    const std::lock_guard guard(p.lock);
+    p.hook = std::move(hook);
 }
 
 int count(Step step)
@@ -64,8 +78,15 @@ int count(Step step)
 int injected(Step step)
 {
     Plan& p = plan();
-    const std::lock_guard guard(p.lock);
+    std::unique_lock guard(p.lock);
     const int n = ++p.counts[size_t(step)];
+    if (p.hook) {
+        // Called unlocked: a hook may wait for the test's thread, which may plan faults meanwhile.
+        const StepHook hook = p.hook;
+        guard.unlock();
+        hook(step, n);
+        guard.lock();
+    }
     for (auto it = p.faults.begin(); it != p.faults.end(); ++it) {
         if (it->step == step && it->nth == n) {
             const int error = it->error;
@@ -128,6 +149,56 @@ int renameNoReplace(const QByteArray& from, const QByteArray& to)
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+// The hidden name a temporary file of target takes: ".<name>.<6 hex digits>.tmp", the name cut (at a
+// character) so that the whole fits wherever the target's own name fits.
+constexpr int kNameMax = 255;
+constexpr int kTemporaryExtra = 12;  // '.', '.', six digits, ".tmp"
+
+QString temporaryName(const QString& fileName, quint32 number)
+{
+    QString name = fileName;
+    while (!name.isEmpty() && encoded(name).size() + kTemporaryExtra > kNameMax)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return QStringLiteral(".%1.%2.tmp").arg(name).arg(number & 0xffffff, 6, 16, QLatin1Char('0'));
+}
+
+bool isTemporaryName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (length < size_t(kTemporaryExtra) || name[0] != '.' || std::strcmp(name + length - 4, ".tmp") != 0 ||
+        name[length - 11] != '.')
+        return false;
+    for (size_t i = length - 10; i < length - 4; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(name[i])) ||
+            std::isupper(static_cast<unsigned char>(name[i])))
+            return false;
+    }
+    return true;
+}
+
+// Temporary files a write left behind when its program ended before commit or discard (a crash, a
+// kill, a pulled cable). A live one is locked by the writer that holds it, in this process or another,
+// so only those nobody holds are removed.
+void removeStaleTemporaries(const QString& folder)
+{
+    DIR* dir = ::opendir(encoded(folder).constData());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirFd, entry->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 // The folder's entries reach the disk too (best effort: not every file system can sync a folder).
 void syncFolderOf(const QString& path)
 {
@@ -141,13 +212,9 @@ void syncFolderOf(const QString& path)
 
 }  // namespace
 
-AtomicFile::AtomicFile(const QString& target) : m_target(target)
-{
-    // A link keeps pointing where it did: the file it names is the one replaced.
-    const QFileInfo info(target);
-    if (info.isSymLink())
-        m_target = info.symLinkTarget();
-}
+// A link at the target is replaced itself, never written through: a folder copied from another
+// system may hold links to anywhere, and a save must change nothing outside the folder it was made in.
+AtomicFile::AtomicFile(const QString& target, const QString& within) : m_target(target), m_within(within) {}
 
 AtomicFile::~AtomicFile()
 {
@@ -172,11 +239,12 @@ bool AtomicFile::open()
     const QString folder = info.absolutePath();
     if (const int error = injected(Step::Create))
         return fail(error);
+    if (!m_within.isEmpty() && !liesInside(folder, m_within))
+        return fail(ELOOP);
+    removeStaleTemporaries(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name =
-            QStringLiteral("%1/.%2.%3.tmp")
-                .arg(folder, info.fileName())
-                .arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
+        const QString name = folder + QLatin1Char('/') +
+                             temporaryName(info.fileName(), QRandomGenerator::global()->generate());
         m_fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd >= 0) {
             m_temporary = name;
@@ -187,9 +255,11 @@ bool AtomicFile::open()
     }
     if (m_fd < 0)
         return fail(EEXIST);
-    // The replacement keeps the permissions of the file it replaces.
+    // Held until the file has its name or is gone, so that no other write takes it for a stale one.
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    // The replacement keeps the permissions of the file it replaces (not those of a link's target).
     struct stat st {};
-    if (::stat(encoded(m_target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::lstat(encoded(m_target).constData(), &st) == 0 && S_ISREG(st.st_mode))
         ::fchmod(m_fd, st.st_mode & 07777);
     return true;
 }
@@ -250,12 +320,9 @@ bool AtomicFile::commit(Replace replace)
 {
     if (!flush())
         return false;
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
-        return fail(errno);
     if (const int error = injected(Step::Rename))
         return fail(error);
+    // The file stays open (and locked) until it has its name; its bytes reached the disk in flush.
     const QByteArray from = encoded(m_temporary);
     const QByteArray to = encoded(m_target);
     const int error = replace == Replace::Never
@@ -264,6 +331,8 @@ bool AtomicFile::commit(Replace replace)
     if (error != 0)
         return fail(error);
     m_temporary.clear();
+    ::close(m_fd);
+    m_fd = -1;
     syncFolderOf(m_target);
     return true;
 }
@@ -285,9 +354,14 @@ QString AtomicFile::errorString() const
     return m_error ? errorText(m_error) : QString();
 }
 
-AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes)
+QString cardOfSetupFile(const QString& path)
 {
-    AtomicFile file(target);
+    return QFileInfo(QFileInfo(path).absolutePath()).absolutePath();
+}
+
+AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes, const QString& within)
+{
+    AtomicFile file(target, within);
     if (!file.open() || !file.write(bytes) || !file.commit())
         return failure(target, file.error());
     return success();
@@ -296,15 +370,17 @@ AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& by
 AtomicFileResult copyFileAtomically(const QString& source, const QString& target, AtomicFile::Replace replace,
                                     const AtomicCopyProgress& progress)
 {
-    const int in = ::open(encoded(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a pipe or device named like a file would otherwise hold the copy (and
+    // whoever waits for it) until someone writes to it. Only a regular file is copied.
+    const int in = ::open(encoded(source).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (in < 0)
         return failure(source, errno);
     struct stat st {};
-    // Anything that reads as a stream of bytes may be copied (a pipe too); a folder may not.
-    if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    const int statError = ::fstat(in, &st) != 0 ? errno : 0;
+    if (statError != 0 || !S_ISREG(st.st_mode)) {
+        const int error = statError != 0 ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(in);
-        return failure(source, error);
+        return failure(source, error, error == EINVAL ? QStringLiteral("not a regular file") : QString());
     }
     if (replace == AtomicFile::Replace::Never && exists(target)) {
         ::close(in);

@@ -3,6 +3,9 @@
 // was: the new content goes to a temporary file in the target's own folder, is flushed to the disk,
 // and takes the target's name by one rename only once it is whole. A move between two file systems is
 // such a copy followed by the removal of the source. Whatever a failed step created is removed again.
+// A symbolic link at the target is replaced itself; the file it points at is never written. The
+// temporary name ".<name>.<hex>.tmp" is cut to fit wherever the target's name fits, and the temporary
+// files a killed write left in a folder go at the next write there.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -17,7 +20,9 @@ public:
     // Whether commit may take the place of a file already at the target.
     enum class Replace { Allowed, Never };
 
-    explicit AtomicFile(const QString& target);
+    // within, when given, is the folder the write must stay in (the card): a target whose folder is
+    // reached through a link leaving it is refused with ELOOP, as the system refuses to follow a link.
+    explicit AtomicFile(const QString& target, const QString& within = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -46,6 +51,7 @@ private:
     bool fail(int error);
 
     QString m_target;
+    QString m_within;
     QString m_temporary;
     int m_fd = -1;
     int m_error = 0;
@@ -65,9 +71,14 @@ struct AtomicFileResult {
     explicit operator bool() const { return ok; }
 };
 
-// Replaces (or creates) target with bytes.
-AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes);
-// Copies source to target, keeping the source's modification time.
+// Replaces (or creates) target with bytes; within as for AtomicFile.
+AtomicFileResult writeFileAtomically(const QString& target, const QByteArray& bytes,
+                                     const QString& within = {});
+// The card a file of its "Setup" folder belongs to (the folder above the file's folder): the folder
+// a write of a settings, LED or picture file must stay in.
+QString cardOfSetupFile(const QString& path);
+// Copies source to target, keeping the source's modification time. Only a regular file is copied: a
+// pipe or device is refused without being waited on.
 AtomicFileResult copyFileAtomically(const QString& source, const QString& target,
                                     AtomicFile::Replace replace = AtomicFile::Replace::Allowed,
                                     const AtomicCopyProgress& progress = {});
@@ -95,4 +106,8 @@ void failAt(Step step, int nth, int error);
 void clear();
 // How many steps of the kind ran since the last clear.
 int count(Step step);
+// Told every step (and its count) before it runs, on the thread that runs it: a test may hold a copy
+// in the middle this way. clear() removes it.
+using StepHook = std::function<void(Step step, int nth)>;
+void setStepHook(StepHook hook);
 }  // namespace AtomicFileFaults

@@ -1,5 +1,7 @@
 #include "platform/CardPaths.h"
 
+#include <QtCore/QFileInfo>
+
 QString joinCardPath(const QString& folder, const QString& name)
 {
     if (folder.endsWith(QLatin1Char('/')))
@@ -18,4 +20,17 @@ QStringList pathComponentsFromRoot(const QString& root, const QString& path)
     QStringList components{base};
     components += path.mid(head.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return components;
+}
+
+bool liesInside(const QString& path, const QString& folder)
+{
+    const QString real = QFileInfo(path).canonicalFilePath();
+    QString base = QFileInfo(folder).canonicalFilePath();
+    if (real.isEmpty() || base.isEmpty())
+        return false;
+    if (real == base)
+        return true;
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return real.startsWith(base);
 }

@@ -13,3 +13,9 @@ QString joinCardPath(const QString& folder, const QString& name);
 // empty list. A card opened at /media/card/ and the same card copied to /home/me/copy/ thus give the
 // same components 1 and up.
 QStringList pathComponentsFromRoot(const QString& root, const QString& path);
+
+// Whether path, with every link on its way followed, is folder or lies inside it (its links followed
+// too). A
+// folder copied from another system may hold links to anywhere: a recording that is a link leaving the
+// card is no recording of the card. A link to nothing lies nowhere.
+bool liesInside(const QString& path, const QString& folder);

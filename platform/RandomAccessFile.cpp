@@ -15,7 +15,9 @@ RandomAccessFile::~RandomAccessFile()
 bool RandomAccessFile::open(const QString& path, OpenMode mode)
 {
     close();
-    int flags = O_CLOEXEC;
+    // Never waits in the open: a pipe or device named like a recording is refused below instead of
+    // holding the caller (often the window's thread) until someone writes to it.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
         case ReadOnly:
             flags |= O_RDONLY;
@@ -32,7 +34,19 @@ bool RandomAccessFile::open(const QString& path, OpenMode mode)
         m_fd = ::open(name.constData(), flags, 0666);
     } while (m_fd < 0 && errno == EINTR);
     m_errno = m_fd < 0 ? errno : 0;
-    return m_fd >= 0;
+    if (m_fd < 0)
+        return false;
+    struct stat st {};
+    const int statError = ::fstat(m_fd, &st) != 0 ? errno : 0;
+    if (statError != 0 || !S_ISREG(st.st_mode)) {
+        const int error = statError != 0 ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close();
+        m_errno = error;
+        return false;
+    }
+    // Reads and writes of a regular file may wait for the disk as usual.
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    return true;
 }
 
 bool RandomAccessFile::close()

@@ -1,7 +1,8 @@
 #pragma once
 // A file read and written at explicit 64-bit positions (pread/pwrite), for the recording readers and
 // the AVI repair. Every call reports short transfers and errors to the caller; nothing is retried
-// behind its back except interrupted calls.
+// behind its back except interrupted calls. Only a regular file opens: a folder, pipe or device is
+// refused (EISDIR, EINVAL) without being waited on.
 
 #include <QtCore/QString>
 

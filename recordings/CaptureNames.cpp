@@ -2,6 +2,8 @@
 
 #include "common/ModelTable.h"
 
+#include <QtCore/QFile>
+
 QString captureFolder(const CaptureContext& context)
 {
     const QString capture = QStringLiteral("Capture/");
@@ -17,6 +19,11 @@ QString captureFileName(const QString& recordingName, qint64 playMs)
     // The picture goes into the capture folder itself, whatever folders the name came with.
     const QString name = recordingName.mid(recordingName.lastIndexOf(QLatin1Char('/')) + 1);
     // QString::asprintf formats as the C locale does, whatever the user's locale.
-    return name.chopped(qMin<qsizetype>(4, name.size())) +
-           QString::asprintf("_%3.1f", double(playMs) / 1000.0) + QStringLiteral(".png");
+    const QString tail = QString::asprintf("_%3.1f", double(playMs) / 1000.0) + QStringLiteral(".png");
+    QString stem = name.chopped(qMin<qsizetype>(4, name.size()));
+    // A recording named up to the file system's limit still gets a picture: the stem gives way.
+    constexpr qsizetype kNameMax = 255;
+    while (!stem.isEmpty() && QFile::encodeName(stem + tail).size() > kNameMax)
+        stem.chop(stem.size() >= 2 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    return stem + tail;
 }

@@ -19,5 +19,5 @@ QString captureFolder(const CaptureContext& context);
 
 // The recording's file name without its extension, "_", the seconds with one decimal (a point in
 // every locale) and ".png": rec0_20130405_101112.avi at 65 432 ms gives
-// rec0_20130405_101112_65.4.png.
+// rec0_20130405_101112_65.4.png. A name that would pass 255 bytes loses the end of its stem.
 QString captureFileName(const QString& recordingName, qint64 playMs);

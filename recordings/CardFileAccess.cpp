@@ -4,6 +4,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
 
 #include <QtCore/QFile>
 
@@ -65,8 +66,8 @@ std::optional<QString> CardFileAccess::firstLine(const QString& path)
     const QString actual = actualPath(path);
     if (actual.isEmpty())
         return std::nullopt;
-    QFile file(actual);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, actual))
         return std::nullopt;
     QByteArray line = file.readLine(kFirstLineLimit);
     if (line.endsWith('\n'))

@@ -2,6 +2,7 @@
 
 #include "common/RecordingNames.h"
 #include "platform/AnsiCodec.h"
+#include "platform/RegularFile.h"
 
 #include <QtCore/QFile>
 
@@ -14,8 +15,8 @@ constexpr int kMinLineLength = 31;
 RecordStops readRecordStops(const QString& path, int countryCode)
 {
     RecordStops stops;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openRegularFile(file, path))
         return stops;
     while (!file.atEnd()) {
         QByteArray bytes = file.readLine();

@@ -2,7 +2,9 @@
 
 #include "common/FileFunctions.h"
 #include "common/ModelTable.h"
+#include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -23,19 +25,31 @@ QString stampedFolderName(const CopyContext& context)
     return context.command == CopyCommand::SaveAllEventFiles ? QStringLiteral("Event ") + name : name;
 }
 
-// A pair whose source exists; an empty one otherwise.
-CopyPair existingPair(const QString& source, const QString& target)
+// The folder the copied files must lie in: the card root when the source folder lies below it.
+QString cardOf(const CopyContext& context)
+{
+    return !context.cardRoot.isEmpty() && context.sourceRoot.startsWith(context.cardRoot)
+               ? context.cardRoot
+               : context.sourceRoot;
+}
+
+// A pair whose source exists on the card; an empty one otherwise. A link that leaves the card is no
+// file of the card: what it names (anything of the computer's) is not copied.
+CopyPair existingPair(const QString& source, const QString& target, const CopyContext& context)
 {
     if (source.isEmpty() || !FileExists(source))
+        return {};
+    const QString found = resolveExistingPath(source);
+    if (!liesInside(found.isEmpty() ? source : found, cardOf(context)))
         return {};
     return {source, target};
 }
 
 bool sameContents(const QString& a, const QString& b)
 {
-    QFile fa(a);
-    QFile fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+    QFile fa;
+    QFile fb;
+    if (!openRegularFile(fa, a) || !openRegularFile(fb, b) || fa.size() != fb.size())
         return false;
     constexpr qint64 kChunk = 1 << 20;
     while (!fa.atEnd()) {
@@ -67,7 +81,7 @@ std::array<CopyPair, 3> copyPairsOf(const RecordingPaths& paths, const CopyConte
     const QString& below =
         context.volumeName == QLatin1String("I2") ? folders.desktopDestination : folders.destination;
     const auto pairOf = [&](const QString& source) {
-        return existingPair(source, below + paths.relative(source));
+        return existingPair(source, below + paths.relative(source), context);
     };
     std::array<CopyPair, 3> pairs{pairOf(paths.front), pairOf(paths.rear), pairOf(paths.companion)};
     if (pairs[2].isEmpty())
@@ -79,16 +93,16 @@ CopyPair settingsFileCopy(const CopyContext& context, const CopyFolders& folders
 {
     if (IsVgaModel(context.modelCode))
         return existingPair(context.sourceRoot + QStringLiteral("Setup/DVR_setup.bin"),
-                            folders.destination + QStringLiteral("Setup/DVR_setup.bin"));
+                            folders.destination + QStringLiteral("Setup/DVR_setup.bin"), context);
     const QString name = QStringLiteral("Setup/setup.bin");
     if (writesVideoFolder(context.modelCode)) {
         // The settings file lies on the card root, beside "VIDEO", and goes beside the copy's "VIDEO".
         QString target = folders.destination;
         if (target.endsWith(QLatin1String("VIDEO/")))
             target.chop(6);
-        return existingPair(context.cardRoot + name, target + name);
+        return existingPair(context.cardRoot + name, target + name, context);
     }
-    return existingPair(context.sourceRoot + name, folders.destination + name);
+    return existingPair(context.sourceRoot + name, folders.destination + name, context);
 }
 
 PairCopyResult copyPairKeepingTarget(const CopyPair& pair)

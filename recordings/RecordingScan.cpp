@@ -98,11 +98,21 @@ QString typeFolderPartner(const QString& name, QChar from, QChar to)
     return partner;
 }
 
-// The files below folder (links to files too, never into a linked folder), each folder's entries in the
-// card's name order: visit(depth, names) for each, names holding the first three names of its path
-// below the folder (depth of them). Every folder's kept listing is asked, so none is read twice.
+// A link among the card's files counts only when the file it names lies on the card too: a folder
+// copied from another system may hold links to anywhere, and what they name is no recording to play,
+// copy or repair.
+bool linkLeaves(const FolderListing::Entry& entry, const QString& folder, const QString& card)
+{
+    return entry.link && !liesInside(joinCardPath(folder, entry.name), card);
+}
+
+// The files below folder (links to files on the card too, never into a linked folder), each folder's
+// entries in the card's name order: visit(depth, names) for each, names holding the first three names
+// of its path below the folder (depth of them). Every folder's kept listing is asked, so none is read
+// twice.
 template <typename Visit>
-void walkFiles(const QString& folder, int depth, std::array<QString, 3>& names, Visit& visit)
+void walkFiles(const QString& folder, const QString& card, int depth, std::array<QString, 3>& names,
+               Visit& visit)
 {
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
     QStringList entryNames;
@@ -116,8 +126,8 @@ void walkFiles(const QString& folder, int depth, std::array<QString, 3>& names, 
         if (entry.folder) {
             // A linked folder may point above itself; walking it could loop forever.
             if (!entry.link)
-                walkFiles(folder + QLatin1Char('/') + entry.name, depth + 1, names, visit);
-        } else if (!entry.broken) {
+                walkFiles(folder + QLatin1Char('/') + entry.name, card, depth + 1, names, visit);
+        } else if (!entry.broken && !linkLeaves(entry, folder, card)) {
             visit(depth + 1, names);
         }
     }
@@ -138,6 +148,10 @@ public:
             AppendBackslash(folder_);
         // A name that differs only in case is the folder meant, as on the card's own file system.
         listFolder_ = folder_.isEmpty() ? QString() : resolveListedPath(folder_);
+        // The card a source folder lies on: the card root when the source lies below it, else the
+        // folder itself.
+        card_ = !input.cardRoot.isEmpty() && listFolder_.startsWith(input.cardRoot) ? input.cardRoot
+                                                                                    : listFolder_;
         sincePump_.start();
     }
 
@@ -175,6 +189,7 @@ private:
     const RecordingScanInput& input_;
     QString folder_;      // as given, ending in '/'
     QString listFolder_;  // the same folder as found on disk
+    QString card_;        // the folder no listed file may lie outside of
     QElapsedTimer sincePump_;
     CardFolderNames eventNames_;
     bool timeLapse_ = false;
@@ -262,11 +277,11 @@ void Scanner::walkFlat()
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
     const QStringList entries = CardFolderNames::sortedEntries(listFolder_);
     // A folder named like a recording is no recording, nor anyone's partner (the listing's own entry
-    // types answer this, without a look-up per name).
+    // types answer this, without a look-up per name); nor is a link leaving the card.
     QSet<QString> folders;
     if (!listFolder_.isEmpty()) {
         for (const FolderListing::Entry& entry : KeptFolderListings::of(listFolder_)->entries()) {
-            if (entry.folder)
+            if (entry.folder || linkLeaves(entry, listFolder_, card_))
                 folders.insert(entry.name);
         }
     }
@@ -351,7 +366,7 @@ void Scanner::walkTypeFolders()
         folderNames->insert(path[2]);
         entries.push_back({path[0], path[1], path[2]});
     };
-    walkFiles(root, 0, names, visit);
+    walkFiles(root, card_, 0, names, visit);
 
     // The camera folder a partner is looked for in, as found on disk; a missing one holds nothing.
     QHash<QString, const CardFolderNames*> partnerFolders;

@@ -5,13 +5,20 @@
 #include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
+#include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
 #include "settings/StructSetup.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -22,6 +29,63 @@ SetupFileResult failure(const QString& path, const QString& text)
     SetupFileResult result;
     result.path = path;
     result.errorText = text;
+    return result;
+}
+
+int writeAllAt(int fd, const QByteArray& bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+struct InPlaceWrite {
+    bool done = false;  // the record is written; otherwise the whole file is to be replaced
+    int error = 0;
+};
+
+// The record's own bytes written over the start of an existing file that is longer than the record:
+// what lies behind it is neither read nor written (a settings file may be oversized, even sparse and
+// huge). Those bytes are already on the disk, so the write needs no room; should it fail anyway, the
+// record's old bytes go back. A file no longer than the record, or a link, is replaced whole.
+InPlaceWrite writeRecordInPlace(const QString& path, const QByteArray& bytes)
+{
+    InPlaceWrite result;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A link is replaced itself: the save never writes through it.
+        result.error = errno == ELOOP ? 0 : errno;
+        return result;
+    }
+    struct stat st {};
+    if (!liesInside(QFileInfo(path).absolutePath(), cardOfSetupFile(path))) {
+        result.error = ELOOP;
+    } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        result.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (st.st_size > bytes.size()) {
+        QByteArray old(bytes.size(), Qt::Uninitialized);
+        const ssize_t got = ::pread(fd, old.data(), size_t(old.size()), 0);
+        int error = got == old.size() ? 0 : got < 0 ? errno : EIO;
+        if (error == 0) {
+            error = writeAllAt(fd, bytes);
+            if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+                error = errno;
+            if (error != 0) {
+                writeAllAt(fd, old);
+                ::fsync(fd);
+            }
+        }
+        result.error = error;
+        result.done = error == 0;
+    }
+    ::close(fd);
     return result;
 }
 
@@ -145,6 +209,9 @@ SetupFileResult ReadSetupFile(const QString& path, int code, BYTE* record, const
     QFile file(existing.isEmpty() ? path : existing);
     if (size == 0 || !record)
         return failure(file.fileName(), QStringLiteral("No settings record for model code %1.").arg(code));
+    // A pipe or device in the settings file's place would hold the read for good.
+    if (!existing.isEmpty() && !isRegularFile(existing))
+        return failure(file.fileName(), qt_error_string(EINVAL));
     // Opened for reading and writing, as the device tools expect: a write-protected card refuses.
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
         return failure(file.fileName(), file.errorString());
@@ -165,7 +232,8 @@ SetupFileResult ReadSetupFile(const QString& path, int code, BYTE* record, const
 SetupFileResult WriteSetupBytes(const QString& path, const QByteArray& bytes)
 {
     // A partial temporary file must never replace the card's file.
-    const AtomicFileResult written = writeFileAtomically(path, bytes);
+    // The settings file's folder stays on its card: a "Setup" that is a link leading away is refused.
+    const AtomicFileResult written = writeFileAtomically(path, bytes, cardOfSetupFile(path));
     if (!written)
         return failure(path, qt_error_string(written.error));
     SetupFileResult result;
@@ -191,14 +259,16 @@ SetupFileResult WriteSetupFile(const QString& path, int code, BYTE* record, bool
         bytes = QByteArray(reinterpret_cast<const char*>(record), size);
     }
     if (inPlace) {
-        QFile old(target);
-        if (!old.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-            return failure(target, old.errorString());
-        QByteArray content = old.readAll();
-        if (old.error() != QFileDevice::NoError)
-            return failure(target, old.errorString());
-        if (content.size() > bytes.size())
-            bytes += content.mid(bytes.size());
+        const InPlaceWrite written = writeRecordInPlace(target, bytes);
+        if (written.error != 0)
+            return failure(target, qt_error_string(written.error));
+        if (written.done) {
+            SetupFileResult result;
+            result.ok = true;
+            result.bytes = size;
+            result.path = target;
+            return result;
+        }
     }
 
     SetupFileResult result = WriteSetupBytes(target, bytes);

@@ -41,8 +41,9 @@ SetupFileResult ReadSetupFile(const QString& path, int code, BYTE* record, const
 // every byte is written.
 SetupFileResult WriteSetupBytes(const QString& path, const QByteArray& bytes);
 // Writes the record's file form. With inPlace the file must exist, and bytes beyond the record
-// survive; without it the file is created or replaced by exactly the record. A 304 record is left
-// in file form, as SerializeRecord304 leaves it.
+// survive untouched: only the record's own bytes are read and written; without it the file is created
+// or replaced by exactly the record. A link in the file's place is replaced, never written through. A
+// 304 record is left in file form, as SerializeRecord304 leaves it.
 SetupFileResult WriteSetupFile(const QString& path, int code, BYTE* record, bool inPlace);
 
 // The settings dialog's read: the current record of the code, 304 with the template m_Default304.

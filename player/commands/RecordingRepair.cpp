@@ -77,12 +77,10 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     const RepairTargets& targets = attempt.targets;
     const QString keptFolder = QFileInfo(targets.original).absolutePath();
     const QStringList made = makeFolders(keptFolder);
-    // The kept original is the user's only copy of the damaged recording: never overwrite one.
-    if (!QFileInfo(keptFolder).isDir() || QFileInfo::exists(targets.original)) {
+    if (!QFileInfo(keptFolder).isDir()) {
         removeEmptyFolders(made);
         return attempt;
     }
-    const bool hadRepaired = QFileInfo::exists(targets.repaired);
     core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
     const bool fixed = core.Fix(path, targets.repaired, 1, 1, 0, 1) != FALSE;
     core.setPumpHook(nullptr);
@@ -92,8 +90,7 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     };
     if (!fixed) {
         attempt.outOfSpace = isSpaceError(core.TargetError());
-        if (!hadRepaired)
-            QFile::remove(targets.repaired);
+        QFile::remove(targets.repaired);
         removeEmptyFolders(made);
         return attempt;
     }
@@ -117,6 +114,22 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     return attempt;
 }
 
+// stem + ext, or when something (a file, folder or link) already has that name, the first of stem +
+// "_2" + ext, stem + "_3" + ext... that nothing has: a file of the user's, or the original an earlier
+// repair kept, is never taken over.
+QString freeName(const QString& stem, const QString& ext)
+{
+    constexpr int kTries = 10000;
+    QString name = stem + ext;
+    for (int n = 2; n <= kTries; ++n) {
+        struct stat st {};
+        if (::lstat(QFile::encodeName(name).constData(), &st) != 0 && errno == ENOENT)
+            break;
+        name = stem + QStringLiteral("_%1").arg(n) + ext;
+    }
+    return name;
+}
+
 }  // namespace
 
 RepairTargets repairTargets(const QString& path, bool beside, const QString& desktopFolder)
@@ -125,8 +138,8 @@ RepairTargets repairTargets(const QString& path, bool beside, const QString& des
     const QString folder = beside ? info.absolutePath() : desktopFolder + QStringLiteral("/VU-VOVEREVO");
     const QString name = info.completeBaseName();
     const QString ext = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    return {folder + QLatin1Char('/') + name + QStringLiteral("_fix") + ext,
-            folder + QStringLiteral("/Original/") + name + QStringLiteral("_Original") + ext};
+    return {freeName(folder + QLatin1Char('/') + name + QStringLiteral("_fix"), ext),
+            freeName(folder + QStringLiteral("/Original/") + name + QStringLiteral("_Original"), ext)};
 }
 
 RepairOutcome repairRecording(const QString& path, int channel, CDivFixppCore& core,
@@ -140,6 +153,9 @@ RepairOutcome repairRecording(const QString& path, int channel, CDivFixppCore& c
             host.tellText(loadString(QStringLiteral("RepairUnreadable")).arg(shown(path)));
         return RepairOutcome::Unreadable;
     }
+    // An empty file holds nothing a repair could find.
+    if (opened.length == 0)
+        return RepairOutcome::Empty;
     if (!host.ask(channel == 1 ? 699u : 700u))
         return RepairOutcome::Declined;
 

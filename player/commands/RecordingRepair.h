@@ -34,6 +34,7 @@ public:
 
 enum class RepairOutcome {
     Declined,    // the user said no; the damaged file plays as it is
+    Empty,       // the file holds no byte: nothing is asked or repaired, and it plays as it is
     Repaired,    // the repaired file now lies at the recording's path
     Failed,      // nothing moved; the failure was reported and the damaged file plays as it is
     Unreadable,  // the file could not be opened and read (the box said so, unless it is gone); nothing
@@ -47,7 +48,7 @@ RepairOutcome repairRecording(const QString& path, int channel, CDivFixppCore& c
                               RecordingRepairHost& host);
 
 // The paths a repair of path uses: the repaired copy and the kept damaged file, beside the recording
-// or in the desktop's "VU-VOVEREVO" folder.
+// or in the desktop's "VU-VOVEREVO" folder; a name already taken gets a number ("_2", "_3"...).
 struct RepairTargets {
     QString repaired;
     QString original;

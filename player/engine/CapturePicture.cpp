@@ -10,12 +10,23 @@
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
+#include <sys/statvfs.h>
 #include <cerrno>
 
 namespace {
 
 constexpr int kWaitMs = 3000;
 constexpr int kStepMs = 50;
+// Room the engine's picture needs in the scratch folder: a lossless picture of the largest frame.
+constexpr unsigned long long kPictureRoom = 32ull << 20;
+
+// A scratch folder without room makes the engine fail in a way that looks like its own fault.
+bool hasRoomForPicture(const QString& folder)
+{
+    struct statvfs fs {};
+    return ::statvfs(QFile::encodeName(folder).constData(), &fs) != 0 ||
+           (unsigned long long)fs.f_bavail * fs.f_frsize >= kPictureRoom;
+}
 
 }  // namespace
 
@@ -48,8 +59,8 @@ CaptureResult capturePicture(IMediaEngine& engine, int channel, const QString& s
     if (!recording.isFile() || recording.size() == 0)
         return CaptureResult::SourceMissing;
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kcv-capture-XXXXXX"));
-    if (!scratch.isValid())
-        return CaptureResult::NotTaken;
+    if (!scratch.isValid() || !hasRoomForPicture(scratch.path()))
+        return CaptureResult::ScratchFull;
     const QString shot = scratch.filePath(QStringLiteral("picture.png"));
     if (!engine.TakeSnapshot(shot, channel))
         return CaptureResult::NotTaken;

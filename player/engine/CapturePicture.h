@@ -13,6 +13,7 @@ enum class CaptureResult {
     Saved,
     SourceMissing,  // the recording file of the channel is gone or empty
     NotTaken,       // the engine wrote no whole picture
+    ScratchFull,    // the temporary folder the engine writes the picture to has no room or cannot be written
     FolderNotWritable,
     DiskFull,
 };

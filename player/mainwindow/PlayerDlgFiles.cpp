@@ -307,6 +307,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
             case CaptureResult::NotTaken:
                 cause = loadString(QStringLiteral("CaptureNotTaken"));
                 break;
+            case CaptureResult::ScratchFull:
+                cause = loadString(QStringLiteral("CaptureScratchFull"))
+                            .arg(QDir::toNativeSeparators(QDir::tempPath()));
+                break;
             case CaptureResult::FolderNotWritable:
                 cause = loadString(QStringLiteral("CaptureNotWritable")).arg(shownFolder);
                 break;

@@ -7,6 +7,8 @@
 #include "common/RecordingNames.h"
 #include "common/TwoChannelSource.h"
 #include "platform/PathResolver.h"
+#include "platform/RegularFile.h"
+#include "platform/StringTable.h"
 #include "player/commands/RecordingRepair.h"
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/DrawGps.h"
@@ -29,6 +31,8 @@
 #include "skin/SkinSlider.h"
 #include "telemetry/DivFixppCore.h"
 #include "telemetry/ui/DataParser.h"
+
+#include <QtCore/QDir>
 
 #include <functional>
 #include <memory>
@@ -90,6 +94,19 @@ private:
     std::function<void()> m_release;
     std::unique_ptr<CDlgMessage> m_note;
 };
+
+// A pipe or device named like a recording is never opened (reading it would wait for a writer for
+// good): the box says it cannot be read, and the moment plays without it.
+void refuseUnreadable(RecordingPaths& paths)
+{
+    for (QString* path : {&paths.front, &paths.rear}) {
+        if (path->isEmpty() || !FileExists(*path) || isRegularFile(*path))
+            continue;
+        ShowMessage(MBT_OK,
+                    loadString(QStringLiteral("PlayUnreadable")).arg(QDir::toNativeSeparators(*path)));
+        path->clear();
+    }
+}
 
 }  // namespace
 
@@ -437,7 +454,8 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
         return;
 
     m_nRowStep = 0;
-    const PlayedMoment moment = momentOfRow(row, stamp);
+    PlayedMoment moment = momentOfRow(row, stamp);
+    refuseUnreadable(moment.paths);
 
     SetPlayState(*this, false);
     loadTelemetry(moment.paths, moment.ext, stamp);

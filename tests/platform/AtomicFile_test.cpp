@@ -9,6 +9,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <sys/stat.h>
@@ -173,6 +174,103 @@ TEST(AtomicFile, AFileSizeLimitFailsTheWriteAndKeepsTheOldFile)
     EXPECT_FALSE(result);
     EXPECT_EQ(result.error, EFBIG);
     EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(dir.path())), QString());
+}
+
+// Names of 244 to 255 bytes (in ASCII and in three-byte characters): their temporary names fit too,
+// so anything whose final name fits can be written and copied.
+TEST(AtomicFile, NamesUpToTheLimitCanBeWrittenAndCopied)
+{
+    kcvtest::TempDir dir;
+    const QString source = dir.write("s.bin", "bytes");
+    for (const int bytes : {244, 250, 255}) {
+        for (const bool wide : {false, true}) {
+            QString name =
+                wide ? QString(bytes / 3, QChar(0xAC00)) + QString(bytes % 3, u'x') : QString(bytes, u'a');
+            ASSERT_EQ(QFile::encodeName(name).size(), bytes);
+            SCOPED_TRACE(testing::Message() << bytes << (wide ? " wide" : ""));
+            const QString written = dir.file("w/" + name);
+            const QString copied = dir.file("c/" + name);
+            QDir().mkpath(dir.file("w"));
+            QDir().mkpath(dir.file("c"));
+            EXPECT_TRUE(writeFileAtomically(written, "new"));
+            EXPECT_EQ(kcvtest::readAll(written), "new");
+            EXPECT_TRUE(copyFileAtomically(source, copied));
+            EXPECT_EQ(kcvtest::readAll(copied), "bytes");
+            QDir(dir.file("w")).removeRecursively();
+            QDir(dir.file("c")).removeRecursively();
+        }
+    }
+}
+
+// A write killed before its rename leaves its hidden temporary file; the next write to that folder
+// removes it, but never one that a write still holds, nor a file of the user's.
+TEST(AtomicFile, TheNextWriteRemovesStaleTemporaryFiles)
+{
+    kcvtest::TempDir dir;
+    dir.write(".rec.avi.0a1b2c.tmp", "left by a killed copy");
+    dir.write("." + QString(240, u'r') + ".00ff00.tmp", "left by a killed copy of a long name");
+    dir.write(".notes.tmp", "the user's");
+    dir.write(".rec.avi.0A1B2C.tmp", "the user's");
+    AtomicFile held(dir.file("held.bin"));
+    ASSERT_TRUE(held.open());
+    ASSERT_TRUE(held.write("held"));
+    ASSERT_TRUE(writeFileAtomically(dir.file("settings.dat"), "new"));
+    const QStringList left =
+        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QRegularExpression("tmp$"));
+    EXPECT_EQ(left.size(), 3) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.contains(".notes.tmp"));
+    EXPECT_TRUE(left.contains(".rec.avi.0A1B2C.tmp"));
+    EXPECT_TRUE(held.commit());
+    EXPECT_EQ(kcvtest::readAll(dir.file("held.bin")), "held");
+}
+
+// A link in the target's place is replaced by the new file; whatever it names, on the same disk or
+// elsewhere or nowhere, stays as it was. A pipe as a source is refused at once, not waited on.
+TEST(AtomicFile, ALinkIsReplacedNotWrittenThroughAndAPipeIsNotRead)
+{
+    const struct {
+        const char* name;
+        std::function<AtomicFileResult(const QString& target, const QString& source)> run;
+    } operations[] = {
+        {"write", [](const QString& t, const QString&) { return writeFileAtomically(t, "new"); }},
+        {"copy", [](const QString& t, const QString& s) { return copyFileAtomically(s, t); }},
+        {"commit",
+         [](const QString& t, const QString& s) {
+             const QString written = QFileInfo(t).absolutePath() + "/part";
+             QFile::copy(s, written);
+             return commitWrittenFile(written, t);
+         }},
+    };
+    for (const auto& op : operations) {
+        for (const char* kind : {"outside", "inside", "dangling"}) {
+            SCOPED_TRACE(testing::Message() << op.name << " over a link " << kind);
+            kcvtest::TempDir outside, card;
+            const QString secret = outside.write("key", "secret");
+            const QString source = outside.write("src/new", "new");
+            const QString inside = card.write("other.bin", "the card's other file");
+            const QString target = card.file("fw.bin");
+            const QString pointed = QByteArray(kind) == "outside"  ? secret
+                                    : QByteArray(kind) == "inside" ? inside
+                                                                   : card.file("gone");
+            ASSERT_TRUE(QFile::link(pointed, target));
+            const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(outside.path());
+            EXPECT_TRUE(op.run(target, source));
+            EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(outside.path())), QString());
+            EXPECT_FALSE(QFileInfo(target).isSymLink());
+            EXPECT_EQ(kcvtest::readAll(target), "new");
+            EXPECT_EQ(kcvtest::readAll(inside), "the card's other file");
+            EXPECT_FALSE(QFile::exists(card.file("gone")));
+        }
+    }
+
+    kcvtest::TempDir dir;
+    const QString fifo = dir.file("rec.avi");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const AtomicFileResult refused = copyFileAtomically(fifo, dir.file("copy.avi"));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, EINVAL);
+    EXPECT_TRUE(refused.reason.contains("not a regular file"));
+    EXPECT_FALSE(QFile::exists(dir.file("copy.avi")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "player/dialogs/DlgCopy.h"
 
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/SkinPalette.h"
 #include "skin/TextProgressCtrl.h"
@@ -18,43 +19,36 @@
 #include <QtGui/QScreen>
 #include <QtTest/QTest>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <thread>
+#include <atomic>
 
 TEST(DlgCopyOnScreen, ShowsItsTextsAndTheBarHalfWay)
 {
     SetUiFace(g_CountryCode);
     kcvtest::TempDir dir;
-    const QString fifo = dir.file("b.mp4");
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // The worker is held at the start of the second file until the picture is taken.
+    std::atomic<bool> reached{false}, released{false};
+    AtomicFileFaults::clear();
+    AtomicFileFaults::setStepHook([&](AtomicFileFaults::Step step, int n) {
+        if (step != AtomicFileFaults::Step::Create || n != 2)
+            return;
+        reached = true;
+        while (!released)
+            QThread::msleep(5);
+    });
     CDlgCopy dlg;
     dlg.AddFile(dir.write("a.mp4", "a"), dir.file("out/a.mp4"));
-    dlg.AddFile(fifo, dir.file("out/b.mp4"));
+    dlg.AddFile(dir.write("b.mp4", "b"), dir.file("out/b.mp4"));
     QImage shot;
     const int end = kcvtest::runModal(dlg, [&] {
-        // A writer end opens without blocking only once the copy reads the second file.
-        const QByteArray path = QFile::encodeName(fifo);
-        int fd = -1;
-        for (int tries = 0; tries < 3000 && fd < 0; ++tries) {
-            fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
-            QTest::qWait(10);
+        const bool held = QTest::qWaitFor([&] { return reached.load(); }, 60000);
+        if (held) {
+            QTest::qWait(2 * int(CDlgCopy::kTickMs));
+            shot = kcvtest::grabWindowShown(dlg, "copy_dialog.png");
         }
-        if (fd < 0) {
-            // The copy never got there in time; when it does, let its read end at once rather than
-            // block the dialog (and the test) for good.
-            std::thread([path] {
-                const int writer = ::open(path.constData(), O_WRONLY);
-                if (writer >= 0)
-                    ::close(writer);
-            }).detach();
-        }
-        ASSERT_GE(fd, 0);
-        QTest::qWait(2 * int(CDlgCopy::kTickMs));
-        shot = kcvtest::grabWindowShown(dlg, "copy_dialog.png");
-        ::close(fd);
+        released = true;
+        ASSERT_TRUE(held);
     });
+    AtomicFileFaults::clear();
     EXPECT_EQ(end, 0);
     ASSERT_EQ(shot.size(), dlg.size());
     // The bar's left half is filled in the accent colour, its right half not.

@@ -3,6 +3,7 @@
 #include "player/dialogs/DlgCopy.h"
 
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/ui/WinMessage.h"
 #include "skin/TextProgressCtrl.h"
 #include "support/RunModal.h"
@@ -10,13 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
 #include <QtTest/QTest>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include <atomic>
 
 using kcvtest::readAll;
 using kcvtest::TempDir;
@@ -32,35 +34,36 @@ CopyRun runCopy(CDlgCopy& dlg, const std::function<void()>& script = {})
     return CopyRun{kcvtest::runModal(dlg, script, 30000)};
 }
 
-// A source the worker blocks on until the test writes it, so a key can arrive in the middle of a copy.
-QString makeFifo(const TempDir& dir, const QString& name)
-{
-    const QString path = dir.file(name);
-    EXPECT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    return path;
-}
-
-// Opens the FIFO for writing once the worker is waiting on it, so that what happens next happens in
-// the middle of that file.
-int openWhenRead(const QString& fifo)
-{
-    for (int tries = 0; tries < 6000; ++tries) {
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            return fd;
-        QThread::msleep(10);
+// Holds the worker at the start of its nth file until released, so that a key can arrive in the
+// middle of a copy.
+class CopyHold {
+public:
+    explicit CopyHold(int nth)
+    {
+        AtomicFileFaults::clear();
+        AtomicFileFaults::setStepHook([this, nth](AtomicFileFaults::Step step, int n) {
+            if (step != AtomicFileFaults::Step::Create || n != nth)
+                return;
+            m_reached = true;
+            while (!m_released)
+                QThread::msleep(5);
+        });
     }
-    ADD_FAILURE() << "nobody read the FIFO";
-    return -1;
-}
+    ~CopyHold()
+    {
+        release();
+        AtomicFileFaults::clear();
+    }
+    bool waitReached()
+    {
+        return QTest::qWaitFor([this] { return m_reached.load(); }, 60000);
+    }
+    void release() { m_released = true; }
 
-void finish(int fd)
-{
-    if (fd < 0)
-        return;
-    EXPECT_EQ(::write(fd, "fifo data", 9), 9);
-    ::close(fd);
-}
+private:
+    std::atomic<bool> m_reached{false};
+    std::atomic<bool> m_released{false};
+};
 
 }  // namespace
 
@@ -128,28 +131,48 @@ TEST(DlgCopy, EscOrCloseStopsAfterTheCurrentFile)
         QStringList targets;
         for (int k = 0; k < 10; ++k) {
             const QString name = QString("r%1.mp4").arg(k);
-            const QString source = k == 2 ? makeFifo(dir, name) : dir.write(name, "x");
             targets << dir.file("out/" + name);
-            dlg.AddFile(source, targets.back());
+            dlg.AddFile(dir.write(name, name.toLatin1()), targets.back());
         }
+        CopyHold hold(3);
         const CopyRun run = runCopy(dlg, [&] {
-            const int fd = openWhenRead(dir.file("r2.mp4"));
+            ASSERT_TRUE(hold.waitReached());
             if (close)
                 dlg.close();
             else
                 QTest::keyClick(&dlg, Qt::Key_Escape);
             EXPECT_TRUE(dlg.isVisible());
-            finish(fd);
+            hold.release();
         });
         EXPECT_EQ(run.end, 0);
         for (int k = 0; k < 10; ++k)
             EXPECT_EQ(QFile::exists(targets[k]), k <= 2) << k;
-        EXPECT_EQ(readAll(targets[2]), "fifo data");
+        EXPECT_EQ(readAll(targets[2]), "r2.mp4");
         EXPECT_EQ(dlg.Copied(), 3);
         EXPECT_EQ(dlg.ProgressCtrl()->GetPos(), 30);
         // Either way the dialog ends once the worker has stopped, without ticks waited out.
         EXPECT_LE(dlg.TicksAfterDone(), 1);
     }
+}
+
+// A pipe named like a recording is never opened for reading (which would wait for a writer for
+// good): it is counted as a file that could not be copied, and the copy goes on to its end.
+TEST(DlgCopy, APipeIsNotCopiedAndDoesNotHoldTheCopy)
+{
+    TempDir dir;
+    const QString fifo = dir.file("src/b.mp4");
+    QDir().mkpath(dir.file("src"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    CDlgCopy dlg;
+    dlg.AddFile(dir.write("src/a.mp4", "a"), dir.file("out/a.mp4"));
+    dlg.AddFile(fifo, dir.file("out/b.mp4"));
+    dlg.AddFile(dir.write("src/c.mp4", "c"), dir.file("out/c.mp4"));
+    EXPECT_EQ(runCopy(dlg).end, 0);
+    EXPECT_EQ(readAll(dir.file("out/a.mp4")), "a");
+    EXPECT_EQ(readAll(dir.file("out/c.mp4")), "c");
+    EXPECT_EQ(QDir(dir.file("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"a.mp4", "c.mp4"}));
+    EXPECT_EQ(dlg.NotCopied(), 1);
 }
 
 TEST(DlgCopy, ADifferentFileAtTheTargetIsKeptAndCounted)

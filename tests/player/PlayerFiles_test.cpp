@@ -531,6 +531,30 @@ TEST(PlayerFiles, CaptureSavesOnlyWholePicturesAndSaysWhy)
     }
 }
 
+// The engine writes its picture to the temporary folder first: when that cannot hold it, the box says
+// so instead of blaming the player or the save folder.
+TEST(PlayerFiles, CaptureNamesATemporaryFolderThatCannotHoldThePicture)
+{
+    TempDir card;
+    const QString root = card.path() + "/";
+    card.write("rec0_20130405_101112.avi", "f");
+    FilesWindow w(302);
+    w.load(root);
+    windowState(*w.dlg).m_nTableRow = 0;
+    w.engine.Open(root + "rec0_20130405_101112.avi", "");
+    const QByteArray saved = qgetenv("TMPDIR");
+    const QString blocked = card.write("tmp-is-a-file", "");
+    qputenv("TMPDIR", QFile::encodeName(blocked));
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDOK, "1st Channel Camera was not saved: the temporary folder " + blocked);
+    w.dlg->OnCapture();
+    if (saved.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", saved);
+    EXPECT_FALSE(QFileInfo::exists(w.save.file("hd/Capture")));
+}
+
 TEST(PlayerFiles, GpsExportOfTheSelection)
 {
     TempDir card;

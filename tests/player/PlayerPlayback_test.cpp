@@ -34,6 +34,8 @@
 #include <QtCore/QFile>
 #include <QtTest/QTest>
 
+#include <sys/stat.h>
+
 #include <functional>
 
 namespace {
@@ -293,6 +295,41 @@ TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
         EXPECT_EQ(bool(IsAviFile(front)), answer == IDYES);
         EXPECT_EQ(QFile::exists(w.path("Original/rec0_" + A + "_Original.avi")), answer == IDYES);
         EXPECT_TRUE(g_IsPlaying);
+    }
+}
+
+// A pipe named like a recording is never opened (reading it would hold the window until someone
+// writes to it): the box says it cannot be read and the moment plays without it. A link that leaves
+// the card is no recording of the card; one that stays on it plays.
+TEST(PlayerPlayback, APipeOrALinkLeavingTheCardIsNotPlayed)
+{
+    kcvtest::TempDir outside;
+    const QString elsewhere = outside.write("system.avi", healthyAvi());
+    PlaybackWindow w;
+    ASSERT_EQ(mkfifo(QFile::encodeName(w.path("rec0_" + A + ".avi")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(elsewhere, w.path("rec0_" + B + ".avi")));
+    w.card.write("kept/inside.avi", healthyAvi());
+    ASSERT_TRUE(QFile::link(w.path("kept/inside.avi"), w.path("rec0_" + C + ".avi")));
+    w.open(301, {"rec1_" + A + ".avi", "rec1_" + B + ".avi", "rec1_" + C + ".avi"}, healthyAvi());
+    ASSERT_EQ(w.list()->GetItemCount(), 3);
+    const struct {
+        int row;
+        QString open;
+        const char* box;
+    } cases[] = {
+        {0, "Open(," + w.path("rec1_" + A + ".avi") + ")", "cannot be read, so it cannot be played"},
+        {1, "Open(," + w.path("rec1_" + B + ".avi") + ")", nullptr},
+        {2, "Open(" + w.path("rec0_" + C + ".avi") + "," + w.path("rec1_" + C + ".avi") + ")", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        w.engine.calls.clear();
+        kcvtest::UiScript ui;
+        if (c.box)
+            ui.answerMessageBox(IDOK, c.box);
+        w.dlg->PlayRecording(c.row);
+        EXPECT_EQ(w.opens(), QStringList{c.open});
+        EXPECT_EQ(ui.prompts().size(), c.box ? 1 : 0);
     }
 }
 

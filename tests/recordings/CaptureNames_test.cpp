@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QLocale>
 
 #include <clocale>
@@ -42,4 +43,11 @@ TEST(CaptureNames, SecondsWithOneDecimalInEveryLocale)
     std::setlocale(LC_ALL, oldC.c_str());
     QLocale::setDefault(oldQt);
     EXPECT_EQ(captureFileName("240302-140500.mp4", 1500), "240302-140500_1.5.png");
+    // Names up to the limit of 255 bytes give a picture name that fits too.
+    for (const QString& stem : {QString(251, u'r'), QString(83, QChar(0xAC00)) + "rr"}) {
+        const QString picture = captureFileName(stem + ".avi", 65432);
+        EXPECT_EQ(QFile::encodeName(picture).size(), 255);
+        EXPECT_TRUE(picture.endsWith("_65.4.png"));
+        EXPECT_TRUE(stem.startsWith(picture.chopped(9)));
+    }
 }

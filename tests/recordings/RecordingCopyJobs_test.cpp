@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 using kcvtest::readAll;
@@ -179,4 +180,36 @@ TEST(RecordingCopyJobs, PairCopyNeverReplacesADifferentFile)
     dir.write("blocked", "");
     EXPECT_EQ(copyPairKeepingTarget({source, dir.file("blocked/rec0_x.avi")}), PairCopyResult::Failed);
     EXPECT_EQ(copyPairKeepingTarget({}), PairCopyResult::Skipped);
+}
+
+// A file of the card that is a link leaving the card is no file of the card: what it names (anything of
+// the computer's) is not copied. A link to another file of the card is copied as that file.
+TEST(RecordingCopyJobs, ALinkLeavingTheCardIsNotCopied)
+{
+    TempDir card, outside;
+    const QString v = card.path() + "/";
+    const QString secret = outside.write("key", "the user's key");
+    card.write("kept/rec0_20240302_140500.avi", "front");
+    ASSERT_TRUE(QFile::link(v + "kept/rec0_20240302_140500.avi", v + "rec0_20240302_140500.avi"));
+    ASSERT_TRUE(QFile::link(secret, v + "rec1_20240302_140500.avi"));
+    ASSERT_TRUE(QFile::link(secret, v + "drf0_20240302_140600.dat"));
+    card.write("drf0_20240302_140600.avi", "one camera");
+    QDir().mkpath(v + "Setup");
+    ASSERT_TRUE(QFile::link(secret, v + "Setup/setup.bin"));
+    const RecordingTable table = tableOf({
+        {"3", "1", "0", "0", "20240302_140500", "rec0_20240302_140500.avi", "rec1_20240302_140500.avi", "0"},
+        {"0", "15", "0", "0", "20240302_140600", "drf0_20240302_140600.avi", "-", "0"},
+    });
+    const CopyContext context = contextFor(CopyCommand::Copy, 201, card, "");
+    const CopyFolders folders = copyFolders(context);
+    const auto pairs = [&](int row) {
+        const auto p = copyPairsOf(recordingPaths(table, row, v, CARD_LAYOUT_FLAT), context, folders);
+        return QList<CopyPair>(p.begin(), p.end());
+    };
+    const QString d = folders.destination;
+    EXPECT_EQ(pairs(0),
+              (QList<CopyPair>{{v + "rec0_20240302_140500.avi", d + "rec0_20240302_140500.avi"}, {}, {}}));
+    EXPECT_EQ(pairs(1),
+              (QList<CopyPair>{{v + "drf0_20240302_140600.avi", d + "drf0_20240302_140600.avi"}, {}, {}}));
+    EXPECT_TRUE(settingsFileCopy(context, folders).isEmpty());
 }

@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <vector>
 
@@ -429,6 +430,56 @@ TEST(RecordingScan, FoldersNamedLikeRecordingsAreSkipped)
         const RecordingScanResult result = scan(dir, c.model, c.folder, "");
         ASSERT_EQ(result.table.rowCount(), 1) << qPrintable(show(result.table));
         EXPECT_EQ(result.table.cell(0, RCOL_FRONT_FILE), c.recording);
+    }
+}
+
+// A folder copied from another system may hold links to anywhere: a link that leaves the card is no
+// recording (nor a partner), one to another file of the card is.
+TEST(RecordingScan, LinksLeavingTheCardAreSkipped)
+{
+    TempDir outside;
+    const QString elsewhere = outside.write("system.avi", "not a recording of the card");
+    const struct {
+        const char* what;
+        int model;
+        std::vector<Entry> tree;
+        QString leaving;  // the link to a file outside the card
+        QString inside;   // the link to a file on the card
+        QString folder;
+        QStringList fronts;
+        QStringList rears;
+    } cases[] = {
+        {"flat",
+         301,
+         {{"kept/a.avi"}, {"rec1_" + X + ".avi"}},
+         "rec0_" + X + ".avi",
+         "rec0_20150101_120100.avi",
+         "",
+         {"-", "rec0_20150101_120100.avi"},
+         {"rec1_" + X + ".avi", "-"}},
+        {"type folders",
+         304,
+         withTypeFolders({{"kept/a.MP4"}, {"Drive/R/20150101-120000R.MP4"}}),
+         "Drive/F/20150101-120000F.MP4",
+         "Drive/F/20150101-120100F.MP4",
+         "",
+         {"-", "20150101-120100F.MP4"},
+         {"20150101-120000R.MP4", "-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        TempDir dir;
+        makeTree(dir, c.tree);
+        QDir().mkpath(QFileInfo(dir.file(c.leaving)).path());
+        ASSERT_TRUE(QFile::link(elsewhere, dir.file(c.leaving)));
+        ASSERT_TRUE(QFile::link(dir.file(c.model == 301 ? "kept/a.avi" : "kept/a.MP4"), dir.file(c.inside)));
+        const RecordingScanResult result = scan(dir, c.model, c.folder, "");
+        ASSERT_EQ(result.table.rowCount(), 2) << qPrintable(show(result.table));
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(result.table.cell(r, RCOL_FRONT_FILE), c.fronts[r]) << r;
+            EXPECT_EQ(result.table.cell(r, RCOL_REAR_FILE), c.rears[r]) << r;
+        }
     }
 }
 

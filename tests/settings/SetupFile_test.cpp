@@ -14,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <set>
 
@@ -226,6 +227,50 @@ TEST(SetupFile, InPlaceWriteKeepsBytesBeyondTheRecord)
     EXPECT_FALSE(QFile::exists(card.file("Setup/none.bin")));
 }
 
+// A settings file far longer than its record (here 1 GiB, sparse): the in-place save reads and writes
+// the record's bytes only, the rest stays as it was (and unread); a write that fails puts the record's
+// old bytes back.
+TEST(SetupFile, InPlaceWriteOfAnOversizedFileTouchesOnlyTheRecord)
+{
+    kcvtest::TempDir card;
+    const QString path = card.write("Setup/setup.bin", pattern(89));
+    constexpr qint64 kSize = qint64(1) << 30;
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(kSize));
+        ASSERT_TRUE(file.seek(kSize - 4));
+        ASSERT_EQ(file.write("tail"), 4);
+    }
+    SetupRecord302 buffer{};
+    ASSERT_TRUE(ReadSetupFile(path, 304, recordBytes(buffer), nullptr).ok);
+    buffer.motionRectFrontX0 = 3;
+    {
+        FileSizeLimit limit(16);
+        EXPECT_FALSE(WriteSetupFile(path, 304, recordBytes(buffer), true).ok);
+    }
+    const auto head = [&](int n) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.read(n) : QByteArray();
+    };
+    EXPECT_EQ(head(89), pattern(89));
+    ASSERT_TRUE(WriteSetupFile(path, 304, recordBytes(buffer), true).ok);
+    QByteArray expected = pattern(89);
+    expected[39] = 1;
+    expected[69] = 3;
+    EXPECT_TRUE(sameBytes(head(89), expected));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.size(), kSize);
+    ASSERT_TRUE(file.seek(kSize - 4));
+    EXPECT_EQ(file.read(4), "tail");
+    // Still sparse: nothing behind the record was written.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_LT(qint64(st.st_blocks) * 512, qint64(1) << 20);
+    EXPECT_EQ(QDir(card.file("Setup")).entryList(QDir::Files | QDir::Hidden), QStringList{"setup.bin"});
+}
+
 TEST(SetupFile, FailedWriteLeavesTheOldFileAndSaysWhy)
 {
     kcvtest::TempDir card;
@@ -266,7 +311,8 @@ TEST(SetupFile, EveryFailedStepLeavesTheCardAsItWas)
         for (const bool inPlace : {false, true}) {
             SCOPED_TRACE(testing::Message() << "step " << int(step) << (inPlace ? " in place" : " whole"));
             kcvtest::TempDir card;
-            const QString path = card.write("Setup/setup.bin", pattern(inPlace ? 100 : 155));
+            // In place, a file of the record's size is replaced whole (a longer one is written over).
+            const QString path = card.write("Setup/setup.bin", pattern(inPlace ? 89 : 155));
             CStructSetup store;
             SetupRecord302 motion{};
             if (inPlace) {

@@ -8,6 +8,7 @@
 #include "support/HttpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
 #include "support/VersionListText.h"
 #include "updater/CommandLine.h"
 #include "updater/FileSha1.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
@@ -465,6 +467,37 @@ TEST_F(UpdaterInstallRun, AFailedCopyToTheCardKeepsItsOlderFirmware)
         EXPECT_EQ(filesIn(cardDir.path()), QStringList{"fw.bin"});
         EXPECT_EQ(kcvtest::readAll(cardDir.file("fw.bin")), "the firmware already on the card");
         EXPECT_EQ(kcvtest::readAll(fallback + "fw.bin"), firmwareBody("fw.bin"));
+    }
+}
+
+// A card folder copied from another system may hold a link where the firmware goes: the firmware
+// takes the link's place, and whatever the link names (a file of the user's, another file of the card,
+// nothing) stays as it was.
+TEST_F(UpdaterInstallRun, TheFirmwareCopyReplacesALinkAndNeverWritesThroughIt)
+{
+    for (const char* kind : {"outside", "inside", "dangling"}) {
+        SCOPED_TRACE(kind);
+        view.shown.clear();
+        QDir(cardDir.path()).removeRecursively();
+        kcvtest::TempDir outside;
+        outside.write("key", "the user's key");
+        const QString other = cardDir.write("other.bin", "the card's other file");
+        const QString pointed = QByteArray(kind) == "outside"  ? outside.file("key")
+                                : QByteArray(kind) == "inside" ? other
+                                                               : cardDir.file("gone");
+        ASSERT_TRUE(QFile::link(pointed, cardDir.file("fw.bin")));
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(outside.path());
+        core.m_versions.clear();
+        SplitCommandLineFields(QString(kFirmwareOnly).replace("CARD/", cardDir.path() + "/"));
+        addItem({"KCV-510HD", "fw.bin"});
+        core.InstallUpdates();
+        EXPECT_EQ(view.shown,
+                  (QStringList{QString(kOnCard).replace("CARD/", cardDir.path() + "/"), "<close>"}));
+        EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(outside.path())), QString());
+        EXPECT_EQ(kcvtest::readAll(other), "the card's other file");
+        EXPECT_FALSE(QFileInfo::exists(cardDir.file("gone")));
+        EXPECT_FALSE(QFileInfo(cardDir.file("fw.bin")).isSymLink());
+        EXPECT_EQ(kcvtest::readAll(cardDir.file("fw.bin")), firmwareBody("fw.bin"));
     }
 }
 

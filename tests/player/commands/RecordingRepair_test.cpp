@@ -122,8 +122,6 @@ TEST(RecordingRepair, DeclinedOrFailedMovesNothing)
     const Case cases[] = {
         {"declined", damaged, IDCANCEL, false, RepairOutcome::Declined},
         {"the repair fails", hopeless, IDYES, false, RepairOutcome::Failed},
-        {"a kept original of that name exists", damaged, IDYES, true, RepairOutcome::Failed},
-        {"an empty file", QByteArray(), IDYES, false, RepairOutcome::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,6 +151,39 @@ TEST(RecordingRepair, DeclinedOrFailedMovesNothing)
         EXPECT_EQ(host.calls.contains("note"), c.answer == IDYES);
         EXPECT_EQ(host.calls.count("note"), host.calls.count("hide"));
     }
+}
+
+// Names an earlier repair or the user took are kept: the repair takes the next free ones. An empty
+// file holds nothing to repair and is not offered.
+TEST(RecordingRepair, TakenNamesStayAndAnEmptyFileIsNotOffered)
+{
+    const QByteArray damaged = damagedAvi();
+    kcvtest::TempDir card;
+    const QString path = card.write("rec0_20240302_140501.avi", damaged);
+    card.write("Original/rec0_20240302_140501_Original.avi", "an earlier repair's original");
+    card.write("rec0_20240302_140501_fix.avi", "the user's own file");
+    card.write("Original/rec0_20240302_140501_Original_2.avi", "another one");
+    FakeHost host;
+    host.desktop = card.file("desktop");
+    CDivFixppCore core;
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, "Recovery of the file was");
+        EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Repaired);
+    }
+    EXPECT_TRUE(IsAviFile(path));
+    EXPECT_EQ(readAll(card.file("Original/rec0_20240302_140501_Original.avi")),
+              "an earlier repair's original");
+    EXPECT_EQ(readAll(card.file("Original/rec0_20240302_140501_Original_2.avi")), "another one");
+    EXPECT_EQ(readAll(card.file("Original/rec0_20240302_140501_Original_3.avi")), damaged);
+    EXPECT_EQ(readAll(card.file("rec0_20240302_140501_fix.avi")), "the user's own file");
+    EXPECT_FALSE(QFile::exists(card.file("rec0_20240302_140501_fix_2.avi")));
+
+    const QString empty = card.write("rec0_20240302_140601.avi", "");
+    const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(card.path());
+    kcvtest::UiScript ui;  // no box
+    EXPECT_EQ(repairRecording(empty, 1, core, host), RepairOutcome::Empty);
+    EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.path())), QString());
 }
 
 TEST(RecordingRepair, AFileThatCannotBeOpenedIsNeitherRepairedNorPlayed)

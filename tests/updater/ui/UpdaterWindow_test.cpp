@@ -258,8 +258,9 @@ TEST_F(UpdaterWindow, TheUserLeavesAtAnyTime)
             }
             EXPECT_EQ(transfers(slowPath), 1);
             EXPECT_EQ(server.requestCount(secondPath), 0);
-            if (duringList)
+            if (duringList) {
                 EXPECT_EQ(server.requestCount(fwPath), 0);
+            }
             EXPECT_TRUE(QDir(cardDir.path()).isEmpty());
             EXPECT_TRUE(QDir(exeDir.path()).isEmpty());
             EXPECT_TRUE(QDir(tempRoot.path()).isEmpty());
