@@ -1,12 +1,14 @@
 // The recording scan as one command, timed by bench/run as a whole process against `find <card> -type
 // f` listing the same card; and the cards it is timed on.
 // Usage: bench_card_scan make <card folder> <recordings> flat|typed   (writes the card; prints its files)
-//        bench_card_scan scan <card folder> flat|typed                (scans it once; prints its rows)
+//        bench_card_scan scan <card folder> flat|typed                (scans it once; prints its row count)
+//        bench_card_scan rows <card folder> flat|typed                (scans it once; prints every row)
 
 #include "common/ProgramState.h"
 #include "recordings/RecordingScan.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
@@ -24,9 +26,8 @@ bool touch(const QString& path)
 // The moment of recording i: one minute apart, from 2015-01-01 00:00.
 QString stampOf(int i, bool typeFolderName)
 {
-    const int day = 1 + i / 1440;
     const int minute = i % 1440;
-    const QString date = QString::asprintf("201501%02d", day);
+    const QString date = QDate(2015, 1, 1).addDays(i / 1440).toString(QStringLiteral("yyyyMMdd"));
     const QString time = QString::asprintf("%02d%02d00", minute / 60, minute % 60);
     return typeFolderName ? date.mid(2) + "-" + time : date + "_" + time;
 }
@@ -106,12 +107,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool make = args.size() == 5 && args[1] == QLatin1String("make");
-    const bool scan = args.size() == 4 && args[1] == QLatin1String("scan");
+    const bool rows = args.size() == 4 && args[1] == QLatin1String("rows");
+    const bool scan = rows || (args.size() == 4 && args[1] == QLatin1String("scan"));
     const QString layout = args.value(args.size() - 1);
     if ((!make && !scan) || (layout != QLatin1String("flat") && layout != QLatin1String("typed"))) {
         std::fprintf(stderr,
                      "usage: bench_card_scan make <card folder> <recordings> flat|typed\n"
-                     "       bench_card_scan scan <card folder> flat|typed\n");
+                     "       bench_card_scan scan|rows <card folder> flat|typed\n");
         return 2;
     }
     const QString root = args[2].endsWith(QLatin1Char('/')) ? args[2] : args[2] + QLatin1Char('/');
@@ -132,7 +134,12 @@ int main(int argc, char** argv)
     }
     g_ModelCode = flat ? 301 : 304;
     g_CardRoot = root;
-    const int rows = scanRecordingFolder(RecordingScanInput::fromProgramState(root)).table.rowCount();
-    std::printf("rows: %d\n", rows);
+    const RecordingTable table = scanRecordingFolder(RecordingScanInput::fromProgramState(root)).table;
+    if (rows) {
+        // Every cell, so that two builds of the scan can be compared byte by byte.
+        for (int r = 0; r < table.rowCount(); ++r)
+            std::printf("%s\n", qPrintable(QStringList(table.row(r).begin(), table.row(r).end()).join('\t')));
+    }
+    std::printf("rows: %d\n", table.rowCount());
     return 0;
 }

@@ -1,17 +1,23 @@
 # Shared build rules: one static library per layout folder, tests per folder.
 
-set(KCV_QT_PCH <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject> <QtCore/QFile>
-    <QtCore/QDir> <QtCore/QFileInfo> <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget> <string> <vector>
-    <cstdint> <memory>)
+# The precompiled headers: the logic libraries' (kcv_logic_pch) holds Qt Core and the standard library
+# only, so that a logic file that uses a widget or a picture without including it fails to build; the
+# libraries that link Qt Widgets take kcv_pch, which adds the painting and widget headers.
+set(KCV_LOGIC_PCH <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject> <QtCore/QFile>
+    <QtCore/QDir> <QtCore/QFileInfo> <string> <vector> <cstdint> <memory>)
+set(KCV_QT_PCH ${KCV_LOGIC_PCH} <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
 
-# The precompiled header is built once and reused by every library (kcv_pch); the test programs share
-# another one that adds GoogleTest (kcv_test_pch, tests/CMakeLists.txt). A header per target cost a
-# compile and some 200 MB each; a library (-fPIC) and a program (-fPIE) cannot share one. The compiler
-# takes a header only where each macro it was built with is defined alike, so kcv_pch is built with
-# what every library has (Qt Core's; the Qt headers are all under its include folder).
+# Each header is built once and reused by its libraries; the test programs share another one that adds
+# GoogleTest (kcv_test_pch, tests/CMakeLists.txt). A header per target cost a compile and some 200 MB
+# each; a library (-fPIC) and a program (-fPIE) cannot share one. The compiler takes a header only
+# where each macro it was built with is defined alike, so both are built with what every library has
+# (Qt Core's; the Qt headers are all under its include folder).
 add_library(kcv_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
 target_link_libraries(kcv_pch PUBLIC Qt6::Core)
 target_precompile_headers(kcv_pch PRIVATE ${KCV_QT_PCH})
+add_library(kcv_logic_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+target_link_libraries(kcv_logic_pch PUBLIC Qt6::Core)
+target_precompile_headers(kcv_logic_pch PRIVATE ${KCV_LOGIC_PCH})
 # A header the compiler cannot use is a warning, not a silent slow build.
 add_compile_options(-Winvalid-pch)
 
@@ -53,7 +59,11 @@ function(kcv_library name)
     endforeach()
     kcv_resolve_libs(deps ${ARG_DEPENDS})
     target_link_libraries(kcv_${name} PUBLIC ${qt} ${deps})
-    target_precompile_headers(kcv_${name} REUSE_FROM kcv_pch)
+    if("Widgets" IN_LIST ARG_QT)
+        target_precompile_headers(kcv_${name} REUSE_FROM kcv_pch)
+    else()
+        target_precompile_headers(kcv_${name} REUSE_FROM kcv_logic_pch)
+    endif()
 endfunction()
 
 # kcv_tests(folder [SERIAL filter] LIBS lib...)
@@ -119,216 +129,5 @@ function(kcv_tests folder)
     endforeach()
 endfunction()
 
-# The logic libraries never reach Widgets, the skin or the window half of the stand-in layer, neither
-# through what they link nor through what they include. Checked when the build is configured.
-function(kcv_collect_links target out)
-    set(seen ${${out}})
-    get_target_property(type ${target} TYPE)
-    if(type STREQUAL "INTERFACE_LIBRARY")
-        set(props INTERFACE_LINK_LIBRARIES)
-    else()
-        set(props LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-    endif()
-    foreach(prop ${props})
-        get_target_property(links ${target} ${prop})
-        if(NOT links)
-            continue()
-        endif()
-        foreach(l ${links})
-            if(l MATCHES "^\\$<" OR l IN_LIST seen)
-                continue()
-            endif()
-            list(APPEND seen ${l})
-            if(TARGET ${l})
-                kcv_collect_links(${l} seen)
-            endif()
-        endforeach()
-    endforeach()
-    set(${out} ${seen} PARENT_SCOPE)
-endfunction()
-
-# Stops the configure step at the first file that has a line matching regex (minus the lines matching
-# allowed, if given), naming the file, why it may not ("is widget-free logic") and the line. A changed
-# file is checked again at the next build.
-function(kcv_reject_lines files regex allowed why)
-    foreach(f ${files})
-        file(STRINGS ${f} hits REGEX "${regex}")
-        if(allowed)
-            list(FILTER hits EXCLUDE REGEX "${allowed}")
-        endif()
-        if(hits)
-            file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
-            list(GET hits 0 first)
-            message(FATAL_ERROR "${rel} ${why} but has: ${first}")
-        endif()
-    endforeach()
-    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
-endfunction()
-
-function(kcv_check_widget_free)
-    foreach(lib ${ARGN})
-        set(links)
-        kcv_collect_links(kcv_${lib} links)
-        foreach(l ${links})
-            if(l MATCHES "^(Qt6::Widgets|kcv_skin|kcv_.*_ui)$")
-                message(FATAL_ERROR "kcv_${lib} is widget-free logic but links ${l}")
-            endif()
-        endforeach()
-        # The library's folder is where it is declared (player_commands lives in player/commands).
-        get_target_property(dir kcv_${lib} SOURCE_DIR)
-        file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${dir})
-        file(GLOB_RECURSE files ${dir}/*.cpp ${dir}/*.h)
-        list(FILTER files EXCLUDE REGEX "/${folder}/(ui|glyphgen)/|/main\\.cpp$")
-        kcv_reject_lines("${files}"
-            "#include[ \t]*<QtWidgets/|#include[ \t]*<Q[A-Za-z]*Widget>|\\bQWidget\\b|#include[ \t]*\"(skin|[a-z]+/ui)/"
-            "" "is widget-free logic")
-    endforeach()
-endfunction()
-
-# Nothing below the player reaches up into it: no product folder but player/ includes "player/..."
-# headers, and player/commands, which the player links, includes only its own. Tests, bench and fuzz
-# programs are not product folders. Checked when the build is configured.
-function(kcv_check_player_includes)
-    foreach(folder ${ARGN} player/commands)
-        if(folder STREQUAL "player")
-            continue()
-        endif()
-        file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
-        set(allowed "")
-        if(folder STREQUAL "player/commands")
-            set(allowed "#include[ \t]*\"player/commands/")
-        endif()
-        kcv_reject_lines("${files}" "#include[ \t]*\"player/" "${allowed}" "lies below the player")
-    endforeach()
-endfunction()
-
-# kcv_check_single_writer(FOLDERS folder... [WRITERS folder value... ...])
-# Each program-wide value (a g_ name a header declares extern) is assigned in one folder only: the
-# folder of that header, or the one WRITERS names for it where the header lies lower so that readers
-# below the writer can see it. A folder is the nearest one with a CMakeLists.txt of its own, so
-# player/commands is not player. Tests, benchmarks and
-# fuzz targets set values to arrange their cases and are not looked at, nor is the start value the
-# definition beside the declaring header gives (ProgramState.cpp's reset). Checked when the build is
-# configured, one pass over the files; an assignment is "=", a compound assignment, "++", "--", a
-# changing QString call or the address taken (a write through a reference parameter is not seen).
-function(kcv_check_single_writer)
-    cmake_parse_arguments(ARG "" "" "FOLDERS;WRITERS" ${ARGN})
-    set(globs)
-    set(lists)
-    foreach(dir ${ARG_FOLDERS})
-        list(APPEND globs ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
-        list(APPEND lists ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-    endforeach()
-    file(GLOB_RECURSE files ${globs})
-    file(GLOB_RECURSE subLists ${lists})
-    # The folders with a build file of their own, deepest first, as one alternative.
-    set(folders)
-    foreach(l ${subLists})
-        get_filename_component(d ${l} DIRECTORY)
-        file(RELATIVE_PATH d ${PROJECT_SOURCE_DIR} ${d})
-        list(APPEND folders ${d})
-    endforeach()
-    list(SORT folders ORDER DESCENDING)
-    list(JOIN folders "|" folders)
-
-    # CMake's expressions hold at most nine groups, so the four kinds of write are spelled out.
-    set(name "g_[A-Za-z0-9_]+")
-    set(before "(^|[^A-Za-z0-9_.])")
-    set(declaration "^extern[^(]*[ \t*&](${name})")
-    set(assignment "${before}${name}(\\[[^=]*\\])?[ \t]*([-+*/%|&^]?|<<|>>)=[^=]")
-    set(step "\\+\\+[ \t]*${name}|--[ \t]*${name}|${before}${name}[ \t]*\\+\\+|${before}${name}[ \t]*--")
-    set(call "${before}${name}\\.(clear|append|prepend|insert|remove|replace|resize|fill|chop|truncate|swap|push_back|setNum|squeeze)\\(")
-    set(address "(^|[^&A-Za-z0-9_])&${name}")
-    set(write "${assignment}|${step}|${call}|${address}")
-
-    # One read per file: the declarations and every line that may write a value.
-    set(writes)
-    set(count 0)
-    foreach(f ${files})
-        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
-        string(REGEX MATCH "^(${folders})/" folder "${rel}")
-        set(folder ${CMAKE_MATCH_1})
-        file(STRINGS ${f} lines REGEX "g_")
-        foreach(line IN LISTS lines)
-            if(line MATCHES "^[ \t]*//")
-                continue()
-            endif()
-            if(line MATCHES "${declaration}")
-                set(value ${CMAKE_MATCH_1})
-                if(DEFINED owner_${value})
-                    message(FATAL_ERROR "${rel} declares ${value}, which ${declared_${value}} declares already")
-                endif()
-                set(owner_${value} ${folder})
-                set(declared_${value} ${rel})
-                continue()
-            endif()
-            string(REGEX MATCHALL "${write}" hits "${line}")
-            if(hits)
-                # The same line may come again in the file; its place is found by how many came before.
-                string(MD5 key "${rel}${line}")
-                if(NOT DEFINED seen_${key})
-                    set(seen_${key} 0)
-                endif()
-                math(EXPR seen_${key} "${seen_${key}} + 1")
-            endif()
-            foreach(hit ${hits})
-                string(REGEX MATCH "${name}" value "${hit}")
-                math(EXPR count "${count} + 1")
-                set(line_${count} "${line}")
-                set(occurrence_${count} ${seen_${key}})
-                list(APPEND writes "${rel}|${folder}|${value}|${count}")
-            endforeach()
-        endforeach()
-    endforeach()
-
-    # Values declared lower than their writer, as "folder value value ... folder value ...".
-    set(folder)
-    foreach(item ${ARG_WRITERS})
-        if(item MATCHES "^g_")
-            if(NOT DEFINED declared_${item})
-                message(FATAL_ERROR "WRITERS names ${item}, which no header declares")
-            endif()
-            set(owner_${item} ${folder})
-        else()
-            set(folder ${item})
-        endif()
-    endforeach()
-
-    set(faults)
-    foreach(w ${writes})
-        string(REPLACE "|" ";" parts "${w}")
-        list(GET parts 0 rel)
-        list(GET parts 1 folder)
-        list(GET parts 2 value)
-        list(GET parts 3 index)
-        if(NOT DEFINED owner_${value} OR owner_${value} STREQUAL folder)
-            continue()
-        endif()
-        # The definition beside the declaration gives the start value, in its reset too.
-        string(REGEX REPLACE "\\.h$" ".cpp" home ${declared_${value}})
-        if(rel STREQUAL home)
-            continue()
-        endif()
-        # Only a failure looks for its line.
-        file(READ ${PROJECT_SOURCE_DIR}/${rel} rest)
-        set(n 1)
-        foreach(k RANGE 1 ${occurrence_${index}})
-            string(FIND "${rest}" "${line_${index}}" at)
-            string(SUBSTRING "${rest}" 0 ${at} passed)
-            string(REGEX MATCHALL "\n" breaks "${passed}")
-            list(LENGTH breaks b)
-            string(LENGTH "${line_${index}}" skip)
-            math(EXPR at "${at} + ${skip}")
-            string(SUBSTRING "${rest}" ${at} -1 rest)
-            math(EXPR n "${n} + ${b}")
-        endforeach()
-        list(APPEND faults "${rel}:${n}: assigns ${value}, which only ${owner_${value}}/ may write")
-    endforeach()
-    if(faults)
-        list(REMOVE_DUPLICATES faults)
-        list(JOIN faults "\n" faults)
-        message(FATAL_ERROR "A program-wide value is written outside its folder:\n${faults}")
-    endif()
-    # A changed file is checked again at the next build.
-    set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
-endfunction()
+# The configure checks (widget-free logic, player includes, one writer per program-wide value).
+include(${CMAKE_CURRENT_LIST_DIR}/KcvChecks.cmake)

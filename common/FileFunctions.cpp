@@ -353,6 +353,6 @@ void GetPerformanceWarning(QString& text)
 void GetPerformanceWarning(QString& text, const MachineFacts& facts)
 {
     if (facts.processors == 1 || facts.memoryGiB < 1.5) {
-        text = loadCountryString(QStringLiteral("PerformanceWarning"), g_CountryCode);
+        text = loadString(QStringLiteral("PerformanceWarning"));
     }
 }

@@ -19,6 +19,17 @@ QString ModelShownName(int modelCode, BOOL isQhd)
     return row ? QString::fromLatin1(row->shownName) : QString();
 }
 
+const ModelRow* FindModelRowByServerName(const QString& serverName)
+{
+    if (serverName.isEmpty())
+        return nullptr;
+    for (const ModelRow& row : kModels) {
+        if (serverName == QLatin1String(row.serverName))
+            return &row;
+    }
+    return nullptr;
+}
+
 QString ModelServerName(int modelCode, BOOL isQhd)
 {
     const ModelRow* row = FindModelRow(modelCode, isQhd);

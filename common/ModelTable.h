@@ -184,3 +184,6 @@ constexpr bool ModelHasWifi(int modelCode)
 const ModelRow* FindModelRow(int code, BOOL qhd);
 QString ModelShownName(int modelCode, BOOL isQhd);
 QString ModelServerName(int modelCode, BOOL isQhd);
+// The row the update server's version list knows by serverName; null for a name no row has (the VGA
+// family has none). Rules for a device the list names are asked of its row, not of the name.
+const ModelRow* FindModelRowByServerName(const QString& serverName);

@@ -17,19 +17,26 @@ bool LedRowEditable(int row, int modelCode)
     return row >= 0 && (!LedModelHasDefaults(modelCode) || row > 1);
 }
 
-QString LedRowIndexText(int row, int modelCode, int countryCode)
+QString LedRowIndexText(int row, int modelCode)
 {
     if (!LedModelHasDefaults(modelCode))
         return QString::number(row + 1);
     if (row < 2)
-        return loadCountryString(QStringLiteral("LedDefaultIndex"), countryCode);
+        return loadString(QStringLiteral("LedDefaultIndex"));
     return QString::number(row - 1);
+}
+
+QString LedRowNameText(const LedMessageRecord& record)
+{
+    if (LedMessageTable::IsSecurityDefault(record))
+        return loadString(QStringLiteral("LedSecurityName"));
+    return record.Name();
 }
 
 QString LedFitName(const QString& name, int countryCode)
 {
     QString fitted = name;
-    while (toAnsi(fitted, countryCode).size() > LedMessageRecord::NameSize - 1)
+    while (toStoredText(fitted, countryCode).size() > LedMessageRecord::NameSize - 1)
         fitted.chop(fitted.size() >= 2 && fitted.at(fitted.size() - 1).isLowSurrogate() ? 2 : 1);
     return fitted;
 }
@@ -75,7 +82,7 @@ bool LedStoreRecord(LedMessageTable& table, int row, const QString& name, const 
         return false;
     LedMessageRecord& record = table.records[row];
     const BYTE wasDefault = record.isDefault == 1 ? 1 : 0;
-    record.Fill(wasDefault, toAnsi(LedFitName(name, countryCode), countryCode), codes, glyphs);
+    record.Fill(wasDefault, toStoredText(LedFitName(name, countryCode), countryCode), codes, glyphs);
     return true;
 }
 

@@ -14,12 +14,15 @@ class LedGlyphSet;
 bool LedModelHasDefaults(int modelCode);
 // Rows 0 and 1 are the defaults, except for the model without them; no row (-1) is a default row.
 bool LedRowEditable(int row, int modelCode);
-// Column 0: 1-based for the model without defaults; "Default" (Korean for 82) for the two defaults
-// and the user's messages numbered from 1 after them otherwise.
-QString LedRowIndexText(int row, int modelCode, int countryCode);
+// Column 0: 1-based for the model without defaults; "Default" in the UI language for the two
+// defaults and the user's messages numbered from 1 after them otherwise.
+QString LedRowIndexText(int row, int modelCode);
+// Column 1: the record's name as the text it is; the first default message, as the editor wrote it,
+// by its name in the UI language, on the first opening and every later one alike.
+QString LedRowNameText(const LedMessageRecord& record);
 
-// The name cut, one character at a time from its end, until its device bytes fit the 19 of the
-// name field.
+// The name cut, one character at a time from its end, until its device bytes (toStoredText) fit
+// the 19 of the name field.
 QString LedFitName(const QString& name, int countryCode);
 
 // One more message (the new, empty row at the end). False when all 20 are in use.

@@ -38,7 +38,7 @@ QByteArray LedMessageRecord::NameBytes() const
 
 QString LedMessageRecord::Name() const
 {
-    return fromAnsi(NameBytes(), g_CountryCode);
+    return fromStoredText(NameBytes(), g_CountryCode);
 }
 
 void LedMessageRecord::Clear()

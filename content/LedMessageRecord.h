@@ -33,7 +33,8 @@ struct LedMessageRecord {
 
     // The name's bytes before the first zero, at most the 20 of the field.
     QByteArray NameBytes() const;
-    // Those bytes read in the device files' code page of this system (g_CountryCode).
+    // Those bytes read as the text they are: in the device files' code page of this system
+    // (g_CountryCode), or as Korean where the device or a Korean system stored Korean.
     QString Name() const;
 
     void Clear();

@@ -50,6 +50,11 @@ void LedMessageTable::CreateDefaults(const LedGlyphSet& glyphs)
     records[1].Fill(1, QByteArray(kBrandName), kBrandCodes, glyphs);
 }
 
+bool LedMessageTable::IsSecurityDefault(const LedMessageRecord& record)
+{
+    return record.isDefault == 1 && record.NameBytes() == QByteArray(kSecurityName);
+}
+
 QByteArray LedMessageTable::FileBytes() const
 {
     return QByteArray(reinterpret_cast<const char*>(this), 3 + LedMessageRecord::Size * Count());

@@ -33,6 +33,8 @@ struct LedMessageTable {
 
     // Header 2, 65, 0, 1 and the two default messages, filled from the glyphs.
     void CreateDefaults(const LedGlyphSet& glyphs);
+    // Whether a record is the first default message as CreateDefaults writes it.
+    static bool IsSecurityDefault(const LedMessageRecord& record);
 
     // The bytes a write puts in the file, for the current count.
     QByteArray FileBytes() const;

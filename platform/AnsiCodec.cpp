@@ -92,3 +92,45 @@ QString fromAnsi(const char* data, qsizetype size, int countryCode)
 {
     return fromAnsi(QByteArray(data, size), countryCode);
 }
+
+AnsiCodePage storedTextCodePage(const QByteArray& bytes, int countryCode)
+{
+    const AnsiCodePage country = ansiCodePageFor(countryCode);
+    if (country == AnsiCodePage::Cp949)
+        return country;
+    // Code page 949 puts the Hangul syllables of KS X 1001 at leads B0-C8 with trails A1-FE. Text of
+    // code page 1252 rarely holds two such letters in a row and never only such pairs.
+    bool hangul = false;
+    const qsizetype nul = bytes.indexOf('\0');
+    const qsizetype end = nul < 0 ? bytes.size() : nul;
+    for (qsizetype i = 0; i < end; ++i) {
+        const uchar lead = uchar(bytes[i]);
+        if (lead < 0x80)
+            continue;
+        if (lead < 0xB0 || lead > 0xC8 || i + 1 >= end)
+            return country;
+        const uchar trail = uchar(bytes[i + 1]);
+        if (trail < 0xA1 || trail > 0xFE)
+            return country;
+        hangul = true;
+        ++i;
+    }
+    return hangul ? AnsiCodePage::Cp949 : country;
+}
+
+QString fromStoredText(const QByteArray& bytes, int countryCode)
+{
+    return fromAnsi(bytes, storedTextCodePage(bytes, countryCode));
+}
+
+QByteArray toStoredText(const QString& text, int countryCode)
+{
+    const AnsiCodePage country = ansiCodePageFor(countryCode);
+    const QByteArray own = toAnsi(text, country);
+    if (country == AnsiCodePage::Cp949 || fromAnsi(own, country) == text)
+        return own;
+    const QByteArray korean = toAnsi(text, AnsiCodePage::Cp949);
+    if (fromStoredText(korean, countryCode) == text)
+        return korean;
+    return own;
+}

@@ -16,6 +16,17 @@ FolderListing::ReadHook& readHook()
     return hook;
 }
 
+// An ASCII name is the same text in every encoding a file name may have; it is copied as it stands,
+// which is several times quicker than the full decoding a large folder would pay for every name.
+QString decodeName(const char* name)
+{
+    std::size_t length = 0;
+    bool ascii = true;
+    for (; name[length] != 0; ++length)
+        ascii = ascii && uchar(name[length]) < 0x80;
+    return ascii ? QString::fromLatin1(name, qsizetype(length)) : QFile::decodeName(name);
+}
+
 }  // namespace
 
 FolderListing FolderListing::read(const QString& folder)
@@ -33,7 +44,7 @@ FolderListing FolderListing::read(const QString& folder)
         const char* name = entry->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        Entry found{QFile::decodeName(name)};
+        Entry found{decodeName(name)};
         found.folder = entry->d_type == DT_DIR;
         // Links (followed) and file systems that give no type are asked.
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {

@@ -1,4 +1,5 @@
 #include "platform/StringTable.h"
+#include "platform/StateReset.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -8,6 +9,7 @@
 namespace {
 
 std::atomic<UiLanguage> g_language{UiLanguage::English};
+const StateReset reset([] { g_language = UiLanguage::English; });
 
 using Table = QHash<QString, StringRow>;
 
@@ -134,11 +136,6 @@ bool hasString(const QString& key)
 UiLanguage countryLanguage(int countryCode)
 {
     return countryCode == 82 ? UiLanguage::Korean : UiLanguage::English;
-}
-
-QString loadCountryString(const QString& key, int countryCode)
-{
-    return loadString(key, countryLanguage(countryCode));
 }
 
 QString loadUpdaterString(UINT id)

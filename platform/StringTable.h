@@ -20,10 +20,9 @@ QString loadString(UINT id);
 QString loadString(const QString& key);
 QString loadString(const QString& key, UiLanguage language);
 bool hasString(const QString& key);
-// The texts that follow the country code rather than the UI language: Korean for country 82, English
-// for every other.
+// The update program's texts follow the country code rather than the UI language: Korean for
+// country 82, English for every other.
 UiLanguage countryLanguage(int countryCode);
-QString loadCountryString(const QString& key, int countryCode);
 
 // The update program's own table (resources/updater_strings.tsv).
 QString loadUpdaterString(UINT id);

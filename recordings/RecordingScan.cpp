@@ -15,11 +15,10 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QSet>
+#include <QtCore/QVarLengthArray>
 
 #include <algorithm>
 #include <array>
-#include <numeric>
 #include <vector>
 
 // The time every scan took; shown with QT_LOGGING_RULES="kcv.player.scan.debug=true".
@@ -87,15 +86,133 @@ struct ScanRow {
     int ext = 0;
 };
 
-// The type-folder layout's partner: the last 'F' (or 'R') of the name swapped when ".MP4" follows it.
-QString typeFolderPartner(const QString& name, QChar from, QChar to)
+// The rows of each stamp in table order: the first and the last one (each row knows its next one),
+// found by the stamp. One look-up or more per file of a large card: no copy of the stamp is made.
+class StampRowsIndex {
+public:
+    struct Rows {
+        QString stamp;
+        int first;
+        int last;
+    };
+
+    void reserve(std::size_t stamps)
+    {
+        groups_.reserve(stamps);
+        std::size_t size = 16;
+        while (size < 2 * stamps)
+            size *= 2;
+        if (size > slots_.size())
+            grow(size);
+    }
+    Rows* find(const QString& stamp)
+    {
+        if (slots_.empty())
+            return nullptr;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = CardFolderNames::hash(stamp) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+            Rows& rows = groups_[slots_[at] - 1];
+            if (rows.stamp == stamp)
+                return &rows;
+        }
+        return nullptr;
+    }
+    // A stamp not in the index yet, with its first row.
+    void insert(const QString& stamp, int row)
+    {
+        if (2 * (groups_.size() + 1) > slots_.size())
+            grow(std::max<std::size_t>(16, 2 * slots_.size()));
+        groups_.push_back({stamp, row, row});
+        place(groups_.size() - 1);
+    }
+    const std::vector<Rows>& groups() const { return groups_; }
+
+private:
+    void grow(std::size_t size)
+    {
+        slots_.assign(size, 0);
+        for (std::size_t g = 0; g < groups_.size(); ++g)
+            place(g);
+    }
+    void place(std::size_t group)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = CardFolderNames::hash(groups_[group].stamp) & mask;
+        while (slots_[at] != 0)
+            at = (at + 1) & mask;
+        slots_[at] = quint32(group + 1);
+    }
+
+    std::vector<Rows> groups_;
+    std::vector<quint32> slots_;  // 0 is free, else a place in groups_ plus one
+};
+
+// A name put together for a look-up, on the stack: most are looked up and never kept.
+class NameText {
+public:
+    NameText& operator<<(QStringView text)
+    {
+        chars_.append(text.utf16(), text.size());
+        return *this;
+    }
+    NameText& operator<<(QLatin1String text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            chars_.append(char16_t(text[i].unicode()));
+        return *this;
+    }
+    // Every from in the text so far becomes to.
+    void replace(char16_t from, char16_t to) { std::replace(chars_.begin(), chars_.end(), from, to); }
+    char16_t& operator[](qsizetype at) { return chars_[at]; }
+    QStringView view() const { return QStringView(chars_.constData(), chars_.size()); }
+
+private:
+    QVarLengthArray<char16_t, 64> chars_;
+};
+
+// The flat layout's partner: the prefix with its camera digit swapped, the stamp and the extension.
+NameText flatPartner(const QString& prefix, char16_t from, char16_t to, const QString& stamp,
+                     const QString& extText)
 {
-    const qsizetype at = name.lastIndexOf(from);
-    if (at < 0 || QStringView(name).mid(at + 1, 4) != QLatin1String(".MP4"))
-        return name;
-    QString partner = name;
-    partner[at] = to;
+    NameText partner;
+    partner << prefix;
+    partner.replace(from, to);
+    partner << stamp << extText;
     return partner;
+}
+
+// The type-folder layout's partner: the last 'F' (or 'R') of the name swapped when ".MP4" follows it.
+NameText typeFolderPartner(const QString& name, QChar from, QChar to)
+{
+    NameText partner;
+    partner << name;
+    const qsizetype at = name.lastIndexOf(from);
+    if (at >= 0 && QStringView(name).mid(at + 1, 4) == QLatin1String(".MP4"))
+        partner[at] = to.unicode();
+    return partner;
+}
+
+// The text of a small number cell, made once: a large table holds millions of them.
+QString numberText(int value)
+{
+    static const std::array<QString, 32> small = [] {
+        std::array<QString, 32> texts;
+        for (int i = 0; i < int(texts.size()); ++i)
+            texts[std::size_t(i)] = QString::number(i);
+        return texts;
+    }();
+    return value >= 0 && value < int(small.size()) ? small[std::size_t(value)] : QString::number(value);
+}
+
+// Name order jumps about a listing: the entries and texts of the names after the k-th in order are
+// asked for now, so that a folder too large for the cache does not keep the walk waiting on each in turn.
+void prefetchAhead(const std::vector<FolderListing::Entry>& entries, const std::vector<qsizetype>& order,
+                   std::size_t k)
+{
+    if (k + 16 < order.size())
+        __builtin_prefetch(&entries[std::size_t(order[k + 16])]);
+    if (k + 8 < order.size())
+        __builtin_prefetch(entries[std::size_t(order[k + 8])].name.constData());
 }
 
 // A link among the card's files counts only when the file it names lies on the card too: a folder
@@ -115,12 +232,10 @@ void walkFiles(const QString& folder, const QString& card, int depth, std::array
                Visit& visit)
 {
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
-    QStringList entryNames;
-    entryNames.reserve(qsizetype(listing->entries().size()));
-    for (const FolderListing::Entry& entry : listing->entries())
-        entryNames.append(entry.name);
-    for (const qsizetype at : CardFolderNames::nameOrder(entryNames)) {
-        const FolderListing::Entry& entry = listing->entries()[std::size_t(at)];
+    const std::vector<qsizetype> order = CardFolderNames::nameOrder(listing->entries());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        prefetchAhead(listing->entries(), order, k);
+        const FolderListing::Entry& entry = listing->entries()[std::size_t(order[k])];
         if (depth < 3)
             names[std::size_t(depth)] = entry.name;
         if (entry.folder) {
@@ -171,18 +286,23 @@ private:
     void timeLapseTest(RecordingType type);
     int eventText(const QString& stamp) const
     {
-        return !eventNames_.isEmpty() &&
-                       eventNames_.contains(QLatin1String("evt_") + stamp + QLatin1String(".txt"))
-                   ? 1
-                   : 0;
+        if (eventNames_.isEmpty())
+            return 0;
+        NameText name;
+        name << QLatin1String("evt_") << stamp << QLatin1String(".txt");
+        return eventNames_.contains(name.view()) ? 1 : 0;
     }
+    // A row of a stamp that may have rows already, and of one that has none.
     void append(ScanRow row);
-    void addFront(const ScanRow& file, const QString& partner, bool partnerExists);
-    void addRear(const ScanRow& file, const QString& partner, bool partnerExists);
+    void appendNew(ScanRow row);
+    // partner: the name of the other camera's file; onDisk: that name as listed in any case, or null.
+    void addFront(ScanRow&& file, QStringView partner, const QString* onDisk);
+    void addRear(ScanRow&& file, QStringView partner, const QString* onDisk);
+    void addCamera(ScanRow&& file, bool front, QStringView partner, const QString* onDisk);
     void removeDuplicates();
     void dedupeGroup(std::vector<int>& members);
     void addRecordStops(RecordingScanResult& result);
-    RecordingTable orderedTable() const;
+    RecordingTable takeOrderedTable();
 
     // Each folder the scan asks about is listed once (and kept on where the caller keeps listings).
     KeptFolderListings listings_;
@@ -197,12 +317,7 @@ private:
 
     std::vector<ScanRow> rows_;
     std::vector<bool> removed_;
-    // Rows of one stamp in table order: the first and the last one, and each row's next one.
-    struct StampRows {
-        int first;
-        int last;
-    };
-    QHash<QString, StampRows> rowsOfStamp_;
+    StampRowsIndex rowsOfStamp_;
     std::vector<int> nextOfStamp_;
 };
 
@@ -218,100 +333,122 @@ void Scanner::timeLapseTest(RecordingType type)
 
 void Scanner::append(ScanRow row)
 {
-    const int r = int(rows_.size());
-    const auto same = rowsOfStamp_.find(row.stamp);
-    if (same == rowsOfStamp_.end()) {
-        rowsOfStamp_.insert(row.stamp, {r, r});
-    } else {
-        nextOfStamp_[same->last] = r;
-        same->last = r;
+    StampRowsIndex::Rows* const same = rowsOfStamp_.find(row.stamp);
+    if (!same) {
+        appendNew(std::move(row));
+        return;
     }
+    const int r = int(rows_.size());
+    nextOfStamp_[std::size_t(same->last)] = r;
+    same->last = r;
     nextOfStamp_.push_back(-1);
     rows_.push_back(std::move(row));
 }
 
-void Scanner::addFront(const ScanRow& file, const QString& partner, bool partnerExists)
+void Scanner::appendNew(ScanRow row)
 {
-    const auto found = rowsOfStamp_.constFind(file.stamp);
-    if (found == rowsOfStamp_.constEnd()) {
-        ScanRow row = file;
-        row.channels = partnerExists ? RCH_BOTH : RCH_FRONT_ONLY;
-        row.event = eventText(file.stamp);
-        row.rear = partnerExists ? partner : QStringLiteral("-");
-        append(std::move(row));
-        return;
-    }
-    ScanRow& row = rows_[found->first];
-    if (row.channels != RCH_REAR_ONLY)
-        return;
-    QString rear = std::move(row.rear);
-    row = file;
-    row.channels = RCH_BOTH;
-    row.event = eventText(file.stamp);
-    row.rear = std::move(rear);
+    rowsOfStamp_.insert(row.stamp, int(rows_.size()));
+    nextOfStamp_.push_back(-1);
+    rows_.push_back(std::move(row));
 }
 
-void Scanner::addRear(const ScanRow& file, const QString& partner, bool partnerExists)
+// The partner's name as the row keeps it: the listed text itself where it is spelled so, which saves
+// a copy per pair.
+QString partnerText(QStringView partner, const QString* onDisk)
 {
-    const auto found = rowsOfStamp_.constFind(file.stamp);
-    if (found == rowsOfStamp_.constEnd()) {
-        ScanRow row = file;
-        row.channels = partnerExists ? RCH_BOTH : RCH_REAR_ONLY;
-        row.event = eventText(file.stamp);
-        row.front = partnerExists ? partner : QStringLiteral("-");
-        append(std::move(row));
+    return onDisk && *onDisk == partner ? *onDisk : partner.toString();
+}
+
+void Scanner::addFront(ScanRow&& file, QStringView partner, const QString* onDisk)
+{
+    addCamera(std::move(file), true, partner, onDisk);
+}
+
+void Scanner::addRear(ScanRow&& file, QStringView partner, const QString* onDisk)
+{
+    addCamera(std::move(file), false, partner, onDisk);
+}
+
+void Scanner::addCamera(ScanRow&& file, bool front, QStringView partner, const QString* onDisk)
+{
+    // The other camera's cell of the row.
+    QString ScanRow::*const other = front ? &ScanRow::rear : &ScanRow::front;
+    const StampRowsIndex::Rows* const found = rowsOfStamp_.find(file.stamp);
+    if (!found) {
+        ScanRow row = std::move(file);
+        row.channels = onDisk ? RCH_BOTH : front ? RCH_FRONT_ONLY : RCH_REAR_ONLY;
+        row.event = eventText(row.stamp);
+        row.*other = onDisk ? partnerText(partner, onDisk) : QStringLiteral("-");
+        appendNew(std::move(row));
         return;
     }
     ScanRow& row = rows_[found->first];
-    if (row.channels != RCH_FRONT_ONLY && !(row.type == REC_TYPE_DRF0 && row.channels == RCH_SINGLE))
+    const bool joins =
+        front ? row.channels == RCH_REAR_ONLY
+              : row.channels == RCH_FRONT_ONLY || (row.type == REC_TYPE_DRF0 && row.channels == RCH_SINGLE);
+    if (!joins)
         return;
-    QString front = std::move(row.front);
-    row = file;
+    QString kept = std::move(row.*other);
+    row = std::move(file);
     row.channels = RCH_BOTH;
-    row.event = eventText(file.stamp);
-    row.front = std::move(front);
+    row.event = eventText(row.stamp);
+    row.*other = std::move(kept);
 }
 
 void Scanner::walkFlat()
 {
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
-    const QStringList entries = CardFolderNames::sortedEntries(listFolder_);
+    const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(listFolder_);
+    const std::vector<FolderListing::Entry>& entries = listing->entries();
+    const std::vector<qsizetype> order = CardFolderNames::nameOrder(entries);
     // A folder named like a recording is no recording, nor anyone's partner (the listing's own entry
     // types answer this, without a look-up per name); nor is a link leaving the card.
-    QSet<QString> folders;
-    if (!listFolder_.isEmpty()) {
-        for (const FolderListing::Entry& entry : KeptFolderListings::of(listFolder_)->entries()) {
-            if (entry.folder || linkLeaves(entry, listFolder_, card_))
-                folders.insert(entry.name);
-        }
-    }
+    const auto skipped = [&](const FolderListing::Entry& entry) {
+        return entry.folder || linkLeaves(entry, listFolder_, card_);
+    };
     CardFolderNames names;
-    names.reserve(entries.size());
-    rowsOfStamp_.reserve(entries.size());
-    for (const QString& name : entries) {
-        if (!folders.contains(name))
-            names.insert(name);
+    names.reserve(qsizetype(entries.size()));
+    // In the listing's order, which is the order the names lie in memory.
+    for (const FolderListing::Entry& entry : entries) {
+        if (!skipped(entry))
+            names.insert(entry.name);
     }
+    rowsOfStamp_.reserve(entries.size());
+    rows_.reserve(entries.size());
+    nextOfStamp_.reserve(entries.size());
 
+    // Each name is read a few names before its row is made, its partner's slot in the names asked for
+    // then: in a folder too large for the cache the look-ups of several names overlap.
+    constexpr std::size_t kAhead = 8;
+    struct Pending {
+        TypeGroup group = TypeGroup::None;  // None: no row to make
+        ScanRow file;
+        NameText partner;
+        std::size_t partnerKey = 0;
+    };
+    std::array<Pending, kAhead> pending;
     QString prefix;
     QString extText;
-    for (const QString& name : entries) {
-        pumpIfDue();
+    const auto read = [&](std::size_t k, Pending& next) {
+        next.group = TypeGroup::None;
+        prefetchAhead(entries, order, k);
+        const qsizetype at = order[k];
+        const QString& name = entries[std::size_t(at)].name;
         const RecordingType type = GetRecordPrefixType(prefix, name);
         timeLapseTest(type);
         const TypeGroup group = groupOf(type);
         if (group == TypeGroup::None)
-            continue;
+            return;
         const RecordingExt ext = GetExtensionType(extText, name);
         if (ext == REC_EXT_NONE)
-            continue;
-        if (folders.contains(name))
-            continue;
+            return;
+        if (skipped(entries[std::size_t(at)]))
+            return;
         ScanRow file;
         file.stamp = name;
         file.category = StripRecordName(type, file.stamp, ext);
         if (file.category < 0)
-            continue;
+            return;
         file.type = type;
         file.ext = ext;
         if (group == TypeGroup::OneCamera) {
@@ -319,18 +456,37 @@ void Scanner::walkFlat()
             file.event = eventText(file.stamp);
             file.front = name;
             file.rear = QStringLiteral("-");
-            append(std::move(file));
         } else if (group == TypeGroup::Front) {
             file.front = name;
-            const QString partner =
-                QString(prefix).replace(QLatin1Char('0'), QLatin1Char('1')) + file.stamp + extText;
-            addFront(file, partner, names.contains(partner));
+            next.partner = flatPartner(prefix, u'0', u'1', file.stamp, extText);
+            next.partnerKey = names.ask(next.partner.view());
         } else {
             file.rear = name;
-            const QString partner =
-                QString(prefix).replace(QLatin1Char('1'), QLatin1Char('0')) + file.stamp + extText;
-            addRear(file, partner, names.contains(partner));
+            next.partner = flatPartner(prefix, u'1', u'0', file.stamp, extText);
+            next.partnerKey = names.ask(next.partner.view());
         }
+        next.group = group;
+        next.file = std::move(file);
+    };
+    for (std::size_t k = 0; k < order.size() + kAhead; ++k) {
+        pumpIfDue();
+        if (k >= kAhead) {
+            Pending& due = pending[(k - kAhead) % kAhead];
+            const QStringView partner = due.partner.view();
+            if (due.group == TypeGroup::OneCamera)
+                append(std::move(due.file));
+            else if (due.group == TypeGroup::Front)
+                addFront(std::move(due.file), partner, names.spellingOf(partner, due.partnerKey));
+            else if (due.group == TypeGroup::Rear)
+                addRear(std::move(due.file), partner, names.spellingOf(partner, due.partnerKey));
+        }
+        if (k >= kAhead / 2 && k - kAhead / 2 < order.size()) {
+            const Pending& halfway = pending[(k - kAhead / 2) % kAhead];
+            if (halfway.group == TypeGroup::Front || halfway.group == TypeGroup::Rear)
+                names.prepare(halfway.partnerKey);
+        }
+        if (k < order.size())
+            read(k, pending[k % kAhead]);
     }
 }
 
@@ -397,11 +553,24 @@ void Scanner::walkTypeFolders()
         return *lastNames;
     };
 
+    rowsOfStamp_.reserve(entries.size());
+    rows_.reserve(entries.size());
+    nextOfStamp_.reserve(entries.size());
+    const QString cameraF = QStringLiteral("F");
+    const QString cameraR = QStringLiteral("R");
     QString prefix;
     QString extText;
+    // The files of one folder come one after the other, with the same folder texts: their type is
+    // asked once for all of them.
+    RecordingType type = REC_TYPE_NONE;
+    const Entry* typeOf = nullptr;
     for (const Entry& entry : entries) {
         pumpIfDue();
-        const RecordingType type = GetRecordPrefixFromFolder(prefix, entry.typeFolder, entry.camera);
+        if (!typeOf || !entry.typeFolder.isSharedWith(typeOf->typeFolder) ||
+            !entry.camera.isSharedWith(typeOf->camera)) {
+            type = GetRecordPrefixFromFolder(prefix, entry.typeFolder, entry.camera);
+            typeOf = &entry;
+        }
         timeLapseTest(type);
         const TypeGroup group = groupOf(type);
         if (group != TypeGroup::Front && group != TypeGroup::Rear)
@@ -418,12 +587,14 @@ void Scanner::walkTypeFolders()
         file.ext = ext;
         if (group == TypeGroup::Front) {
             file.front = entry.name;
-            const QString partner = typeFolderPartner(entry.name, QLatin1Char('F'), QLatin1Char('R'));
-            addFront(file, partner, partnerNames(entry.typeFolder, QStringLiteral("R")).contains(partner));
+            const NameText partner = typeFolderPartner(entry.name, QLatin1Char('F'), QLatin1Char('R'));
+            addFront(std::move(file), partner.view(),
+                     partnerNames(entry.typeFolder, cameraR).spellingOf(partner.view()));
         } else {
             file.rear = entry.name;
-            const QString partner = typeFolderPartner(entry.name, QLatin1Char('R'), QLatin1Char('F'));
-            addRear(file, partner, partnerNames(entry.typeFolder, QStringLiteral("F")).contains(partner));
+            const NameText partner = typeFolderPartner(entry.name, QLatin1Char('R'), QLatin1Char('F'));
+            addRear(std::move(file), partner.view(),
+                    partnerNames(entry.typeFolder, cameraF).spellingOf(partner.view()));
         }
     }
 }
@@ -471,7 +642,7 @@ void Scanner::removeDuplicates()
     // Only rows of equal stamps meet, so each group of them is settled on its own.
     removed_.assign(rows_.size(), false);
     std::vector<int> members;
-    for (const StampRows& same : std::as_const(rowsOfStamp_)) {
+    for (const StampRowsIndex::Rows& same : rowsOfStamp_.groups()) {
         if (same.first == same.last)
             continue;
         members.clear();
@@ -532,19 +703,47 @@ void Scanner::addRecordStops(RecordingScanResult& result)
     }
 }
 
-RecordingTable Scanner::orderedTable() const
+RecordingTable Scanner::takeOrderedTable()
 {
-    std::vector<int> order(rows_.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return CompareNoCase(rows_[a].stamp, rows_[b].stamp) < 0; });
-    RecordingTable table;
-    for (int r : order) {
-        const ScanRow& row = rows_[r];
-        table.appendRow({QString::number(row.channels), QString::number(row.type), QString::number(row.event),
-                         QString::number(row.category), row.stamp, row.front, row.rear,
-                         QString::number(row.ext)});
+    // Each stamp's first sixteen characters, folded, as two numbers that order as the characters do:
+    // most comparisons end there. Stamps equal in them, or with other than ASCII in them, are compared
+    // whole, so the order stays that of comparing the stamps ignoring case.
+    struct Key {
+        quint64 high = 0;
+        quint64 low = 0;
+        bool whole = false;
+        int row = 0;
+    };
+    std::vector<Key> keys(rows_.size());
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        Key& key = keys[r];
+        key.row = int(r);
+        const QString& stamp = rows_[r].stamp;
+        const char16_t* p = reinterpret_cast<const char16_t*>(stamp.utf16());
+        for (qsizetype i = 0; i < 16; ++i) {
+            char16_t c = i < stamp.size() ? p[i] : 0;
+            if (c >= 0x80)
+                key.whole = true;
+            if (c >= 'A' && c <= 'Z')
+                c = char16_t(c + ('a' - 'A'));
+            quint64& half = i < 8 ? key.high : key.low;
+            half = half << 8 | quint64(c & 0xFF);
+        }
     }
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+        if (!a.whole && !b.whole && (a.high != b.high || a.low != b.low))
+            return a.high != b.high ? a.high < b.high : a.low < b.low;
+        return CompareNoCase(rows_[std::size_t(a.row)].stamp, rows_[std::size_t(b.row)].stamp) < 0;
+    });
+    RecordingTable table;
+    table.reserve(int(rows_.size()));
+    for (const Key& key : keys) {
+        ScanRow& row = rows_[std::size_t(key.row)];
+        table.appendRow({numberText(row.channels), numberText(row.type), numberText(row.event),
+                         numberText(row.category), std::move(row.stamp), std::move(row.front),
+                         std::move(row.rear), numberText(row.ext)});
+    }
+    rows_.clear();
     return table;
 }
 
@@ -566,7 +765,7 @@ RecordingScanResult Scanner::run()
     }
     removeDuplicates();
     addRecordStops(result);
-    result.table = orderedTable();
+    result.table = takeOrderedTable();
 
     const qint64 ns = elapsed.nsecsElapsed();
     qCDebug(lcRecordingScan, "second : %d, millisecond : %d, microsecond : %d", int(ns / 1000000000),

@@ -9,6 +9,7 @@
 #include <QtCore/QStringList>
 
 #include <array>
+#include <utility>
 
 enum RecordingColumn : int {
     RCOL_CHANNELS = 0,
@@ -49,7 +50,10 @@ public:
     int findStamp(const QString& stamp) const;
 
     void clear() { rows_.clear(); }
+    // Room for rows in all, so that filling a large table moves no row.
+    void reserve(int rows) { rows_.reserve(rows); }
     void appendRow(const RecordingRow& row) { rows_.append(row); }
+    void appendRow(RecordingRow&& row) { rows_.append(std::move(row)); }
     void setRow(int row, const RecordingRow& cells) { rows_[row] = cells; }
     void setCell(int row, RecordingColumn column, const QString& text) { rows_[row][column] = text; }
     // Rows behind it move up.

@@ -9,6 +9,8 @@
 #include <QtCore/QString>
 #include <QtCore/QtEndian>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace fat32 {
@@ -89,9 +91,20 @@ struct LoadedFat {
     }
     ULONGLONG freeClusters() const
     {
+        // Plain words counted in blocks, which the compiler turns into vector code: a card's FAT has
+        // a million entries and more.
+        const ULONGLONG end = fat.clusterCount + 2;
         ULONGLONG count = 0;
-        for (ULONGLONG c = 2; c < fat.clusterCount + 2; ++c)
-            count += entry(c) == 0;
+        for (ULONGLONG c = 2; c < end;) {
+            const ULONGLONG blockEnd = std::min<ULONGLONG>(end, c + 65536);
+            DWORD blockCount = 0;
+            for (; c < blockEnd; ++c) {
+                DWORD word;
+                std::memcpy(&word, &bytes[c * 4], 4);
+                blockCount += (qFromLittleEndian(word) & 0x0FFFFFFF) == 0;
+            }
+            count += blockCount;
+        }
         return count;
     }
 };

@@ -4,10 +4,14 @@
 #include "sdcard/Fat32Layout.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 using namespace fat32;
@@ -35,9 +39,72 @@ bool chainOf(const LoadedFat& loaded, DWORD start, std::vector<DWORD>* chain)
 
 void setChain(LoadedFat& loaded, ULONGLONG start, ULONGLONG length)
 {
-    for (ULONGLONG i = 0; i < length; ++i)
-        loaded.set(start + i, i + 1 < length ? DWORD(start + i + 1) : kEndOfChain);
+    if (length == 0)
+        return;
+    // One pass over the entries of a whole card: plain 32-bit words, the reserved top bits kept.
+    BYTE* p = &loaded.bytes[start * 4];
+    for (ULONGLONG i = 0; i + 1 < length; ++i, p += 4) {
+        DWORD word;
+        std::memcpy(&word, p, 4);
+        word = (word & qToLittleEndian<DWORD>(0xF0000000)) |
+               qToLittleEndian<DWORD>(DWORD(start + i + 1) & 0x0FFFFFFF);
+        std::memcpy(p, &word, 4);
+    }
+    loaded.set(start + length - 1, kEndOfChain);
 }
+
+// Whether every entry from start up to end is free (the reserved top bits aside).
+bool allFree(const LoadedFat& loaded, ULONGLONG start, ULONGLONG end)
+{
+    DWORD used = 0;
+    const BYTE* p = loaded.bytes.data() + start * 4;
+    for (ULONGLONG c = start; c < end; ++c, p += 4) {
+        DWORD word;
+        std::memcpy(&word, p, 4);
+        used |= word;
+    }
+    return (qFromLittleEndian<DWORD>(used) & 0x0FFFFFFF) == 0;
+}
+
+// The chains a pre-allocation put into a FAT it was given, taken out again unless it succeeded, so
+// that the FAT stays true to what is on the volume: the new chains (all on entries that were free)
+// and the root directory's entries, which the root files take over.
+class KeptFatChanges {
+public:
+    explicit KeptFatChanges(LoadedFat* kept) : m_kept(kept) {}
+    KeptFatChanges(const KeptFatChanges&) = delete;
+    KeptFatChanges& operator=(const KeptFatChanges&) = delete;
+    ~KeptFatChanges()
+    {
+        if (!m_kept || m_done)
+            return;
+        for (ULONGLONG c = m_chainStart; c < m_chainEnd; ++c)
+            m_kept->set(c, 0);
+        for (auto it = m_root.rbegin(); it != m_root.rend(); ++it)
+            m_kept->set(it->first, it->second);
+    }
+
+    void clearRoot(LoadedFat& loaded, const std::vector<DWORD>& root)
+    {
+        for (DWORD cluster : root) {
+            m_root.emplace_back(cluster, loaded.entry(cluster));
+            loaded.set(cluster, 0);
+        }
+    }
+    void chains(ULONGLONG start, ULONGLONG end)
+    {
+        m_chainStart = start;
+        m_chainEnd = end;
+    }
+    void keep() { m_done = true; }
+
+private:
+    LoadedFat* const m_kept;
+    bool m_done = false;
+    std::vector<std::pair<DWORD, DWORD>> m_root;
+    ULONGLONG m_chainStart = 0;
+    ULONGLONG m_chainEnd = 0;
+};
 
 struct PreallocKind {
     bool inVideo;
@@ -49,21 +116,17 @@ struct PreallocKind {
 };
 
 // 0, or the code of the step that failed. With kept (the FAT a format left in memory) the chains go
-// into it, only on success, and neither the FATs nor FSInfo are written or flushed here.
+// into it, where they stay only on success, and neither the FATs nor FSInfo are written or flushed
+// here.
 int preallocate(RawVolume& volume, const PreallocKind& kind, LoadedFat* kept)
 {
     if (!volume.isOpen())
         return 1;
-    LoadedFat loaded;
-    if (kept) {
-        try {
-            loaded = *kept;
-        } catch (const std::bad_alloc&) {
-            return 2;
-        }
-    } else if (!loadFat(volume, &loaded)) {
+    LoadedFat own;
+    if (!kept && !loadFat(volume, &own))
         return 2;
-    }
+    LoadedFat& loaded = kept ? *kept : own;
+    KeptFatChanges changes(kept);
     const FatVolume& fat = loaded.fat;
     const ULONGLONG clusterBytes = fat.clusterBytes();
     std::vector<DWORD> root;
@@ -80,8 +143,7 @@ int preallocate(RawVolume& volume, const PreallocKind& kind, LoadedFat* kept)
             return 2;
         --freeClusters;
     } else {
-        for (DWORD cluster : root)
-            loaded.set(cluster, 0);
+        changes.clearRoot(loaded, root);
         start = fat.rootCluster;
     }
 
@@ -99,10 +161,10 @@ int preallocate(RawVolume& volume, const PreallocKind& kind, LoadedFat* kept)
     const ULONGLONG end = files + count * (kf + kr);
     if (end > fat.clusterCount + 2)
         return 2;
-    for (ULONGLONG c = start; c < end; ++c)
-        if (loaded.entry(c) != 0)
-            return 2;
+    if (!allFree(loaded, start, end))
+        return 2;
 
+    changes.chains(start, end);
     setChain(loaded, start, d);
     for (ULONGLONG i = 0; i < count; ++i)
         setChain(loaded, files + i * kf, kf);
@@ -123,19 +185,23 @@ int preallocate(RawVolume& volume, const PreallocKind& kind, LoadedFat* kept)
         used += kDirEntrySize;
         return true;
     };
+    // The 8.3 name without its dot: the prefix, four digits of index (below 10,000) and the extension.
     auto fileName = [&](ULONGLONG index, const char* ext) {
-        char name[13];
-        std::snprintf(name, sizeof name, "%s%04u%s", kind.prefix, unsigned(index), ext);
-        return QByteArray(name, 11);
+        std::array<char, 12> name{};
+        const std::size_t prefix = std::strlen(kind.prefix);
+        std::memcpy(name.data(), kind.prefix, prefix);
+        for (std::size_t i = 0; i < 4; ++i, index /= 10)
+            name[prefix + 3 - i] = char('0' + index % 10);
+        std::memcpy(name.data() + prefix + 4, ext, std::min<std::size_t>(std::strlen(ext), 11 - prefix - 4));
+        return name;
     };
     bool fits = true;
     if (kind.inVideo)
         fits = add(".          ", kAttrDirectory, start, 0) && add("..         ", kAttrDirectory, 0, 0);
     for (ULONGLONG i = 0; fits && i < count; ++i)
-        fits = add(fileName(i, kind.frontExt).constData(), kAttrHidden, files + i * kf, kind.frontSize);
+        fits = add(fileName(i, kind.frontExt).data(), kAttrHidden, files + i * kf, kind.frontSize);
     for (ULONGLONG i = 0; fits && kr != 0 && i < count; ++i)
-        fits = add(fileName(i, kind.rearExt).constData(), kAttrHidden, files + count * kf + i * kr,
-                   kind.rearSize);
+        fits = add(fileName(i, kind.rearExt).data(), kAttrHidden, files + count * kf + i * kr, kind.rearSize);
     if (!fits)
         return 6;
 
@@ -156,7 +222,7 @@ int preallocate(RawVolume& volume, const PreallocKind& kind, LoadedFat* kept)
             return 6;
     }
     if (kept) {
-        *kept = std::move(loaded);
+        changes.keep();
         return 0;
     }
     if (!writeFreeCount(volume, fat, loaded.freeClusters()) || !volume.flush())

@@ -1,6 +1,7 @@
 #include "settings/DrivingPage.h"
 
 #include "common/ModelTable.h"
+#include "settings/StorageRatio.h"
 
 namespace {
 
@@ -233,20 +234,13 @@ OptionEffects ClickDrivingRadio(int code, int countryCode, const BYTE* record, U
     }
     const bool off = value == 0;
     std::vector<OptionWrite> side;
+    if (HasHdRatioFields(code) || code == MODEL_7100FHD) {
+        if (off)
+            side = impactOffWrites(record, 12);
+        effects.writes.insert(effects.writes.end(), side.begin(), side.end());
+        return effects;
+    }
     switch (code) {
-        case MODEL_110HD:
-        case MODEL_110SP:
-        case MODEL_110SPW:
-        case MODEL_210HD:
-        case MODEL_260HD:
-        case MODEL_1300HD:
-        case MODEL_510HD:
-        case MODEL_2300HD:
-        case MODEL_7100FHD:
-            if (off)
-                side = impactOffWrites(record, 12);
-            effects.writes.insert(effects.writes.end(), side.begin(), side.end());
-            break;
         case MODEL_210L:
             if (off)
                 side = impactOffWrites(record, 11);

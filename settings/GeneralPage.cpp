@@ -158,24 +158,8 @@ GeneralPageRows GeneralPageRowsOf(int code, bool qhd)
         rows.firmwareRow = 4;
         rows.lines = {1, 2, 3, 4};
     } else {
-        switch (code) {
-            case MODEL_110HD:
-            case MODEL_110SP:
-            case MODEL_110SPW:
-            case MODEL_210HD:
-            case MODEL_210L:
-            case MODEL_260HD:
-            case MODEL_1300HD:
-            case MODEL_510HD:
-            case MODEL_2300HD:
-            case MODEL_3300HD:
-            case MODEL_7100FHD:
-            case MODEL_5100FHD:
-            case MODEL_6100FHD:
-                break;
-            default:
-                return rows;
-        }
+        if (ModelFamilyOf(code) == ModelFamily::None)
+            return rows;
         const OptionGroup deletion{
             {}, {{kTimeOrderRadio, kTimeOrder, 1}, {kFileTypeRadio, kFileType, 0}}, OptionRepair::Unbound, 0};
         r = {titled(1, kTitleDeletion, {deletion}),
@@ -216,18 +200,13 @@ QString GeneralFirmwareText(int code, bool qhd, const BYTE* record)
     const auto format = [](UINT id, auto... values) {
         return QString::asprintf(loadString(id).toUtf8().constData(), values...);
     };
+    // The one-camera models have a string each, in the order of their codes.
+    if (IsOneCameraModel(code))
+        return format(3443 + UINT(code - MODEL_110HD), int(record[0]), int(record[1]));
     switch (code) {
         case MODEL_VGA:
         case MODEL_18G:
             return format(3442, record[10] > 9 ? record[10] - 10 : int(record[10]), int(record[11]));
-        case MODEL_110HD:
-        case MODEL_110SP:
-        case MODEL_110SPW:
-        case MODEL_210HD:
-        case MODEL_210L:
-        case MODEL_260HD:
-        case MODEL_1300HD:
-            return format(3443 + UINT(code - MODEL_110HD), int(record[0]), int(record[1]));
         case MODEL_510HD:
             return format(3450, int(record[0]), int(record[1]));
         case MODEL_3300HD:

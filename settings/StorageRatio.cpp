@@ -14,16 +14,9 @@ struct RatioFields {
 
 RatioFields fieldsOf(int code)
 {
+    if (HasHdRatioFields(code))
+        return {Family::Hd, 13, 14};
     switch (code) {
-        case MODEL_110HD:
-        case MODEL_110SP:
-        case MODEL_110SPW:
-        case MODEL_210HD:
-        case MODEL_260HD:
-        case MODEL_1300HD:
-        case MODEL_510HD:
-        case MODEL_2300HD:
-            return {Family::Hd, 13, 14};
         case MODEL_210L:
             return {Family::Hd, 12, 13};
         case MODEL_3300HD:
@@ -154,6 +147,23 @@ int CheckStorageRatio(BYTE parkingFlag, BYTE eventFlag, BYTE* deletion, BYTE* no
         *parking = 0;
     }
     return SRM_TWO_WAY;
+}
+
+bool HasHdRatioFields(int code)
+{
+    switch (code) {
+        case MODEL_110HD:
+        case MODEL_110SP:
+        case MODEL_110SPW:
+        case MODEL_210HD:
+        case MODEL_260HD:
+        case MODEL_1300HD:
+        case MODEL_510HD:
+        case MODEL_2300HD:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool HasStorageRatio(int code)

@@ -24,6 +24,11 @@ enum StorageRatioMode { SRM_THREE_WAY = 0, SRM_TWO_WAY = 2, SRM_NONE = 3 };
 int CheckStorageRatio(BYTE parkingFlag, BYTE eventFlag, BYTE* deletion, BYTE* normal, BYTE* event,
                       BYTE* parking);
 
+// The HD models whose record keeps the impact flag at byte 12, the method at 13 and the shares from
+// 14 (the 210L keeps them one byte earlier, the 3300HD and the full-HD models their own way); the
+// driving page's impact switch follows the same fields.
+bool HasHdRatioFields(int code);
+
 // Whether a code has the method rows (every code but 101 and 102).
 bool HasStorageRatio(int code);
 

@@ -6,10 +6,11 @@
 #include <QtCore/QSignalBlocker>
 #include <QtWidgets/QCalendarWidget>
 
-QString DateCtrlFormat(int countryCode)
+QString DateCtrlFormat()
 {
-    // The Korean form quotes its unit letters so that they stay literals whatever the format language.
-    return loadCountryString(QStringLiteral("DateTimeFormat"), countryCode);
+    // The Korean and Japanese forms quote their unit letters so that they stay literals whatever the
+    // format language.
+    return loadString(QStringLiteral("DateTimeFormat"));
 }
 
 CDateCtrl::CDateCtrl(QWidget* parent) : WindowBase<QDateTimeEdit>(parent)
@@ -37,7 +38,7 @@ BOOL CDateCtrl::Create(const RECT& rect, QWidget* parent, const QDateTime& time)
     for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
         connect(
             calendarWidget(), signal, this, [this] { postChange(); }, Qt::QueuedConnection);
-    setDisplayFormat(DateCtrlFormat(m_nCountryCode));
+    setDisplayFormat(DateCtrlFormat());
     SetTime(time);
     show();
     return TRUE;

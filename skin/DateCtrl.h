@@ -1,5 +1,5 @@
 #pragma once
-// The date-and-time picker of the settings pages: a fixed display format by country, a calendar
+// The date-and-time picker of the settings pages: a fixed display format by UI language, a calendar
 // popup, and WM_USER / SN_DATE_CHANGED (lParam = its id) to the parent once per change the user
 // commits: when a typed edit is finished (the picker loses the focus or takes Enter) or a day is
 // picked in the calendar, and only when the time changed since the last post. Every typed digit
@@ -11,17 +11,14 @@
 #include <QtCore/QDateTime>
 #include <QtWidgets/QDateTimeEdit>
 
-// The display format for a country code (82: the Korean one with its unit letters).
-QString DateCtrlFormat(int countryCode);
+// The display format of the UI language (Korean and Japanese with their unit letters).
+QString DateCtrlFormat();
 
 class CDateCtrl : public WindowBase<QDateTimeEdit> {
 public:
     explicit CDateCtrl(QWidget* parent = nullptr);
 
     static constexpr int kControlId = 100;
-
-    // The owner's country code picks the display format; set before Create.
-    int m_nCountryCode = 82;
 
     BOOL Create(const RECT& rect, QWidget* parent, const QDateTime& time);
     BOOL GetTime(QDateTime& time) const;

@@ -58,13 +58,16 @@ DrawnTextObserver& observer()
     return instance;
 }
 
+// The natural size of the text DrawFittedText is drawing smaller, for the observer.
+int g_fittedFromPx = 0;
+
 void drawObserved(QPainter& p, const QRect& box, int flags, const QString& text, bool elided, QRect* used)
 {
     p.drawText(box, flags, text, used);
     if (const DrawnTextObserver& o = observer()) {
         const QPaintDevice* device = p.device();
         o(DrawnText{text, p.font(), p.transform().mapRect(box), flags,
-                    device ? QSize(device->width(), device->height()) : QSize(), elided});
+                    device ? QSize(device->width(), device->height()) : QSize(), elided, g_fittedFromPx});
     }
 }
 
@@ -204,7 +207,7 @@ bool TextFitsBox(const QFont& font, const QString& rawText, const RECT& rc, UINT
 
 int SmallestFontFor(int pixelSize)
 {
-    return std::max(kSmallestLabelFont, pixelSize * 2 / 3);
+    return std::min(pixelSize, std::max(kSmallestLabelFont, pixelSize * 2 / 3));
 }
 
 bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx)
@@ -229,7 +232,9 @@ bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int 
             --size;
     }
     p.setFont(sized(size));
+    g_fittedFromPx = size < natural ? natural : 0;
     DrawText(p, text, rc, format | (fits ? 0 : DT_SINGLELINE | DT_END_ELLIPSIS));
+    g_fittedFromPx = 0;
     p.setFont(original);
     return fits;
 }

@@ -52,8 +52,9 @@ bool TextFitsBox(const QFont& font, const QString& text, const RECT& rc, UINT fo
 // shows (the caller offers it as a tooltip otherwise).
 bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx);
 // The smallest pixel size a text of this size is stepped down to: two thirds of it, and never below
-// a size that stays legible.
-inline constexpr int kSmallestLabelFont = 10;
+// the readable size, 11 pixels at a scale of 1 (Hangul, kana and capitals about 9 to 10 pixels
+// tall); a text drawn smaller than that by its own font is not shrunk at all.
+inline constexpr int kSmallestLabelFont = 11;
 int SmallestFontFor(int pixelSize);
 
 // Draws a text with Qt's own flags, as DrawText does in the end, for windows that lay text out with
@@ -70,6 +71,8 @@ struct DrawnText {
     int flags = 0;
     QSize device;
     bool elided = false;
+    // The font's own pixel size when DrawFittedText drew the text smaller to fit it, else 0.
+    int fittedFromPx = 0;
 };
 // Called with every text drawn through DrawText or DrawTextFlags, so that a check can measure it;
 // none by default. Returns the observer it replaces.

@@ -179,7 +179,7 @@ RECT SkinButtonTextRect(int id, const RECT& face, bool playing, const QFont& fon
     const qreal width = QFontMetricsF(font).horizontalAdvance(DrawTextShownText(caption, 0));
     const qreal middle = (rc.left + rc.right) / 2.0;
     const bool glyphsLeft = glyphLeft - rc.left < rc.right - glyphRight;
-    const int gap = 2;
+    const int gap = 4;
     if (glyphsLeft ? middle - width / 2 >= glyphRight + gap : middle + width / 2 <= glyphLeft - gap)
         return rc;
     return glyphsLeft ? RECT{glyphRight + gap, rc.top, rc.right, rc.bottom}
@@ -214,12 +214,41 @@ void CSkinButton::SetText(int index, const QString& text)
 
 QString CSkinButton::CaptionText() const
 {
-    const SkinCaptionSource source = SkinButtonCaptionSource(GetDlgCtrlID(), m_nCaptionMode, m_bToggled);
+    return captionIn(m_bToggled);
+}
+
+QString CSkinButton::captionIn(bool toggled) const
+{
+    const SkinCaptionSource source = SkinButtonCaptionSource(GetDlgCtrlID(), m_nCaptionMode, toggled);
     if (source.textIndex >= 0)
         return m_texts.value(source.textIndex);
     if (source.stringId > 0)
         return loadString(UINT(source.stringId));
     return QString();
+}
+
+int CSkinButton::CaptionWidth(int pixelSize) const
+{
+    const int id = GetDlgCtrlID();
+    const SkinFontChoice choice = SkinButtonFont(id);
+    QFont font = CreateSkinFont(choice.height, choice.weight, g_UiFaceName);
+    if (pixelSize > 0 && pixelSize < font.pixelSize())
+        font.setPixelSize(pixelSize);
+    const int h = height();
+    int needed = 0;
+    for (bool toggled : {false, true}) {
+        const QString caption = captionIn(toggled);
+        if (caption.isEmpty())
+            continue;
+        // From the caption's advance up to where it clears the glyphs and the outline.
+        int w = int(QFontMetricsF(font).horizontalAdvance(DrawTextShownText(caption, 0)));
+        while (w < 4096 &&
+               !TextFitsBox(font, caption, SkinButtonTextRect(id, RECT{0, 0, w, h}, toggled, font, caption),
+                            DT_CENTER | DT_VCENTER | DT_SINGLELINE))
+            ++w;
+        needed = std::max(needed, w);
+    }
+    return needed;
 }
 
 void CSkinButton::SetToggled(bool toggled)

@@ -64,6 +64,9 @@ public:
     void SetText(int index, const QString& text);
     // The caption the button shows now.
     QString CaptionText() const;
+    // The narrowest width, at the button's height, at which every caption it can show (in either
+    // state) fits beside its glyphs in a font of pixelSize, or of its own size when that is 0.
+    int CaptionWidth(int pixelSize = 0) const;
     // Switches a two-caption button (and the play button's glyph) to its second state; repaints.
     void SetToggled(bool toggled);
     bool IsToggled() const { return m_bToggled; }
@@ -91,6 +94,7 @@ protected:
 private:
     bool m_bToggled = false;
 
+    QString captionIn(bool toggled) const;
     void setState(int state);
     void drawFace(OffscreenImage& dc);
 };

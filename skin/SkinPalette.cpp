@@ -66,3 +66,8 @@ void SetUiFace(int countryCode)
 {
     g_UiFaceName = UiFaceNameFor(countryCode);
 }
+
+int UiFacePixelSize(int pixels)
+{
+    return g_UiFaceName == QLatin1String(kGulimFace) ? pixels - 3 : pixels;
+}

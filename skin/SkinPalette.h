@@ -59,6 +59,9 @@ void SetUiFace(int countryCode);
 // The Korean system face some controls size their fonts for (its Latin family name, which the font
 // itself carries as well).
 inline constexpr const char* kGulimFace = "Gulim";
+// The pixel size of a font in the UI face: Gulim's glyphs run larger, so its fonts are 3 pixels
+// smaller than pixels.
+int UiFacePixelSize(int pixels);
 
 // The UI font face for a country code: "Verdana" for 82, "Times New Roman" for everything else.
 QString UiFaceNameFor(int countryCode);

@@ -7,6 +7,7 @@
 
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 std::vector<ScopeRow> ScopeRowsFor(int graphRows, int height)
@@ -26,6 +27,10 @@ std::vector<ScopeRow> ScopeRowsFor(int graphRows, int height)
         rows.push_back({r, r * a, graph[r - 1]});
     return rows;
 }
+
+namespace {
+constexpr int kScopeSmallestFont = 10;
+}  // namespace
 
 int ScopeFontHeight(int graphRows)
 {
@@ -82,14 +87,29 @@ void CSkinScope::paintEvent(QPaintEvent*)
 
     // Every value in one size: the model's, or a smaller one where a value would not fit its cell
     // inside the panel's lines.
-    const std::vector<ScopeRow> rows = ScopeRowsFor(m_nGraphRows, h);
+    std::vector<ScopeRow> rows = ScopeRowsFor(m_nGraphRows, h);
+    // Samples without a time leave the time row empty: the value rows then share the whole height
+    // rather than sit under an empty band.
+    const bool noTime = !rows.empty() && rows.front().row == 0 && m_texts[0].isEmpty() &&
+                        m_texts[5].isEmpty() && m_texts[10].isEmpty();
+    if (noTime && rows.size() > 1) {
+        rows.erase(rows.begin());
+        const int a = int(std::trunc(h / double(rows.size())));
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            rows[i].top = int(i) * a;
+    }
     constexpr UINT kFlags = DT_VCENTER | DT_SINGLELINE;
     const auto cell = [&](int k, std::size_t i) {
-        const int bottom = i + 1 < rows.size() ? rows[i + 1].top : h - 1;
+        // A row may take the first pixel line of the next, and the last one the frame's line: the
+        // lines of tall Hangul and kana need it where five rows share the panel, and glyphs start
+        // below their ascent.
+        const int bottom = i + 1 < rows.size() ? rows[i + 1].top + 1 : h;
         return RECT{k * third + 3, std::max(rows[i].top, 1), (k + 1) * third, bottom};
     };
     QFont font = CreateSkinFont(ScopeFontHeight(m_nGraphRows), 400, QStringLiteral("Arial"));
-    const int floor = SmallestFontFor(font.pixelSize());
+    // Five rows in a panel of 51 pixels leave 10 a row: the figures may go one pixel below the
+    // captions' smallest size.
+    const int floor = std::min(font.pixelSize(), kScopeSmallestFont);
     const auto allFit = [&] {
         for (std::size_t i = 0; i < rows.size(); ++i)
             for (int k = 0; k < 3; ++k)

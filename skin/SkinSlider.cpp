@@ -359,10 +359,11 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     p.save();
     p.setFont(CreateSkinFont(14, 400, g_UiFaceName));
     p.setPen(toQColor(m_bLabelHover ? g_ColorRed : m_bMuted ? g_ColorText : g_ColorAccent));
-    const bool korean = m_nCountryCode == 82;
-    // The label keeps to the corner above the wedge's slope.
+    // The label keeps to the corner above the wedge's slope: two syllables in Korean, a word of six
+    // letters in English.
+    const bool korean = uiLanguage() == UiLanguage::Korean;
     const RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top, 35, 12};
-    DrawFittedText(p, loadCountryString(QStringLiteral("VolumeLabel"), m_nCountryCode), label, DT_SINGLELINE,
+    DrawFittedText(p, loadString(QStringLiteral("VolumeLabel")), label, DT_SINGLELINE,
                    SmallestFontFor(p.font().pixelSize()));
 
     p.setFont(CreateSkinFont(g_UiFaceName == "Verdana" ? 12 : 14, 700, g_UiFaceName));

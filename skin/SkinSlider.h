@@ -41,8 +41,6 @@ public:
     double m_fSavedFraction = 0;
     int m_nSavedPos = 0;
     BOOL m_bMuted = FALSE;
-    // The owner's country code: 82 labels the slider in Korean.
-    int m_nCountryCode = 82;
     BOOL m_bLabelHover = FALSE;
     int m_nMode = SKS_CONTINUOUS;
     int m_nMin = 0;

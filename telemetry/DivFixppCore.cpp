@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "platform/RandomAccessFile.h"
+#include "telemetry/CopyAhead.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TargetWriter.h"
 
@@ -31,11 +32,6 @@ constexpr int kMaxListDepth = 32;
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 // A run is copied once it holds this much, so progress is still reported on a long movi list.
 constexpr std::int64_t kMaxRun = 8 << 20;
-// Intact chunks are copied ahead of their headers in steps that grow from the first to the last
-// size while the chunks stay intact: little is copied for nothing where the walk stops soon, and
-// progress is still reported between two steps.
-constexpr std::int64_t kFirstCopyStep = 64 << 10;
-constexpr std::int64_t kLastCopyStep = 8 << 20;
 // A chunk header, the first data bytes the key-frame test reads and the next header an old index
 // entry would show.
 constexpr std::int64_t kHeaderView = 32;
@@ -92,6 +88,7 @@ bool codecIs(const char* codec, const char* name)
 CDivFixppCore::CDivFixppCore()
     : m_pSource(std::make_unique<RandomAccessFile>()),
       m_pTarget(std::make_unique<RandomAccessFile>()),
+      m_pCopySource(std::make_unique<RandomAccessFile>()),
       m_pump([](std::int64_t, std::int64_t) { PumpMessages(); })
 {
 }
@@ -117,7 +114,7 @@ void CDivFixppCore::pump(bool now)
         return;
     m_lastPump = t;
     if (m_pump)
-        m_pump(m_inPos, m_sourceLength);
+        m_pump(m_inPos, m_fileLength);
 }
 
 int CDivFixppCore::DetectContainer(const QString& path)
@@ -237,7 +234,7 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
                         BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync)
 {
     m_inPos = 0;
-    m_sourceLength = 0;
+    m_sourceLength = m_fileLength = 0;
     pump(true);
     if (!separateTarget || !cutDamaged || checkOnly || !keyframeResync)
         return FALSE;
@@ -266,12 +263,19 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
         m_pSource->close();
         return FALSE;
     }
+    // The copy ahead of the walk reads through a file of its own, so that its read-ahead follows its
+    // own front; without one it runs on this thread.
+    m_copyAheadThreaded =
+        m_pCopySource->open(sourcePath, RandomAccessFile::ReadOnly) && m_pCopySource->isSameFile(*m_pSource);
+    if (m_copyAheadThreaded)
+        m_pCopySource->adviseSequential();
 
     if (!m_window)
         m_window = std::make_unique<SourceWindow>(kBufferSize + 64);
     if (!m_writer)
         m_writer = std::make_unique<TargetWriter>(kWriteBlock);
     bool ok = repair();
+    m_pCopySource->close();
     m_pSource->close();
     ok = m_pTarget->close() && ok;
     if (!ok)
@@ -283,7 +287,9 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
 int CDivFixppCore::TargetError() const
 {
     // A copy inside the kernel reports a full target through the source's file.
-    return m_pTarget->lastError() ? m_pTarget->lastError() : m_pSource->lastError();
+    if (m_pTarget->lastError())
+        return m_pTarget->lastError();
+    return m_pSource->lastError() ? m_pSource->lastError() : m_pCopySource->lastError();
 }
 
 bool CDivFixppCore::openTarget(const QString& targetPath)
@@ -302,18 +308,19 @@ bool CDivFixppCore::openTarget(const QString& targetPath)
 
 bool CDivFixppCore::repair()
 {
-    m_sourceLength = m_pSource->length();
+    m_sourceLength = m_fileLength = m_pSource->length();
     if (m_sourceLength < 0)
         return false;
     m_pSource->adviseSequential();
     m_window->attach(m_pSource.get(), m_sourceLength);
     m_writer->attach(m_pTarget.get());
 
-    const char* p = m_window->view(188, 4);
+    const char* p = m_window->view(4, 188);
     if (!p)
         return false;
+    const std::int64_t riffSize = le32(p);
     for (int i = 0; i < 4; ++i)
-        m_codec[i] = (p[i] >= 'a' && p[i] <= 'z') ? char(p[i] - 'a' + 'A') : p[i];
+        m_codec[i] = (p[184 + i] >= 'a' && p[184 + i] <= 'z') ? char(p[184 + i] - 'a' + 'A') : p[184 + i];
 
     // Walk the top-level elements from size field to size field until the movi list.
     std::int64_t pos = 16;
@@ -335,8 +342,14 @@ bool CDivFixppCore::repair()
         pump();
     }
 
-    m_inPos = m_outPos = pos;
+    m_inPos = m_outPos = m_lastKeptEnd = pos;
     m_moviStart = pos - 4;
+    // The walk ends where the telemetry blocks begin, so that nothing of them is taken for chunks.
+    m_trailerFrom = trailerFromRiffSize(riffSize);
+    if (m_trailerFrom >= 0) {
+        m_sourceLength = m_trailerFrom;
+        m_window->attach(m_pSource.get(), m_sourceLength);
+    }
     m_moviEnd = size > 4 && m_moviStart + size <= m_sourceLength ? m_moviStart + size : -1;
     if (!copyHeader(pos))
         return false;
@@ -358,6 +371,13 @@ bool CDivFixppCore::repair()
         if (m_indexLikeCount > 0 || m_indexFull || m_copyEnded)
             break;
         pump();
+    }
+    // A walk that stopped short of the end has not looked at what lies behind it (an old index,
+    // say): the telemetry blocks may follow there.
+    if (m_trailerFrom < 0 && m_inPos < m_sourceLength) {
+        m_trailerFrom = searchTrailer(m_lastKeptEnd);
+        if (m_ioFailed)
+            return false;
     }
 
     if (!flushRun() || !m_writer->skipTo(m_outPos))
@@ -383,9 +403,9 @@ bool CDivFixppCore::repair()
 
     // What followed the RIFF chunk follows the new one, where the telemetry readers look for it.
     std::int64_t length = m_outPos;
-    for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_sourceLength;) {
-        const std::int64_t n = std::min(kMaxRun, m_sourceLength - from);
-        if (!copyRange(from, length, n))
+    for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_fileLength;) {
+        const std::int64_t n = std::min(kMaxRun, m_fileLength - from);
+        if (!copyRange(*m_pSource, from, length, n))
             return false;
         from += n;
         length += n;
@@ -419,6 +439,86 @@ bool CDivFixppCore::copyHeader(std::int64_t length)
     return true;
 }
 
+std::int64_t CDivFixppCore::trailerFromRiffSize(std::int64_t riffSize)
+{
+    // As the telemetry loaders find it: "SENS" right behind the RIFF chunk, inside the file and
+    // behind the start of movi.
+    const std::int64_t at = riffSize + 8;
+    char tag[4];
+    if (at < m_inPos || at + 4 > m_fileLength || m_pSource->readAt(at, tag, 4) != 4 || !tagIs(tag, "SENS"))
+        return -1;
+    return at;
+}
+
+bool CDivFixppCore::isTelemetryAt(const char* window, std::int64_t length, std::int64_t windowPos,
+                                  std::int64_t pos)
+{
+    // Block headers inside the window are read from it, others from the file.
+    const auto header = [&](std::int64_t at, char* out) {
+        if (at >= windowPos && at + 8 <= windowPos + length) {
+            std::memcpy(out, window + (at - windowPos), 8);
+            return true;
+        }
+        return m_pSource->readAt(at, out, 8) == 8;
+    };
+    char head[8];
+    if (!header(pos, head) || !tagIs(head, "SENS"))
+        return false;
+    const std::int64_t sensors = le32(head + 4);
+    if (sensors < 0 || sensors > m_fileLength - (pos + 8))
+        return false;
+    // The sensor records may end the file; otherwise the GPS block follows them.
+    const std::int64_t gps = pos + 8 + sensors;
+    if (m_fileLength - gps < 8)
+        return true;
+    if (!header(gps, head) || !tagIs(head, "GPSI"))
+        return false;
+    const std::int64_t records = le32(head + 4);
+    return records >= 0 && records <= m_fileLength - (gps + 8);
+}
+
+std::int64_t CDivFixppCore::findTelemetry(const char* window, std::int64_t length, std::int64_t searched,
+                                          std::int64_t pos)
+{
+    for (std::int64_t k = 0; k + 4 <= searched;) {
+        const void* hit = memmem(window + k, size_t(searched - k), "SENS", 4);
+        if (!hit)
+            return -1;
+        k = static_cast<const char*>(hit) - window;
+        if (isTelemetryAt(window, length, pos, pos + k))
+            return k;
+        ++k;
+    }
+    return -1;
+}
+
+void CDivFixppCore::stopAtTrailer(std::int64_t pos)
+{
+    m_trailerFrom = m_sourceLength = m_inPos = pos;
+    m_copyEnded = true;
+}
+
+std::int64_t CDivFixppCore::searchTrailer(std::int64_t from)
+{
+    while (from < m_fileLength) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_fileLength - from);
+        const char* window = m_window->view(from, n);
+        if (!window) {
+            m_ioFailed = true;
+            return -1;
+        }
+        const std::int64_t k = findTelemetry(window, n, n, from);
+        if (k >= 0)
+            return from + k;
+        if (from + n >= m_fileLength)
+            break;
+        // A tag across the end of this window is found whole in the next.
+        from += n - 3;
+        pump();
+    }
+    return -1;
+}
+
 bool CDivFixppCore::addRun(std::int64_t from, std::int64_t to, std::int64_t size)
 {
     if (m_runSize > 0 && m_runSize < kMaxRun) {
@@ -446,18 +546,18 @@ bool CDivFixppCore::flushRun()
     if (m_runSize == 0)
         return true;
     // What the writer holds back lies before the run and goes out first.
-    const bool ok = m_writer->flush() && copyRange(m_runFrom, m_runTo, m_runSize);
+    const bool ok = m_writer->flush() && copyRange(*m_pSource, m_runFrom, m_runTo, m_runSize);
     m_runSize = 0;
     return ok;
 }
 
-bool CDivFixppCore::copyRange(std::int64_t from, std::int64_t to, std::int64_t size)
+bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size)
 {
     if (m_kernelCopyWorks) {
-        const std::int64_t n = m_pSource->copyTo(*m_pTarget, from, to, size);
+        const std::int64_t n = source.copyTo(*m_pTarget, from, to, size);
         if (n == size)
             return true;
-        const int e = m_pSource->lastError();
+        const int e = source.lastError();
         if (n != -1 || (e != ENOSYS && e != EXDEV && e != EOPNOTSUPP && e != EINVAL))
             return false;
         m_kernelCopyWorks = false;
@@ -465,7 +565,7 @@ bool CDivFixppCore::copyRange(std::int64_t from, std::int64_t to, std::int64_t s
     char* buf = buffer();
     for (std::int64_t done = 0; done < size;) {
         const std::int64_t n = std::min<std::int64_t>(kBufferSize, size - done);
-        if (m_pSource->readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
+        if (source.readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
             return false;
         done += n;
     }
@@ -493,6 +593,14 @@ void CDivFixppCore::resynchronise()
             return;
         }
         const std::int64_t k = FindChunk(window, n, true);
+        // Telemetry blocks before the next key frame end the walk: what lies behind them is no movi.
+        if (m_trailerFrom < 0) {
+            const std::int64_t t = findTelemetry(window, n, k >= 0 ? k + 3 : n, m_inPos);
+            if (t >= 0) {
+                stopAtTrailer(m_inPos + t);
+                return;
+            }
+        }
         if (k >= 0) {
             m_inPos += k;
             return;
@@ -576,41 +684,44 @@ bool CDivFixppCore::copyIntactChunks()
     // Everything before m_outPos is in the target before the copy lands behind it.
     bool ok = flushRun() && m_writer->flush();
     const std::int64_t shift = m_inPos - m_outPos;
-    std::int64_t copied = m_inPos;  // source bytes before this are in the target, shift earlier
-    std::int64_t step = kFirstCopyStep;
+    RandomAccessFile& source = m_copyAheadThreaded ? *m_pCopySource : *m_pSource;
+    // Not past the end the movi list gives itself, where it gives a plausible one: the indexes behind
+    // it would be copied for nothing. The first stretch is copied from the start of the file (the
+    // header is in the target as it stands), so that the copy lies on the same boundaries as the file.
+    CopyAhead ahead(
+        [this, &source, shift](std::int64_t from, std::int64_t size) {
+            return copyRange(source, from, from - shift, size);
+        },
+        m_inPos == m_moviStart + 4 && shift == 0 ? 0 : m_inPos,
+        m_moviEnd > m_inPos ? m_moviEnd : m_sourceLength, shift, m_copyAheadThreaded);
+    // Pad bytes that the copy brought along but the target must hold as zero, set once it is done.
+    std::vector<std::int64_t> padsToClear;
     while (ok) {
         const std::int64_t size = le32(p + 4);
         const std::int64_t end = m_inPos + 8 + size;
-        // The chunk, its pad byte and the next header are copied before that header is read, so
-        // the header comes from pages the copy has just brought in.
-        const std::int64_t need = std::min(end + 1 + kHeaderView, m_sourceLength);
-        if (need > copied) {
-            // Not past the end the movi list gives itself, where it gives a plausible one: the
-            // indexes behind it would be copied for nothing.
-            const std::int64_t limit = m_moviEnd > copied ? m_moviEnd : m_sourceLength;
-            const std::int64_t n = std::max(need - copied, std::min(step, limit - copied));
-            if (!copyRange(copied, copied - shift, n)) {
-                ok = false;
-                break;
-            }
-            copied += n;
-            step = std::min(step * 2, kLastCopyStep);
-        }
-        if (!indexChunk(p, size)) {
+        // The chunk, its pad byte and all the window reads for the next header are copied before
+        // that header is read, so the header comes from pages the copy has just brought in and the
+        // walk never reads from the disk itself.
+        const std::int64_t need = std::min(
+            end + 1 + std::max(kHeaderView, SourceWindow::kPage) + SourceWindow::kAlign, m_sourceLength);
+        CopyAhead::State state;
+        while ((state = ahead.request(need, kPumpInterval)) == CopyAhead::State::Pending)
+            pump();
+        if (state == CopyAhead::State::Failed || !indexChunk(p, size)) {
             ok = false;
             break;
         }
-        m_inPos = end;
+        m_inPos = m_lastKeptEnd = end;
         m_outPos = end - shift;
         m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
         if (m_inPos & 1) {
-            // The source's pad byte came along with the copy; the target holds a zero there.
             const char* pad = m_window->view(m_inPos, 1);
-            const char zero = 0;
-            if (!pad || (*pad != 0 && !m_pTarget->writeAt(m_outPos, &zero, 1))) {
+            if (!pad) {
                 ok = false;
                 break;
             }
+            if (*pad != 0)
+                padsToClear.push_back(m_outPos);
             ++m_inPos;
             ++m_outPos;
         }
@@ -626,8 +737,13 @@ bool CDivFixppCore::copyIntactChunks()
             break;
     }
     // What was copied past the last chunk taken is cut off again; the walk goes on from there.
+    const std::int64_t copied = ahead.stop();
+    ok = ok && copied >= 0;
     if (ok && copied - shift > m_outPos)
         ok = m_pTarget->truncate(m_outPos);
+    const char zero = 0;
+    for (const std::int64_t at : padsToClear)
+        ok = ok && m_pTarget->writeAt(at, &zero, 1);
     ok = ok && m_writer->skipTo(m_outPos);
     if (!ok)
         m_ioFailed = true;
@@ -666,7 +782,7 @@ bool CDivFixppCore::ReadChunk()
                 break;
         }
         // The header and the payload's first bytes (the key-frame test) are all that is looked at.
-        m_inPos = start + 8 + size;
+        m_inPos = m_lastKeptEnd = start + 8 + size;
         if (m_outPos & 1)
             ++m_outPos;
         if (!indexChunk(p, size) || !addRun(start, m_outPos, 8 + size)) {
@@ -734,7 +850,7 @@ bool CDivFixppCore::ReadChunk()
         }
         // Otherwise the index closes the RIFF chunk, and what follows it is kept as it stands.
         m_copyEnded = true;
-        if (m_inPos < m_sourceLength)
+        if (m_inPos < m_fileLength)
             m_trailerFrom = m_inPos;
         return true;
     }

@@ -1,8 +1,10 @@
 #pragma once
 // Rebuilds a damaged AVI recording into a new file: the header is copied as it stands, every
 // readable stream chunk of the movi list is copied, unreadable stretches are stepped over up to the
-// next chunk that starts a key frame, and a new idx1 index and corrected headers are written. What
-// follows the RIFF chunk (the sensor and GPS trailer of a recording) is kept behind the new one.
+// next chunk that starts a key frame, and a new idx1 index and corrected headers are written. The
+// sensor and GPS trailer of a recording is kept behind the new RIFF chunk whatever state the old index
+// is in: it is found from the RIFF size, or by the blocks' own tags behind the last chunk kept, and
+// the walk never searches through it.
 
 #include "platform/WinTypes.h"
 
@@ -69,6 +71,9 @@ protected:
 
     std::unique_ptr<RandomAccessFile> m_pSource;
     std::unique_ptr<RandomAccessFile> m_pTarget;
+    // The source again, for the copy ahead of the walk on a thread of its own.
+    std::unique_ptr<RandomAccessFile> m_pCopySource;
+    bool m_copyAheadThreaded = false;
 
     BYTE m_avih[56] = {};
     std::int64_t m_avihPos = -1;
@@ -110,16 +115,34 @@ private:
     bool repair();
     void resynchronise();
     bool copyHeader(std::int64_t length);
+    // Where the telemetry blocks start when the RIFF size points at them inside the file, or -1.
+    std::int64_t trailerFromRiffSize(std::int64_t riffSize);
+    // Whether a "SENS" block, then a "GPSI" block or the end of the file, lie at pos; window holds
+    // length bytes of the source from windowPos.
+    bool isTelemetryAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t pos);
+    // Offset of the first telemetry blocks whose tag lies in window[0, searched); window holds length
+    // bytes of the source from pos.
+    std::int64_t findTelemetry(const char* window, std::int64_t length, std::int64_t searched,
+                               std::int64_t pos);
+    // Ends the walk at pos, where telemetry blocks begin.
+    void stopAtTrailer(std::int64_t pos);
+    // The first telemetry blocks from `from` to the end of the file, or -1.
+    std::int64_t searchTrailer(std::int64_t from);
     bool writePatch(std::int64_t pos, DWORD value);
     void pump(bool now = false);
     // Chunks kept verbatim are gathered into runs of adjacent source bytes and copied run by run.
     bool addRun(std::int64_t from, std::int64_t to, std::int64_t size);
     bool flushRun();
-    bool copyRange(std::int64_t from, std::int64_t to, std::int64_t size);
+    bool copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size);
 
     std::unique_ptr<SourceWindow> m_window;
     std::unique_ptr<TargetWriter> m_writer;
+    // The end of what the walk reads: the start of the telemetry blocks where they are known, else
+    // the end of the source.
     std::int64_t m_sourceLength = 0;
+    std::int64_t m_fileLength = 0;
+    // The end in the source of the last chunk kept.
+    std::int64_t m_lastKeptEnd = 0;
     bool m_indexFull = false;
     bool m_copyEnded = false;
     // The end of the movi list being walked as its header gives it, or -1.

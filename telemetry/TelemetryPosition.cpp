@@ -3,6 +3,7 @@
 #include "telemetry/TelemetryModel.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,17 +21,23 @@ double NmeaToDegrees(double v)
 
 namespace {
 
-QString signedText(const char* label, long long v)
+// The value panel's row names in the UI language ("X-axis: " ...), each with its blank.
+QString rowLabel(const char* key)
 {
-    return QString::fromLatin1(label) + (v > 0 ? QStringLiteral("+") : QString()) + QString::number(v);
+    return loadString(QString::fromLatin1(key));
+}
+
+QString signedText(const char* key, long long v)
+{
+    return rowLabel(key) + (v > 0 ? QStringLiteral("+") : QString()) + QString::number(v);
 }
 
 // "%.0f" of v, with '+' when positive is true; independent of the locale.
-QString realText(const char* label, double v, bool positive)
+QString realText(const char* key, double v, bool positive)
 {
     char buf[400];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
-    return QString::fromLatin1(label) + (positive ? QStringLiteral("+") : QString()) +
+    return rowLabel(key) + (positive ? QStringLiteral("+") : QString()) +
            QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
@@ -86,17 +93,17 @@ template <typename T>
 void integerRows(QString* rows, const T& s, std::uint32_t time, const StampTime& stamp)
 {
     rows[0] = recordTimeText(time, stamp);
-    rows[1] = signedText("X-axis: ", s.x);
-    rows[2] = signedText("Y-axis: ", s.y);
-    rows[3] = signedText("Z-axis: ", s.z);
+    rows[1] = signedText("ValueAxisX", s.x);
+    rows[2] = signedText("ValueAxisY", s.y);
+    rows[3] = signedText("ValueAxisZ", s.z);
 }
 
 template <typename T>
 void realRows(QString* rows, const T& s)
 {
-    rows[1] = realText("X-axis: ", double(s.x) * 1000, s.x > 0);
-    rows[2] = realText("Y-axis: ", double(s.y) * 1000, s.y > 0);
-    rows[3] = realText("Z-axis: ", double(s.z) * 1000, s.z > 0);
+    rows[1] = realText("ValueAxisX", double(s.x) * 1000, s.x > 0);
+    rows[2] = realText("ValueAxisY", double(s.y) * 1000, s.y > 0);
+    rows[3] = realText("ValueAxisZ", double(s.z) * 1000, s.z > 0);
 }
 
 // The record of a series that a play position falls on, or -1.
@@ -216,7 +223,7 @@ void CTelemetryModel::UpdateDisplayStrings(int mode, int x, int y)
             case TelemetryLayout::AviNorm: {
                 const SensorSampleNorm& s = m_normSamples[size_t(k)];
                 integerRows(rows, s, s.time, stamp);
-                rows[4] = QStringLiteral("Vector Norm: ") + QString::number(s.norm);
+                rows[4] = rowLabel("ValueVectorNorm") + QString::number(s.norm);
                 break;
             }
             default: {

@@ -1,4 +1,5 @@
 #include "common/FileFunctions.h"
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "common/RecordingNames.h"
 #include "platform/AtomicFile.h"
@@ -53,7 +54,12 @@ QString messageText(Message message)
 }
 
 // The model whose firmware comes in several files, all of which go to the card.
-const QString kMultiFileModel = QStringLiteral("KCV-5300HD");
+bool isMultiFileModel(const QString& serverName)
+{
+    const ModelRow* row = FindModelRowByServerName(serverName);
+    return row && row->code == MODEL_5100FHD;
+}
+
 const char* const kFallbackValueName = "SaveFilePathHD";
 const char* const kFallbackFolderName = "VU-VOVEREVO";
 
@@ -201,7 +207,7 @@ void UpdaterCore::InstallUpdates()
             showMessage(item.m_strModel + messageText(Message::DownloadFailed));
             continue;
         }
-        const bool multiFile = item.m_strModel == kMultiFileModel;
+        const bool multiFile = isMultiFileModel(item.m_strModel);
         if (VerifySha1(downloadPath, i)) {
             firmwareVerified = true;
             const PendingCopy copy{downloadPath, g_CmdCardRoot + item.m_strFile, item.m_strFile};

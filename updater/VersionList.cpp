@@ -1,5 +1,6 @@
 #include "updater/VersionList.h"
 
+#include "common/ModelTable.h"
 #include "platform/ProfileText.h"
 
 namespace {
@@ -8,7 +9,8 @@ constexpr DWORD kValueBufferSize = 2048;
 
 bool firmwareQualifies(const CVozirOrivavaVersionInfo& item, const QString& firmwareVersion)
 {
-    if (item.m_strModel == u"KCV-510HD" && item.m_strVersion.left(1) != firmwareVersion.left(1))
+    const ModelRow* row = FindModelRowByServerName(item.m_strModel);
+    if (row && row->code == MODEL_510HD && item.m_strVersion.left(1) != firmwareVersion.left(1))
         return false;
     return IsNewerVersion(item.m_strVersion, firmwareVersion);
 }

@@ -55,7 +55,7 @@ BOOL CDlgImageConverter::OnInitDialog()
 void CDlgImageConverter::SetupControls()
 {
     m_zoomFont = QFont(g_UiFaceName);
-    m_zoomFont.setPixelSize(g_UiFaceName == QLatin1String(kGulimFace) ? 17 : 20);
+    m_zoomFont.setPixelSize(UiFacePixelSize(20));
     m_zoomFont.setWeight(QFont::Normal);
     m_zoomFont.setStyleHint(QFont::SansSerif);
     m_zoomEdit->setFont(m_zoomFont);

@@ -143,7 +143,7 @@ void CDlgPreviewEX::LayoutButtons()
 
 void CDlgPreviewEX::SetupNameEdit()
 {
-    const int height = g_UiFaceName == QLatin1String(kGulimFace) ? 17 : 20;
+    const int height = UiFacePixelSize(20);
     m_nameFont = QFont(g_UiFaceName);
     m_nameFont.setPixelSize(height);
     m_nameFont.setWeight(QFont::Normal);

@@ -231,19 +231,13 @@ BOOL CDlgled::LoadGlyphSet()
 BOOL CDlgled::LoadMessageFile()
 {
     QString error;
-    if (m_messages.LoadMessageFile(m_setupFolder, m_glyphSet, &error, &m_defaultsCreated) ==
-        LedMessageTable::LoadEndDialog) {
+    if (m_messages.LoadMessageFile(m_setupFolder, m_glyphSet, &error) == LedMessageTable::LoadEndDialog) {
         if (!error.isEmpty())
             ShowMessage(MBT_OK, error);
         EndDialog(kResultFailed);
         return FALSE;
     }
     FillMessageList();
-    if (m_defaultsCreated) {
-        // The rows of a file just given its defaults read in the user's language, whatever the
-        // code page of the stored name.
-        m_list->SetItemText(0, 1, loadCountryString(QStringLiteral("LedSecurityName"), g_CountryCode));
-    }
     return TRUE;
 }
 
@@ -260,8 +254,8 @@ void CDlgled::FillMessageList()
 {
     m_list->DeleteAllItems();
     for (int i = 0; i < m_messages.Count(); ++i) {
-        m_list->InsertItem(i, LedRowIndexText(i, g_ModelCode, g_CountryCode));
-        m_list->SetItemText(i, 1, m_messages.records[i].Name());
+        m_list->InsertItem(i, LedRowIndexText(i, g_ModelCode));
+        m_list->SetItemText(i, 1, LedRowNameText(m_messages.records[i]));
     }
 }
 
@@ -317,7 +311,7 @@ int CDlgled::EditMessage(MessageEditMode mode)
                 (m_list->GetItemText(n - 1, 1).isEmpty() || m_messages.records[n - 1].GlyphCount() == 0))
                 return 0;
             m_dirty = FALSE;
-            m_list->InsertItem(n, LedRowIndexText(n, g_ModelCode, g_CountryCode));
+            m_list->InsertItem(n, LedRowIndexText(n, g_ModelCode));
             m_list->SetItemText(n, 1, QString());
             LedOpenRecord(m_messages);
             SetModifyMode(1);

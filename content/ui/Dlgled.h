@@ -135,8 +135,6 @@ private:
     void TabFromName();
     RECT StripRect() const;
     bool RowEditable(int row) const;
-
-    bool m_defaultsCreated = false;
 };
 
 // The LED command's editor: runs it on the card's Setup folder and returns DoModal's result.

@@ -2,6 +2,7 @@
 
 #include "common/DeviceIdentification.h"
 #include "common/FileFunctions.h"
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/CardPaths.h"
 #include "platform/ProfileFile.h"
@@ -32,8 +33,6 @@ public:
 
 const char* const kUpdaterIniName = "updater.ini";
 const char* const kRpCamFileName = "rp_cam.idb";
-// The models whose card needs the data file, by the names the version list knows them by.
-const char* const kRpCamModels[] = {"KCV-6100FHD(X1)", "KCV-5300HD", "KCV-7100FHD", "KCV-8100QHD"};
 
 void traceLine(int line)
 {
@@ -73,13 +72,11 @@ void replaceUpdaterProgram(CUpdateProcess& update, const QString& folder)
         qCDebug(lcUpdateCheck, "updater.ini could not be written");
 }
 
+// The cards of the full-HD models need the data file; the device is known by its version-list name.
 bool needsRpCam(const QString& modelName)
 {
-    for (const char* name : kRpCamModels) {
-        if (modelName == QLatin1String(name))
-            return true;
-    }
-    return false;
+    const ModelRow* row = FindModelRowByServerName(modelName);
+    return row && IsFullHdModel(row->code);
 }
 
 void fetchRpCam(CUpdateProcess& update)

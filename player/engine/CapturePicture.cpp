@@ -6,16 +6,23 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QImage>
 #include <QtGui/QImageReader>
 
 #include <sys/statvfs.h>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace {
 
-constexpr int kWaitMs = 3000;
+// A cold engine (plugins and decoders still loading on a busy machine) has no picture to give for a
+// while after playback starts: it then writes nothing. Within the wait it is asked again, each request
+// under a name of its own so that a late picture of an earlier request still counts.
+constexpr int kWaitMs = 5000;
+constexpr int kAskAgainMs = 500;
 constexpr int kStepMs = 50;
 // Room the engine's picture needs in the scratch folder: a lossless picture of the largest frame.
 constexpr unsigned long long kPictureRoom = 32ull << 20;
@@ -61,11 +68,21 @@ CaptureResult capturePicture(IMediaEngine& engine, int channel, const QString& s
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kcv-capture-XXXXXX"));
     if (!scratch.isValid() || !hasRoomForPicture(scratch.path()))
         return CaptureResult::ScratchFull;
-    const QString shot = scratch.filePath(QStringLiteral("picture.png"));
-    if (!engine.TakeSnapshot(shot, channel))
-        return CaptureResult::NotTaken;
-    for (int waited = 0; !isWholePicture(shot); waited += kStepMs) {
-        if (waited >= kWaitMs || !sleepMs)
+    QStringList asked;
+    QString shot;
+    for (int waited = 0;; waited += kStepMs) {
+        if (waited % kAskAgainMs == 0) {
+            const QString next = scratch.filePath(QStringLiteral("picture-%1.png").arg(waited / kAskAgainMs));
+            if (engine.TakeSnapshot(next, channel))
+                asked.append(next);
+        }
+        const auto whole = std::find_if(asked.cbegin(), asked.cend(), isWholePicture);
+        if (whole != asked.cend()) {
+            shot = *whole;
+            break;
+        }
+        // Without a way to wait the picture is checked once; a channel closed meanwhile gives none.
+        if (waited >= kWaitMs || !sleepMs || !engine.HasChannel(channel))
             return CaptureResult::NotTaken;
         sleepMs(kStepMs);
     }

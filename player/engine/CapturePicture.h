@@ -20,7 +20,8 @@ enum class CaptureResult {
 
 // source: the recording the channel plays; target: the picture's full path (its folder exists or the
 // result says it cannot be written). sleepMs lets the engine finish a picture it writes a moment
-// after it answers; without it the picture is checked once.
+// after it answers, and lets an engine that has no picture yet be asked again; without it the engine
+// is asked once and the picture checked once.
 CaptureResult capturePicture(IMediaEngine& engine, int channel, const QString& source, const QString& target,
                              const std::function<void(int)>& sleepMs);
 

@@ -15,9 +15,11 @@
 
 #include <vlc/vlc.h>
 
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -40,9 +42,15 @@ bool firstTimeSeen(const QByteArray& text)
     return true;
 }
 
-void logEngineMessage(void*, int level, const libvlc_log_t* context, const char* format, va_list args)
+// The decoder's words when neither sound output (PulseAudio, ALSA) can be opened. It then tries again
+// for every block of sound, and the sound library prints its failure to stderr each time.
+constexpr char kNoAudioOutput[] = "failed to create audio output";
+
+void logEngineMessage(void* data, int level, const libvlc_log_t* context, const char* format, va_list args)
 {
     const bool error = level >= LIBVLC_ERROR;
+    if (error && std::strstr(format, kNoAudioOutput))
+        CVlcControl::OnNoAudioOutput(data);
     if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
         return;
     char text[1024];
@@ -96,8 +104,45 @@ QByteArray transformType(int value)
 
 }  // namespace
 
-// Carries the engine's "video output appeared" news to the UI thread, where the picture adjustments
-// and the zoom are set again (the engine applies them only to an existing output).
+// A decoder that cannot open a sound output tries again for every block of sound, and the sound
+// library prints each failure to stderr, hundreds of lines a second. At the first failure both
+// players take the silent output, at once on the engine's thread: the window is busy starting
+// playback then and would see the news late. The players are dropped here before they are freed.
+class CVlcControl::SoundSwitch {
+public:
+    void SetPlayers(libvlc_media_player_t* front, libvlc_media_player_t* rear)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_players = {front, rear};
+    }
+    // True the first time, when the players were switched.
+    bool SwitchToSilence()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_silent)
+            return false;
+        m_silent = true;
+        for (libvlc_media_player_t* player : m_players) {
+            if (player)
+                libvlc_audio_output_set(player, "adummy");
+        }
+        return true;
+    }
+    bool IsSilent()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_silent;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::array<libvlc_media_player_t*, 2> m_players{};
+    bool m_silent = false;
+};
+
+// Carries the engine's news to the UI thread: a video output appeared, and the picture adjustments
+// and the zoom are set again (the engine applies them only to an existing output); or the players
+// went silent for want of a sound output, which the user is told once.
 class CVlcControl::VoutWatcher : public QObject {
 public:
     explicit VoutWatcher(CVlcControl* owner) : m_owner(owner) {}
@@ -108,11 +153,21 @@ public:
         return type;
     }
 
+    static QEvent::Type noSoundType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
     std::atomic<QObject*> m_notify{nullptr};
 
 protected:
     bool event(QEvent* e) override
     {
+        if (e->type() == noSoundType()) {
+            qWarning("No sound output could be opened: recordings play without sound.");
+            return true;
+        }
         if (e->type() != voutType())
             return QObject::event(e);
         if (m_owner->m_bHasFront && m_owner->m_pFrontPlayer) {
@@ -139,7 +194,10 @@ QStringList CVlcControl::DefaultOptions()
             QStringLiteral("--no-snapshot-preview"), QStringLiteral("--no-osd")};
 }
 
-CVlcControl::CVlcControl() : m_voutWatcher(std::make_unique<VoutWatcher>(this)) {}
+CVlcControl::CVlcControl()
+    : m_voutWatcher(std::make_unique<VoutWatcher>(this)), m_soundSwitch(std::make_unique<SoundSwitch>())
+{
+}
 
 CVlcControl::~CVlcControl()
 {
@@ -159,6 +217,9 @@ BOOL CVlcControl::createEngine(const QStringList& options)
     std::vector<QByteArray> bytes;
     for (const QString& o : options)
         bytes.push_back(o.toUtf8());
+    // An engine made again (a rotation) keeps the silence its predecessor found.
+    if (m_soundSwitch->IsSilent())
+        bytes.push_back(QByteArrayLiteral("--aout=adummy"));
     std::vector<const char*> argv;
     for (const QByteArray& b : bytes)
         argv.push_back(b.constData());
@@ -169,13 +230,14 @@ BOOL CVlcControl::createEngine(const QStringList& options)
         m_bReportedNoEngine = true;
         return FALSE;
     }
-    libvlc_log_set(m_pInstance, &logEngineMessage, nullptr);
+    libvlc_log_set(m_pInstance, &logEngineMessage, this);
     m_pFrontPlayer = libvlc_media_player_new(m_pInstance);
     m_pRearPlayer = libvlc_media_player_new(m_pInstance);
     if (!m_pFrontPlayer || !m_pRearPlayer) {
         destroyEngine();
         return FALSE;
     }
+    m_soundSwitch->SetPlayers(m_pFrontPlayer, m_pRearPlayer);
     m_pFrontEvents = libvlc_media_player_event_manager(m_pFrontPlayer);
     m_pRearEvents = libvlc_media_player_event_manager(m_pRearPlayer);
     libvlc_event_attach(m_pFrontEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
@@ -187,6 +249,7 @@ BOOL CVlcControl::createEngine(const QStringList& options)
 
 void CVlcControl::destroyEngine()
 {
+    m_soundSwitch->SetPlayers(nullptr, nullptr);
     detachEvents();
     for (libvlc_media_player_t** player : {&m_pFrontPlayer, &m_pRearPlayer}) {
         if (*player) {
@@ -314,6 +377,13 @@ void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
         default:
             break;
     }
+}
+
+void CVlcControl::OnNoAudioOutput(void* self)
+{
+    auto* control = static_cast<CVlcControl*>(self);
+    if (control->m_soundSwitch->SwitchToSilence())
+        QCoreApplication::postEvent(control->m_voutWatcher.get(), new QEvent(VoutWatcher::noSoundType()));
 }
 
 BOOL CVlcControl::Play()

@@ -59,8 +59,10 @@ public:
     void ShowFrame() override;
     void Release() override;
 
-    // The engine's callback; runs on the engine's threads.
+    // The engine's callbacks; they run on the engine's threads. OnNoAudioOutput: the engine could open
+    // no sound output (no sound device or server, as on build machines and in containers).
     static void OnEvent(const libvlc_event_t* event, void* self);
+    static void OnNoAudioOutput(void* self);
 
     // The rotation in force (-1 none), as RotateOn took it.
     int Rotation() const { return m_nRotation; }
@@ -68,6 +70,7 @@ public:
 
 private:
     class VoutWatcher;
+    class SoundSwitch;
 
     BOOL createEngine(const QStringList& options);
     void recreate(const QStringList& options);
@@ -109,4 +112,5 @@ private:
     QString m_rearPath;
     bool m_bReportedNoEngine = false;
     std::unique_ptr<VoutWatcher> m_voutWatcher;
+    std::unique_ptr<SoundSwitch> m_soundSwitch;  // no sound output: the players play silently
 };

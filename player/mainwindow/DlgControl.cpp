@@ -175,7 +175,9 @@ void CDlgControl::EraseBackground(QPainter& dc)
     dc.setPen(toQColor(g_ColorAccent));
     const RECT pane = ClientRectOf(192);
     const RECT total = ClientRectOf(257);
-    RECT rc{pane.left, total.top, pane.right, total.bottom};
+    // The label ends a little before the view radios that follow it on its line.
+    constexpr int kGapToRadios = 8;
+    RECT rc{pane.left, total.top, std::min(pane.right, total.left - kGapToRadios), total.bottom};
     DrawFittedText(dc, loadString(510u), rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE, kSmallestLabelFont);
 }
 

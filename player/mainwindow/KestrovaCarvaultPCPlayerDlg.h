@@ -198,6 +198,7 @@ private:
     // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.
     static QWidget* channelEditor(CMotion* grid);
     void relayout();
+    void fitButtonRows();
     // A zoomed pane's gauge from the video window the zoom functions measured last.
     void updateZoomGeometry(CPlayWindow* pane) const;
 

@@ -181,7 +181,6 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_fBrightness = m_fContrast = m_fPlayRate = m_fAppliedRate = 1.0f;
     m_bNightMode = FALSE;
     m_bSoundOn = TRUE;
-    m_VolumeSlider->m_nCountryCode = g_CountryCode;
     m_nVolume = 100;
     m_nRotateFront = m_nRotateRear = 360;
     m_bZoomMode = FALSE;

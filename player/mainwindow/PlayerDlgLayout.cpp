@@ -4,6 +4,8 @@
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/map/HtmlMap.h"
+#include "skin/ButtonRow.h"
+#include "skin/GdiDraw.h"
 #include "skin/SkinButton.h"
 
 #include <QtGui/QResizeEvent>
@@ -53,10 +55,56 @@ constexpr int kLayoutRectIds[LR_COUNT] = {184, 279, 100, 166, 178, 135};
 
 constexpr UINT T = ANCHOR_TOP, L = ANCHOR_LEFT, R = ANCHOR_RIGHT, B = ANCHOR_BOTTOM;
 
+// The two rows of transport and tool buttons, left to right, and the control they stop before.
+const std::vector<int> kButtonRows[] = {{173, 176, 172, 141, 168, 186, 132},
+                                        {169, 177, 134, 183, 140, 164, 137, 1188}};
+constexpr int kButtonRowsEnd = 270;
+constexpr int kCaptionAir = 4;
+
 }  // namespace
+
+// The template sizes the buttons for their English captions: in other languages a row widens the
+// buttons whose captions need it, into the room it has before the value panel, keeping its gaps.
+void CKestrovaCarvaultPCPlayerDlg::fitButtonRows()
+{
+    const QWidget* end = GetDlgItem(kButtonRowsEnd);
+    for (const std::vector<int>& row : kButtonRows) {
+        std::vector<CSkinButton*> buttons;
+        for (int id : row)
+            if (auto* b = dynamic_cast<CSkinButton*>(GetDlgItem(id)))
+                buttons.push_back(b);
+        if (buttons.empty() || !end)
+            continue;
+        std::vector<ButtonRowSlot> rowSlots;
+        std::vector<int> gaps;
+        int room = end->geometry().left() - buttons.front()->geometry().left();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const QRect r = buttons[i]->geometry();
+            // A button that has to widen leaves a little air between its caption and its outline.
+            const auto wanted = [&](int needed) {
+                return needed <= r.width() ? needed : needed + kCaptionAir;
+            };
+            rowSlots.push_back({r.width(), wanted(buttons[i]->CaptionWidth()),
+                                wanted(buttons[i]->CaptionWidth(kSmallestLabelFont))});
+            // The gap after each button, the last one before the value panel too.
+            const int next = i + 1 < buttons.size() ? buttons[i + 1]->geometry().left()
+                                                    : r.right() + 1 + (gaps.empty() ? 0 : gaps.front());
+            gaps.push_back(next - (r.right() + 1));
+            room -= gaps.back();
+        }
+        const std::vector<int> widths = FitButtonRow(rowSlots, room);
+        int x = buttons.front()->geometry().left();
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const QRect r = buttons[i]->geometry();
+            buttons[i]->setGeometry(x, r.top(), widths[i], r.height());
+            x += widths[i] + gaps[i];
+        }
+    }
+}
 
 void CKestrovaCarvaultPCPlayerDlg::RegisterAnchors()
 {
+    fitButtonRows();
     if (!m_pLayoutHost)
         m_pLayoutHost = std::make_shared<LayoutHost>(this);
     m_Layout.SetOwner(m_pLayoutHost.get());

@@ -153,7 +153,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnSetting()
             return;
         // The create dialog gives this window both sizes through its access.
         if (m_services.runCreateSetupDialog(root, this) != IDOK) {
-            ShowMessageId(684, MBT_OK);
+            // The dialog ends without a file when the user closes it without choosing a model (a
+            // write failure was told in the dialog already): say what creates one.
+            ShowMessage(MBT_OK, loadString(QStringLiteral("SetupNotCreated")));
             return;
         }
         ShowMessageId(683, MBT_OK);

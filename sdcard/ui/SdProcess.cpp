@@ -37,7 +37,7 @@ CSdProcess::CSdProcess(QWidget* parent) : CDrawFrame(kTemplateId, parent)
     m_pProgress->SetDlgCtrlID(int(kProgressId));
     m_pProgress->MoveWindow(DialogControlRect(7, 61, 267, 14));
     m_font = QFont(g_UiFaceName);
-    m_font.setPixelSize(g_UiFaceName == QLatin1String(kGulimFace) ? 12 : 15);
+    m_font.setPixelSize(UiFacePixelSize(15));
     m_font.setWeight(QFont::Normal);
 }
 

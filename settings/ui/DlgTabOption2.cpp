@@ -12,28 +12,6 @@
 
 namespace {
 
-// Template 115: one line of radios per row.
-const RowPageTemplate& RowPageTemplate115()
-{
-    static const RowPageTemplate layout = {
-        3,
-        121,
-        15,
-        {5, 27, 49, 70, 91, 113, 134, 155, 177, 198},
-        5,  // no second line: radios 203-206 stay hidden
-        {147, 249, 350, 451},
-        92,
-        15,
-        0,
-        547,
-        {23, 45, 66, 87, 109, 130, 151, 173, 194, 215},
-        373,
-        362,
-        199,
-    };
-    return layout;
-}
-
 UINT firstRadioOfRow(int row)
 {
     return row == 1 ? 199 : UINT(207 + 4 * (row - 2));
@@ -48,7 +26,7 @@ bool isBatteryRadio(int code, UINT id)
 }  // namespace
 
 CDlgTabOption2::CDlgTabOption2(QWidget* parent, CStructSetup* setup)
-    : CRowPageBase(parent, setup, RowPageTemplate115())
+    : CRowPageBase(parent, setup, RowPageTemplateOneLine())
 {
     SetRowTitles();
     SetRowCaptions();

@@ -11,6 +11,7 @@
 #include "settings/TimeZones.h"
 #include "settings/ui/OptionDeleteType.h"
 #include "settings/ui/OptionLine.h"
+#include "settings/ui/OptionPageParts.h"
 #include "settings/ui/OptionString.h"
 #include "skin/DateCtrl.h"
 #include "skin/DialogLayout.h"
@@ -198,7 +199,6 @@ void CDlgTabOption3::CreateRowControls()
     if (shown.dateRow != 0 && !m_pDateCtrl) {
         m_DeviceTime = InitialDeviceTime(QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()));
         m_pDateCtrl = new CDateCtrl(this);
-        m_pDateCtrl->m_nCountryCode = g_CountryCode;
         m_pDateCtrl->Create(RowRect(shown.dateRow), this, m_DeviceTime);
     }
     if (shown.pathRow != 0) {
@@ -408,11 +408,7 @@ BOOL CDlgTabOption3::PreTranslateMessage(MSG* pMsg)
         ChooseSavePath();
         return TRUE;
     }
-    const bool key = pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP ||
-                     pMsg->message == WM_SYSKEYDOWN || pMsg->message == WM_SYSKEYUP;
-    if (key && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
-        return TRUE;
-    return COptionPage::PreTranslateMessage(pMsg);
+    return IsPageSwallowedKey(pMsg) ? TRUE : COptionPage::PreTranslateMessage(pMsg);
 }
 
 void CDlgTabOption3::paintEvent(QPaintEvent*)
@@ -429,14 +425,13 @@ void CDlgTabOption3::PaintPage(QPainter& p)
     for (const OptionRow& row : shown.model.rows) {
         if (row.number == m_nFirmwareRow)
             firmwareHighlighted = row.highlight;
-        if (!row.highlight || row.number < 2 || !Line(row.number)->isVisibleTo(this))
+        // The last row has no line drawn under it, but its band reaches to where that line lies, as
+        // the bands of the rows above it do.
+        if (!row.highlight || row.number < 2)
             continue;
         const QRect above = Line(row.number - 1)->geometry();
         const QRect below = Line(row.number)->geometry();
-        FillSolidRect(p,
-                      RECT{above.left(), above.top() + 3, above.left() + above.width(),
-                           below.top() + below.height() - 2},
-                      g_ColorPressed);
+        FillSolidRect(p, SectionBandRect(above, below), g_ColorPressed);
     }
     if (m_nFirmwareRow == 0)
         return;

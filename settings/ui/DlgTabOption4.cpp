@@ -7,29 +7,8 @@
 #include "skin/DialogLayout.h"
 #include "skin/SkinRadioButton.h"
 
-const RowPageTemplate& RowPageTemplate117()
-{
-    static const RowPageTemplate layout = {
-        3,
-        121,
-        15,
-        {5, 27, 49, 70, 91, 113, 134, 155, 177, 198},
-        5,  // radios 203-206 have no place on this template; they stay hidden
-        {147, 249, 350, 451},
-        92,
-        15,
-        0,
-        547,
-        {23, 45, 66, 87, 109, 130, 151, 173, 194, 215},
-        373,
-        362,
-        199,
-    };
-    return layout;
-}
-
 CDlgTabOption4::CDlgTabOption4(QWidget* parent, CStructSetup* setup)
-    : CRowPageBase(parent, setup, RowPageTemplate117())
+    : CRowPageBase(parent, setup, RowPageTemplateOneLine())
 {
     SetRowTitles();
     SetRowCaptions();

@@ -22,6 +22,3 @@ public:
 private:
     COptionString* m_pNote = nullptr;
 };
-
-// Template 117: ten rows of one line of radios each.
-const RowPageTemplate& RowPageTemplate117();

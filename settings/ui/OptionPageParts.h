@@ -1,7 +1,7 @@
 #pragma once
-// What the settings pages that are not row pages share with them: Enter and Esc swallowed on the
-// page and its children (edits included; they would reach a default button or the dialog's
-// reject), and the band behind a highlighted section.
+// What the settings pages share: Enter and Esc swallowed on the page and its children (edits
+// included; they would reach a default button or the dialog's reject), and the band behind a
+// highlighted section.
 
 #include "platform/ui/WinMessage.h"
 

@@ -10,7 +10,7 @@
 
 QFont OptionRowFont()
 {
-    return CreateSkinFont(g_UiFaceName == QLatin1String(kGulimFace) ? 12 : 15, 400, g_UiFaceName);
+    return CreateSkinFont(UiFacePixelSize(15), 400, g_UiFaceName);
 }
 
 COptionString::COptionString(QWidget* parent, int id) : CWnd(parent)

@@ -4,6 +4,7 @@
 #include "platform/StringTable.h"
 #include "settings/SetupFile.h"
 #include "settings/ui/OptionLine.h"
+#include "settings/ui/OptionPageParts.h"
 #include "settings/ui/OptionString.h"
 #include "skin/DialogLayout.h"
 #include "skin/DlgMessage.h"
@@ -29,6 +30,27 @@ const RowPageTemplate& RowPageTemplate114()
         0,
         547,
         {40, 62, 83, 104, 126, 147, 168, 190, 211, 254},
+        373,
+        362,
+        199,
+    };
+    return layout;
+}
+
+const RowPageTemplate& RowPageTemplateOneLine()
+{
+    static const RowPageTemplate layout = {
+        3,
+        121,
+        15,
+        {5, 27, 49, 70, 91, 113, 134, 155, 177, 198},
+        5,  // no second line: radios 203-206 have no place and stay hidden
+        {147, 249, 350, 451},
+        92,
+        15,
+        0,
+        547,
+        {23, 45, 66, 87, 109, 130, 151, 173, 194, 215},
         373,
         362,
         199,
@@ -176,11 +198,7 @@ LRESULT CRowPageBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL CRowPageBase::PreTranslateMessage(MSG* pMsg)
 {
-    const bool key = pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP ||
-                     pMsg->message == WM_SYSKEYDOWN || pMsg->message == WM_SYSKEYUP;
-    if (key && (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE))
-        return TRUE;
-    return COptionPage::PreTranslateMessage(pMsg);
+    return IsPageSwallowedKey(pMsg) ? TRUE : COptionPage::PreTranslateMessage(pMsg);
 }
 
 void CRowPageBase::paintEvent(QPaintEvent*)
@@ -192,9 +210,6 @@ void CRowPageBase::paintEvent(QPaintEvent*)
             continue;
         const QRect above = Line(k - 1)->geometry();
         const QRect below = Line(k)->geometry();
-        FillSolidRect(p,
-                      RECT{above.left(), above.top() + 3, above.left() + above.width(),
-                           below.top() + below.height() - 2},
-                      g_ColorPressed);
+        FillSolidRect(p, SectionBandRect(above, below), g_ColorPressed);
     }
 }

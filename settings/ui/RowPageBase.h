@@ -29,6 +29,8 @@ struct RowPageTemplate {
 
 // Template 114, which the driving page uses.
 const RowPageTemplate& RowPageTemplate114();
+// Templates 115 and 117, alike, which the parking and advanced pages use: one line of radios per row.
+const RowPageTemplate& RowPageTemplateOneLine();
 
 class CRowPageBase : public COptionPage {
 public:

@@ -1,6 +1,7 @@
 #include "common/FileFunctions.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "support/FakeVolumes.h"
 #include "support/TempDir.h"
 
@@ -318,19 +319,23 @@ TEST(FileFunctions, PerformanceWarning)
     struct Case {
         int processors;
         double memory;
-        int country;
+        UiLanguage language;
         const char* expected;
     };
     const char* english = "Warning! Your Computer isn't good enough to play FULL-HD";
     const Case cases[] = {
-        {2, 1.5, 1, ""},
-        {8, 16.0, 82, ""},
-        {1, 64.0, 1, english},
-        {4, 1.49, 1, english},
-        {1, 1.0, 82, "컴퓨터 성능이 Full HD영상을 돌리는데 문제가 있을수 있습니다"},
+        {2, 1.5, UiLanguage::English, ""},
+        {8, 16.0, UiLanguage::Korean, ""},
+        {1, 64.0, UiLanguage::English, english},
+        {4, 1.49, UiLanguage::English, english},
+        {1, 1.0, UiLanguage::Korean, "컴퓨터 성능이 Full HD영상을 돌리는데 문제가 있을수 있습니다"},
+        {1, 1.0, UiLanguage::Japanese,
+         "警告：このコンピューターではFull HD映像の再生に問題が生じることがあります"},
     };
+    // The UI language chooses, whatever the country.
+    g_CountryCode = 1;
     for (const Case& c : cases) {
-        g_CountryCode = c.country;
+        setUiLanguage(c.language);
         QString text;
         GetPerformanceWarning(text, MachineFacts{c.processors, c.memory});
         EXPECT_EQ(text, QString::fromUtf8(c.expected)) << c.processors << " " << c.memory;

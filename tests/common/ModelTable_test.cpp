@@ -87,6 +87,23 @@ TEST(ModelTable, BothRowsOfTheQhdCodeAgree)
     EXPECT_EQ(plain->recordSize, qhd->recordSize);
 }
 
+// The version list's names lead back to their rows, the 5100FHD under its older name; the VGA family
+// has no name there, and names differing in case or spaces are other names.
+TEST(ModelTable, ServerNamesFindTheirRows)
+{
+    for (const ModelRow& row : kModels) {
+        if (*row.serverName) {
+            EXPECT_EQ(FindModelRowByServerName(QString::fromLatin1(row.serverName)), &row) << row.serverName;
+        }
+    }
+    const ModelRow* older = FindModelRowByServerName(QStringLiteral("KCV-5300HD"));
+    ASSERT_NE(older, nullptr);
+    EXPECT_EQ(older->code, MODEL_5100FHD);
+    EXPECT_EQ(FindModelRowByServerName(QStringLiteral("KCV-5100FHD")), nullptr);
+    for (const char* name : {"", "kcv-510hd", "KCV-510HD ", "KCV-VGA"})
+        EXPECT_EQ(FindModelRowByServerName(QString::fromLatin1(name)), nullptr) << name;
+}
+
 // The predicates are usable where a constant is needed.
 static_assert(IsVgaModel(MODEL_18G) && !IsVgaModel(MODEL_NONE));
 static_assert(ModelGraphRows(MODEL_210L) == 5);

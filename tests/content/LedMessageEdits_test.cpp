@@ -1,6 +1,7 @@
 #include "content/LedMessageEdits.h"
 #include "content/LedGlyphSet.h"
 #include "platform/AnsiCodec.h"
+#include "platform/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,13 @@ QStringList names(const LedMessageTable& table)
 
 TEST(LedMessageEdits, RowTextsAndEditableRows)
 {
-    EXPECT_EQ(LedRowIndexText(0, 304, 1), "Default");
-    EXPECT_EQ(LedRowIndexText(1, 304, 82), QString::fromUtf8("기본"));
-    EXPECT_EQ(LedRowIndexText(2, 304, 1), "1");
-    EXPECT_EQ(LedRowIndexText(0, 305, 82), "1");
-    EXPECT_EQ(LedRowIndexText(19, 305, 1), "20");
+    setUiLanguage(UiLanguage::English);
+    EXPECT_EQ(LedRowIndexText(0, 304), "Default");
+    setUiLanguage(UiLanguage::Korean);
+    EXPECT_EQ(LedRowIndexText(1, 304), QString::fromUtf8("기본"));
+    EXPECT_EQ(LedRowIndexText(2, 304), "1");
+    EXPECT_EQ(LedRowIndexText(0, 305), "1");
+    EXPECT_EQ(LedRowIndexText(19, 305), "20");
     EXPECT_FALSE(LedRowEditable(-1, 305));
     EXPECT_FALSE(LedRowEditable(1, 304));
     EXPECT_TRUE(LedRowEditable(2, 304));
@@ -48,8 +51,8 @@ TEST(LedMessageEdits, NamesFitNineteenDeviceBytes)
     const QString tenSyllables = QString::fromUtf8("가나다라마바사아자차");
     EXPECT_EQ(LedFitName(tenSyllables, 82), tenSyllables.left(9));
     EXPECT_EQ(toAnsi(LedFitName(tenSyllables, 82), 82).size(), 18);
-    // Outside Korea the syllables have no single-byte form: each is one '?' byte.
-    EXPECT_EQ(LedFitName(tenSyllables, 1), tenSyllables);
+    // Outside Korea the syllables keep their Korean bytes, two each, rather than becoming '?'.
+    EXPECT_EQ(LedFitName(tenSyllables, 1), tenSyllables.left(9));
     EXPECT_EQ(LedFitName(QString(25, 'x'), 1), QString(19, 'x'));
     EXPECT_EQ(LedFitName("short", 82), "short");
 }

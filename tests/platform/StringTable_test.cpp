@@ -66,17 +66,22 @@ TEST(StringTable, LookupFollowsTheUiLanguageThenEnglishThenAnyLanguage)
         EXPECT_EQ(loadString(QString::number(c.id), c.language), c.expected) << c.id;
     }
     // A text without a Japanese entry falls back to English.
-    EXPECT_EQ(loadString(QStringLiteral("VolumeLabel"), UiLanguage::Japanese), "Volume");
+    EXPECT_EQ(loadUpdaterString(QStringLiteral("UpdateRestartOnly"), UiLanguage::Japanese),
+              "Restart the PC player.");
 }
 
-TEST(StringTable, CountryTextsFollowTheCountryCodeNotTheUiLanguage)
+// The player shows each of its texts in the UI language: none of them leaves a language to the
+// English fallback, so that no screen mixes two languages.
+TEST(StringTable, EveryPlayerTextHasAllThreeLanguages)
 {
+    for (const StringRow& row : parseStringTable(resourceBytes(kStringTablePath))) {
+        EXPECT_FALSE(row.ko.isEmpty()) << row.key.toStdString();
+        EXPECT_FALSE(row.ja.isEmpty()) << row.key.toStdString();
+    }
     setUiLanguage(UiLanguage::Japanese);
-    EXPECT_EQ(loadCountryString(QStringLiteral("VolumeLabel"), 82), QString::fromUtf8("볼륨"));
-    EXPECT_EQ(loadCountryString(QStringLiteral("VolumeLabel"), 1), "Volume");
-    EXPECT_EQ(loadCountryString(QStringLiteral("VolumeLabel"), 81), "Volume");
+    EXPECT_EQ(loadString(QStringLiteral("VolumeLabel")), QString::fromUtf8("音量"));
     setUiLanguage(UiLanguage::Korean);
-    EXPECT_EQ(loadCountryString(QStringLiteral("LedDefaultIndex"), 1), "Default");
+    EXPECT_EQ(loadString(QStringLiteral("LedDefaultIndex")), QString::fromUtf8("기본"));
 }
 
 TEST(StringTable, TextsKeepTheirBlanksAndEscapes)

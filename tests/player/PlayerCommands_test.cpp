@@ -2,6 +2,7 @@
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "player/dialogs/DlgAdjustment.h"
 #include "player/dialogs/DlgRotate1CH.h"
 #include "player/mainwindow/MainWindowState.h"
@@ -663,7 +664,7 @@ TEST(ToolCommands, SettingBranchesBySizesAndModel)
          "",
          {IDYES, IDOK},
          IDCANCEL,
-         {"682", "684"},
+         {"682", ""},
          {"create(/src/)"}},
         {"created",
          0,
@@ -709,6 +710,10 @@ TEST(ToolCommands, SettingBranchesBySizesAndModel)
         w.createSizes = 200;
         w.dlg->OnSetting();
         EXPECT_EQ(boxCaptions(ui), c.boxes);
+        // Closed without a model, the create dialog made no file: the box says what would have.
+        if (c.createResult == IDCANCEL) {
+            EXPECT_EQ(ui.prompts().last().text, loadString(QStringLiteral("SetupNotCreated")));
+        }
         EXPECT_EQ(w.log, c.log);
     }
 }

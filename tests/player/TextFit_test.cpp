@@ -68,6 +68,28 @@ QString scaleName()
     return QString("x%1").arg(scale());
 }
 
+// The smallest text that stays readable, in pixels at a scale of 1: a caption fitted into its box
+// never goes below it.
+constexpr int kReadablePx = 11;
+
+// Why a drawn text is too small to read, or empty when it is not: fitted into its box in a font
+// below the readable size.
+QString tooSmallOf(const DrawnText& t, bool scopeText)
+{
+    if (t.text.trimmed().isEmpty() || t.fittedFromPx == 0)
+        return {};
+    // The value panel's figures (five rows in 51 pixels) have a smallest size of their own.
+    if (scopeText)
+        return {};
+    const qreal px = t.font.pixelSize() > 0 ? t.font.pixelSize() : QFontInfo(t.font).pixelSize();
+    if (px >= kReadablePx)
+        return {};
+    return QString("fitted from %1px down to %2px, below the readable %3px")
+        .arg(t.fittedFromPx)
+        .arg(px)
+        .arg(kReadablePx);
+}
+
 // Why a drawn text does not fit, or empty when it does. Laid out in its box by its flags, the text's
 // advance must stay inside the box and the picture it is drawn on, and so must its ink from the top
 // of the highest glyph to the bottom of the lowest: a line box may be taller than the control as
@@ -139,6 +161,9 @@ struct TextFitCheck {
             const bool scrolledView = view && view->viewport() == w;
             const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) {
                 ++measured;
+                if (const QString why = tooSmallOf(t, dynamic_cast<const CSkinScope*>(w) != nullptr);
+                    !why.isEmpty())
+                    overflows << where + " \"" + t.text + "\": " + why;
                 if (t.elided)
                     elided << where + " \"" + t.text + "\"";
                 else if (const QString why = overflowOf(t, scrolledView); !why.isEmpty())
@@ -186,18 +211,36 @@ QString prefix(const Language& l)
     return QString("%1-%2-").arg(l.name, scaleName());
 }
 
-// The widest values the value panel shows: a record time, signed axes and the vector norm.
+// The widest values the value panel shows, with its row names in the UI language: a record time,
+// signed axes and the vector norm.
 void showWidestValues(CSkinScope& scope)
 {
     QString texts[15];
     for (int c = 0; c < 3; ++c) {
         texts[c * 5 + 0] = "2024-12-28 23:58:59";
-        texts[c * 5 + 1] = "X-axis: -1024";
-        texts[c * 5 + 2] = "Y-axis: -1024";
-        texts[c * 5 + 3] = "Z-axis: -1024";
-        texts[c * 5 + 4] = "Vector Norm: 1773";
+        texts[c * 5 + 1] = loadString(QStringLiteral("ValueAxisX")) + "-1024";
+        texts[c * 5 + 2] = loadString(QStringLiteral("ValueAxisY")) + "-1024";
+        texts[c * 5 + 3] = loadString(QStringLiteral("ValueAxisZ")) + "-1024";
+        texts[c * 5 + 4] = loadString(QStringLiteral("ValueVectorNorm")) + "1773";
     }
     scope.SetTexts(texts);
+}
+
+// "Playback of:" ends a few pixels before the view radios that follow it on its line.
+void expectLabelClearsTheRadios(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& what)
+{
+    const QString label = loadString(510u);
+    qreal end = -1;
+    const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) {
+        if (t.text == label)
+            end = t.box.left() + QFontMetricsF(t.font).horizontalAdvance(t.text);
+    });
+    dlg.GetClientWidget()->grab();
+    SetDrawnTextObserver(before);
+    const QWidget* radio = dlg.GetDlgItem(257);
+    ASSERT_GT(end, 0) << what.toStdString();
+    ASSERT_EQ(radio->parentWidget(), dlg.GetClientWidget());
+    EXPECT_LE(end + 4, radio->geometry().left()) << what.toStdString();
 }
 
 void PrintTo(const Language& l, std::ostream* os)
@@ -228,6 +271,8 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
             windowControl<CSkinScope>(*w.dlg, 270)->m_nGraphRows = ModelGraphRows(model);
             showWidestValues(*windowControl<CSkinScope>(*w.dlg, 270));
             check.check(*w.dlg, prefix(l) + QString("main-%1-view%2").arg(model).arg(view));
+            if (two)
+                expectLabelClearsTheRadios(*w.dlg, l.name + QString(" view %1").arg(view));
         }
         // The play speed menus.
         for (CDropListWnd* menu :
@@ -337,6 +382,8 @@ TEST_P(TextFit, EveryOtherDialog)
         shown(dialog, "picture");
     }
     {
+        // A file without messages: the editor gives it its two default rows and opens a new one.
+        card.write("Setup/led.ksv", QByteArray("\0\x41\0", 3));
         CDlgled dialog;
         dialog.m_setupFolder = card.path() + "/Setup/";
         dialog.m_glyphFolder = QStringLiteral(KCV_BIN_DIR "/plugins/led/");

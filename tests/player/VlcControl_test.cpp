@@ -9,9 +9,15 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace kcvtest;
 
@@ -263,4 +269,77 @@ TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)
         << "events still arrive after re-creation";
     vlc.RotateOff();
     EXPECT_EQ(vlc.Rotation(), -1);
+}
+
+namespace {
+
+// Everything written to stderr (fd 2) while it lives goes to a file instead: the sound library writes
+// there directly, past the program's message handler.
+class StderrCapture {
+public:
+    StderrCapture()
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        const int fd = ::open(m_file.file("stderr.txt").toLocal8Bit().constData(), O_WRONLY | O_CREAT, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture()
+    {
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+    }
+    QByteArray text() const
+    {
+        std::fflush(stderr);
+        QFile file(m_file.file("stderr.txt"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private:
+    TempDir m_file;
+    int m_saved = -1;
+};
+
+}  // namespace
+
+// A sound output that cannot be opened (as on machines without sound): the engine tried again for
+// every block of sound, and the sound library printed each failure. It now plays on without sound,
+// says so once, and an engine made again for a rotation stays silent.
+TEST(VlcControlSound, WithoutASoundOutputItPlaysSilentlyAndSaysSoOnce)
+{
+    ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+    StderrCapture err;
+    CVlcControl vlc;
+    // Only an ALSA device that does not exist, with no other output to fall back on.
+    ASSERT_TRUE(vlc.Create(CVlcControl::DefaultOptions() + QStringList{"--vout=dummy", "--aout=alsa,none",
+                                                                       "--alsa-audio-device=kcv-no-device"}));
+    ASSERT_TRUE(vlc.Open(mediaFixtures().frontMp4, mediaFixtures().rearAvi));
+    ASSERT_TRUE(vlc.Play());
+    const QByteArray said = "No sound output could be opened";
+    ASSERT_TRUE(waitUntil([&] { return err.text().contains(said); })) << err.text().toStdString();
+    const auto playOn = [&](qint64 ms) {
+        qint64 start = -1, now = -1;
+        return waitUntil([&] {
+            vlc.GetTime(now);
+            if (start < 0)
+                start = now;
+            return start >= 0 && now >= start + ms;
+        });
+    };
+    // Tries already under way when the players were switched end first.
+    ASSERT_TRUE(playOn(500));
+    const qsizetype settled = err.text().size();
+    ASSERT_TRUE(playOn(1500)) << "the recording should play on without sound";
+    const QByteArray failure = "kcv-no-device";
+    EXPECT_FALSE(err.text().mid(settled).contains(failure)) << err.text().mid(settled).toStdString();
+
+    vlc.RotateOn(90);
+    ASSERT_TRUE(playOn(1000));
+    const QByteArray all = err.text();
+    EXPECT_FALSE(all.mid(settled).contains(failure)) << all.mid(settled).toStdString();
+    EXPECT_EQ(all.count(said), 1) << all.toStdString();
+    vlc.Release();
 }

@@ -7,6 +7,7 @@
 #include "FatReader.h"
 #include "common/ProgramState.h"
 #include "platform/RawVolume.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -116,5 +117,70 @@ TEST(Preallocate, CardFormatWritesEachFatOnce)
         EXPECT_GE(written, needed);
         // The reserved area and the root's cleared cluster come on top.
         EXPECT_LE(written, needed + v.reserved * v.sectorBytes + 2 * v.clusterBytes());
+    }
+}
+
+// A pre-allocation that fails after making its chains in the FAT the format keeps in memory takes them
+// out again (and gives the root files' clusters back to the root): the card gets the FATs of the format
+// alone. The files' folder is the first write past the end the test allows.
+TEST(Preallocate, FailureLeavesTheKeptFatAsFormatted)
+{
+    struct Case {
+        const char* what;
+        int perCluster;
+        BOOL rootFourClusters;
+        std::uint64_t firstClusterRefused;  // the folder's first cluster past the root's
+        bool rootFiles;
+    };
+    const DWORD size = 64 * MiB;
+    for (const Case& c :
+         {Case{"files in VIDEO", 128, FALSE, 3, false}, Case{"root files", 8, TRUE, 6, true}}) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir dir;
+        const auto formatKeepingFats = [&](const QString& name, RawVolume& volume, CFat32Format& format) {
+            const QString path = makeSparse(dir, name, 16 * GiB);
+            int perCluster = c.perCluster;
+            return volume.open(VolumeRef::image(path)) == RawVolume::Opened &&
+                           format.FormatVolumeKeepingFats(volume, &perCluster, c.rootFourClusters) == 0
+                       ? path
+                       : QString();
+        };
+        // The format alone, for its FATs and layout.
+        QString formatted;
+        {
+            RawVolume volume;
+            CFat32Format format;
+            formatted = formatKeepingFats(QStringLiteral("formatted.img"), volume, format);
+            ASSERT_FALSE(formatted.isEmpty());
+            ASSERT_EQ(format.WriteKeptFats(volume), 0);
+            ASSERT_TRUE(volume.close());
+        }
+        fatreader::Volume layout;
+        ASSERT_TRUE(fatreader::readVolume(formatted, &layout));
+
+        RawVolume volume;
+        CFat32Format format;
+        const QString failed = formatKeepingFats(QStringLiteral("failed.img"), volume, format);
+        ASSERT_FALSE(failed.isEmpty());
+        {
+            const FileSizeLimit limit(layout.clusterOffset(c.firstClusterRefused));
+            g_Fat32Error = 0;
+            if (c.rootFiles) {
+                EXPECT_FALSE(format.PreallocateRootFiles(volume, &size));
+            } else {
+                EXPECT_FALSE(format.PreallocateVideoFiles(volume, &size, TRUE));
+                EXPECT_EQ(g_Fat32Error, 6);
+            }
+        }
+        ASSERT_EQ(format.WriteKeptFats(volume), 0);
+        ASSERT_TRUE(volume.close());
+
+        fatreader::Volume v;
+        ASSERT_TRUE(fatreader::readVolume(failed, &v));
+        EXPECT_TRUE(v.fatsEqual);
+        EXPECT_EQ(v.fsInfoFree, layout.fsInfoFree);
+        const qint64 fatBytes = qint64(v.fats * v.fatSectors * v.sectorBytes);
+        const qint64 fatStart = qint64(v.reserved * v.sectorBytes);
+        EXPECT_TRUE(readAt(failed, fatStart, fatBytes) == readAt(formatted, fatStart, fatBytes));
     }
 }

@@ -1,6 +1,7 @@
 #include "skin/DateCtrl.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "skin/SkinCodes.h"
 #include "support/MessageRecorder.h"
 
@@ -10,18 +11,21 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QCalendarWidget>
 
-TEST(DateCtrl, DisplayFormatsByCountry)
+TEST(DateCtrl, DisplayFormatsByUiLanguage)
 {
     const QDateTime time(QDate(2015, 3, 7), QTime(8, 5, 9));
     struct Case {
-        int country;
+        UiLanguage language;
         QString text;
     };
-    for (const Case& c :
-         {Case{1, "2015-03-07 08-05-09"}, Case{82, QString::fromUtf8("2015년-03월-07일  08시-05분")}}) {
+    // The country does not choose: a Korean or Japanese UI on a +1 system reads in its language.
+    g_CountryCode = 1;
+    for (const Case& c : {Case{UiLanguage::English, "2015-03-07 08-05-09"},
+                          Case{UiLanguage::Korean, QString::fromUtf8("2015년-03월-07일  08시-05분")},
+                          Case{UiLanguage::Japanese, QString::fromUtf8("2015年-03月-07日  08時-05分")}}) {
+        setUiLanguage(c.language);
         kcvtest::MessageRecorder parent;
         auto* picker = new CDateCtrl;
-        picker->m_nCountryCode = c.country;
         picker->Create(RECT{10, 10, 250, 35}, &parent, time);
         EXPECT_EQ(picker->text(), c.text);
         EXPECT_EQ(picker->GetDlgCtrlID(), 100);
@@ -38,7 +42,6 @@ TEST(DateCtrl, OnePostPerFinishedEditNoneForAClosedCalendar)
     kcvtest::MessageRecorder parent;
     parent.resize(300, 60);
     auto* picker = new CDateCtrl;
-    picker->m_nCountryCode = 1;
     picker->Create(RECT{10, 10, 250, 35}, &parent, QDateTime(QDate(2015, 3, 7), QTime(8, 5, 9)));
     parent.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent));

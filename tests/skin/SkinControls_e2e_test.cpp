@@ -54,7 +54,6 @@ public:
         list->SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
         slider = new CSkinSlider(GetClientWidget(), 1044);
         slider->setGeometry(10, 185, 120, 40);
-        slider->m_nCountryCode = g_CountryCode;
         slider->SetPos(35);
     }
     CSkinListCtrl* list;

@@ -52,3 +52,18 @@ TEST(SkinPalette, FaceNameFollowsCountry)
     EXPECT_EQ(UiFaceNameFor(1), "Times New Roman");
     EXPECT_EQ(UiFaceNameFor(81), "Times New Roman");
 }
+
+TEST(SkinPalette, GulimFontsAreThreePixelsSmaller)
+{
+    const QString before = g_UiFaceName;
+    const struct {
+        const char* face;
+        int rows, dialogs;  // the option rows' 15 and the picture dialogs' 20
+    } cases[] = {{"Verdana", 15, 20}, {"Times New Roman", 15, 20}, {"Gulim", 12, 17}};
+    for (const auto& c : cases) {
+        g_UiFaceName = QLatin1String(c.face);
+        EXPECT_EQ(UiFacePixelSize(15), c.rows) << c.face;
+        EXPECT_EQ(UiFacePixelSize(20), c.dialogs) << c.face;
+    }
+    g_UiFaceName = before;
+}

@@ -84,3 +84,31 @@ TEST(SkinScope, FrameDividersAndShownTexts)
         }
     }
 }
+
+// Samples without a time (text samples, MP4 boxes) leave the time row empty: the value rows then
+// fill the panel from its top rather than sit under an empty band.
+TEST(SkinScope, ValueRowsTakeTheTimeRowsPlaceWhenNoTimeIsShown)
+{
+    CSkinScope scope;
+    scope.resize(300, 62);
+    scope.m_nGraphRows = ModelGraphRows(304);
+    QString texts[15];
+    for (int k = 0; k < 3; ++k) {
+        texts[k * 5 + 1] = "X 8888";
+        texts[k * 5 + 2] = "Y 8888";
+        texts[k * 5 + 3] = "Z 8888";
+    }
+    scope.SetTexts(texts);
+    QImage img = scope.Render();
+    const QRect topQuarter(1, 1, 98, 14);
+    const QRect bottomQuarter(1, 47, 98, 14);
+    EXPECT_GT(countIn(img, topQuarter, g_ColorGraph1), 0);
+    EXPECT_GT(countIn(img, bottomQuarter, g_ColorGraph3), 0);
+    // With a time shown, the time takes the top row and X the second.
+    for (int k = 0; k < 3; ++k)
+        texts[k * 5] = "2024-03-02 14:05:01";
+    scope.SetTexts(texts);
+    img = scope.Render();
+    EXPECT_GT(countIn(img, topQuarter, g_ColorText), 0);
+    EXPECT_EQ(countIn(img, topQuarter, g_ColorGraph1), 0);
+}

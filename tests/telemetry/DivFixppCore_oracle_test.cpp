@@ -3,7 +3,9 @@
 #include "RepairHarness.h"
 #include "support/AviBuilder.h"
 #include "support/AviCheck.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
+#include "telemetry/TelemetryModel.h"
 
 #include <gtest/gtest.h>
 
@@ -79,13 +81,14 @@ std::string decodeErrors(const QString& path)
     return errors;
 }
 
-QString makeFixture(const QString& dir, const QString& name, const QStringList& videoArgs)
+QString makeFixture(const QString& dir, const QString& name, const QStringList& videoArgs,
+                    const QStringList& audioArgs = {"-c:a", "pcm_s16le", "-ac", "1"})
 {
     const QString path = dir + "/" + name;
     QStringList args = {"-nostdin", "-v",    "error", "-y",
                         "-f",       "lavfi", "-i",    "testsrc=size=160x120:rate=25:duration=4",
                         "-f",       "lavfi", "-i",    "sine=frequency=440:sample_rate=8000:duration=4"};
-    args << videoArgs << QStringList{"-c:a", "pcm_s16le", "-ac", "1", path};
+    args << videoArgs << audioArgs << path;
     const Tool t = runTool("ffmpeg", args);
     EXPECT_EQ(t.exitCode, 0) << t.err.constData();
     return path;
@@ -261,6 +264,178 @@ TEST(AviRepairOracleH264, KeyFlagsMatchTheWritersIndex)
     ASSERT_EQ(theirs.index.size(), r.report.index.size());
     EXPECT_EQ(keys(r.report.flags("00dc")), keys(theirs.flags("00dc")));
     EXPECT_GT(keys(theirs.flags("00dc")).size(), 5u);
+}
+
+namespace {
+
+// The recording as one writer or another lays out its index: as ffmpeg writes it; every entry also
+// flagged 0x02 with offsets from the file start; an OpenDML standard index closing movi and JUNK
+// padding the RIFF chunk behind idx1.
+QByteArray indexStyle(const QByteArray& written, int style)
+{
+    QByteArray file = written;
+    const qint64 idx1 = file.lastIndexOf("idx1");
+    const qint64 entries = readLe32(file, idx1 + 4) / 16;
+    const qint64 movi = kcvtest::listMoviElements(file).first().pos - 4;
+    if (style == 1) {
+        for (qint64 e = 0; e < entries; ++e) {
+            const qint64 at = idx1 + 8 + 16 * e;
+            writeLe32(file, at + 4, readLe32(file, at + 4) | 0x02);
+            writeLe32(file, at + 8, readLe32(file, at + 8) + quint32(movi));
+        }
+    } else if (style == 2) {
+        const QByteArray ix =
+            AviBuilder::chunkBytes("ix00", QByteArray(24, '\0') + QByteArray(8 * 20, '\x01'));
+        file.insert(idx1, ix);
+        writeLe32(file, movi - 4, readLe32(file, movi - 4) + quint32(ix.size()));
+        file += AviBuilder::chunkBytes("JUNK", QByteArray(300, '\0'));
+        writeLe32(file, 4, quint32(file.size() - 8));
+    }
+    return file;
+}
+
+struct IndexDamage {
+    const char* name;
+    // The first byte damaged; frames wholly before it must all be kept.
+    qint64 (*apply)(QByteArray& file);
+};
+
+qint64 lastIndex(const QByteArray& file)
+{
+    return file.lastIndexOf("idx1");
+}
+
+const IndexDamage kIndexDamages[] = {
+    {"intact", [](QByteArray& f) { return qint64(f.size()); }},
+    {"idx1 tag garbled",
+     [](QByteArray& f) {
+         const qint64 at = lastIndex(f);
+         f.replace(at, 4, "xdx1");
+         return at;
+     }},
+    {"idx1 header zeroed",
+     [](QByteArray& f) {
+         const qint64 at = lastIndex(f);
+         f.replace(at, 8, QByteArray(8, '\0'));
+         return at;
+     }},
+    {"index removed",
+     [](QByteArray& f) {
+         const qint64 at = lastIndex(f);
+         const qint64 size = 8 + readLe32(f, at + 4);
+         f.remove(at, size);
+         writeLe32(f, 4, quint32(readLe32(f, 4) - size));
+         return at;
+     }},
+    {"zeroed behind the last key frame",
+     [](QByteArray& f) {
+         // From the element behind the last video chunk the writer flagged as a key frame.
+         qsizetype video = 0, lastKey = 0;
+         for (const kcvtest::AviIndexEntry& e : kcvtest::checkAvi(f).index)
+             if (e.idBytes() == "00dc" && (e.flags & 0x10))
+                 lastKey = ++video;
+             else if (e.idBytes() == "00dc")
+                 ++video;
+         const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(f);
+         qint64 at = lastIndex(f);
+         for (qsizetype i = 0, seen = 0; i + 1 < elements.size(); ++i)
+             if (elements[i].id == "00dc" && ++seen == lastKey) {
+                 at = elements[i + 1].pos;
+                 break;
+             }
+         const qint64 n = std::min<qint64>(4096, f.size() - at);
+         f.replace(at, n, QByteArray(n, '\0'));
+         return at;
+     }},
+};
+
+}  // namespace
+
+TEST(AviRepairOracleTelemetry, TrailerSurvivesEveryIndexDamage)
+{
+    // A camera's recording: its sensor and GPS blocks behind the RIFF chunk, whose size points at
+    // them. Some records read as stream chunks ("00db"), which a search through them would take.
+    QByteArray sensors = kcvtest::records(kcvtest::sensorSeries(40), kcvtest::sensorRecord);
+    sensors += "00db" + AviBuilder::le32(8) + QByteArray(12, '\x07');
+    QByteArray gps = kcvtest::records(kcvtest::gpsSeries(7), kcvtest::gpsRecord);
+    gps.replace(20, 8, "01wb" + AviBuilder::le32(4));
+    const QByteArray trailer = kcvtest::sensGpsBlocks(sensors, gps);
+
+    struct Maker {
+        const char* name;
+        QStringList video;
+        QStringList audio;
+    };
+    const Maker makers[] = {
+        {"mjpeg, pcm", {"-c:v", "mjpeg", "-q:v", "5"}, {"-c:a", "pcm_s16le", "-ac", "1"}},
+        {"h264 with B-frames, mp3",
+         {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "2", "-g", "12"},
+         {"-c:a", "libmp3lame", "-b:a", "32k"}},
+        {"mpeg4, no audio", {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "0", "-g", "12"}, {"-an"}},
+    };
+    kcvtest::TempDir dir;
+    const QString base = QStringLiteral("20150101_120000");
+    int caseNumber = 0;
+    for (const Maker& maker : makers) {
+        const QByteArray written = kcvtest::readAll(
+            makeFixture(dir.path(), QString("maker%1.avi").arg(&maker - makers), maker.video, maker.audio));
+        ASSERT_FALSE(written.isEmpty());
+        for (int style = 0; style < 3; ++style) {
+            const QByteArray styled = indexStyle(written, style);
+            const QString originalPath =
+                dir.write(QString("orig%1/rec_%2.avi").arg(caseNumber).arg(base), styled + trailer);
+            CTelemetryModel original;
+            ASSERT_EQ(original.LoadTelemetry(originalPath, 201, 0, base), TRUE);
+            ASSERT_EQ(original.m_gpsCount, 7);
+            for (const IndexDamage& damage : kIndexDamages) {
+                QByteArray damagedOnce = styled;
+                const qint64 damageAt = damage.apply(damagedOnce);
+                // The frames a player decodes from what lies before the damage.
+                QByteArray before = styled.left(damageAt);
+                writeLe32(before, 4, 0);
+                const int framesBefore = decodedFrames(dir.write("before.avi", before));
+                ASSERT_GT(framesBefore, 80);
+                for (const bool riffZeroed : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << maker.name << ", index style " << style << ", "
+                                                    << damage.name << (riffZeroed ? ", RIFF size 0" : ""));
+                    ++caseNumber;
+                    QByteArray damaged = damagedOnce;
+                    if (riffZeroed)
+                        writeLe32(damaged, 4, 0);
+
+                    const QString name = QString("rec_%1_%2").arg(caseNumber).arg(base);
+                    const QString plainDst = dir.file(name + "_plain_fix.avi");
+                    const RepairOutcome plain = runRepair(dir.write(name + "_plain.avi", damaged), plainDst);
+                    const QString src = dir.write(name + ".avi", damaged + trailer);
+                    const QString dst = dir.file(name + "_fix.avi");
+                    const RepairOutcome r = runRepair(src, dst);
+                    ASSERT_TRUE(r.result);
+                    ASSERT_TRUE(plain.result);
+
+                    // The telemetry follows the new RIFF chunk byte for byte, and nothing else does.
+                    const qint64 riffEnd = qint64(readLe32(r.output, 4)) + 8;
+                    EXPECT_EQ(kcvtest::checkAvi(r.output, trailer.size()).errors, QStringList());
+                    EXPECT_TRUE(r.output.mid(riffEnd, trailer.size()) == trailer);
+                    CTelemetryModel repaired;
+                    EXPECT_EQ(repaired.LoadTelemetry(dst, 201, 0, base), TRUE);
+                    EXPECT_EQ(repaired.m_sensorSamples, original.m_sensorSamples);
+                    EXPECT_EQ(repaired.m_gpsSamples, original.m_gpsSamples);
+                    if (!riffZeroed) {
+                        CTelemetryModel input;
+                        ASSERT_EQ(input.LoadTelemetry(src, 201, 0, base), TRUE);
+                        EXPECT_EQ(input.m_sensorSamples, original.m_sensorSamples);
+                    }
+
+                    // The movi is what the same recording without telemetry gives.
+                    const qint64 plainRiffEnd = qint64(readLe32(plain.output, 4)) + 8;
+                    EXPECT_EQ(errorsOf(plain), std::vector<std::string>());
+                    EXPECT_TRUE(r.output.left(riffEnd) == plain.output.left(plainRiffEnd));
+
+                    EXPECT_GE(decodedFrames(dst), framesBefore);
+                }
+            }
+        }
+    }
 }
 
 TEST(AviRepairOracleMatroska, IsRefused)

@@ -445,6 +445,45 @@ TEST(DivFixppCore, TelemetryBehindTheRiffChunkIsKept)
     }
 }
 
+TEST(DivFixppCore, TelemetryIsFoundByItsTagsWhereTheRiffSizeIsLost)
+{
+    // No index and no RIFF size: the blocks are known by their tags and lengths only. A damaged
+    // stretch holding a "SENS" whose lengths do not fit is no trailer and ends nothing.
+    const QList<Piece> pieces = mjpgPieces(6);
+    AviBuilder builder;
+    builder.video("MJPG").audio().withIndex(false);
+    for (int i = 0; i < pieces.size(); ++i) {
+        if (i == 6)
+            builder.raw("SENS" + AviBuilder::le32(0x100000) + QByteArray(30, '\0'));
+        if (i == 8)
+            builder.raw(kcvtest::lengthBlock("SENS", QByteArray(20, 's')) + "GPSX" + AviBuilder::le32(0));
+        builder.chunk(pieces[i].id, pieces[i].data);
+    }
+    QByteArray movi = builder.build();
+    writeLe32(movi, 4, 0);
+
+    const QByteArray sensors = kcvtest::records(kcvtest::sensorSeries(12), kcvtest::sensorRecord);
+    const QByteArray blocks =
+        kcvtest::sensGpsBlocks(sensors, kcvtest::records(kcvtest::gpsSeries(3), kcvtest::gpsRecord));
+    const QByteArray trailers[] = {
+        blocks, kcvtest::lengthBlock("SENS", sensors),            // the sensor records end the file
+        blocks + "setup" + QByteArray(8, '\0') + char(1),         // what a camera keeps behind them
+        kcvtest::lengthBlock("SENS", sensors) + "GPSI" + "\x01",  // a GPS header cut short
+    };
+    const RepairOutcome plain = runRepair(movi);
+    ASSERT_TRUE(plain.result);
+    EXPECT_EQ(describe(copiedPieces(plain, builder.moviOffset())), describe(pieces));
+    for (const QByteArray& trailer : trailers) {
+        SCOPED_TRACE(trailer.size());
+        const RepairOutcome r = runRepair(movi + trailer);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(kcvtest::checkAvi(r.output, trailer.size()).errors, QStringList());
+        const qint64 riffEnd = qint64(readLe32(r.output, 4)) + 8;
+        EXPECT_TRUE(r.output.left(riffEnd) == plain.output.left(riffEnd));
+        EXPECT_TRUE(r.output.mid(riffEnd, trailer.size()) == trailer);
+    }
+}
+
 TEST(DivFixppCore, OpenDmlPartAndRecListsJoinOneMovi)
 {
     QList<Piece> first = mjpgPieces(4);
@@ -629,6 +668,12 @@ TEST(DivFixppCore, FailedWriteReturnsFalseAndRemovesTheTarget)
     AviBuilder b = mjpgWithAudio(200);
     const QString src = dir.write("big.avi", b.build());
     const QString existing = dir.write("old_fix.avi", QByteArray(10, 'o'));
+    // Chunks enough that the copy ahead of the walk goes on on a thread of its own when it fails.
+    AviBuilder large;
+    large.video("MJPG").withIndex(false);
+    for (int i = 0; i < 60; ++i)
+        large.chunk("00dc", frame(i, 150001));
+    const QString largeSrc = dir.write("large.avi", large.build());
 
     // A file-size limit makes writes fail the way a full card does.
     struct rlimit saved;
@@ -639,13 +684,16 @@ TEST(DivFixppCore, FailedWriteReturnsFalseAndRemovesTheTarget)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
     const RepairOutcome fresh = runRepair(src, dir.file("new_fix.avi"));
     const RepairOutcome replaced = runRepair(src, existing);
+    low.rlim_cur = 4 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+    const RepairOutcome ahead = runRepair(largeSrc, dir.file("large_fix.avi"));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
-    EXPECT_FALSE(fresh.result);
-    EXPECT_FALSE(fresh.targetExists);
-    EXPECT_FALSE(replaced.result);
-    EXPECT_FALSE(replaced.targetExists);
+    for (const RepairOutcome* r : {&fresh, &replaced, &ahead}) {
+        EXPECT_FALSE(r->result);
+        EXPECT_FALSE(r->targetExists);
+    }
 }
 
 TEST(DivFixppCore, FullIndexEndsTheCopyCleanly)

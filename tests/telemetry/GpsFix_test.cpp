@@ -1,6 +1,7 @@
 // GPS answers at a play position, the value-panel texts and the "gps0" records.
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "telemetry/TelemetryModel.h"
@@ -254,6 +255,14 @@ TEST(ValueTexts, SignsRealValuesNormAndTheNineHourRule)
         EXPECT_EQ(model.m_valueTexts[3], "X-axis: +250");
         EXPECT_EQ(model.m_valueTexts[6], "Y-axis: -250");
         EXPECT_EQ(model.m_valueTexts[9], "Z-axis: 0");
+        // The row names follow the UI language.
+        setUiLanguage(UiLanguage::Korean);
+        model.UpdateDisplayStrings(0, 1, 0);
+        EXPECT_EQ(model.m_valueTexts[3], QString::fromUtf8("X축: +250"));
+        setUiLanguage(UiLanguage::Japanese);
+        model.UpdateDisplayStrings(0, 1, 0);
+        EXPECT_EQ(model.m_valueTexts[9], QString::fromUtf8("Z軸: 0"));
+        setUiLanguage(UiLanguage::English);
     }
     const quint32 stamp = 1420113600;  // 2015-01-01 12:00:00 UTC
     const struct {

@@ -6,6 +6,7 @@
 #include "content/LedPalette.h"
 #include "content/ui/ClickStatic.h"
 #include "platform/AnsiCodec.h"
+#include "platform/StringTable.h"
 #include "skin/DialogLayout.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinListCtrl.h"
@@ -187,7 +188,7 @@ TEST(Dlgled, StartUpStates)
     };
     const QByteArray empty("\0\x41\0", 3);
     QStringList twenty = {"Default", "Default"};
-    QStringList twentyNames = {QString::fromLatin1("Security LED \xBC\xB3\xC1\xA4"), "ORVIA BLACK"};
+    QStringList twentyNames = {"Security LED Setting", "ORVIA BLACK"};
     for (int i = 1; i <= 18; ++i) {
         twenty << QString::number(i);
         twentyNames << QString("user%1").arg(i);
@@ -210,7 +211,7 @@ TEST(Dlgled, StartUpStates)
          {"Security LED 설정", "ORVIA BLACK", ""},
          2,
          1,
-         "Save"},
+         "저장"},
         {"some messages",
          304,
          1,
@@ -226,6 +227,7 @@ TEST(Dlgled, StartUpStates)
     for (const Case& c : cases) {
         Card card;
         card.write(c.file);
+        setUiLanguage(c.country == 82 ? UiLanguage::Korean : UiLanguage::English);
         Editor e(card, c.model, c.country);
         CDlgled& d = e.d();
         EXPECT_TRUE(d.isVisible()) << c.what;
@@ -642,6 +644,58 @@ TEST(Dlgled, KoreanNameIsCutToNineSyllables)
     const LedMessageTable table = readBack(card.led());
     EXPECT_EQ(table.records[2].NameBytes(), toAnsi(ten.left(9), 82));
     EXPECT_EQ(table.records[2].NameBytes().size(), 18);
+}
+
+// A file saved by an earlier run on a Korean system, opened on systems of other countries and
+// languages: the names read as the text they are, the default one in the UI language, and storing
+// a name unchanged writes the same bytes.
+TEST(Dlgled, NamesOfAnEarlierRunReadAsTheirText)
+{
+    Card card;
+    card.write(ledFile(304, 0));
+    const QString parking = QString::fromUtf8("주차 알림");
+    {
+        setUiLanguage(UiLanguage::Korean);
+        Editor e(card, 304, 82);
+        e.typeName(parking);
+        e.toStrip();
+        e.key(Qt::Key_P);
+        e.click(e.d().m_btnModify);
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK);
+        e.click(e.d().m_btnOk);
+    }
+    const QByteArray saved = kcvtest::readAll(card.led());
+    ASSERT_EQ(readBack(card.led()).records[2].NameBytes(), toAnsi(parking, 82));
+
+    struct Case {
+        UiLanguage language;
+        int country;
+        QString index;
+        QString security;
+    };
+    const Case cases[] = {
+        {UiLanguage::English, 1, "Default", "Security LED Setting"},
+        {UiLanguage::Japanese, 1, QString::fromUtf8("標準"), QString::fromUtf8("Security LED 設定")},
+        {UiLanguage::Korean, 1, QString::fromUtf8("기본"), QString::fromUtf8("Security LED 설정")},
+        {UiLanguage::English, 82, "Default", "Security LED Setting"},
+    };
+    for (const Case& c : cases) {
+        setUiLanguage(c.language);
+        Editor e(card, 304, c.country);
+        const std::string what = c.security.toStdString() + " country " + std::to_string(c.country);
+        EXPECT_EQ(e.column(0), QStringList({c.index, c.index, "1", "2"})) << what;
+        EXPECT_EQ(e.column(1), QStringList({c.security, "ORVIA BLACK", parking, ""})) << what;
+        e.clickRow(2);
+        EXPECT_EQ(e.d().m_name->text(), parking) << what;
+        EXPECT_TRUE(e.d().m_name->isEnabled()) << what;
+        e.click(e.d().m_btnModify);
+        EXPECT_EQ(e.column(1).value(2), parking) << what;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK);
+        e.click(e.d().m_btnOk);
+        EXPECT_EQ(kcvtest::readAll(card.led()), saved) << what;
+    }
 }
 
 TEST(Dlgled, StoringWithoutNameOrLineIsRefused)

@@ -140,6 +140,29 @@ TEST(DlgTabOption3, RowsAndWidgetsPerModel)
     EXPECT_EQ(record[3], 0xF4);
 }
 
+// A band lies behind the whole of its row, the last row of the page too (no line is drawn under
+// that one): beside the title, between the controls and at the right end.
+TEST(DlgTabOption3, LastRowOnABandIsShadedAcrossTheRow)
+{
+    for (int code : {205, 303}) {
+        g_ModelCode = code;
+        g_IsQhdModel = FALSE;
+        CStructSetup store;
+        freshRecord(store, code);
+        CDlgTabOption3 page(nullptr, &store);
+        page.resize(821, 423);
+        page.LoadFromSetup();
+        int last = 0;
+        for (int row = 1; row <= kGeneralRows; ++row)
+            last = page.Title(row)->isVisibleTo(&page) ? row : last;
+        ASSERT_GT(last, 1) << code;
+        const QImage shot = page.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int y = page.Line(last - 1)->y() + 6;
+        for (int x : {2, page.Title(last)->geometry().right() + 2, page.width() - 4})
+            EXPECT_EQ(shot.pixel(x, y), toQColor(g_ColorPressed).rgb()) << code << " at x " << x;
+    }
+}
+
 TEST(DlgTabOption3, RefusedClicksKeepTheRecordAndThePreviousRadio)
 {
     kcvtest::FakeMainWindow mainWindow;

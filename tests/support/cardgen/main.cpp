@@ -1,11 +1,13 @@
 // Writes test cards and fuzz seeds from the fixture kits, for the end-to-end run and the fuzz corpus.
 //
 //   kcv_cardgen card <model> <folder>   one card of a model into folder (made when missing)
-//   kcv_cardgen models                  the model names, one a line
+//   kcv_cardgen models                  the model names as the player shows them, one a line
 //   kcv_cardgen seeds <folder>          seeds for the binary readers' fuzz targets, in <folder>/<target>/
 //
-// Models: avi1 (one camera, AVI with trailer and ".dat"), avi2 (two cameras, AVI), 303 (MP4 with finf),
-// 304 (VIDEO folder, MP4 with a data track), 102 (DVR_setup.bin, MP4 with udta). Every card holds two
+// Models, by the name the player shows (the short name of the tests in brackets): KCV-110HD [avi1] (one
+// camera, AVI with trailer and ".dat"), KCV-510HD [avi2] (two cameras, AVI), KCV-2300HD (two cameras,
+// AVI; the LED and Display buttons), KCV-3300HD [303] (MP4 with finf), KCV-7100FHD [304] (VIDEO
+// folder, MP4 with a data track), KCV-VGA [102] (DVR_setup.bin, MP4 with udta). Every card holds two
 // moments; their recordings are ffmpeg's (made once, cached in the build tree) with the model's
 // telemetry put in, and a settings file of the model's factory defaults.
 
@@ -106,16 +108,24 @@ QByteArray dataTrackRecording()
 }
 
 struct Model {
-    UINT setupButton;  // the create-settings button of the model
+    const char* alias;  // the short name the tests use, or empty
+    UINT setupButton;   // the create-settings button of the model
     // Writes the recordings of the moment into the card root; false when a fixture failed.
     std::function<bool(const QString& root, const QString& stamp, int moment)> recordings;
 };
 
+bool twoCameraAvi(const QString& root, const QString& stamp, int)
+{
+    const QByteArray avi = injectAviTrailer(readAll(mediaFixtures().rearAvi), aviTrailer());
+    return writeFile(root + "/rec0_" + stamp + ".avi", avi) &&
+           writeFile(root + "/rec1_" + stamp + ".avi", avi);
+}
+
 const std::map<QString, Model>& models()
 {
     static const std::map<QString, Model> table = {
-        {"avi1",
-         {150,
+        {"KCV-110HD",
+         {"avi1", 150,
           [](const QString& root, const QString& stamp, int moment) {
               const QByteArray avi = readAll(mediaFixtures().rearAvi);
               const QString name = root + "/rec_" + stamp;
@@ -124,29 +134,24 @@ const std::map<QString, Model>& models()
                   return writeFile(name + ".avi", injectAviTrailer(avi, aviTrailer()));
               return writeFile(name + ".avi", avi) && writeFile(name + ".dat", aviTrailer());
           }}},
-        {"avi2",
-         {159,
-          [](const QString& root, const QString& stamp, int) {
-              const QByteArray avi = injectAviTrailer(readAll(mediaFixtures().rearAvi), aviTrailer());
-              return writeFile(root + "/rec0_" + stamp + ".avi", avi) &&
-                     writeFile(root + "/rec1_" + stamp + ".avi", avi);
-          }}},
-        {"303",
-         {157,
+        {"KCV-510HD", {"avi2", 159, twoCameraAvi}},
+        {"KCV-2300HD", {"", 153, twoCameraAvi}},
+        {"KCV-3300HD",
+         {"303", 157,
           [](const QString& root, const QString& stamp, int) {
               const QByteArray mp4 = injectFinf(readAll(mediaFixtures().frontMp4), finfData(80), 80);
               return writeFile(root + "/rec0_" + stamp + ".mp4", mp4) &&
                      writeFile(root + "/rec1_" + stamp + ".mp4", mp4);
           }}},
-        {"304",
-         {1021,
+        {"KCV-7100FHD",
+         {"304", 1021,
           [](const QString& root, const QString& stamp, int) {
               const QByteArray mp4 = dataTrackRecording();
               return !mp4.isEmpty() && writeFile(root + "/VIDEO/rec0_" + stamp + ".MP4", mp4) &&
                      writeFile(root + "/VIDEO/rec1_" + stamp + ".MP4", mp4);
           }}},
-        {"102",
-         {163,
+        {"KCV-VGA",
+         {"102", 163,
           [](const QString& root, const QString& stamp, int) {
               const QByteArray mp4 = injectUdta(readAll(mediaFixtures().frontMp4), udtaTelemetry());
               return writeFile(root + "/rec0_" + stamp + ".mp4", mp4) &&
@@ -156,9 +161,18 @@ const std::map<QString, Model>& models()
     return table;
 }
 
+// A model by its shown name, in any case, or by its short name.
+std::map<QString, Model>::const_iterator findModel(const QString& name)
+{
+    for (auto it = models().begin(); it != models().end(); ++it)
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0 || name == QLatin1String(it->second.alias))
+            return it;
+    return models().end();
+}
+
 int writeCard(const QString& name, const QString& root)
 {
-    const auto it = models().find(name);
+    const auto it = name.isEmpty() ? models().end() : findModel(name);
     if (it == models().end()) {
         std::fprintf(stderr, "kcv_cardgen: no model %s\n", qPrintable(name));
         return 2;
@@ -240,11 +254,24 @@ std::map<QString, Seeds> fuzzSeeds()
     const QByteArray flaggedAvi = AviBuilder(mjpeg).indexFlags(0x02).build();
     QByteArray indexCut = flaggedAvi.left(flaggedAvi.lastIndexOf("idx1") + 8 + 16 * 3 + 5);
     indexCut.replace(4, 4, QByteArray(4, '\0'));
+    // The same telemetry behind a damaged index: the tag garbled (the RIFF size still points at the
+    // blocks), the index header zeroed and the RIFF size with it, the index gone.
+    const qsizetype idx1 = builtAvi.lastIndexOf("idx1");
+    QByteArray garbledTag = injectAviTrailer(builtAvi, aviTrailer());
+    garbledTag.replace(idx1, 4, "xdx1");
+    QByteArray zeroedHeader = garbledTag;
+    zeroedHeader.replace(idx1, 8, QByteArray(8, '\0'));
+    zeroedHeader.replace(4, 4, QByteArray(4, '\0'));
+    QByteArray noIndexTrailer = AviBuilder(mjpeg).withIndex(false).build() + aviTrailer();
+    noIndexTrailer.replace(4, 4, QByteArray(4, '\0'));
     seeds["avi_repair"] = {{"built", builtAvi},
                            {"cut", builtAvi.left(builtAvi.size() * 2 / 3)},
                            {"no-index", AviBuilder(mjpeg).withIndex(false).build()},
                            {"trailer", trailerAvi},
-                           {"index-cut", indexCut}};
+                           {"index-cut", indexCut},
+                           {"trailer-tag-garbled", garbledTag},
+                           {"trailer-index-zeroed", zeroedHeader},
+                           {"trailer-no-index", noIndexTrailer}};
     if (media.ok) {
         seeds["frame_size"] << QPair<QString, QByteArray>{"ffmpeg-avi", rearAvi.left(4096)}
                             << QPair<QString, QByteArray>{"ffmpeg-mp4", frontMp4};

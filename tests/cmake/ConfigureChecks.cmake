@@ -1,0 +1,137 @@
+# Runs one configure check of cmake/KcvChecks.cmake on small trees of its own: the clean tree must
+# configure, and each tree with one seeded break must stop the configure step with the check's message.
+#   cmake -DCHECK=widget_free|player_includes|single_writer -DCHECKS=<KcvChecks.cmake> -DWORK=<folder>
+#         -P ConfigureChecks.cmake
+cmake_minimum_required(VERSION 3.25)
+foreach(v CHECK CHECKS WORK)
+    if(NOT DEFINED ${v})
+        message(FATAL_ERROR "ConfigureChecks.cmake needs -D${v}=...")
+    endif()
+endforeach()
+
+set(tree ${WORK}/${CHECK})
+set(failures)
+
+# The clean tree of each check: a few folders, each with a build file, and files that come near a
+# break without being one.
+function(write_clean_tree)
+    file(REMOVE_RECURSE ${tree})
+    set(head "cmake_minimum_required(VERSION 3.25)\nproject(scratch LANGUAGES NONE)\ninclude(${CHECKS})\n")
+    if(CHECK STREQUAL "widget_free")
+        file(WRITE ${tree}/CMakeLists.txt "${head}add_subdirectory(helper)\nadd_subdirectory(common/ui)\n"
+            "add_subdirectory(common)\nkcv_check_widget_free(common)\n")
+        file(WRITE ${tree}/common/CMakeLists.txt "add_library(kcv_common INTERFACE)\n"
+            "target_link_libraries(kcv_common INTERFACE Qt6::Core)\n")
+        file(WRITE ${tree}/common/ui/CMakeLists.txt "add_library(kcv_common_ui INTERFACE)\n"
+            "target_link_libraries(kcv_common_ui INTERFACE Qt6::Widgets)\n")
+        file(WRITE ${tree}/helper/CMakeLists.txt "add_library(kcv_helper INTERFACE)\n")
+        file(WRITE ${tree}/common/Logic.h "#pragma once\n#include <QtCore/QString>\n"
+            "// Longer names that hold the widget class's name are no widgets.\n"
+            "int m_QWidgetCount = 0\nint kQWidgets = 0\n")
+        file(WRITE ${tree}/common/ui/Pane.h "#pragma once\n#include <QtWidgets/QWidget>\nQWidget* pane()\n")
+        file(WRITE ${tree}/common/main.cpp "#include <QtWidgets/QApplication>\n")
+    elseif(CHECK STREQUAL "player_includes")
+        file(WRITE ${tree}/CMakeLists.txt "${head}kcv_check_player_includes(common player)\n")
+        file(WRITE ${tree}/common/Name.h "#pragma once\n#include \"common/Other.h\"\n")
+        file(WRITE ${tree}/player/Dlg.cpp "#include \"player/engine/VlcControl.h\"\n")
+        file(WRITE ${tree}/player/commands/Command.cpp "#include \"player/commands/Other.h\"\n"
+            "// The player's \"player/mainwindow\" folder is named here, not included.\n")
+    elseif(CHECK STREQUAL "single_writer")
+        file(WRITE ${tree}/CMakeLists.txt "${head}"
+            "kcv_check_single_writer(FOLDERS common recordings player WRITERS player g_Root)\n")
+        foreach(folder common recordings player)
+            file(WRITE ${tree}/${folder}/CMakeLists.txt "")
+        endforeach()
+        file(WRITE ${tree}/common/State.h
+            "#pragma once\nextern int g_Count\nextern QString g_Name\nextern QString g_Root\n")
+        file(WRITE ${tree}/common/State.cpp "int g_Count = 0\nQString g_Name\nQString g_Root\n"
+            "void reset() { g_Count = 0 }\n")
+        file(WRITE ${tree}/common/Count.cpp "void count() { ++g_Count }\n")
+        file(WRITE ${tree}/player/Dlg.cpp "void open(const QString& root) { g_Root = root }\n")
+        # Reads, comparisons and a comment are no writes. The seeded line is line 5.
+        file(WRITE ${tree}/recordings/Scan.cpp "int next() { return g_Count + 1 }\n"
+            "bool counted() { return g_Count == 2 || g_Count != 3 || g_Count <= 4 }\n"
+            "// g_Count = 5 would be a write\n"
+            "QString name() { return g_Name.left(3) + g_Root }\n")
+    else()
+        message(FATAL_ERROR "no such check: ${CHECK}")
+    endif()
+endfunction()
+
+# Configures the tree; out: the result code and the output, white space made single.
+function(configure_tree code out)
+    execute_process(COMMAND ${CMAKE_COMMAND} -S ${tree} -B ${tree}/build RESULT_VARIABLE rc
+        OUTPUT_VARIABLE text ERROR_VARIABLE text)
+    string(REGEX REPLACE "[ \t\r\n]+" " " text "${text}")
+    set(${code} ${rc} PARENT_SCOPE)
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+write_clean_tree()
+configure_tree(rc text)
+if(NOT rc EQUAL 0)
+    list(APPEND failures "the clean tree should configure, but: ${text}")
+endif()
+
+# expect_stop(what file line message): the clean tree with line added to file stops with message.
+function(expect_stop what file line message)
+    write_clean_tree()
+    file(APPEND ${tree}/${file} "${line}\n")
+    configure_tree(rc text)
+    string(REGEX REPLACE "[ \t\r\n]+" " " message "${message}")
+    if(rc EQUAL 0)
+        set(failures ${failures} "${what}: the configure step went on" PARENT_SCOPE)
+    else()
+        string(FIND "${text}" "${message}" at)
+        if(at LESS 0)
+            set(failures ${failures} "${what}: no \"${message}\" in: ${text}" PARENT_SCOPE)
+        endif()
+    endif()
+endfunction()
+
+if(CHECK STREQUAL "widget_free")
+    expect_stop("a logic header names QWidget" common/Logic.h "void show(QWidget* parent)"
+        "common/Logic.h is widget-free logic but has: void show(QWidget* parent)")
+    expect_stop("QWidget first on its line" common/Logic.h "QWidget* owner()"
+        "common/Logic.h is widget-free logic but has: QWidget* owner()")
+    expect_stop("QWidget last on its line" common/Logic.h "class QWidget"
+        "common/Logic.h is widget-free logic but has: class QWidget")
+    expect_stop("a Qt Widgets header" common/Logic.h "#include <QtWidgets/QLabel>"
+        "common/Logic.h is widget-free logic but has: #include <QtWidgets/QLabel>")
+    expect_stop("a widget header by its class" common/Logic.h "#  include <QListWidget>"
+        "common/Logic.h is widget-free logic but has: #  include <QListWidget>")
+    expect_stop("a skin header" common/Logic.h "#include \"skin/SkinButton.h\""
+        "common/Logic.h is widget-free logic but has: #include \"skin/SkinButton.h\"")
+    expect_stop("a ui header" common/Logic.h "#include \"settings/ui/DlgOption.h\""
+        "common/Logic.h is widget-free logic but has: #include \"settings/ui/DlgOption.h\"")
+    expect_stop("links Qt Widgets" common/CMakeLists.txt
+        "target_link_libraries(kcv_common INTERFACE Qt6::Widgets)"
+        "kcv_common is widget-free logic but links Qt6::Widgets")
+    expect_stop("links a ui library through another" common/CMakeLists.txt
+        "target_link_libraries(kcv_common INTERFACE kcv_helper)\ntarget_link_libraries(kcv_helper INTERFACE kcv_common_ui)"
+        "kcv_common is widget-free logic but links kcv_common_ui")
+elseif(CHECK STREQUAL "player_includes")
+    expect_stop("a lower folder includes the player" common/Name.h "#include \"player/engine/VlcControl.h\""
+        "common/Name.h lies below the player but has: #include \"player/engine/VlcControl.h\"")
+    expect_stop("in angle brackets" common/Name.h "# include <player/engine/VlcControl.h>"
+        "common/Name.h lies below the player but has: # include <player/engine/VlcControl.h>")
+    expect_stop("player/commands reaches the main window" player/commands/Command.cpp
+        "#include \"player/mainwindow/PlayerDlg.h\""
+        "player/commands/Command.cpp lies below the player but has: #include \"player/mainwindow/PlayerDlg.h\"")
+elseif(CHECK STREQUAL "single_writer")
+    foreach(write "g_Count = 3" "g_Count += 1" "g_Count <<= 1" "g_Count++" "--g_Count" "g_Name.append(x)"
+                  "int* p = &g_Count" "g_Name[0] = x")
+        string(REGEX MATCH "g_[A-Za-z]+" value "${write}")
+        expect_stop("${write}" recordings/Scan.cpp "void f() { ${write} }"
+            "recordings/Scan.cpp:5: assigns ${value}, which only common/ may write")
+    endforeach()
+    expect_stop("a value its WRITERS folder owns" common/Count.cpp "void root() { g_Root.clear() }"
+        "common/Count.cpp:2: assigns g_Root, which only player/ may write")
+    expect_stop("a value declared twice" recordings/Scan.cpp "extern int g_Count"
+        "recordings/Scan.cpp declares g_Count, which common/State.h declares already")
+endif()
+
+if(failures)
+    list(JOIN failures "\n" failures)
+    message(FATAL_ERROR "${failures}")
+endif()
