@@ -160,6 +160,13 @@ constexpr bool ModelMarksParkingFiles(int modelCode)
     return modelCode == MODEL_5100FHD || modelCode == MODEL_6100FHD;
 }
 
+// Whether the recording list shows a parking motion recording green and a parking event red (the
+// other models: motion purple, event green).
+constexpr bool ModelShowsParkingMotionGreen(int modelCode)
+{
+    return modelCode == MODEL_5100FHD;
+}
+
 // Whether the model keeps a clock that the settings dialog sets from the PC.
 constexpr bool ModelSetsTimeFromPc(int modelCode)
 {

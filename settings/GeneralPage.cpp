@@ -190,6 +190,8 @@ GeneralPageRows GeneralPageRowsOf(int code, bool qhd)
         row.highlight = highlight;
         highlight = !highlight;
     }
+    if (code == MODEL_6100FHD)
+        rows.plainRow = 11;
     return rows;
 }
 

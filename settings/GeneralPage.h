@@ -22,6 +22,8 @@ struct GeneralPageRows {
     int dateRow = 0;
     int pathRow = 0;
     int firmwareRow = 0;
+    // A radio row the page's bands would shade that keeps the plain background (0: none).
+    int plainRow = 0;
 };
 GeneralPageRows GeneralPageRowsOf(int code, bool qhd);
 

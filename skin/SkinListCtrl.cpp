@@ -1,6 +1,5 @@
 #include "skin/SkinListCtrl.h"
 
-#include "common/ModelTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinCodes.h"
@@ -12,9 +11,9 @@
 
 #include <set>
 
-ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected)
+ListCellStyle ListCellStyleFor(const QString& text, const ListParkingMarks& marks, bool selected)
 {
-    const bool longCodes = ModelMarksParkingFiles(modelCode);
+    const bool longCodes = marks.spelledOut;
     struct Code {
         const char* stored;
         COLORREF color;
@@ -25,9 +24,9 @@ ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected
         {"N_", g_ColorGrey, "N"},
         {"E", g_ColorRed, "E"},
         {"E_", g_ColorGrey, "E"},
-        {"PM", modelCode == MODEL_5100FHD ? g_ColorGreen : g_ColorPurple, longCodes ? "PM" : "P"},
+        {"PM", marks.motionGreen ? g_ColorGreen : g_ColorPurple, longCodes ? "PM" : "P"},
         {"PV", g_ColorRed, "P"},
-        {"PE", modelCode == MODEL_5100FHD ? g_ColorRed : g_ColorGreen, longCodes ? "PE" : "P"},
+        {"PE", marks.motionGreen ? g_ColorRed : g_ColorGreen, longCodes ? "PE" : "P"},
         {"P", g_ColorGreen, "P"},
         {"P_", g_ColorGrey, "P"},
         {"U", g_ColorGraph2, "U"},
@@ -299,7 +298,7 @@ void CSkinListCtrl::paintCell(QPainter& p, QRect rc, int row, int column)
         rc.setWidth(m_nColumn0Width);
     const QString text = GetItemText(row, column);
     const bool selected = selectionModel()->isRowSelected(row, QModelIndex());
-    const ListCellStyle style = ListCellStyleFor(text, m_nModelCode, selected);
+    const ListCellStyle style = ListCellStyleFor(text, m_parkingMarks, selected);
     const bool listed = m_rowMarked && m_rowMarked(row);
     const bool underline = listed && style.typeCode;
 

@@ -25,7 +25,14 @@ struct ListCellStyle {
     QString text;
     bool typeCode = false;  // the text is one of the ten type codes
 };
-ListCellStyle ListCellStyleFor(const QString& text, int modelCode, bool selected);
+// How the owner's model marks its parking recordings in the type column: whether PM and PE are
+// spelled out (else both show as P), and whether motion is green and event red (else motion purple
+// and event green).
+struct ListParkingMarks {
+    bool spelledOut = false;
+    bool motionGreen = false;
+};
+ListCellStyle ListCellStyleFor(const QString& text, const ListParkingMarks& marks, bool selected);
 
 class CSkinListCtrl : public WindowBase<QTableWidget> {
 public:
@@ -57,8 +64,8 @@ public:
     QFont m_fontSmall;
     QFont m_fontBold;
     QFont m_fontBoldUnderline;
-    // The model whose type codes the cells show (305 and 306 spell some codes out).
-    int m_nModelCode = 0;
+    // How the cells show the parking type codes; the owner sets them for its model.
+    ListParkingMarks m_parkingMarks;
 
     // Rows to grey: asked per painted cell; beginPass runs before each paint pass.
     void SetMarkedRows(std::function<bool(int row)> marked, std::function<void()> beginPass = nullptr);

@@ -1,6 +1,5 @@
 #include "skin/SkinRadioButton.h"
 
-#include "common/ModelTable.h"
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
@@ -22,13 +21,13 @@ int optionRow(int id)
 
 }  // namespace
 
-bool SkinRadioShaded(int id, BOOL shadeOddRows, BOOL shadeLastRow, int modelCode)
+bool SkinRadioShaded(int id, BOOL shadeOddRows, BOOL shadeLastRow, int plainRow)
 {
     const int row = optionRow(id);
     if (row == 0)
         return false;
     if (shadeOddRows) {
-        if (row == 11 && modelCode == MODEL_6100FHD)
+        if (row == plainRow)
             return false;
         return row == 3 || row == 5 || row == 7 || row == 9 || row == 11;
     }
@@ -134,7 +133,7 @@ void CSkinRadioButton::drawFace(OffscreenImage& dc)
 
     FillSolidRect(
         p, rc,
-        SkinRadioShaded(id, m_bShadeOddRows, m_bShadeLastRow, m_nModelCode) ? g_ColorPressed : g_ColorBack);
+        SkinRadioShaded(id, m_bShadeOddRows, m_bShadeLastRow, m_nPlainRow) ? g_ColorPressed : g_ColorBack);
     const RECT ring{rc.left, rc.top + m - 5, rc.left + 11, rc.bottom - m + 6};
     GdiEllipse(p, ring, g_ColorText, g_ColorText);
     m_graphics.DrawEllipse(dc.pixels(), ring.left, ring.top, ring.right, ring.bottom, g_ColorText);

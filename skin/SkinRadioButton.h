@@ -9,8 +9,9 @@
 
 class OffscreenImage;
 
-// Whether a radio button's background is shaded (g_ColorPressed) rather than plain (g_ColorBack).
-bool SkinRadioShaded(int id, BOOL shadeOddRows, BOOL shadeLastRow, int modelCode);
+// Whether a radio button's background is shaded (g_ColorPressed) rather than plain (g_ColorBack);
+// plainRow is a row the odd-row bands leave plain (0: none).
+bool SkinRadioShaded(int id, BOOL shadeOddRows, BOOL shadeLastRow, int plainRow);
 // The string id of a radio button's fixed caption; 0 when it shows its own text.
 int SkinRadioCaptionStringId(int id);
 // Font height of a radio button's caption.
@@ -28,8 +29,8 @@ public:
     BOOL m_bChecked = FALSE;
     BOOL m_bShadeOddRows = FALSE;
     BOOL m_bShadeLastRow = FALSE;
-    // The model whose page the button sits on; some pages shade other rows.
-    int m_nModelCode = 0;
+    // A row its owner's page leaves plain among the odd-row bands (0: none).
+    int m_nPlainRow = 0;
     CTGraphics m_graphics;
     RECT m_rcClient{};
     QString m_strText;

@@ -1,6 +1,5 @@
 #include "skin/SkinScope.h"
 
-#include "common/ModelTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
@@ -11,17 +10,17 @@
 #include <algorithm>
 #include <cmath>
 
-std::vector<ScopeRow> ScopeRowsFor(int modelCode, int height)
+std::vector<ScopeRow> ScopeRowsFor(int graphRows, int height)
 {
     const COLORREF graph[4] = {g_ColorGraph1, g_ColorGraph2, g_ColorGraph3, g_ColorGraph4};
     std::vector<ScopeRow> rows;
-    if (ModelGraphRows(modelCode) == 3) {
+    if (graphRows == 3) {
         const int a = int(std::trunc(height / 3.0));
         for (int r = 1; r <= 3; ++r)
             rows.push_back({r, (r - 1) * a, graph[r - 1]});
         return rows;
     }
-    const int count = ModelGraphRows(modelCode);
+    const int count = graphRows;
     const int a = int(std::trunc(height / double(count)));
     rows.push_back({0, 0, g_ColorText});
     for (int r = 1; r < count; ++r)
@@ -33,9 +32,9 @@ namespace {
 constexpr int kScopeSmallestFont = 10;
 }  // namespace
 
-int ScopeFontHeight(int modelCode)
+int ScopeFontHeight(int graphRows)
 {
-    switch (ModelGraphRows(modelCode)) {
+    switch (graphRows) {
         case 3:
             return 15;
         case 5:
@@ -88,7 +87,7 @@ void CSkinScope::paintEvent(QPaintEvent*)
 
     // Every value in one size: the model's, or a smaller one where a value would not fit its cell
     // inside the panel's lines.
-    std::vector<ScopeRow> rows = ScopeRowsFor(m_nModelCode, h);
+    std::vector<ScopeRow> rows = ScopeRowsFor(m_nGraphRows, h);
     // Samples without a time leave the time row empty: the value rows then share the whole height
     // rather than sit under an empty band.
     const bool noTime = !rows.empty() && rows.front().row == 0 && m_texts[0].isEmpty() &&
@@ -107,7 +106,7 @@ void CSkinScope::paintEvent(QPaintEvent*)
         const int bottom = i + 1 < rows.size() ? rows[i + 1].top + 1 : h;
         return RECT{k * third + 3, std::max(rows[i].top, 1), (k + 1) * third, bottom};
     };
-    QFont font = CreateSkinFont(ScopeFontHeight(m_nModelCode), 400, QStringLiteral("Arial"));
+    QFont font = CreateSkinFont(ScopeFontHeight(m_nGraphRows), 400, QStringLiteral("Arial"));
     // Five rows in a panel of 51 pixels leave 10 a row: the figures may go one pixel below the
     // captions' smallest size.
     const int floor = std::min(font.pixelSize(), kScopeSmallestFont);

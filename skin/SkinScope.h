@@ -1,7 +1,7 @@
 #pragma once
 // The black panel under the G-sensor graph: three columns of sample values (time, X, Y, Z and the
 // vector norm) in the graph's series colours. It paints only the fifteen texts it is given; which
-// rows show and how tall they are depends on the model.
+// rows show and how tall they are follows the rows of the graph, which its owner hands it.
 
 #include "platform/ui/Wnd.h"
 
@@ -16,9 +16,10 @@ struct ScopeRow {
     COLORREF color;
     friend bool operator==(const ScopeRow&, const ScopeRow&) = default;
 };
-std::vector<ScopeRow> ScopeRowsFor(int modelCode, int height);
-// The text height of the panel's Arial font for a model.
-int ScopeFontHeight(int modelCode);
+// graphRows: 3 (the three axes), 4 (a text row above them) or 5 (and the vector norm below).
+std::vector<ScopeRow> ScopeRowsFor(int graphRows, int height);
+// The text height of the panel's Arial font for the graph's rows.
+int ScopeFontHeight(int graphRows);
 
 class CSkinScope : public CWnd {
 public:
@@ -29,8 +30,8 @@ public:
 
     RECT m_rcClient{};
     QString m_texts[15];
-    // The model whose telemetry the panel shows; it decides the rows and the font.
-    int m_nModelCode = 0;
+    // The rows of the graph whose values the panel shows (3, 4 or 5); they decide the rows and the font.
+    int m_nGraphRows = 4;
 
     // The panel as it is painted now.
     QImage Render();

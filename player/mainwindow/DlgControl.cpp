@@ -7,11 +7,11 @@
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "player/engine/MediaEngine.h"
+#include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowControls.h"
 #include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
-#include "player/map/DrawGps.h"
 #include "player/map/HtmlMap.h"
 #include "player/map/MapViewerLink.h"
 #include "skin/DialogLayout.h"
@@ -29,7 +29,7 @@
 #include <QtGui/QCursor>
 
 CDlgControl::CDlgControl(const PlayerServices& services, QWidget* parent)
-    : CDrawFrame(101, parent), m_Vlc(*services.media), m_services(services)
+    : CDrawFrame(101, parent), m_services(services), m_Vlc(*services.media)
 {
     m_dLastLongitude = kDefaultLongitude;
     m_dLastLatitude = kDefaultLatitude;
@@ -83,6 +83,9 @@ void CDlgControl::createControls()
                 break;
             case MainControlClass::SpeedLabel:
                 w = m_SpeedLabel = new CDrawGps(client, c.id);
+                m_SpeedLabel->SetReadingSource([this] {
+                    return SpeedReading{m_bGpsValid != FALSE, m_strSpeed};
+                });
                 break;
             case MainControlClass::TimeLabel:
                 w = m_TimeLabel = new CPlayTime(client, c.id);
@@ -133,6 +136,14 @@ void CDlgControl::ResetPositionState()
     if (m_services.mapViewer)
         m_services.mapViewer->Clear();
     m_bMapViewerOn = FALSE;
+}
+
+void CDlgControl::ResetSpeedReadout(const QString& speed)
+{
+    m_strSpeed = speed;
+    m_bGpsValid = FALSE;
+    m_bGpsReadout = FALSE;
+    m_SpeedLabel->update();
 }
 
 int CDlgControl::HitTestVideoPaneAt(POINT pt) const

@@ -26,7 +26,12 @@
 
 #include <QtGui/QIcon>
 
+#include <array>
+
 struct DropMenuResult;
+struct RecordingPaths;
+struct MotionRecordRead;
+struct MotionRecordLayout;
 
 class CKestrovaCarvaultPCPlayerDlg : public CDlgControl, public TelemetryHost, public UpdateProcessView {
 public:
@@ -54,11 +59,6 @@ public:
 
     explicit CKestrovaCarvaultPCPlayerDlg(const PlayerServices& services, QWidget* parent = nullptr);
     ~CKestrovaCarvaultPCPlayerDlg() override;
-
-    QIcon m_hIcon;
-    BOOL m_bSplitterDrag = FALSE;
-    int m_nDragX = 0;
-    int m_nDragY = 0;
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -155,8 +155,6 @@ public:
 
     // Update check (PlayerDlgUpdate.cpp).
     void UpdateProcess(BOOL startup);
-    // What the last accepted player update starts from timer 300.
-    UpdateProcessResult m_UpdaterStart;
 
     // TelemetryHost (PlayerDlgTelemetry.cpp).
     bool motionEditActive() const override;
@@ -179,7 +177,16 @@ protected:
     bool clientEvent(QEvent* e) override;
 
 private:
+    friend class MainWindowTestAccess;
     class LayoutHost;
+
+    QIcon m_hIcon;
+    BOOL m_bSplitterDrag = FALSE;
+    int m_nDragX = 0;
+    int m_nDragY = 0;
+    // What the last accepted player update starts from timer 300.
+    UpdateProcessResult m_UpdaterStart;
+
     std::shared_ptr<AnchorHost> m_pLayoutHost;
     // The open source's folders, each listed once from its open (or rescan) to the next: the scan,
     // the list and every playback start ask these listings.
@@ -192,4 +199,36 @@ private:
     static QWidget* channelEditor(CMotion* grid);
     void relayout();
     void fitButtonRows();
+    // A zoomed pane's gauge from the video window the zoom functions measured last.
+    void updateZoomGeometry(CPlayWindow* pane) const;
+
+    // The steps of PlayRecording (PlayerDlgPlayback.cpp).
+    struct PlayedMoment;
+    CSkinListCtrl* sourceList() const;
+    // A list row's date and time as the recording table's stamp; an interval's text keeps its '~'.
+    QString rowStamp(int row) const;
+    void resetGraph();
+    void showPlaceholders(int twoCameraFront, int twoCameraRear, int oneCameraFront, const QString& speed);
+    void selectRow(int row);
+    void loadTelemetry(const RecordingPaths& paths, int ext, const QString& stamp);
+    void sizePanes(const RecordingPaths& paths, int ext, const QString& displayName);
+    // The repair's side of the players: stopped, the time label and the graph cleared.
+    void releaseRecording();
+    void showPanes();
+    void applyPendingRate();
+    int rowAfterPause(int row);
+    bool showNothingToPlay(int row);
+    bool stepOverIntervals(int& row, QString& stamp);
+    PlayedMoment momentOfRow(int row, const QString& stamp);
+    bool repairDamagedAvi(const RecordingPaths& paths);
+    void startPlayers(const RecordingPaths& paths);
+
+    // The motion-area command's steps (PlayerDlgMotion.cpp).
+    struct MotionChannel;
+    std::array<MotionChannel, 2> motionChannels();
+    void makeSnapshotFolder();
+    void removeSnapshotFolder();
+    void enterMotionEdit(const MotionRecordRead& read, const MotionRecordLayout* layout);
+    void restorePanes();
+    void leaveMotionEdit(MotionRecordRead& read, const MotionRecordLayout* layout);
 };

@@ -2,9 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "platform/ui/ColorConvert.h"
-#include "platform/ui/WinMessage.h"
 #include "player/engine/MediaEngine.h"
-#include "player/mainwindow/DlgControl.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "skin/SkinPalette.h"
 
@@ -61,25 +59,19 @@ void CPlayWindow::paintEvent(QPaintEvent*)
     p.fillRect(rect(), toQColor(g_ColorVideoBack));
 }
 
-void CPlayWindow::UpdateZoomGeometry()
+void CPlayWindow::UpdateZoomGeometry(SIZE videoSize, const RECT& videoWindow, const RECT& videoClient)
 {
-    const auto* main = dynamic_cast<const CDlgControl*>(AfxGetMainWnd());
-    if (!main)
-        return;
-    const SIZE size = g_ZoomPane == 1   ? main->m_sizeFrontVideo
-                      : g_ZoomPane == 2 ? main->m_sizeRearVideo
-                                        : SIZE{};
     if (g_ZoomPane == 1 || g_ZoomPane == 2) {
-        m_nVideoHeight = size.cy;
-        m_nZoomVideoWidth = size.cx;
+        m_nVideoHeight = videoSize.cy;
+        m_nZoomVideoWidth = videoSize.cx;
     }
     ZoomLines lines{m_nZoomX, m_nZoomTopLine, m_nZoomBaseLine};
-    if (ComputeZoomLines(main->m_rcZoomVideoWindow, main->m_rcZoomVideoClient, m_nVideoHeight, lines)) {
+    if (ComputeZoomLines(videoWindow, videoClient, m_nVideoHeight, lines)) {
         m_nZoomX = lines.zoomX;
         m_nZoomTopLine = lines.topLine;
         m_nZoomBaseLine = lines.baseLine;
     }
-    const int W = main->m_rcZoomVideoClient.right - main->m_rcZoomVideoClient.left;
+    const int W = videoClient.right - videoClient.left;
     if (g_ZoomPane == 1) {
         m_nZoomWidthFront = W;
         if (m_nZoomRefWidthFront == 0)

@@ -20,8 +20,9 @@ public:
     QWidget* VideoWindow() const { return m_wndVideo; }
 
     void SetVideoSize(int width, int height);
-    // Recomputes the gauge from the main window's measured video window (g_ZoomPane's channel).
-    void UpdateZoomGeometry();
+    // Recomputes the gauge of g_ZoomPane's channel from the main window's measurements: that
+    // channel's video size and the engine's video window (screen and client rectangles).
+    void UpdateZoomGeometry(SIZE videoSize, const RECT& videoWindow, const RECT& videoClient);
     // One wheel step over the pane; x and y are the cursor's screen position.
     void OnWheelZoom(short delta, int x, int y);
     // Sets a level of the channel on the engine.

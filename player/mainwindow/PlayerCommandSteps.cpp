@@ -8,19 +8,19 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinListCtrl.h"
 
-bool RefuseWhileMotionEdit(const CDlgControl& window)
+bool RefuseWhileMotionEdit(BOOL motionEdit)
 {
-    if (!window.m_bMotionEdit)
+    if (!motionEdit)
         return false;
     ShowMessageId(652, MBT_OK);
     return true;
 }
 
-void PauseForDialog(CDlgControl& window)
+void PauseForDialog(const CDlgControl& window)
 {
     if (!g_IsPlaying)
         return;
-    window.m_Vlc.Pause();
+    window.Engine().Pause();
     SetPlayState(window, false);
 }
 
@@ -38,8 +38,8 @@ void RepaintPlayButton(const CDlgControl& window)
 
 int ActiveRecordingCount(const CDlgControl& window)
 {
-    const CSkinListCtrl* list =
-        IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? window.m_ListTwoChannel : window.m_ListOneChannel;
+    const auto* list = dynamic_cast<const CSkinListCtrl*>(
+        window.GetDlgItem(IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? 196 : 195));
     return list ? list->GetItemCount() : 0;
 }
 

@@ -3,12 +3,14 @@
 // before a dialog, the play state and the Play button that shows it, the row count of the list in use, and
 // the row the previous-recording command plays.
 
+#include "platform/WinTypes.h"
+
 class CDlgControl;
 
 // While the motion-area editor is active: shows message 652 and answers true (the command stops).
-bool RefuseWhileMotionEdit(const CDlgControl& window);
+bool RefuseWhileMotionEdit(BOOL motionEdit);
 // Stops playback for a dialog: clears the play state, pauses the players and repaints Play.
-void PauseForDialog(CDlgControl& window);
+void PauseForDialog(const CDlgControl& window);
 // The one way the window's play state changes: sets it and shows it on Play (caption and glyph).
 void SetPlayState(const CDlgControl& window, bool playing);
 // Shows the play state on Play (button 172) as it stands, after code outside the window changed it.

@@ -8,8 +8,8 @@
 #include "platform/Registry.h"
 #include "platform/StandardFolders.h"
 #include "platform/StringTable.h"
-#include "player/dialogs/AboutDlg.h"
 #include "player/engine/MediaEngine.h"
+#include "player/mainwindow/AboutDlg.h"
 #include "player/mainwindow/MainWindowControls.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
@@ -72,7 +72,7 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnInitDialog()
 void CKestrovaCarvaultPCPlayerDlg::ReadSaveFolders()
 {
     const QString key = QString::fromLatin1(kPlayerRegistryKey);
-    const auto read = [&](const QString& valueName, const QString& folderName, QString& target) {
+    const auto read = [&](const QString& valueName, const QString& folderName) {
         QString text;
         // A failed read leaves text empty, which the length rule turns into the default too.
         RegGetString(key, valueName, text);
@@ -80,10 +80,10 @@ void CKestrovaCarvaultPCPlayerDlg::ReadSaveFolders()
             text = desktopFolder() + QLatin1Char('/') + folderName;
             RegSetString(key, valueName, text);
         }
-        target = text;
+        return text;
     };
-    read(QStringLiteral("SaveFilePathHD"), QStringLiteral("VU-VOVEREVO/"), m_strSavePathHD);
-    read(QStringLiteral("SaveFilePathVGA"), QStringLiteral("DU DOZ/"), m_strSavePathVGA);
+    SetSavePathHD(read(QStringLiteral("SaveFilePathHD"), QStringLiteral("VU-VOVEREVO/")));
+    SetSavePathVGA(read(QStringLiteral("SaveFilePathVGA"), QStringLiteral("DU DOZ/")));
 }
 
 void CKestrovaCarvaultPCPlayerDlg::CreatePopupLists()
@@ -123,8 +123,8 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
 
     // The splitter and the right-click menu take Qt's mouse events; there is no device to register.
     ReadSaveFolders();
-    m_nSetupFileSize = 0;
-    m_nSetupRecordSize = 0;
+    SetSetupFileSize(0);
+    SetSetupRecordSize(0);
     m_bSplitterDrag = FALSE;
     m_nDragX = 0;
     m_nDragY = 0;

@@ -12,7 +12,7 @@ constexpr int kSeekSeconds = 10;
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
 {
-    if (RefuseWhileMotionEdit(*this))
+    if (RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     const int row = PreviousRecordingRow(ActiveRecordingCount(*this), m_nCurrentRow, g_IsPlaying);
     if (row < 0)
@@ -23,7 +23,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     if (g_IsPlaying) {
         m_Vlc.Pause();
@@ -36,7 +36,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     // A paused recording keeps its place.
     if (g_IsPlaying)
@@ -45,7 +45,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     if (g_IsPlaying)
         m_Vlc.SeekBy(-kSeekSeconds);

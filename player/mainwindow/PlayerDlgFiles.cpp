@@ -64,11 +64,11 @@ struct ActiveList {
     int textColumn;
 };
 
-ActiveList activeList(const CDlgControl& dlg)
+ActiveList activeList(CSkinListCtrl* oneChannel, CSkinListCtrl* twoChannel)
 {
     if (IsTwoChannelSource(g_ModelCode, g_ChannelCode))
-        return {dlg.m_ListTwoChannel, 3};
-    return {dlg.m_ListOneChannel, 1};
+        return {twoChannel, 3};
+    return {oneChannel, 1};
 }
 
 QString headerText(const CSkinListCtrl* list)
@@ -118,18 +118,18 @@ RecordingPaths pathsOf(const RecordingTable& table, int row)
     return recordingPaths(table, row, g_SourceRoot, DetectCardLayout(g_SourceRoot));
 }
 
-void pausePlayback(CDlgControl& dlg, bool eachPlayer)
+void pausePlayback(const CDlgControl& dlg, IMediaEngine& engine, bool eachPlayer)
 {
     if (!g_IsPlaying)
         return;
     SetPlayState(dlg, false);
     if (eachPlayer) {
         for (int channel : {1, 2}) {
-            if (dlg.m_Vlc.HasChannel(channel))
-                dlg.m_Vlc.PausePlayer(channel);
+            if (engine.HasChannel(channel))
+                engine.PausePlayer(channel);
         }
     } else {
-        dlg.m_Vlc.Pause();
+        engine.Pause();
     }
 }
 
@@ -149,7 +149,7 @@ void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& r
     context.modelCode = g_ModelCode;
     context.volumeName = cardDisplayName(g_SourceRoot);
     context.startTime = dlg.Services().localTime();
-    context.saveFolder = folderOf(IsVgaModel(g_ModelCode) ? dlg.m_strSavePathVGA : dlg.m_strSavePathHD);
+    context.saveFolder = folderOf(IsVgaModel(g_ModelCode) ? dlg.GetSavePathVGA() : dlg.GetSavePathHD());
     GetDesktopFolder(context.desktopFolder);
     context.sourceRoot = folderOf(g_SourceRoot);
     context.cardRoot = folderOf(g_CardRoot);
@@ -183,12 +183,11 @@ void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& r
 }
 
 // Pauses playback and copies the items' rows.
-void copyListItems(CDlgControl& dlg, const ActiveList& active, const QList<ListItem>& items,
-                   CopyCommand command)
+void copyListItems(CDlgControl& dlg, const RecordingTable& table, const ActiveList& active,
+                   const QList<ListItem>& items, CopyCommand command)
 {
-    pausePlayback(dlg, false);
+    pausePlayback(dlg, dlg.Engine(), false);
     BusyGuard busy;
-    const RecordingTable& table = dlg.m_Recordings;
     const QList<int> itemRows = itemRowsOf(active, table);
     QList<int> rows;
     for (const ListItem& item : items)
@@ -210,11 +209,11 @@ QString copyQuestion(const CDlgControl& dlg, const QList<ListItem>& items)
 }
 
 // Commands wait for long work to end and refuse to run while the motion area is edited.
-bool refused(const CDlgControl& dlg)
+bool refused(BOOL motionEdit)
 {
     if (BusyGuard::IsBusy())
         return true;
-    if (dlg.m_bMotionEdit) {
+    if (motionEdit) {
         ShowMessageId(652, MBT_OK);
         return true;
     }
@@ -253,8 +252,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     CaptureContext context;
     context.modelCode = g_ModelCode;
     context.volumeName = cardDisplayName(g_SourceRoot);
-    context.savePathVGA = folderOf(m_strSavePathVGA);
-    context.savePathHD = folderOf(m_strSavePathHD);
+    context.savePathVGA = folderOf(GetSavePathVGA());
+    context.savePathHD = folderOf(GetSavePathHD());
     GetDesktopFolder(context.desktopFolder);
     const QString folder = captureFolder(context);
     const QStringList made = makeFolders(resolveCardPath(folder));
@@ -326,10 +325,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
 
 void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 {
-    if (!m_Vlc.IsOpen() || refused(*this))
+    if (!m_Vlc.IsOpen() || refused(m_bMotionEdit))
         return;
-    pausePlayback(*this, false);
-    const ActiveList active = activeList(*this);
+    pausePlayback(*this, m_Vlc, false);
+    const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
     const QList<ListItem> items = selectedItems(active);
     // The table as read now, for the whole export: the window runs while the question below is open.
     const RecordingTable table = m_Recordings;
@@ -354,7 +353,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
     GpsExportOutcome outcome;
     {
         BusyGuard busy;
-        const QString folder = folderOf(m_strSavePathHD);
+        const QString folder = folderOf(GetSavePathHD());
         CreateFolderTree(folder);
         QList<GpsExportSource> usable;
         for (const ListItem& item : items) {
@@ -384,9 +383,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 
 void CKestrovaCarvaultPCPlayerDlg::OnCopy()
 {
-    if (refused(*this))
+    if (refused(m_bMotionEdit))
         return;
-    const ActiveList active = activeList(*this);
+    const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
     const QList<ListItem> items = selectedItems(active);
     if (items.isEmpty()) {
         ShowMessageId(659, MBT_OK);
@@ -394,14 +393,14 @@ void CKestrovaCarvaultPCPlayerDlg::OnCopy()
     }
     if (ShowMessage(MBT_OKCANCEL, copyQuestion(*this, items)) != IDYES)
         return;
-    copyListItems(*this, active, items, CopyCommand::Copy);
+    copyListItems(*this, m_Recordings, active, items, CopyCommand::Copy);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
 {
-    if (refused(*this))
+    if (refused(m_bMotionEdit))
         return;
-    const ActiveList active = activeList(*this);
+    const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
     const QString header = headerText(active.list);
     if (header == loadString(410) || header == loadString(411)) {
         ShowMessageId(658, MBT_OK);
@@ -418,15 +417,15 @@ void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
     }
     if (ShowMessageId(648, MBT_OKCANCEL) != IDYES)
         return;
-    copyListItems(*this, active, events, CopyCommand::SaveAllEventFiles);
+    copyListItems(*this, m_Recordings, active, events, CopyCommand::SaveAllEventFiles);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnDelete()
 {
-    if (refused(*this))
+    if (refused(m_bMotionEdit))
         return;
-    pausePlayback(*this, true);
-    const ActiveList active = activeList(*this);
+    pausePlayback(*this, m_Vlc, true);
+    const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
     const QList<ListItem> items = selectedItems(active);
     if (items.isEmpty()) {
         ShowMessageId(660, MBT_OK);

@@ -421,7 +421,7 @@ BOOL CKestrovaCarvaultPCPlayerDlg::PreTranslateMessage(MSG* pMsg)
             RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
         m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
         if (video->width() > 0 && video->height() > 0) {
-            pane->UpdateZoomGeometry();
+            updateZoomGeometry(pane);
             pane->OnWheelZoom(short(HIWORD(DWORD(pMsg->wParam))), pMsg->pt.x, pMsg->pt.y);
         }
     }

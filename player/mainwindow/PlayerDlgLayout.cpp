@@ -226,9 +226,15 @@ void CKestrovaCarvaultPCPlayerDlg::ResetZoomCursor(int mode)
     m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
     if (video->width() == 0 || video->height() == 0)
         return;
-    pane->UpdateZoomGeometry();
+    updateZoomGeometry(pane);
     int& level = channel == 1 ? g_ZoomLevelFront : g_ZoomLevelRear;
     level = -11;
     // The level the magnifier's second click picked: 11 pixels up the gauge after a key, 19 else.
     pane->ApplyZoomLevel(channel, mode == 1 ? -11 : -19);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::updateZoomGeometry(CPlayWindow* pane) const
+{
+    const SIZE size = g_ZoomPane == 1 ? m_sizeFrontVideo : g_ZoomPane == 2 ? m_sizeRearVideo : SIZE{};
+    pane->UpdateZoomGeometry(size, m_rcZoomVideoWindow, m_rcZoomVideoClient);
 }

@@ -18,20 +18,14 @@
 
 #include <array>
 
-namespace {
-
-struct MotionChannel {
+struct CKestrovaCarvaultPCPlayerDlg::MotionChannel {
     int number;  // 1 front, 2 rear
     BOOL open;
     CMotion* editor;
     quint64* mask;
 };
 
-std::array<MotionChannel, 2> motionChannels(CDlgControl& w)
-{
-    return {MotionChannel{1, w.m_bFrontOpen, w.m_MotionFront, &w.m_nMotionMaskFront},
-            MotionChannel{2, w.m_bRearOpen, w.m_MotionRear, &w.m_nMotionMaskRear}};
-}
+namespace {
 
 void setToggled(CDlgControl& w, int id, bool toggled)
 {
@@ -39,39 +33,47 @@ void setToggled(CDlgControl& w, int id, bool toggled)
         button->SetToggled(toggled);
 }
 
+}  // namespace
+
+std::array<CKestrovaCarvaultPCPlayerDlg::MotionChannel, 2> CKestrovaCarvaultPCPlayerDlg::motionChannels()
+{
+    return {MotionChannel{1, m_bFrontOpen, m_MotionFront, &m_nMotionMaskFront},
+            MotionChannel{2, m_bRearOpen, m_MotionRear, &m_nMotionMaskRear}};
+}
+
 // The snapshots go to a folder of their own, never beside the recordings: a card may be read-only,
 // and files named like the snapshots there belong to the user.
-void makeSnapshotFolder(CKestrovaCarvaultPCPlayerDlg& w)
+void CKestrovaCarvaultPCPlayerDlg::makeSnapshotFolder()
 {
     auto dir = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kcv-motion-XXXXXX"));
     if (!dir->isValid()) {
-        w.m_pSnapshotDir.reset();
-        w.m_strSnapshotFolder.clear();
-        w.m_strSnapshotFront.clear();
-        w.m_strSnapshotRear.clear();
+        m_pSnapshotDir.reset();
+        m_strSnapshotFolder.clear();
+        m_strSnapshotFront.clear();
+        m_strSnapshotRear.clear();
         return;
     }
-    w.m_pSnapshotDir = dir;
-    w.m_strSnapshotFolder = dir->path() + QLatin1Char('/');
-    w.m_strSnapshotFront = w.m_strSnapshotFolder + QStringLiteral("Image1.bmp");
-    w.m_strSnapshotRear = w.m_strSnapshotFolder + QStringLiteral("Image2.bmp");
+    m_pSnapshotDir = dir;
+    m_strSnapshotFolder = dir->path() + QLatin1Char('/');
+    m_strSnapshotFront = m_strSnapshotFolder + QStringLiteral("Image1.bmp");
+    m_strSnapshotRear = m_strSnapshotFolder + QStringLiteral("Image2.bmp");
 }
 
-void removeSnapshotFolder(CKestrovaCarvaultPCPlayerDlg& w)
+void CKestrovaCarvaultPCPlayerDlg::removeSnapshotFolder()
 {
-    w.m_pSnapshotDir.reset();
-    w.m_strSnapshotFolder.clear();
-    w.m_strSnapshotFront.clear();
-    w.m_strSnapshotRear.clear();
+    m_pSnapshotDir.reset();
+    m_strSnapshotFolder.clear();
+    m_strSnapshotFront.clear();
+    m_strSnapshotRear.clear();
 }
 
-void enterMotionEdit(CKestrovaCarvaultPCPlayerDlg& w, const MotionRecordRead& read,
-                     const MotionRecordLayout* layout)
+void CKestrovaCarvaultPCPlayerDlg::enterMotionEdit(const MotionRecordRead& read,
+                                                   const MotionRecordLayout* layout)
 {
     // The engine pauses in the snapshot tick, once it has its pictures: a paused engine shows no
     // new picture and its snapshots fail, which left the editors without one.
-    SetPlayState(w, false);
-    for (const MotionChannel& c : motionChannels(w)) {
+    SetPlayState(*this, false);
+    for (const MotionChannel& c : motionChannels()) {
         if (!c.open)
             continue;
         c.editor->SetMask(DWORD(*c.mask), DWORD(*c.mask >> 32));
@@ -86,36 +88,35 @@ void enterMotionEdit(CKestrovaCarvaultPCPlayerDlg& w, const MotionRecordRead& re
             c.editor->m_pAmbaCtrl->SetSelection(RECT{s[0], s[1], s[2], s[3]});
         }
     }
-    makeSnapshotFolder(w);
-    w.SetTimer(TIMER_MOTION_SNAPSHOT, 100);
+    makeSnapshotFolder();
+    SetTimer(TIMER_MOTION_SNAPSHOT, 100);
 }
 
 // The panes as the view shows them, the editors hidden.
-void restorePanes(CDlgControl& w)
+void CKestrovaCarvaultPCPlayerDlg::restorePanes()
 {
-    for (QWidget* editor : {static_cast<QWidget*>(w.m_MotionFront), static_cast<QWidget*>(w.m_MotionRear),
-                            static_cast<QWidget*>(w.m_MotionFront->m_pAmbaCtrl),
-                            static_cast<QWidget*>(w.m_MotionRear->m_pAmbaCtrl)})
+    for (QWidget* editor : {static_cast<QWidget*>(m_MotionFront), static_cast<QWidget*>(m_MotionRear),
+                            static_cast<QWidget*>(m_MotionFront->m_pAmbaCtrl),
+                            static_cast<QWidget*>(m_MotionRear->m_pAmbaCtrl)})
         if (editor)
             editor->hide();
     const bool both = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && g_ViewMode == VIEW_BOTH;
     const bool rearOnly = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && g_ViewMode == VIEW_REAR;
-    w.m_FrontVideo->setVisible(!rearOnly);
-    w.m_RearVideo->setVisible(both || rearOnly);
+    m_FrontVideo->setVisible(!rearOnly);
+    m_RearVideo->setVisible(both || rearOnly);
 }
 
-void leaveMotionEdit(CKestrovaCarvaultPCPlayerDlg& w, MotionRecordRead& read,
-                     const MotionRecordLayout* layout)
+void CKestrovaCarvaultPCPlayerDlg::leaveMotionEdit(MotionRecordRead& read, const MotionRecordLayout* layout)
 {
     BYTE* record = read.record.data();
-    for (const MotionChannel& c : motionChannels(w)) {
+    for (const MotionChannel& c : motionChannels()) {
         if (!c.open)
             continue;
         int sel[4];
         if (layout && layout->rect >= 0 && c.editor->GetAmbaRect(sel))
             MotionRectToRecord(record, layout->rect, c.number, sel);
     }
-    for (const MotionChannel& c : motionChannels(w)) {
+    for (const MotionChannel& c : motionChannels()) {
         if (!c.open)
             continue;
         ULONGLONG mask = *c.mask;
@@ -126,22 +127,20 @@ void leaveMotionEdit(CKestrovaCarvaultPCPlayerDlg& w, MotionRecordRead& read,
     bool written = false;
     if (ShowMessageId(1055, MBT_YESNO) == IDYES && layout) {
         if (layout->frontMask >= 0)
-            WriteMotionMask(record, layout->frontMask, w.m_nMotionMaskFront);
+            WriteMotionMask(record, layout->frontMask, m_nMotionMaskFront);
         if (layout->rearMask >= 0)
-            WriteMotionMask(record, layout->rearMask, w.m_nMotionMaskRear);
+            WriteMotionMask(record, layout->rearMask, m_nMotionMaskRear);
         const SetupFileResult result = WriteSetupFile(read.path, layout->code, record, true);
         // A failed write leaves the old file; the user learns why instead of reading "complete".
         if (!result.ok)
             ShowMessage(MBT_OK, result.errorText);
         written = result.ok;
     }
-    restorePanes(w);
+    restorePanes();
     if (written)
         ShowMessageId(653, MBT_OK);
-    removeSnapshotFolder(w);
+    removeSnapshotFolder();
 }
-
-}  // namespace
 
 void CKestrovaCarvaultPCPlayerDlg::OnEventArea()
 {
@@ -172,12 +171,12 @@ void CKestrovaCarvaultPCPlayerDlg::OnEventArea()
     g_MotionEditMode = m_bMotionEdit;
     setToggled(*this, 140, g_MotionEditMode);
 
-    for (const MotionChannel& c : motionChannels(*this)) {
+    for (const MotionChannel& c : motionChannels()) {
         if (c.open)
             c.editor->MoveWindow(ClientRectOf(c.number == 1 ? 192 : 193));
     }
     if (m_bMotionEdit)
-        enterMotionEdit(*this, read, layout);
+        enterMotionEdit(read, layout);
     else
-        leaveMotionEdit(*this, read, layout);
+        leaveMotionEdit(read, layout);
 }

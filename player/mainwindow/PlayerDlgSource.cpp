@@ -72,8 +72,8 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
 {
     const BusyGuard busy;
 
-    m_nSetupFileSize = 0;
-    m_nSetupRecordSize = 0;
+    SetSetupFileSize(0);
+    SetSetupRecordSize(0);
     GetDlgItem(1188)->hide();
     // Another source, or the same one read again: nothing listed before is trusted.
     m_cardListings.clear();
@@ -93,8 +93,8 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
             anyRear = anyRear || m_Recordings.number(r, RCOL_CHANNELS) != 0;
         const DeviceIdentity id = IdentifySource(kind, rows, anyRear);
         if (id.fileRead) {
-            m_nSetupFileSize = int(id.setupFileSize);
-            m_nSetupRecordSize = id.recordSize;
+            SetSetupFileSize(int(id.setupFileSize));
+            SetSetupRecordSize(id.recordSize);
             ShowMessage(MBT_OK, modelMessage(id));
         }
 
@@ -228,9 +228,11 @@ void CKestrovaCarvaultPCPlayerDlg::FillRecordingList(ListFilter filter)
     CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel   ? m_ListTwoChannel
                           : listed.list == RecordingListKind::OneChannel ? m_ListOneChannel
                                                                          : nullptr;
+    // The value panel shows the rows the graph draws for the source's model.
+    m_Scope->m_nGraphRows = ModelGraphRows(g_ModelCode);
     if (!list)
         return;
-    list->m_nModelCode = g_ModelCode;
+    list->m_parkingMarks = {ModelMarksParkingFiles(g_ModelCode), ModelShowsParkingMotionGreen(g_ModelCode)};
     auto tails = std::make_shared<QSet<int>>();
     for (const RecordingListRow& row : listed.rows) {
         const QStringList cells = row.cells(listed.list);

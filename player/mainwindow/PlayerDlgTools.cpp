@@ -40,7 +40,7 @@ RECT ScreenRectOf(const QWidget* w)
 
 void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     PauseForDialog(*this);
     CDlgAdjustment dialog(this);
@@ -53,7 +53,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
 
 void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     m_bNightMode = !m_bNightMode;
     const double value = m_bNightMode ? kNightValue : kDayValue;
@@ -64,7 +64,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
 
 void CKestrovaCarvaultPCPlayerDlg::OnRotate()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     if (m_bZoomMode) {
         ShowMessageId(676, MBT_OK);
@@ -101,7 +101,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnZoom()
         m_rcZoomVideoWindow = ScreenRectOf(video);
         m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
         g_ZoomPane = channel;
-        pane->UpdateZoomGeometry();
+        updateZoomGeometry(pane);
     }
     g_ZoomPane = hitPane;
     m_bZoomMode = !m_bZoomMode;
@@ -141,7 +141,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSetting()
         return;
     }
     QString root = g_SourceRoot;
-    const bool noSizes = m_nSetupFileSize == 0 && m_nSetupRecordSize == 0;
+    const bool noSizes = GetSetupFileSize() == 0 && GetSetupRecordSize() == 0;
     if (g_ModelCode == 0 || (g_ModelCode == MODEL_7100FHD && noSizes)) {
         if (g_ModelCode == MODEL_7100FHD)
             root = g_CardRoot;
@@ -160,17 +160,20 @@ void CKestrovaCarvaultPCPlayerDlg::OnSetting()
         }
         ShowMessageId(683, MBT_OK);
     }
-    if (m_nSetupFileSize != 0 && m_nSetupFileSize == m_nSetupRecordSize)
+    // The create dialog may have set both sizes just now.
+    const int fileSize = GetSetupFileSize();
+    const int recordSize = GetSetupRecordSize();
+    if (fileSize != 0 && fileSize == recordSize)
         m_services.runOptionDialog(this);
-    else if (m_nSetupFileSize < m_nSetupRecordSize)
+    else if (fileSize < recordSize)
         ShowMessageId(669, MBT_OK);
-    else if (m_nSetupFileSize > m_nSetupRecordSize)
+    else if (fileSize > recordSize)
         ShowMessageId(670, MBT_OK);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     PauseForDialog(*this);
     // Model 305 plays from the card's VIDEO folder; its messages live at the card root.
@@ -182,7 +185,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
 
 void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(*this))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     PauseForDialog(*this);
     m_services.runImageConverter(g_SourceRoot + QStringLiteral("Setup/picture.bmp"), this);
@@ -190,7 +193,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
 
 void CKestrovaCarvaultPCPlayerDlg::OnUserImage()
 {
-    if (RefuseWhileMotionEdit(*this))
+    if (RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     PauseForDialog(*this);
     m_services.runUserImageEditor(this);
@@ -240,7 +243,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
 {
-    if (RefuseWhileMotionEdit(*this))
+    if (RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     QString root = g_SourceRoot;
     const int result = m_services.runDiskDialog(root, g_ModelCode, this);
@@ -256,7 +259,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder()
 {
-    if (RefuseWhileMotionEdit(*this))
+    if (RefuseWhileMotionEdit(m_bMotionEdit))
         return;
     QString folder = chooseFolder(this, QString(), QString());
     if (folder.isEmpty())

@@ -16,7 +16,8 @@ namespace {
 
 CSkinListCtrl* shownList(CKestrovaCarvaultPCPlayerDlg& dlg)
 {
-    return IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? dlg.m_ListTwoChannel : dlg.m_ListOneChannel;
+    return dynamic_cast<CSkinListCtrl*>(
+        dlg.GetDlgItem(IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? 196 : 195));
 }
 
 }  // namespace
@@ -38,7 +39,7 @@ void TestScriptDriver::start()
 {
     // The start-up serves events while it checks for updates and looks for a card: the script waits
     // for the window to be set up, shown and idle.
-    if (!m_dlg.m_bControlsReady || !m_dlg.isVisible() || BusyGuard::IsBusy()) {
+    if (!m_dlg.IsControlsReady() || !m_dlg.isVisible() || BusyGuard::IsBusy()) {
         QTimer::singleShot(100, this, [this] { start(); });
         return;
     }
@@ -149,7 +150,7 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
 void TestScriptDriver::waitForPlaying(const QString& command, qint64 deadlineMs)
 {
     qint64 ms = 0;
-    const bool playing = g_IsPlaying && m_dlg.m_Vlc.IsOpen() && m_dlg.m_Vlc.GetTime(ms) && ms >= 1000;
+    const bool playing = g_IsPlaying && m_dlg.Engine().IsOpen() && m_dlg.Engine().GetTime(ms) && ms >= 1000;
     if (playing || deadlineMs <= 0) {
         if (!playing)
             log(QStringLiteral("timeout ") + command);
@@ -163,12 +164,12 @@ void TestScriptDriver::waitForPlaying(const QString& command, qint64 deadlineMs)
 void TestScriptDriver::logState()
 {
     qint64 ms = -1;
-    if (!m_dlg.m_Vlc.IsOpen() || !m_dlg.m_Vlc.GetTime(ms))
+    if (!m_dlg.Engine().IsOpen() || !m_dlg.Engine().GetTime(ms))
         ms = -1;
     log(QStringLiteral("state model %1 rows %2 playing %3 time %4")
             .arg(g_ModelCode)
             .arg(shownList(m_dlg)->GetItemCount())
-            .arg(g_IsPlaying ? m_dlg.m_nCurrentRow : -1)
+            .arg(g_IsPlaying ? m_dlg.CurrentRow() : -1)
             .arg(ms));
 }
 

@@ -156,19 +156,19 @@ void CDlgTabOption3::CreateRowControls()
 {
     const int code = g_ModelCode;
     const bool vga = IsVgaModel(code);
+    const GeneralPageRows shown = rows();
     for (CSkinRadioButton* radio : m_Radios) {
         radio->hide();
         radio->SetCheck(FALSE);
         radio->m_bEnabled = TRUE;
         // The bands lie behind the odd rows here, except on 101 and 102.
         radio->m_bShadeOddRows = vga ? FALSE : TRUE;
-        radio->m_nModelCode = code;
+        radio->m_nPlainRow = shown.plainRow;
     }
     m_SavePathEdit->hide();
     m_Slider->hide();
     m_SavePathEdit->setText(CurrentSavePath(code));
 
-    const GeneralPageRows shown = rows();
     for (const OptionRadioView& view : LayoutOptionPage(shown.model).radios) {
         if (CSkinRadioButton* radio = Radio(view.id)) {
             radio->SetText(loadString(view.captionId));

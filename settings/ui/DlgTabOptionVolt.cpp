@@ -158,7 +158,6 @@ void CDlgTabOptionVolt::CreateLevelControls()
     for (CSkinRadioButton* radio : m_Radios) {
         radio->hide();
         radio->m_bShadeLastRow = TRUE;
-        radio->m_nModelCode = g_ModelCode;
     }
     const auto span = [this](UINT left, UINT right) {
         const QRect a = Radio(left)->geometry();

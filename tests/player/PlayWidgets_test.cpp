@@ -1,7 +1,7 @@
+#include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
-#include "player/map/DrawGps.h"
 #include "recordings/PlayZoom.h"
 
 #include "platform/StringTable.h"

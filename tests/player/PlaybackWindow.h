@@ -2,6 +2,7 @@
 // The main window offscreen on a fake engine, with a source set up as opening a card leaves it: the
 // recording table read by the scan and the list filled with its rows. Playback tests start here.
 
+#include "MainWindowTestAccess.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
@@ -45,14 +46,16 @@ inline int showSource(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& folder, 
     input.modelCode = model;
     input.cardRoot = cardRoot;
     const RecordingScanResult result = scanRecordingFolder(input);
-    dlg.m_Recordings = result.table;
+    windowState(dlg).m_Recordings = result.table;
     CardFileAccess access(g_CountryCode);
     const RecordingListRows listed =
         recordingListRows(result.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), access);
-    for (CSkinListCtrl* list : {dlg.m_ListOneChannel, dlg.m_ListTwoChannel})
+    for (CSkinListCtrl* list :
+         {windowControl<CSkinListCtrl>(dlg, 195), windowControl<CSkinListCtrl>(dlg, 196)})
         list->DeleteAllItems();
-    CSkinListCtrl* list =
-        listed.list == RecordingListKind::TwoChannel ? dlg.m_ListTwoChannel : dlg.m_ListOneChannel;
+    CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel
+                              ? windowControl<CSkinListCtrl>(dlg, 196)
+                              : windowControl<CSkinListCtrl>(dlg, 195);
     for (const RecordingListRow& row : listed.rows) {
         const QStringList cells = row.cells(listed.list);
         const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
@@ -147,17 +150,18 @@ struct PlaybackWindow {
     }
     CSkinListCtrl* list() const
     {
-        return IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? dlg->m_ListTwoChannel : dlg->m_ListOneChannel;
+        return IsTwoChannelSource(g_ModelCode, g_ChannelCode) ? windowControl<CSkinListCtrl>(*dlg, 196)
+                                                              : windowControl<CSkinListCtrl>(*dlg, 195);
     }
     QString path(const QString& name) const { return card.file(name); }
     // Which of the front pane, rear pane, front and rear placeholder the window shows.
     QString shown() const
     {
         QString s;
-        s += dlg->m_FrontVideo->isHidden() ? '-' : 'F';
-        s += dlg->m_RearVideo->isHidden() ? '-' : 'R';
-        s += dlg->m_FrontEmpty->isHidden() ? '-' : 'f';
-        s += dlg->m_RearEmpty->isHidden() ? '-' : 'r';
+        s += windowControl<CPlayWindow>(*dlg, 192)->isHidden() ? '-' : 'F';
+        s += windowControl<CPlayWindow>(*dlg, 193)->isHidden() ? '-' : 'R';
+        s += windowControl<CPlayWindowEmpty>(*dlg, 194)->isHidden() ? '-' : 'f';
+        s += windowControl<CPlayWindowEmpty>(*dlg, 197)->isHidden() ? '-' : 'r';
         return s;
     }
     QStringList opens() const { return engine.calls.filter("Open("); }

@@ -1,3 +1,4 @@
+#include "MainWindowTestAccess.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
@@ -195,14 +196,14 @@ TEST(PlaybackCommands, EffectOfEachCommandByState)
             ui.answerMessageBox(IDOK);
         w.openRecording(c.open, c.open);
         g_IsPlaying = c.playing;
-        w.dlg->m_bMotionEdit = c.motionEdit;
-        w.dlg->m_nCurrentRow = 2;
+        windowState(*w.dlg).m_bMotionEdit = c.motionEdit;
+        windowState(*w.dlg).m_nCurrentRow = 2;
         (w.dlg.get()->*c.command)();
         EXPECT_EQ(w.engine.calls, c.calls);
         EXPECT_EQ(bool(g_IsPlaying), c.playingAfter);
         EXPECT_EQ(boxCaptions(ui), c.refused ? QStringList{"652"} : QStringList{});
-        EXPECT_EQ(w.dlg->m_nRowStep, 0);
-        EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
+        EXPECT_EQ(windowState(*w.dlg).m_nRowStep, 0);
+        EXPECT_EQ(w.dlg->CurrentRow(), 2);
         if (c.command == pause && !c.calls.isEmpty()) {
             EXPECT_EQ(w.playButtonShowsPause(), c.playingAfter);
         }
@@ -232,7 +233,7 @@ TEST(PlaybackCommands, MenuItemsAndPreviousRowChoice)
             << c.count << " " << c.current << " " << c.playing;
 
     // The count is that of the list the source shows.
-    w.dlg->m_ListOneChannel->InsertItem(0, "1");
+    windowControl<CSkinListCtrl>(*w.dlg, 195)->InsertItem(0, "1");
     EXPECT_EQ(ActiveRecordingCount(*w.dlg), 1);
     g_ModelCode = 302;
     EXPECT_EQ(ActiveRecordingCount(*w.dlg), 0);
@@ -266,14 +267,14 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
     const auto logged = [](const char* entry) {
         return [entry](Fixture& f) { return !f.log.filter(entry).isEmpty(); };
     };
-    const auto popupShown = [](CDropListWnd* CDlgControl::*list) {
-        return [list](Fixture& f) { return (f.dlg.get()->*list)->isVisible(); };
+    const auto popupShown = [](CDropListWnd* (*list)(Fixture&)) {
+        return [list](Fixture& f) { return list(f)->isVisible(); };
     };
     const Case cases[] = {
         {"adjust", &CKestrovaCarvaultPCPlayerDlg::OnAdjust, true, true, true, endAdjust,
          [](Fixture& f) { return f.log.contains("dialog"); }},
         {"night", &CKestrovaCarvaultPCPlayerDlg::OnNightMode, true, true, false, none,
-         [](Fixture& f) { return f.dlg->m_bNightMode == TRUE; }},
+         [](Fixture& f) { return windowState(*f.dlg).m_bNightMode == TRUE; }},
         {"rotate", &CKestrovaCarvaultPCPlayerDlg::OnRotate, true, true, true, endRotate,
          [](Fixture& f) { return f.log.contains("dialog"); }},
         {"led", &CKestrovaCarvaultPCPlayerDlg::OnLedEditor, true, true, true, none, logged("led(")},
@@ -288,12 +289,12 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
         {"setting", &CKestrovaCarvaultPCPlayerDlg::OnSetting, false, false, true, none, logged("option")},
         {"map", &CKestrovaCarvaultPCPlayerDlg::OnMapViewer, false, false, false, none, logged("search(")},
         {"play speed", &CKestrovaCarvaultPCPlayerDlg::OnPlaySpeed, true, false, false, none,
-         popupShown(&CDlgControl::m_pPlaySpeedList)},
+         popupShown([](Fixture& f) { return windowState(*f.dlg).m_pPlaySpeedList; })},
         {"speed unit", &CKestrovaCarvaultPCPlayerDlg::OnSpeedUnit, false, false, false, none,
-         popupShown(&CDlgControl::m_pSpeedUnitList)},
+         popupShown([](Fixture& f) { return windowState(*f.dlg).m_pSpeedUnitList; })},
         // The zoom button's refusal belongs to the dispatch, before OnZoom.
         {"zoom", &CKestrovaCarvaultPCPlayerDlg::OnZoom, true, false, false, none,
-         [](Fixture& f) { return f.dlg->m_bZoomMode == TRUE; }},
+         [](Fixture& f) { return windowState(*f.dlg).m_bZoomMode == TRUE; }},
     };
     enum State { NothingOpen, MotionEdit, Playing };
     for (const Case& c : cases) {
@@ -301,13 +302,14 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
             SCOPED_TRACE(std::string(c.name) + " in state " + std::to_string(state));
             CommandWindow w;
             w.viewerPresent = true;
-            w.dlg->m_nSetupFileSize = w.dlg->m_nSetupRecordSize = 100;
+            w.dlg->SetSetupFileSize(100);
+            w.dlg->SetSetupRecordSize(100);
             g_ModelCode = 201;
             UiScript ui;
             const bool open = state != NothingOpen;
             w.openRecording(open, open);
             g_IsPlaying = state == Playing;
-            w.dlg->m_bMotionEdit = state == MotionEdit;
+            windowState(*w.dlg).m_bMotionEdit = state == MotionEdit;
             const bool expectRun = (open || !c.needsOpen) && !(state == MotionEdit && c.refuses);
             if (state == MotionEdit && c.refuses && (open || !c.needsOpen))
                 ui.answerMessageBox(IDOK);
@@ -326,8 +328,8 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
                 EXPECT_FALSE(g_IsPlaying);
                 EXPECT_FALSE(w.playButtonShowsPause());
             }
-            w.dlg->m_pPlaySpeedList->hide();
-            w.dlg->m_pSpeedUnitList->hide();
+            windowState(*w.dlg).m_pPlaySpeedList->hide();
+            windowState(*w.dlg).m_pSpeedUnitList->hide();
         }
     }
 }
@@ -338,8 +340,8 @@ TEST(ToolCommands, NightModeAndAdjustmentThroughTheEngine)
     w.openRecording();
     w.dlg->OnNightMode();
     EXPECT_EQ(w.engine.calls, (QStringList{"SetBrightness(1.4)", "SetContrast(1.4)"}));
-    EXPECT_FLOAT_EQ(w.dlg->m_fContrast, 1.4f);
-    EXPECT_FLOAT_EQ(w.dlg->m_fBrightness, 1.4f);
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fContrast, 1.4f);
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fBrightness, 1.4f);
 
     // Cancel keeps night mode; OK after a move away from 1.4 turns it off and keeps the values.
     w.engine.calls.clear();
@@ -349,7 +351,7 @@ TEST(ToolCommands, NightModeAndAdjustmentThroughTheEngine)
         clickControl(::GetDlgItem(&d, 133));
     });
     w.dlg->OnAdjust();
-    EXPECT_TRUE(w.dlg->m_bNightMode);
+    EXPECT_TRUE(windowState(*w.dlg).m_bNightMode);
     EXPECT_EQ(w.engine.calls, (QStringList{"SetContrast(1.4)", "SetBrightness(1.4)"}));
 
     w.engine.calls.clear();
@@ -359,31 +361,31 @@ TEST(ToolCommands, NightModeAndAdjustmentThroughTheEngine)
         clickControl(::GetDlgItem(&d, 170));
     });
     w.dlg->OnAdjust();
-    EXPECT_FALSE(w.dlg->m_bNightMode);
+    EXPECT_FALSE(windowState(*w.dlg).m_bNightMode);
     EXPECT_EQ(w.engine.calls, (QStringList{"SetContrast(1.6)"}));
-    EXPECT_FLOAT_EQ(w.dlg->m_fContrast, 1.6f);
-    EXPECT_FLOAT_EQ(w.dlg->m_fBrightness, 1.4f);
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fContrast, 1.6f);
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fBrightness, 1.4f);
 
     w.engine.calls.clear();
     w.dlg->OnNightMode();
     w.dlg->OnNightMode();
     EXPECT_EQ(w.engine.calls,
               (QStringList{"SetBrightness(1.4)", "SetContrast(1.4)", "SetBrightness(1)", "SetContrast(1)"}));
-    EXPECT_FLOAT_EQ(w.dlg->m_fContrast, 1.0f);
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fContrast, 1.0f);
 }
 
 TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
 {
     CommandWindow w;
     w.openRecording();
-    w.dlg->m_bZoomMode = TRUE;
+    windowState(*w.dlg).m_bZoomMode = TRUE;
     {
         UiScript ui;
         ui.answerMessageBox(IDOK);
         w.dlg->OnRotate();
         EXPECT_EQ(boxCaptions(ui), QStringList{"676"});
     }
-    w.dlg->m_bZoomMode = FALSE;
+    windowState(*w.dlg).m_bZoomMode = FALSE;
 
     // A choice in the dialog sets both states; zoom then shows the picture unturned.
     whenModal<CDlgRotate1CH>([](CDlgRotate1CH& d) {
@@ -391,14 +393,15 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
         d.EndDialog(IDOK);
     });
     w.dlg->OnRotate();
-    EXPECT_EQ(w.dlg->m_nRotateFront, 180);
-    EXPECT_EQ(w.dlg->m_nRotateRear, 180);
+    EXPECT_EQ(windowState(*w.dlg).m_nRotateFront, 180);
+    EXPECT_EQ(windowState(*w.dlg).m_nRotateRear, 180);
     // The dispatch measures the videos before the zoom.
-    w.dlg->m_sizeFrontVideo = w.engine.frontSize;
-    w.dlg->m_sizeRearVideo = w.engine.rearSize;
-    w.dlg->m_FrontVideo->SetVideoSize(1920, 1080);
-    w.dlg->m_RearVideo->SetVideoSize(1280, 720);
-    for (CPlayWindow* pane : {w.dlg->m_FrontVideo, w.dlg->m_RearVideo})
+    windowState(*w.dlg).m_sizeFrontVideo = w.engine.frontSize;
+    windowState(*w.dlg).m_sizeRearVideo = w.engine.rearSize;
+    windowControl<CPlayWindow>(*w.dlg, 192)->SetVideoSize(1920, 1080);
+    windowControl<CPlayWindow>(*w.dlg, 193)->SetVideoSize(1280, 720);
+    for (CPlayWindow* pane :
+         {windowControl<CPlayWindow>(*w.dlg, 192), windowControl<CPlayWindow>(*w.dlg, 193)})
         pane->show();
     QCoreApplication::processEvents();
     w.engine.calls.clear();
@@ -407,7 +410,8 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
     EXPECT_EQ(w.engine.calls.mid(0, 2), (QStringList{"RotateOff", "Magnify(0)"}));
     // Level -14 shows a centred part of each picture.
     for (int channel : {1, 2}) {
-        CPlayWindow* pane = channel == 1 ? w.dlg->m_FrontVideo : w.dlg->m_RearVideo;
+        CPlayWindow* pane =
+            channel == 1 ? windowControl<CPlayWindow>(*w.dlg, 192) : windowControl<CPlayWindow>(*w.dlg, 193);
         const SIZE size = channel == 1 ? w.engine.frontSize : w.engine.rearSize;
         const QRect r = ZoomRegionForLevel(-14, {pane->m_nZoomX, pane->m_nZoomTopLine, pane->m_nZoomBaseLine},
                                            size.cx, size.cy);
@@ -420,26 +424,27 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
                                                    .arg(r.width())
                                                    .arg(r.height()));
     }
-    EXPECT_TRUE(w.dlg->m_bZoomMode);
-    EXPECT_EQ(w.dlg->m_nRotateFront, 360);
-    EXPECT_EQ(w.dlg->m_nRotateRear, 360);
+    EXPECT_TRUE(windowState(*w.dlg).m_bZoomMode);
+    EXPECT_EQ(windowState(*w.dlg).m_nRotateFront, 360);
+    EXPECT_EQ(windowState(*w.dlg).m_nRotateRear, 360);
     EXPECT_EQ(g_ZoomLevelFront, -14);
     EXPECT_EQ(g_ZoomLevelRear, -14);
     // The panes are measured for the zoom geometry.
-    EXPECT_EQ(w.dlg->m_rcFrontPane, w.dlg->ClientRectOf(192));
-    EXPECT_EQ(w.dlg->m_rcZoomVideoClient.right, w.dlg->m_RearVideo->VideoWindow()->width());
+    EXPECT_EQ(windowState(*w.dlg).m_rcFrontPane, w.dlg->ClientRectOf(192));
+    EXPECT_EQ(windowState(*w.dlg).m_rcZoomVideoClient.right,
+              windowControl<CPlayWindow>(*w.dlg, 193)->VideoWindow()->width());
 
     w.engine.calls.clear();
     w.dlg->OnZoom();
     EXPECT_EQ(w.engine.calls,
               (QStringList{"SetZoomRegion(1,0,0,1920,1080)", "SetZoomRegion(2,0,0,1280,720)"}));
-    EXPECT_FALSE(w.dlg->m_bZoomMode);
+    EXPECT_FALSE(windowState(*w.dlg).m_bZoomMode);
     EXPECT_EQ(g_ZoomLevelFront, 0);
     EXPECT_EQ(g_ZoomLevelRear, 0);
 
     w.openRecording(false, false);
     w.dlg->OnZoom();
-    EXPECT_FALSE(w.dlg->m_bZoomMode);
+    EXPECT_FALSE(windowState(*w.dlg).m_bZoomMode);
 }
 
 TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
@@ -478,12 +483,12 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
         if (c.failureBox)
             ui.answerMessageBox(IDOK, "not found in its folder:\n" + QDir::cleanPath(MapViewerFolder()));
         w.logWaits = true;
-        w.dlg->m_bMapViewerOn = c.on;
+        windowState(*w.dlg).m_bMapViewerOn = c.on;
         w.viewerPresent = c.present;
         w.viewerAfterLaunch = c.afterLaunch;
         w.dlg->OnMapViewer();
         EXPECT_EQ(w.log, c.log);
-        EXPECT_EQ(bool(w.dlg->m_bMapViewerOn), c.onAfter);
+        EXPECT_EQ(bool(windowState(*w.dlg).m_bMapViewerOn), c.onAfter);
     }
 }
 
@@ -495,9 +500,9 @@ TEST(ToolCommands, SpeedPopupsOpenAtTheirButtonsWithTheCurrentValue)
         QWidget* b = w.dlg->GetDlgItem(id);
         return QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
     };
-    w.dlg->m_fPlayRate = 0.8f;
+    windowState(*w.dlg).m_fPlayRate = 0.8f;
     w.dlg->OnPlaySpeed();
-    CDropListWnd* speed = w.dlg->m_pPlaySpeedList;
+    CDropListWnd* speed = windowState(*w.dlg).m_pPlaySpeedList;
     const QRect b186 = screenRect(186);
     EXPECT_TRUE(speed->isVisible());
     EXPECT_FLOAT_EQ(speed->m_fCurrentValue, 0.8f);
@@ -508,19 +513,19 @@ TEST(ToolCommands, SpeedPopupsOpenAtTheirButtonsWithTheCurrentValue)
     speed->hide();
 
     g_TimeLapseMode = TRUE;
-    w.dlg->m_fPlayRate = 0.4f;
+    windowState(*w.dlg).m_fPlayRate = 0.4f;
     w.dlg->OnPlaySpeed();
     EXPECT_FALSE(speed->isVisible());
-    EXPECT_TRUE(w.dlg->m_pTimeLapseSpeedList->isVisible());
-    EXPECT_FLOAT_EQ(w.dlg->m_pTimeLapseSpeedList->m_fCurrentValue, 4.0f);
-    w.dlg->m_pTimeLapseSpeedList->hide();
+    EXPECT_TRUE(windowState(*w.dlg).m_pTimeLapseSpeedList->isVisible());
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_pTimeLapseSpeedList->m_fCurrentValue, 4.0f);
+    windowState(*w.dlg).m_pTimeLapseSpeedList->hide();
 
     w.dlg->OnSpeedUnit();
     const QRect b184 = screenRect(184);
-    EXPECT_EQ(w.dlg->m_pSpeedUnitList->geometry(),
-              QRect(b184.left() - 1, b184.bottom() + 1, w.dlg->m_pSpeedUnitList->m_nWidth,
-                    w.dlg->m_pSpeedUnitList->m_nHeight));
-    w.dlg->m_pSpeedUnitList->hide();
+    EXPECT_EQ(windowState(*w.dlg).m_pSpeedUnitList->geometry(),
+              QRect(b184.left() - 1, b184.bottom() + 1, windowState(*w.dlg).m_pSpeedUnitList->m_nWidth,
+                    windowState(*w.dlg).m_pSpeedUnitList->m_nHeight));
+    windowState(*w.dlg).m_pSpeedUnitList->hide();
 }
 
 TEST(ToolCommands, FolderAndSdCardChangeTheSourceThenCheckAndOpen)
@@ -699,8 +704,8 @@ TEST(ToolCommands, SettingBranchesBySizesAndModel)
         g_TimeLapseMode = c.timeLapse;
         g_SourceRoot = c.source;
         g_CardRoot = c.card;
-        w.dlg->m_nSetupFileSize = c.fileSize;
-        w.dlg->m_nSetupRecordSize = c.recordSize;
+        w.dlg->SetSetupFileSize(c.fileSize);
+        w.dlg->SetSetupRecordSize(c.recordSize);
         w.createResult = c.createResult;
         w.createSizes = 200;
         w.dlg->OnSetting();

@@ -1,6 +1,7 @@
 // The recording file commands of the main window (capture, GPS export, copy, save all event files,
 // delete) offscreen, on temporary cards listed by the real scan.
 
+#include "MainWindowTestAccess.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "TrackFixtures.h"
@@ -85,16 +86,16 @@ struct FilesWindow {
         // The window's own opening finds no card; the tests then play the card's part.
         g_ModelCode = model;
         g_ChannelCode = channelCode;
-        dlg->m_strSavePathHD = save.file("hd/");
-        dlg->m_strSavePathVGA = save.file("vga/");
+        dlg->SetSavePathHD(save.file("hd/"));
+        dlg->SetSavePathVGA(save.file("vga/"));
     }
     ~FilesWindow() { AfxSetMainWnd(nullptr); }
 
     CSkinListCtrl* list() const
     {
         return g_ModelCode == 102 || (g_ModelCode >= 301 && g_ModelCode <= 306) || g_ChannelCode == 301
-                   ? dlg->m_ListTwoChannel
-                   : dlg->m_ListOneChannel;
+                   ? windowControl<CSkinListCtrl>(*dlg, 196)
+                   : windowControl<CSkinListCtrl>(*dlg, 195);
     }
 
     // Scans the source and lists it as the window's fill does, under the filter of the header.
@@ -104,8 +105,8 @@ struct FilesWindow {
         g_CardRoot = cardRoot.isEmpty() ? sourceRoot : cardRoot;
         RecordingScanInput input = RecordingScanInput::fromProgramState(g_SourceRoot);
         input.volumeLabel = [](const QString&) { return QString(); };
-        dlg->m_Recordings = scanRecordingFolder(input).table;
-        fill(dlg->m_Recordings);
+        windowState(*dlg).m_Recordings = scanRecordingFolder(input).table;
+        fill(windowState(*dlg).m_Recordings);
     }
 
     void fill(const RecordingTable& table)
@@ -135,7 +136,7 @@ struct FilesWindow {
             list()->SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
     }
 
-    QStringList stamps() const { return dlg->m_Recordings.column(RCOL_STAMP); }
+    QStringList stamps() const { return windowState(*dlg).m_Recordings.column(RCOL_STAMP); }
 };
 
 }  // namespace
@@ -204,8 +205,8 @@ TEST(PlayerFiles, CopyQuestionNamesTheSaveFolder)
     };
     for (const auto& c : cases) {
         FilesWindow w(c.model);
-        w.dlg->m_strSavePathHD = c.hd;
-        w.dlg->m_strSavePathVGA = c.vga;
+        w.dlg->SetSavePathHD(c.hd);
+        w.dlg->SetSavePathVGA(c.vga);
         w.load(card.path() + "/");
         w.select({0});
         kcvtest::UiScript ui;
@@ -384,7 +385,8 @@ TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
     FilesWindow one(201);
     one.load(f);
     ASSERT_EQ(one.stamps(), (QStringList{"20240302_140500", "20240302_140500"}));
-    const int frontRow = one.dlg->m_Recordings.column(RCOL_FRONT_FILE).indexOf("rec0_20240302_140500.avi");
+    const int frontRow =
+        windowState(*one.dlg).m_Recordings.column(RCOL_FRONT_FILE).indexOf("rec0_20240302_140500.avi");
     one.select({frontRow});
     {
         kcvtest::UiScript ui;
@@ -392,7 +394,8 @@ TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
         one.dlg->OnDelete();
     }
     EXPECT_EQ(QDir(f).entryList(QDir::Files), QStringList{"rec_20240302_140500.avi"});
-    EXPECT_EQ(one.dlg->m_Recordings.column(RCOL_FRONT_FILE), QStringList{"rec_20240302_140500.avi"});
+    EXPECT_EQ(windowState(*one.dlg).m_Recordings.column(RCOL_FRONT_FILE),
+              QStringList{"rec_20240302_140500.avi"});
 }
 
 TEST(PlayerFiles, AFileThatCannotGoKeepsItsRow)
@@ -433,7 +436,7 @@ TEST(PlayerFiles, CaptureWritesOnePicturePerOpenChannel)
         w.dlg->OnCapture();
     }
     w.load(root);
-    w.dlg->m_nTableRow = 0;
+    windowState(*w.dlg).m_nTableRow = 0;
     w.engine.Open(root + "rec0_20130405_101112.avi", root + "rec1_20130405_101112.avi");
     w.engine.time = 65432;
     {
@@ -498,7 +501,7 @@ TEST(PlayerFiles, CaptureSavesOnlyWholePicturesAndSaysWhy)
         card.write("rec1_20130405_101112.avi", "r");
         FilesWindow w(302);
         w.load(root);
-        w.dlg->m_nTableRow = 0;
+        windowState(*w.dlg).m_nTableRow = 0;
         w.engine.Open(root + "rec0_20130405_101112.avi", root + "rec1_20130405_101112.avi");
         w.engine.time = 1000;
         w.engine.failing = c.failing;
@@ -537,7 +540,7 @@ TEST(PlayerFiles, CaptureNamesATemporaryFolderThatCannotHoldThePicture)
     card.write("rec0_20130405_101112.avi", "f");
     FilesWindow w(302);
     w.load(root);
-    w.dlg->m_nTableRow = 0;
+    windowState(*w.dlg).m_nTableRow = 0;
     w.engine.Open(root + "rec0_20130405_101112.avi", "");
     const QByteArray saved = qgetenv("TMPDIR");
     const QString blocked = card.write("tmp-is-a-file", "");
@@ -571,7 +574,7 @@ TEST(PlayerFiles, GpsExportOfTheSelection)
     EXPECT_TRUE(readAll(w.save.file("hd/OrviaBlack GPS Data.kml")).contains("11.250000,48.500000,0.000000"));
 
     // The save folder's place is taken by a file.
-    w.dlg->m_strSavePathHD = w.save.write("blocked", "") + "/";
+    w.dlg->SetSavePathHD(w.save.write("blocked", "") + "/");
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, "Do you want to parse the GPS data from 2024-03-02 14:06:00 of files?")
         .answerMessageBox(IDOK, "The GPS data could not be saved.");
@@ -599,7 +602,7 @@ TEST(PlayerFiles, AnI2CardCopiesAndCapturesBelowTheDesktop)
     EXPECT_EQ(readAll(out + "Drive/F/240302-140500.mp4"), "front");
     EXPECT_EQ(readAll(out + "Drive/R/240302-140500.mp4"), "rear");
 
-    w.dlg->m_nTableRow = 0;
+    windowState(*w.dlg).m_nTableRow = 0;
     w.engine.Open(root + "Drive/F/240302-140500.mp4", "");
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder");
@@ -622,7 +625,7 @@ TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
     AfxSetMainWnd(&dlg);
     dlg.show();
     TempDir save;
-    dlg.m_strSavePathHD = save.file("hd/");
+    dlg.SetSavePathHD(save.file("hd/"));
     g_SourceRoot = QFileInfo(media.frontMp4).absolutePath() + "/";
     const RecordingRow row{"3",
                            "1",
@@ -632,9 +635,9 @@ TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
                            QFileInfo(media.frontMp4).fileName(),
                            QFileInfo(media.rearAvi).fileName(),
                            "1"};
-    dlg.m_Recordings.clear();
-    dlg.m_Recordings.appendRow(row);
-    dlg.m_nTableRow = 0;
+    windowState(dlg).m_Recordings.clear();
+    windowState(dlg).m_Recordings.appendRow(row);
+    windowState(dlg).m_nTableRow = 0;
     ASSERT_TRUE(vlc.Open(media.frontMp4, media.rearAvi));
     ASSERT_TRUE(vlc.Play());
     QElapsedTimer clock;

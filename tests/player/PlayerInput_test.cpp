@@ -1,3 +1,4 @@
+#include "MainWindowTestAccess.h"
 #include "PlayerHarness.h"
 
 #include "motion/ui/Motion.h"
@@ -105,7 +106,7 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
     kcvtest::UiScript ui;
 
     w.notify(SN_SLIDER_MOVED, 40);
-    EXPECT_EQ(w.dlg->m_nVolume, 80);
+    EXPECT_EQ(windowState(*w.dlg).m_nVolume, 80);
     EXPECT_EQ(w.engine.volume, 80);
 
     w.notify(SN_GRAPH_SEEK, 1234);
@@ -121,7 +122,7 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
 
     // The end of media arms the auto-next timer once.
     w.notify(SN_MEDIA_ENDED, 0);
-    EXPECT_TRUE(w.dlg->m_bAutoNextArmed);
+    EXPECT_TRUE(windowState(*w.dlg).m_bAutoNextArmed);
     EXPECT_TRUE(w.dlg->HasTimer(TIMER_AUTO_NEXT));
     w.dlg->KillTimer(TIMER_AUTO_NEXT);
     w.notify(SN_MEDIA_ENDED, 0);
@@ -131,16 +132,16 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
     w.engine.hasFront = TRUE;
     w.notify(SN_BUTTON_CLICK, 183);
     EXPECT_TRUE(w.engine.calls.contains("Magnify(0)"));
-    EXPECT_EQ(w.dlg->m_sizeFrontVideo.cx, 1920);
+    EXPECT_EQ(windowState(*w.dlg).m_sizeFrontVideo.cx, 1920);
 
     // Refusals with their messages, and nothing else done.
     w.engine.calls.clear();
-    w.dlg->m_bMotionEdit = TRUE;
+    windowState(*w.dlg).m_bMotionEdit = TRUE;
     ui.answerMessageBox(IDOK, "motion detection area").answerMessageBox(IDOK, "motion detection area");
     w.notify(SN_BUTTON_CLICK, 183);
     w.notify(SN_LIST_DBLCLK, 0);
-    w.dlg->m_bMotionEdit = FALSE;
-    w.dlg->m_bZoomMode = TRUE;
+    windowState(*w.dlg).m_bMotionEdit = FALSE;
+    windowState(*w.dlg).m_bZoomMode = TRUE;
     ui.answerMessageBox(IDOK, "zoom mode");
     w.notify(SN_BUTTON_CLICK, 140);
     EXPECT_EQ(ui.prompts().size(), 3);
@@ -148,7 +149,7 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
 
     // The header click steps the filter of the one-camera list.
     w.notify(SN_LIST_COLUMN_CLICK, 195);
-    EXPECT_EQ(w.dlg->m_ListOneChannel->horizontalHeaderItem(0)->text(), "Normal");
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->horizontalHeaderItem(0)->text(), "Normal");
 }
 
 // The right-click menu opens once per right press over the video; once it is closed (Esc, or a
@@ -166,11 +167,12 @@ TEST(PlayerInput, ContextMenuOpensOnceAndLeavesTheNextClickToTheWindow)
     });
     g_ModelCode = 301;
     w.engine.hasFront = TRUE;
-    w.dlg->m_nSetupFileSize = w.dlg->m_nSetupRecordSize = 1;
+    w.dlg->SetSetupFileSize(1);
+    w.dlg->SetSetupRecordSize(1);
     w.dlg->RefreshPaneRects();
     auto* play = static_cast<CSkinButton*>(w.item(172));
     QWidget* client = w.dlg->GetClientWidget();
-    const QPoint overVideo = toQRect(w.dlg->m_rcFrontPane).center();
+    const QPoint overVideo = toQRect(windowState(*w.dlg).m_rcFrontPane).center();
     const auto openMenu = [&]() -> QMenu* {
         QTest::mouseClick(client, Qt::RightButton, {}, overVideo);
         QTest::qWait(20);
@@ -242,17 +244,17 @@ TEST(PlayerInput, DeleteWarnsOnlyForCardsThatReformat)
         .answerMessageBox(IDOK, "no item to delete")
         .answerMessageBox(IDOK, "no item to delete");
     w.notify(SN_BUTTON_CLICK, 136);
-    w.dlg->m_ListOneChannel->setFocus();
-    QTest::keyClick(w.dlg->m_ListOneChannel, Qt::Key_Delete);
+    windowControl<CSkinListCtrl>(*w.dlg, 195)->setFocus();
+    QTest::keyClick(windowControl<CSkinListCtrl>(*w.dlg, 195), Qt::Key_Delete);
     g_FirmwareNumber = 199;
-    QTest::keyClick(w.dlg->m_ListOneChannel, Qt::Key_Delete);
+    QTest::keyClick(windowControl<CSkinListCtrl>(*w.dlg, 195), Qt::Key_Delete);
     EXPECT_EQ(ui.prompts().size(), 4);
 }
 
 TEST(PlayerInput, KeysMoveTheSelectionAndSwitchViewsOfTwoCameraSources)
 {
     PlayerHarness w;
-    CSkinListCtrl* list = w.dlg->m_ListOneChannel;
+    CSkinListCtrl* list = windowControl<CSkinListCtrl>(*w.dlg, 195);
     fillList(list, 3);
     list->setFocus();
 
@@ -281,15 +283,15 @@ TEST(PlayerInput, KeysMoveTheSelectionAndSwitchViewsOfTwoCameraSources)
     EXPECT_FALSE(w.dlg->HasTimer(TIMER_VIEW_SWITCH));
 
     g_ModelCode = 301;
-    w.dlg->m_ListTwoChannel->show();
-    w.dlg->m_ListTwoChannel->setFocus();
+    windowControl<CSkinListCtrl>(*w.dlg, 196)->show();
+    windowControl<CSkinListCtrl>(*w.dlg, 196)->setFocus();
     const struct {
         Qt::Key key;
         int view, radio;
     } views[] = {{Qt::Key_3, VIEW_REAR, 256}, {Qt::Key_2, VIEW_FRONT, 255}, {Qt::Key_1, VIEW_BOTH, 257}};
     for (const auto& v : views) {
         g_ViewKeySwitch = FALSE;
-        QTest::keyClick(w.dlg->m_ListTwoChannel, v.key);
+        QTest::keyClick(windowControl<CSkinListCtrl>(*w.dlg, 196), v.key);
         EXPECT_EQ(g_ViewMode, v.view);
         EXPECT_TRUE(checked(w, v.radio));
         EXPECT_TRUE(g_ViewKeySwitch);
@@ -318,14 +320,15 @@ TEST(PlayerInput, ViewRadiosShowPanesPlaceholdersAndEditorsByTheTable)
     };
     for (const Case& c : cases) {
         // Start from every editor shown, so "unchanged" is visible.
-        for (QWidget* e : std::initializer_list<QWidget*>{d.m_MotionFront, d.m_MotionRear,
-                                                          d.m_MotionRectFront, d.m_MotionRectRear})
+        for (QWidget* e : std::initializer_list<QWidget*>{
+                 windowControl<CMotion>(d, 189), windowControl<CMotion>(d, 190),
+                 windowControl<CMotionAMBACtrl>(d, 1053), windowControl<CMotionAMBACtrl>(d, 1054)})
             e->show();
-        d.m_bMotionEdit = c.motionEdit;
-        d.m_bFrontOpen = c.frontOpen;
-        d.m_bRearOpen = FALSE;
-        d.m_MotionFront->m_bAmbaMode = c.nodeMode;
-        d.m_MotionRear->m_bAmbaMode = c.nodeMode;
+        windowState(d).m_bMotionEdit = c.motionEdit;
+        windowState(d).m_bFrontOpen = c.frontOpen;
+        windowState(d).m_bRearOpen = FALSE;
+        windowControl<CMotion>(d, 189)->m_bAmbaMode = c.nodeMode;
+        windowControl<CMotion>(d, 190)->m_bAmbaMode = c.nodeMode;
         d.OnRadioSelect(c.radio);
         const std::array<bool, 8> got = {w.shown(192), w.shown(194), w.shown(189), w.shown(1053),
                                          w.shown(193), w.shown(197), w.shown(190), w.shown(1054)};
@@ -349,7 +352,7 @@ TEST(PlayerInput, SplitterFollowsTheMouseOnlyInsideItsBand)
     };
     const int gap = (pane.bottom() + 1 + graph.top()) / 2;
     send(QEvent::MouseButtonPress, gap);
-    ASSERT_TRUE(w.dlg->m_bSplitterDrag);
+    ASSERT_TRUE(windowState(*w.dlg).m_bSplitterDrag);
 
     send(QEvent::MouseMove, gap - 30);
     EXPECT_EQ(g_SplitterOffset, -30);
@@ -364,13 +367,13 @@ TEST(PlayerInput, SplitterFollowsTheMouseOnlyInsideItsBand)
     send(QEvent::MouseMove, graph.bottom() - 2);
     EXPECT_EQ(g_SplitterOffset, -10);
     send(QEvent::MouseButtonRelease, gap);
-    EXPECT_FALSE(w.dlg->m_bSplitterDrag);
+    EXPECT_FALSE(windowState(*w.dlg).m_bSplitterDrag);
     send(QEvent::MouseMove, gap + 5);
     EXPECT_EQ(g_SplitterOffset, -10);
 
     // A press outside the band starts nothing.
     send(QEvent::MouseButtonPress, graph.center().y());
-    EXPECT_FALSE(w.dlg->m_bSplitterDrag);
+    EXPECT_FALSE(windowState(*w.dlg).m_bSplitterDrag);
 }
 
 TEST(PlayerInput, PlaySpeedChoicesAndTheVolumeAfterOpening)
@@ -378,7 +381,7 @@ TEST(PlayerInput, PlaySpeedChoicesAndTheVolumeAfterOpening)
     PlayerHarness w;
     w.engine.hasFront = TRUE;
     g_IsPlaying = TRUE;
-    w.dlg->m_nVolume = 120;
+    windowState(*w.dlg).m_nVolume = 120;
     struct Case {
         float value;
         BOOL timeLapse;
@@ -394,18 +397,18 @@ TEST(PlayerInput, PlaySpeedChoicesAndTheVolumeAfterOpening)
         g_TimeLapseMode = c.timeLapse;
         DropMenuResult choice{1, 105, c.value};
         w.notify(SN_MENU_CHOSEN, reinterpret_cast<LPARAM>(&choice));
-        EXPECT_FLOAT_EQ(w.dlg->m_fPlayRate, c.rate) << c.value;
-        EXPECT_FLOAT_EQ(w.dlg->m_fAppliedRate, c.rate);
+        EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fPlayRate, c.rate) << c.value;
+        EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fAppliedRate, c.rate);
         EXPECT_FLOAT_EQ(w.engine.rate, c.rate);
-        EXPECT_EQ(w.dlg->m_bSoundOn != FALSE, c.sound);
-        EXPECT_EQ(w.dlg->m_VolumeSlider->m_bEnabled != FALSE, c.sound);
+        EXPECT_EQ(windowState(*w.dlg).m_bSoundOn != FALSE, c.sound);
+        EXPECT_EQ(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled != FALSE, c.sound);
         EXPECT_EQ(w.engine.volume, c.sound ? 120 : 0);
         // Opening the next recording keeps the sound as the choice left it.
         w.tick(TIMER_AFTER_OPEN);
         EXPECT_EQ(w.engine.volume, c.sound ? 120 : 0) << c.value;
     }
-    EXPECT_EQ(w.dlg->m_nMediaLength, 60000);
-    EXPECT_EQ(w.dlg->m_TimeLabel->m_strTime, PlayTimeText(60000, 0));
+    EXPECT_EQ(windowState(*w.dlg).m_nMediaLength, 60000);
+    EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, PlayTimeText(60000, 0));
 
     DropMenuResult unit{2, 107, 0};
     w.notify(SN_MENU_CHOSEN, reinterpret_cast<LPARAM>(&unit));
@@ -415,30 +418,32 @@ TEST(PlayerInput, PlaySpeedChoicesAndTheVolumeAfterOpening)
 TEST(PlayerInput, MediaTimeMovesTheGraphEachTimeAndTheLabelOncePerSecond)
 {
     PlayerHarness w;
-    w.dlg->m_nMediaLength = 60000;
-    w.dlg->m_Graph->m_enabled = 1;
-    w.dlg->m_Graph->m_totalMs = 60000;
+    windowState(*w.dlg).m_nMediaLength = 60000;
+    windowControl<CDataParser>(*w.dlg, 187)->m_enabled = 1;
+    windowControl<CDataParser>(*w.dlg, 187)->m_totalMs = 60000;
     w.engine.postTime(1000);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.dlg->m_Graph->m_positionMs, 0);  // nothing plays
+    EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_positionMs, 0);  // nothing plays
 
     g_IsPlaying = TRUE;
     w.engine.postTime(1200);
     w.engine.postTime(1700);
-    w.dlg->m_TimeLabel->m_strTime.clear();
+    windowControl<CPlayTime>(*w.dlg, 191)->m_strTime.clear();
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.dlg->m_Graph->m_positionMs, 1700);
+    EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_positionMs, 1700);
     EXPECT_EQ(g_LastTimeSecond, 1);
     // The label was set by the first of the two only.
-    EXPECT_EQ(w.dlg->m_TimeLabel->m_strTime, PlayTimeText(60000, 1200));
+    EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, PlayTimeText(60000, 1200));
 
     g_TimeLapseMode = TRUE;
     for (const auto& [step, factor] : {std::pair{0, 10}, std::pair{1, 20}, std::pair{2, 40}}) {
-        w.dlg->m_Graph->m_timeLapseMode = step;
+        windowControl<CDataParser>(*w.dlg, 187)->m_timeLapseMode = step;
         g_LastTimeSecond = -1;
         w.engine.postTime(1000);
         QCoreApplication::processEvents();
-        EXPECT_EQ(w.dlg->m_TimeLabel->m_strTime, PlayTimeText(60000 * factor, 1000 * factor)) << step;
+        EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime,
+                  PlayTimeText(60000 * factor, 1000 * factor))
+            << step;
         EXPECT_EQ(g_LastTimeSecond, factor);
     }
 }
@@ -452,11 +457,11 @@ TEST(PlayerInput, AutoNextWaitsForBothPlayersToStop)
     for (int i = 0; i < 2; ++i) {
         w.tick(TIMER_AUTO_NEXT);
         EXPECT_TRUE(w.dlg->HasTimer(TIMER_AUTO_NEXT)) << i;
-        EXPECT_TRUE(w.dlg->m_bAutoNextArmed);
+        EXPECT_TRUE(windowState(*w.dlg).m_bAutoNextArmed);
     }
     w.tick(TIMER_AUTO_NEXT);
     EXPECT_FALSE(w.dlg->HasTimer(TIMER_AUTO_NEXT));
-    EXPECT_FALSE(w.dlg->m_bAutoNextArmed);
+    EXPECT_FALSE(windowState(*w.dlg).m_bAutoNextArmed);
     EXPECT_EQ(engine.calls.count("PauseStillPlaying"), 3);
 }
 
@@ -465,12 +470,13 @@ TEST(PlayerInput, UpdaterTimerStartsTheKeptTextAndClosesEvenWhenTheStartFails)
     for (BOOL started : {TRUE, FALSE}) {
         PlayerHarness w;
         w.runResult = started;
-        w.dlg->m_UpdaterStart.fieldText = "Viewer/1.2.0/KCV-7100FHD/1.0.1/" + TempDir().path() + "/";
+        windowState(*w.dlg).m_UpdaterStart.fieldText =
+            "Viewer/1.2.0/KCV-7100FHD/1.0.1/" + TempDir().path() + "/";
         g_SourceRoot = "/elsewhere/VIDEO/";
         w.tick(TIMER_START_UPDATER);
         ASSERT_EQ(w.runs.size(), 1);
         EXPECT_EQ(w.runs[0].program, programFolder() + "/KCV Updater");
-        EXPECT_EQ(w.runs[0].arguments, QStringList{w.dlg->m_UpdaterStart.fieldText});
+        EXPECT_EQ(w.runs[0].arguments, QStringList{windowState(*w.dlg).m_UpdaterStart.fieldText});
         EXPECT_FALSE(w.runs[0].wait);
         EXPECT_FALSE(w.dlg->isVisible());
         EXPECT_TRUE(w.engine.calls.contains("Release"));
@@ -514,17 +520,17 @@ TEST(PlayerInput, SnapshotTickTurnsThePngIntoA24BitBitmapForTheEditor)
     SnapshotEngine engine;
     engine.hasFront = TRUE;
     PlayerHarness w(&engine);
-    w.dlg->m_bFrontOpen = TRUE;
-    w.dlg->m_strSnapshotFolder = dir.file("snap");
+    windowState(*w.dlg).m_bFrontOpen = TRUE;
+    windowState(*w.dlg).m_strSnapshotFolder = dir.file("snap");
     w.item(192)->show();
     w.tick(TIMER_MOTION_SNAPSHOT);
 
     // The editor read the bitmap (and removed it, as it does every snapshot it loads).
-    EXPECT_EQ(w.dlg->m_strSnapshotFront, dir.file("snap/Image1.bmp"));
-    EXPECT_TRUE(w.dlg->m_MotionFront->HasPicture());
+    EXPECT_EQ(w.dlg->GetSnapshotFront(), dir.file("snap/Image1.bmp"));
+    EXPECT_TRUE(windowControl<CMotion>(*w.dlg, 189)->HasPicture());
     EXPECT_FALSE(QFile::exists(dir.file("snap/Image1.bmp")));
     EXPECT_FALSE(QFile::exists(dir.file("snap/Image1.png")));
-    EXPECT_EQ(w.dlg->m_MotionFront->m_nImageWidth, 1920);
+    EXPECT_EQ(windowControl<CMotion>(*w.dlg, 189)->m_nImageWidth, 1920);
     EXPECT_FALSE(w.shown(192));
     EXPECT_TRUE(w.shown(189));
     EXPECT_TRUE(engine.calls.contains("TakeSnapshot(" + dir.file("snap/Image1.png") + ",1)"));
@@ -532,7 +538,7 @@ TEST(PlayerInput, SnapshotTickTurnsThePngIntoA24BitBitmapForTheEditor)
 
     // A snapshot that is no picture ends the tick before the editor shows.
     engine.garbage = true;
-    w.dlg->m_MotionFront->hide();
+    windowControl<CMotion>(*w.dlg, 189)->hide();
     w.item(192)->show();
     QFile::remove(dir.file("snap/Image1.bmp"));
     w.tick(TIMER_MOTION_SNAPSHOT);
@@ -547,19 +553,19 @@ TEST(PlayerInput, TheWindowAnswersTheGraphAsItsHost)
     QString texts[15];
     texts[3] = "0.52";
     w.dlg->SetTexts(texts);
-    EXPECT_EQ(w.dlg->m_Scope->m_texts[3], "0.52");
+    EXPECT_EQ(windowControl<CSkinScope>(*w.dlg, 270)->m_texts[3], "0.52");
     EXPECT_FALSE(w.dlg->motionEditActive());
-    w.dlg->m_bMotionEdit = TRUE;
+    windowState(*w.dlg).m_bMotionEdit = TRUE;
     EXPECT_TRUE(w.dlg->motionEditActive());
 }
 
 TEST(PlayerInput, WheelOverAZoomedPaneZoomsThatPane)
 {
     PlayerHarness w;
-    CPlayWindow* pane = w.dlg->m_FrontVideo;
+    CPlayWindow* pane = windowControl<CPlayWindow>(*w.dlg, 192);
     pane->show();
     pane->SetVideoSize(1920, 1080);
-    w.dlg->m_sizeFrontVideo = SIZE{1920, 1080};
+    windowState(*w.dlg).m_sizeFrontVideo = SIZE{1920, 1080};
     w.dlg->RefreshPaneRects();
     const auto wheel = [&] {
         const QPointF local(pane->width() / 2, pane->height() / 2);
@@ -571,7 +577,7 @@ TEST(PlayerInput, WheelOverAZoomedPaneZoomsThatPane)
     EXPECT_EQ(g_ZoomPane, 0);  // zoom off: the wheel is the pane's own
     EXPECT_FALSE(w.engine.calls.join(' ').contains("SetZoomRegion"));
 
-    w.dlg->m_bZoomMode = TRUE;
+    windowState(*w.dlg).m_bZoomMode = TRUE;
     wheel();
     EXPECT_EQ(g_ZoomPane, 1);
     EXPECT_NE(g_ZoomLevelFront, -14);
@@ -597,8 +603,8 @@ TEST(PlayerInput, KeysWorkAfterTab)
 {
     PlayerHarness w;
     g_ModelCode = 301;
-    CSkinListCtrl* list = w.dlg->m_ListTwoChannel;
-    w.dlg->m_ListOneChannel->hide();
+    CSkinListCtrl* list = windowControl<CSkinListCtrl>(*w.dlg, 196);
+    windowControl<CSkinListCtrl>(*w.dlg, 195)->hide();
     list->show();
     fillList(list, 3);
     w.dlg->activateWindow();
@@ -636,7 +642,7 @@ TEST(PlayerInput, KeysWorkAfterTab)
         w.engine.calls.clear();
         QTest::keyClick(window, k.key);
         EXPECT_EQ(w.engine.calls, k.calls) << k.key;
-        EXPECT_EQ(w.dlg->m_nCurrentRow, k.currentRow) << k.key;
+        EXPECT_EQ(w.dlg->CurrentRow(), k.currentRow) << k.key;
         EXPECT_EQ(selectedRow(list), k.selectedRow) << k.key;
         EXPECT_EQ(g_ViewMode, k.view) << k.key;
     }

@@ -1,5 +1,6 @@
 // The motion-area command on temporary cards holding the settings store's default records.
 
+#include "MainWindowTestAccess.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
@@ -64,8 +65,8 @@ struct MotionWindow {
         writeDefaults(code);
         engine.hasFront = front;
         engine.hasRear = rear;
-        dlg->m_bFrontOpen = front;
-        dlg->m_bRearOpen = rear;
+        windowState(*dlg).m_bFrontOpen = front;
+        windowState(*dlg).m_bRearOpen = rear;
     }
     ~MotionWindow() { AfxSetMainWnd(nullptr); }
 
@@ -114,7 +115,7 @@ TEST(PlayerMotion, GridModelLoadsBothMasksAndSavesOnlyThem)
     ui.answerMessageBox(IDYES, kEnterGrid);
     w.press();
     EXPECT_TRUE(g_MotionEditMode);
-    EXPECT_TRUE(w.dlg->m_bMotionEdit);
+    EXPECT_TRUE(windowState(*w.dlg).m_bMotionEdit);
     EXPECT_TRUE(g_MotionBusy);
     EXPECT_EQ(g_MotionBusySince, 50.0);
     EXPECT_TRUE(static_cast<CSkinButton*>(w.dlg->GetDlgItem(140))->IsToggled());
@@ -124,21 +125,21 @@ TEST(PlayerMotion, GridModelLoadsBothMasksAndSavesOnlyThem)
     EXPECT_TRUE(w.dlg->HasTimer(TIMER_MOTION_SNAPSHOT));
     w.dlg->WindowProc(WM_TIMER, TIMER_MOTION_SNAPSHOT, 0);
     EXPECT_EQ(w.engine.calls.filter(QRegularExpression("^(TakeSnapshot|Pause)")).last(), "Pause");
-    EXPECT_EQ(w.dlg->m_nMotionMaskFront, 0xABC0'0000'0000'00F0ULL);
-    EXPECT_EQ(w.dlg->m_nMotionMaskRear, 0x0F00ULL);
-    EXPECT_EQ(w.dlg->m_MotionFront->m_CellFlags[4], 1);
-    EXPECT_EQ(w.dlg->m_MotionFront->m_CellFlags[3], 0);
-    EXPECT_EQ(w.dlg->m_MotionRear->m_CellFlags[8], 1);
-    EXPECT_EQ(w.dlg->m_MotionFront->geometry(), w.dlg->GetDlgItem(192)->geometry());
-    EXPECT_EQ(w.dlg->m_MotionRear->geometry(), w.dlg->GetDlgItem(193)->geometry());
-    EXPECT_FALSE(w.dlg->m_MotionFront->m_bAmbaMode);
+    EXPECT_EQ(windowState(*w.dlg).m_nMotionMaskFront, 0xABC0'0000'0000'00F0ULL);
+    EXPECT_EQ(windowState(*w.dlg).m_nMotionMaskRear, 0x0F00ULL);
+    EXPECT_EQ(windowControl<CMotion>(*w.dlg, 189)->m_CellFlags[4], 1);
+    EXPECT_EQ(windowControl<CMotion>(*w.dlg, 189)->m_CellFlags[3], 0);
+    EXPECT_EQ(windowControl<CMotion>(*w.dlg, 190)->m_CellFlags[8], 1);
+    EXPECT_EQ(windowControl<CMotion>(*w.dlg, 189)->geometry(), w.dlg->GetDlgItem(192)->geometry());
+    EXPECT_EQ(windowControl<CMotion>(*w.dlg, 190)->geometry(), w.dlg->GetDlgItem(193)->geometry());
+    EXPECT_FALSE(windowControl<CMotion>(*w.dlg, 189)->m_bAmbaMode);
 
     // A second press within the latch does nothing at all.
     w.dlg->OnEventArea();
     EXPECT_TRUE(g_MotionEditMode);
 
-    ToggleMotionCell(w.dlg->m_MotionFront->m_CellFlags, 0);
-    ToggleMotionCell(w.dlg->m_MotionRear->m_CellFlags, 8);
+    ToggleMotionCell(windowControl<CMotion>(*w.dlg, 189)->m_CellFlags, 0);
+    ToggleMotionCell(windowControl<CMotion>(*w.dlg, 190)->m_CellFlags, 8);
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK, kDone);
     w.press();
     EXPECT_FALSE(g_MotionEditMode);
@@ -160,7 +161,7 @@ TEST(PlayerMotion, NoWritesNothingAndStillLeaves)
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterGrid);
     w.press();
-    ToggleMotionCell(w.dlg->m_MotionFront->m_CellFlags, 10);
+    ToggleMotionCell(windowControl<CMotion>(*w.dlg, 189)->m_CellFlags, 10);
     ui.answerMessageBox(IDNO, kSave);
     w.press();
     EXPECT_EQ(readAll(w.setupPath()), original);
@@ -240,7 +241,7 @@ TEST(PlayerMotion, AFailedWriteShowsWhyAndKeepsTheFile)
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterGrid);
     w.press();
-    ToggleMotionCell(w.dlg->m_MotionFront->m_CellFlags, 20);
+    ToggleMotionCell(windowControl<CMotion>(*w.dlg, 189)->m_CellFlags, 20);
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK);
     {
         FileSizeLimit limit(16);
@@ -263,29 +264,30 @@ TEST(PlayerMotion, RectangleModelsHandTheStoredRectangleOverPictureOrNot)
     original.replace(69, 8, QByteArray(rect, 8));
     w.card.write("Setup/setup.bin", original);
     // An earlier edit left another rectangle in the editor.
-    w.dlg->m_MotionRectFront->SetSelection(RECT{0, 0, 6, 8});
+    windowControl<CMotionAMBACtrl>(*w.dlg, 1053)->SetSelection(RECT{0, 0, 6, 8});
 
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterRect);
     w.press();
-    EXPECT_TRUE(w.dlg->m_MotionFront->m_bAmbaMode);
-    EXPECT_EQ(std::vector<int>(w.dlg->m_MotionFront->m_nAmbaSel, w.dlg->m_MotionFront->m_nAmbaSel + 4),
+    EXPECT_TRUE(windowControl<CMotion>(*w.dlg, 189)->m_bAmbaMode);
+    EXPECT_EQ(std::vector<int>(windowControl<CMotion>(*w.dlg, 189)->m_nAmbaSel,
+                               windowControl<CMotion>(*w.dlg, 189)->m_nAmbaSel + 4),
               (std::vector<int>{1, 2, 4, 6}));
-    EXPECT_EQ(w.dlg->m_MotionRectFront->GetSelection(), (RECT{1, 2, 4, 6}));
-    EXPECT_EQ(w.dlg->m_MotionRectRear->GetSelection(), (RECT{2, 0, 6, 7}));
-    EXPECT_EQ(w.dlg->m_MotionRectRear->geometry(), w.dlg->GetDlgItem(193)->geometry());
+    EXPECT_EQ(windowControl<CMotionAMBACtrl>(*w.dlg, 1053)->GetSelection(), (RECT{1, 2, 4, 6}));
+    EXPECT_EQ(windowControl<CMotionAMBACtrl>(*w.dlg, 1054)->GetSelection(), (RECT{2, 0, 6, 7}));
+    EXPECT_EQ(windowControl<CMotionAMBACtrl>(*w.dlg, 1054)->geometry(), w.dlg->GetDlgItem(193)->geometry());
 
     // No snapshot came: leaving with Yes stores the same rectangles.
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK, kDone);
     w.press();
     EXPECT_EQ(readAll(w.setupPath()), original);
-    EXPECT_FALSE(w.dlg->m_MotionFront->m_bAmbaMode);
+    EXPECT_FALSE(windowControl<CMotion>(*w.dlg, 189)->m_bAmbaMode);
 
     // A rectangle ending on (6, 8) from (0, 0) stores spans 6 and 8; the rear is counted 6 further.
     ui.answerMessageBox(IDYES, kEnterRect);
     w.press();
-    w.dlg->m_MotionRectFront->SetSelection(RECT{0, 0, 6, 8});
-    w.dlg->m_MotionRectRear->SetSelection(RECT{0, 0, 6, 7});
+    windowControl<CMotionAMBACtrl>(*w.dlg, 1053)->SetSelection(RECT{0, 0, 6, 8});
+    windowControl<CMotionAMBACtrl>(*w.dlg, 1054)->SetSelection(RECT{0, 0, 6, 7});
     g_ViewMode = VIEW_REAR;
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK, kDone);
     w.press();
@@ -304,8 +306,8 @@ TEST(PlayerMotion, OneChannelOfATwoChannelModelKeepsTheOtherAsRead)
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterGrid);
     w.press();
-    EXPECT_TRUE(w.dlg->m_MotionRear->isHidden());
-    w.dlg->m_MotionFront->SetMask(0, 0);
+    EXPECT_TRUE(windowControl<CMotion>(*w.dlg, 190)->isHidden());
+    windowControl<CMotion>(*w.dlg, 189)->SetMask(0, 0);
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK, kDone);
     w.press();
     const quint64 front = getLe<quint64>(reinterpret_cast<const BYTE*>(original.constData()) + 28);
@@ -320,7 +322,7 @@ TEST(PlayerMotion, Model304GoesThroughItsFileForm)
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterRect);
     w.press();
-    w.dlg->m_MotionRectFront->SetSelection(RECT{1, 1, 5, 7});
+    windowControl<CMotionAMBACtrl>(*w.dlg, 1053)->SetSelection(RECT{1, 1, 5, 7});
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK, kDone);
     w.press();
     const QByteArray saved = readAll(w.setupPath());
@@ -342,24 +344,24 @@ TEST(PlayerMotion, SnapshotsLiveInAPrivateFolderNeverBesideTheRecordings)
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterGrid);
     w.press();
-    const QString folder = w.dlg->m_strSnapshotFolder;
+    const QString folder = windowState(*w.dlg).m_strSnapshotFolder;
     ASSERT_FALSE(folder.isEmpty());
     EXPECT_FALSE(folder.startsWith(w.card.path()));
-    EXPECT_EQ(w.dlg->m_strSnapshotFront, folder + "Image1.bmp");
-    EXPECT_EQ(w.dlg->m_strSnapshotRear, folder + "Image2.bmp");
+    EXPECT_EQ(w.dlg->GetSnapshotFront(), folder + "Image1.bmp");
+    EXPECT_EQ(w.dlg->GetSnapshotRear(), folder + "Image2.bmp");
     const QFile::Permissions mode = QFileInfo(folder).permissions();
     EXPECT_TRUE(mode.testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_FALSE(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                          QFile::WriteOther | QFile::ExeOther));
     // The timer's files land there and go with the folder.
-    QFile f(w.dlg->m_strSnapshotFront);
+    QFile f(w.dlg->GetSnapshotFront());
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
 
     ui.answerMessageBox(IDNO, kSave);
     w.press();
     EXPECT_FALSE(QFileInfo::exists(folder));
-    EXPECT_TRUE(w.dlg->m_strSnapshotFront.isEmpty());
+    EXPECT_TRUE(w.dlg->GetSnapshotFront().isEmpty());
     EXPECT_EQ(QDir(g_SourceRoot).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     EXPECT_EQ(readAll(w.card.file("DCIM/Image1.bmp")), "user's picture");
     EXPECT_EQ(readAll(w.card.file("DCIM/Image1.png")), "user's png");

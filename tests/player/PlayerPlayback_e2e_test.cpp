@@ -3,6 +3,7 @@
 // motion area over the playing picture. The engine's snapshots prove both pictures; grabs of the window
 // are kept for people only (a bound GL output does not show in a grab of a virtual screen).
 
+#include "MainWindowTestAccess.h"
 #include "PlaybackWindow.h"
 
 #include "common/ProgramState.h"
@@ -97,27 +98,31 @@ TEST(PlayerPlaybackE2e, ACardInTheReaderPlaysInBothPanesToTheEnd)
     ui.answerMessageBox(IDOK, "Model: KCV-510HD");
     auto dlg = windowOnEngine(vlc, services, {"--aout=adummy"});
     EXPECT_EQ(g_ModelCode, 301);
-    EXPECT_TRUE(dlg->m_ListTwoChannel->isVisible());
-    EXPECT_EQ(dlg->m_ListTwoChannel->GetItemCount(), 2);
+    EXPECT_TRUE(windowControl<CSkinListCtrl>(*dlg, 196)->isVisible());
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*dlg, 196)->GetItemCount(), 2);
     ASSERT_TRUE(g_IsPlaying);
-    EXPECT_EQ(dlg->m_Graph->m_loaded, 1);
+    EXPECT_EQ(windowControl<CDataParser>(*dlg, 187)->m_loaded, 1);
     qint64 time = 0;
     ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(time) && time > 1500; }, 20000));
     EXPECT_TRUE(showsFixturePicture(engineSnapshot(vlc, reader.card.path(), 1)));
     EXPECT_TRUE(showsFixturePicture(engineSnapshot(vlc, reader.card.path(), 2)));
     keepGrab(dlg.get(), "player-playing.png");
 
-    EXPECT_FALSE(dlg->m_Scope->m_texts[1].isEmpty());
+    EXPECT_FALSE(windowControl<CSkinScope>(*dlg, 270)->m_texts[1].isEmpty());
 
     // The engine's end of each moment moves on by itself, and the last one leaves the complete state.
-    ASSERT_TRUE(waitUntil([&] { return dlg->m_nCurrentRow == 1; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return dlg->CurrentRow() == 1; }, 30000));
     // The second moment has no telemetry: the panel keeps none of the first one's values.
-    EXPECT_EQ(QStringList(std::begin(dlg->m_Scope->m_texts), std::end(dlg->m_Scope->m_texts)).join(""), "");
-    ASSERT_TRUE(waitUntil([&] { return dlg->m_nCurrentRow == 2; }, 30000));
+    EXPECT_EQ(QStringList(std::begin(windowControl<CSkinScope>(*dlg, 270)->m_texts),
+                          std::end(windowControl<CSkinScope>(*dlg, 270)->m_texts))
+                  .join(""),
+              "");
+    ASSERT_TRUE(waitUntil([&] { return dlg->CurrentRow() == 2; }, 30000));
     EXPECT_FALSE(g_IsPlaying);
-    EXPECT_EQ(dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
-    EXPECT_EQ(dlg->m_RearEmpty->m_nState, PH_REAR_DONE);
-    EXPECT_TRUE(dlg->m_FrontEmpty->isVisible() && dlg->m_RearEmpty->isVisible());
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*dlg, 194)->m_nState, PH_FRONT_DONE);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*dlg, 197)->m_nState, PH_REAR_DONE);
+    EXPECT_TRUE(windowControl<CPlayWindowEmpty>(*dlg, 194)->isVisible() &&
+                windowControl<CPlayWindowEmpty>(*dlg, 197)->isVisible());
     EXPECT_EQ(ui.prompts().size(), 1);
     QTest::qWait(300);
     keepGrab(dlg.get(), "player-played.png");
@@ -152,8 +157,8 @@ TEST(PlayerPlaybackE2e, EventAreaEditsTheMaskOverThePlayingPicture)
     ASSERT_TRUE(eventArea->isVisible());
     ui.answerMessageBox(IDYES, "If you choose the block to be excluded");
     QTest::mouseClick(eventArea, Qt::LeftButton);
-    CMotion* front = dlg->m_MotionFront;
-    CMotion* rear = dlg->m_MotionRear;
+    CMotion* front = windowControl<CMotion>(*dlg, 189);
+    CMotion* rear = windowControl<CMotion>(*dlg, 190);
     ASSERT_TRUE(
         waitUntil([&] { return front->isVisible() && front->HasPicture() && rear->HasPicture(); }, 10000))
         << front->isVisible() << front->HasPicture() << rear->isVisible() << rear->HasPicture();
@@ -180,7 +185,8 @@ TEST(PlayerPlaybackE2e, EventAreaEditsTheMaskOverThePlayingPicture)
     expected[105] = char(expected[105] ^ 1);
     EXPECT_EQ(readAll(setupPath), expected);
     EXPECT_FALSE(front->isVisible() || rear->isVisible());
-    EXPECT_TRUE(dlg->m_FrontVideo->isVisible() && dlg->m_RearVideo->isVisible());
+    EXPECT_TRUE(windowControl<CPlayWindow>(*dlg, 192)->isVisible() &&
+                windowControl<CPlayWindow>(*dlg, 193)->isVisible());
     vlc.Stop();
     AfxSetMainWnd(nullptr);
     dlg.reset();
@@ -188,9 +194,9 @@ TEST(PlayerPlaybackE2e, EventAreaEditsTheMaskOverThePlayingPicture)
 }
 
 // The pane's picture as the screen shows it; the output is X11's own, so that a grab shows it.
-QImage paneOnScreen(const CKestrovaCarvaultPCPlayerDlg& dlg)
+QImage paneOnScreen(CKestrovaCarvaultPCPlayerDlg& dlg)
 {
-    const QWidget* video = dlg.m_FrontVideo->VideoWindow();
+    const QWidget* video = windowControl<CPlayWindow>(dlg, 192)->VideoWindow();
     const QPoint origin = video->mapToGlobal(QPoint(0, 0));
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, origin.x(), origin.y(), video->width(), video->height())

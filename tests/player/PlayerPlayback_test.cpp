@@ -1,3 +1,4 @@
+#include "MainWindowTestAccess.h"
 #include "PlaybackWindow.h"
 
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
@@ -6,10 +7,10 @@
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
 #include "platform/StringTable.h"
+#include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
-#include "player/map/DrawGps.h"
 #include "recordings/BusyGuard.h"
 #include "recordings/CardFileAccess.h"
 #include "recordings/RecordingListRows.h"
@@ -73,12 +74,12 @@ TEST(PlayerPlayback, PanesByViewAndFiles)
         EXPECT_EQ(w.shown(), c.shown);
         EXPECT_EQ(w.engine.calls.last(), "Play");
         EXPECT_TRUE(g_IsPlaying);
-        EXPECT_EQ(w.dlg->m_nCurrentRow, c.row);
-        EXPECT_EQ(w.dlg->m_nTableRow, c.row);
-        EXPECT_EQ(w.dlg->m_Graph->m_enabled, 1);
+        EXPECT_EQ(w.dlg->CurrentRow(), c.row);
+        EXPECT_EQ(windowState(*w.dlg).m_nTableRow, c.row);
+        EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 1);
         EXPECT_EQ(w.list()->GetFirstSelected(), c.row);
-        EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_NO_FRONT);
-        EXPECT_EQ(w.dlg->m_RearEmpty->m_nState, PH_NO_REAR);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FRONT);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 197)->m_nState, PH_NO_REAR);
     }
 }
 
@@ -91,8 +92,8 @@ TEST(PlayerPlayback, EmptyListAndEndOfList)
         w.open(model, {});
         w.dlg->PlayRecording(-255);
         EXPECT_EQ(w.shown(), two ? "--fr" : "--f-");
-        EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, two ? PH_NO_FRONT : PH_NO_FILE);
-        EXPECT_EQ(w.dlg->m_strSpeed, "---");
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, two ? PH_NO_FRONT : PH_NO_FILE);
+        EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "---");
         EXPECT_TRUE(w.opens().isEmpty());
 
         w.open(model, {(two ? "rec0_" : "drf0_") + A + ".avi"}, healthyAvi());
@@ -100,16 +101,17 @@ TEST(PlayerPlayback, EmptyListAndEndOfList)
         ASSERT_TRUE(g_IsPlaying);
         // Past the last row: playback pauses and the "complete" texts show.
         w.engine.calls.clear();
-        w.dlg->m_nRowStep = 2;
+        windowState(*w.dlg).m_nRowStep = 2;
         w.dlg->PlayRecording(1);
         EXPECT_EQ(w.engine.calls, QStringList{"PausePlayer(1)"});
         EXPECT_FALSE(g_IsPlaying);
-        EXPECT_EQ(w.dlg->m_nCurrentRow, 1);
+        EXPECT_EQ(w.dlg->CurrentRow(), 1);
         EXPECT_EQ(w.shown(), two ? "--fr" : "--f-");
-        EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, two ? PH_FRONT_DONE : PH_PLAYBACK_DONE);
-        EXPECT_EQ(w.dlg->m_RearEmpty->m_nState, PH_REAR_DONE);
-        EXPECT_EQ(w.dlg->m_strSpeed, "---");
-        EXPECT_EQ(w.dlg->m_Graph->m_enabled, 0);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState,
+                  two ? PH_FRONT_DONE : PH_PLAYBACK_DONE);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 197)->m_nState, PH_REAR_DONE);
+        EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "---");
+        EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 0);
 
         // The opening value plays row 0 without pausing what played.
         g_IsPlaying = TRUE;
@@ -117,7 +119,7 @@ TEST(PlayerPlayback, EmptyListAndEndOfList)
         w.dlg->PlayRecording(-255);
         EXPECT_FALSE(w.engine.calls.contains("PausePlayer(1)"));
         EXPECT_EQ(w.opens().size(), 1);
-        EXPECT_EQ(w.dlg->m_nCurrentRow, 0);
+        EXPECT_EQ(w.dlg->CurrentRow(), 0);
     }
 }
 
@@ -152,14 +154,14 @@ TEST(PlayerPlayback, IntervalRowsAreSteppedOverEitherWay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.engine.calls.clear();
-        w.dlg->m_nRowStep = c.step;
+        windowState(*w.dlg).m_nRowStep = c.step;
         w.dlg->PlayRecording(c.row);
-        EXPECT_EQ(w.dlg->m_nCurrentRow, c.current);
-        EXPECT_EQ(w.dlg->m_nRowStep, c.open.isEmpty() ? c.step : 0);
+        EXPECT_EQ(w.dlg->CurrentRow(), c.current);
+        EXPECT_EQ(windowState(*w.dlg).m_nRowStep, c.open.isEmpty() ? c.step : 0);
         if (c.open.isEmpty()) {
             EXPECT_TRUE(w.opens().isEmpty());
-            EXPECT_EQ(w.dlg->m_strSpeed, "0");
-            EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
+            EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "0");
+            EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_FRONT_DONE);
             EXPECT_EQ(w.list()->GetFirstSelected(), 5);
             EXPECT_FALSE(g_IsPlaying);
         } else {
@@ -186,8 +188,8 @@ TEST(PlayerPlayback, RowWithoutMomentAndTheBusyGuard)
     w.dlg->PlayRecording(0);
     EXPECT_TRUE(w.opens().isEmpty());
     EXPECT_FALSE(g_IsPlaying);
-    EXPECT_EQ(w.dlg->m_Graph->m_enabled, 0);
-    EXPECT_FALSE(w.dlg->m_bFrontOpen || w.dlg->m_bRearOpen);
+    EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 0);
+    EXPECT_FALSE(windowState(*w.dlg).m_bFrontOpen || windowState(*w.dlg).m_bRearOpen);
 }
 
 TEST(PlayerPlayback, OneCameraPairPlaysFrontThenRearInTheFrontPane)
@@ -202,8 +204,8 @@ TEST(PlayerPlayback, OneCameraPairPlaysFrontThenRearInTheFrontPane)
             const QString file = w.path((row == 0 ? "drf0_" : "drf1_") + A + ".avi");
             EXPECT_EQ(w.opens(), QStringList{"Open(" + file + ",)"}) << row;
             EXPECT_EQ(w.shown(), "F---");
-            EXPECT_TRUE(w.dlg->m_bFrontOpen);
-            EXPECT_FALSE(w.dlg->m_bRearOpen);
+            EXPECT_TRUE(windowState(*w.dlg).m_bFrontOpen);
+            EXPECT_FALSE(windowState(*w.dlg).m_bRearOpen);
         }
     }
 }
@@ -215,15 +217,15 @@ TEST(PlayerPlayback, PendingRateAndSound)
     // Time-lapse: a one-channel moment refuses the rate, which stays pending for the next play.
     g_TimeLapseMode = TRUE;
     g_RateChangePending = TRUE;
-    w.dlg->m_nVolume = 150;
+    windowState(*w.dlg).m_nVolume = 150;
     w.dlg->PlayRecording(0);
     EXPECT_TRUE(w.engine.calls.contains("SetRate(0.1)"));
     EXPECT_TRUE(g_RateChangePending);
-    EXPECT_FLOAT_EQ(w.dlg->m_fPlayRate, 0.1f);
-    EXPECT_FLOAT_EQ(w.dlg->m_fAppliedRate, 0.1f);
-    EXPECT_FALSE(w.dlg->m_bSoundOn);
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fPlayRate, 0.1f);
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fAppliedRate, 0.1f);
+    EXPECT_FALSE(windowState(*w.dlg).m_bSoundOn);
     EXPECT_TRUE(w.engine.calls.contains("SetVolume(0)"));
-    EXPECT_FALSE(w.dlg->m_VolumeSlider->m_bEnabled);
+    EXPECT_FALSE(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled);
     w.engine.calls.clear();
     w.dlg->PlayRecording(1);
     EXPECT_TRUE(w.engine.calls.contains("SetRate(0.1)"));
@@ -235,14 +237,14 @@ TEST(PlayerPlayback, PendingRateAndSound)
     // The normal rate brings the sound back at the chosen volume.
     g_TimeLapseMode = FALSE;
     g_RateChangePending = TRUE;
-    w.dlg->m_fPlayRate = 1.0f;
+    windowState(*w.dlg).m_fPlayRate = 1.0f;
     w.engine.calls.clear();
     w.dlg->PlayRecording(0);
     EXPECT_TRUE(w.engine.calls.contains("SetRate(1)"));
     EXPECT_FALSE(g_RateChangePending);
-    EXPECT_TRUE(w.dlg->m_bSoundOn);
+    EXPECT_TRUE(windowState(*w.dlg).m_bSoundOn);
     EXPECT_TRUE(w.engine.calls.contains("SetVolume(150)"));
-    EXPECT_TRUE(w.dlg->m_VolumeSlider->m_bEnabled);
+    EXPECT_TRUE(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled);
 }
 
 TEST(PlayerPlayback, PaneSizesFromTheFiles)
@@ -257,10 +259,10 @@ TEST(PlayerPlayback, PaneSizesFromTheFiles)
     w.open(301, {}, {}, {{"rec0_" + A + ".avi", avi}, {"rec1_" + A + ".avi", healthyAvi()}});
     ASSERT_TRUE(IsAviFile(w.path("rec0_" + A + ".avi")));
     w.dlg->PlayRecording(0);
-    EXPECT_EQ(w.dlg->m_FrontVideo->m_nVideoWidth, 800);
-    EXPECT_EQ(w.dlg->m_FrontVideo->m_nVideoHeight, 600);
-    EXPECT_EQ(w.dlg->m_RearVideo->m_nVideoWidth, 1280);
-    EXPECT_EQ(w.dlg->m_RearVideo->m_nVideoHeight, 720);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_nVideoWidth, 800);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_nVideoHeight, 600);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 193)->m_nVideoWidth, 1280);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 193)->m_nVideoHeight, 720);
 }
 
 TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
@@ -336,32 +338,32 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     PlaybackWindow w;
     w.open(301, {"rec0_" + A + ".avi", "rec0_" + B + ".avi"}, healthyAvi());
     // Nothing open: nothing happens, not even in motion-edit mode.
-    w.dlg->m_bMotionEdit = TRUE;
+    windowState(*w.dlg).m_bMotionEdit = TRUE;
     w.dlg->OnPlayNext();
     EXPECT_TRUE(w.engine.calls.isEmpty());
 
-    w.dlg->m_bMotionEdit = FALSE;
+    windowState(*w.dlg).m_bMotionEdit = FALSE;
     w.dlg->PlayRecording(-255);
     {
         kcvtest::UiScript ui;
         ui.answerMessageBox(IDOK, "motion detection area");
-        w.dlg->m_bMotionEdit = TRUE;
+        windowState(*w.dlg).m_bMotionEdit = TRUE;
         w.engine.calls.clear();
         w.dlg->OnPlayNext();
         EXPECT_TRUE(w.opens().isEmpty());
-        w.dlg->m_bMotionEdit = FALSE;
+        windowState(*w.dlg).m_bMotionEdit = FALSE;
     }
     w.dlg->OnPlayNext();
     EXPECT_EQ(w.opens(), QStringList{"Open(" + w.path("rec0_" + B + ".avi") + ",)"});
-    EXPECT_EQ(w.dlg->m_nCurrentRow, 1);
+    EXPECT_EQ(w.dlg->CurrentRow(), 1);
     w.dlg->OnPlayNext();
-    EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
+    EXPECT_EQ(w.dlg->CurrentRow(), 2);
     EXPECT_FALSE(g_IsPlaying);
-    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_FRONT_DONE);
     // The players keep the last file open (paused), so next stays at the end.
     w.dlg->OnPlayNext();
-    EXPECT_EQ(w.dlg->m_nCurrentRow, 2);
-    EXPECT_EQ(w.dlg->m_nRowStep, 2);
+    EXPECT_EQ(w.dlg->CurrentRow(), 2);
+    EXPECT_EQ(windowState(*w.dlg).m_nRowStep, 2);
 }
 
 // However playback starts, pauses, ends or moves on, Play shows what the engine does.
@@ -405,7 +407,7 @@ TEST(PlayerPlayback, PlayButtonShowsTheEngineStateWhateverMovesPlayback)
         EXPECT_EQ(w.engine.state == 3, step.playing);
         EXPECT_EQ(play->IsToggled(), step.playing);
         EXPECT_EQ(play->CaptionText(), loadString(step.playing ? 244u : 245u));
-        EXPECT_EQ(w.dlg->m_nCurrentRow, step.row);
+        EXPECT_EQ(w.dlg->CurrentRow(), step.row);
     }
 }
 

@@ -1,8 +1,9 @@
+#include "MainWindowTestAccess.h"
 #include "PlaybackWindow.h"
 
 #include "platform/HtmlPage.h"
+#include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowState.h"
-#include "player/map/DrawGps.h"
 #include "player/map/HtmlMap.h"
 #include "player/map/MapViewerLink.h"
 #include "skin/SkinRadioButton.h"
@@ -55,12 +56,12 @@ struct PositionWindow : PlaybackWindow {
     {
         open(301, {}, {}, {{"rec0_" + A + ".avi", recordingWithGps()}});
         dlg->PlayRecording(0);
-        dlg->m_Graph->m_totalMs = 4000;
+        windowControl<CDataParser>(*dlg, 187)->m_totalMs = 4000;
     }
     void setMph(bool mph)
     {
-        dlg->m_Radios[0]->SetCheck(!mph);
-        dlg->m_Radios[1]->SetCheck(mph);
+        windowControl<CSkinRadioButton>(*dlg, 1189)->SetCheck(!mph);
+        windowControl<CSkinRadioButton>(*dlg, 1190)->SetCheck(mph);
         g_SpeedUnit = mph ? SPEED_MPH : SPEED_KMH;
     }
 };
@@ -69,7 +70,7 @@ TEST(PlayerPosition, SpeedTextUnitAndTheLastValidPosition)
 {
     PositionWindow w;
     w.playWithGps();
-    ASSERT_EQ(w.dlg->m_Graph->m_loaded, 1);
+    ASSERT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_loaded, 1);
     struct Tick {
         int ms;
         bool mph;
@@ -89,12 +90,12 @@ TEST(PlayerPosition, SpeedTextUnitAndTheLastValidPosition)
         SCOPED_TRACE(t.ms);
         w.setMph(t.mph);
         w.dlg->UpdatePosition(t.ms);
-        EXPECT_EQ(w.dlg->m_strSpeed, t.speed);
-        EXPECT_EQ(w.dlg->m_bGpsValid, t.valid);
-        EXPECT_EQ(w.dlg->m_bGpsReadout, t.valid);
-        EXPECT_EQ(w.dlg->m_nLastSpeed, QString(t.speed).toInt());
-        EXPECT_NEAR(w.dlg->m_dLastLatitude, t.latitude, 1e-6);
-        EXPECT_NEAR(w.dlg->m_dLastLongitude, t.longitude, 1e-6);
+        EXPECT_EQ(windowState(*w.dlg).m_strSpeed, t.speed);
+        EXPECT_EQ(windowState(*w.dlg).m_bGpsValid, t.valid);
+        EXPECT_EQ(windowState(*w.dlg).m_bGpsReadout, t.valid);
+        EXPECT_EQ(windowState(*w.dlg).m_nLastSpeed, QString(t.speed).toInt());
+        EXPECT_NEAR(windowState(*w.dlg).m_dLastLatitude, t.latitude, 1e-6);
+        EXPECT_NEAR(windowState(*w.dlg).m_dLastLongitude, t.longitude, 1e-6);
     }
 }
 
@@ -107,13 +108,13 @@ TEST(PlayerPosition, CardNamedI2ReadsGps0WhateverTheModel)
     w.dlg->PlayRecording(0);
     ASSERT_EQ(w.opens().size(), 1);
     // A card with type folders names the file while it opens; this flat copy does not.
-    w.dlg->m_Graph->SetGpsSourcePath(w.card.file("I2/rec0_" + A + ".avi"));
-    w.dlg->m_Graph->m_totalMs = 1000;
+    windowControl<CDataParser>(*w.dlg, 187)->SetGpsSourcePath(w.card.file("I2/rec0_" + A + ".avi"));
+    windowControl<CDataParser>(*w.dlg, 187)->m_totalMs = 1000;
     w.dlg->UpdatePosition(0);
-    EXPECT_TRUE(w.dlg->m_bGpsValid);
-    EXPECT_EQ(w.dlg->m_strSpeed, "057");
-    EXPECT_NEAR(w.dlg->m_dLastLatitude, 48.5, 1e-9);
-    EXPECT_NEAR(w.dlg->m_dLastLongitude, 11.25, 1e-9);
+    EXPECT_TRUE(windowState(*w.dlg).m_bGpsValid);
+    EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "057");
+    EXPECT_NEAR(windowState(*w.dlg).m_dLastLatitude, 48.5, 1e-9);
+    EXPECT_NEAR(windowState(*w.dlg).m_dLastLongitude, 11.25, 1e-9);
 }
 
 TEST(PlayerPosition, TheViewerGetsFramesWhileOnAndTheMapTurnsOffWhenItExits)
@@ -146,10 +147,10 @@ TEST(PlayerPosition, TheViewerGetsFramesWhileOnAndTheMapTurnsOffWhenItExits)
     w.playWithGps();
 
     w.dlg->UpdatePosition(1500);  // the map is off: nothing goes out
-    w.dlg->m_bMapViewerOn = TRUE;
+    windowState(*w.dlg).m_bMapViewerOn = TRUE;
     w.dlg->UpdatePosition(1500);
     w.dlg->UpdatePosition(2500);  // no fix: the last valid position again
-    EXPECT_TRUE(w.dlg->m_bMapViewerOn);
+    EXPECT_TRUE(windowState(*w.dlg).m_bMapViewerOn);
     EXPECT_TRUE(link.SendClose());  // the stand-in ends on the close frame
     ASSERT_TRUE(process.waitForFinished(5000));
     QList<QByteArray> frames = ownLines();
@@ -158,7 +159,7 @@ TEST(PlayerPosition, TheViewerGetsFramesWhileOnAndTheMapTurnsOffWhenItExits)
                                          "0x9999 24 '-10.500000','20.250000'"}));
 
     w.dlg->UpdatePosition(500);
-    EXPECT_FALSE(w.dlg->m_bMapViewerOn);
+    EXPECT_FALSE(windowState(*w.dlg).m_bMapViewerOn);
     EXPECT_FALSE(link.IsFound());
 }
 
@@ -168,8 +169,8 @@ TEST(PlayerPosition, MapPageTextsIgnoreADecimalCommaLocale)
     server.setBody("/map.html", "<html><input name=X value=0><input name=Y value=0></html>");
     PositionWindow w;
     w.playWithGps();
-    w.dlg->m_Map->page().load(QUrl(QString::fromLatin1(server.baseUrl() + "/map.html")));
-    ASSERT_TRUE(waitUntil([&] { return w.dlg->m_Map->page().hasDocument(); }));
+    windowState(*w.dlg).m_Map->page().load(QUrl(QString::fromLatin1(server.baseUrl() + "/map.html")));
+    ASSERT_TRUE(waitUntil([&] { return windowState(*w.dlg).m_Map->page().hasDocument(); }));
 
     const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
     const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
@@ -177,7 +178,8 @@ TEST(PlayerPosition, MapPageTextsIgnoreADecimalCommaLocale)
     w.dlg->UpdatePosition(500);
     QLocale::setDefault(QLocale::c());
     std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(w.dlg->m_Map->page().inputs(), (QList<HtmlInput>{{"X", "127.250000"}, {"Y", "37.500000"}}));
+    EXPECT_EQ(windowState(*w.dlg).m_Map->page().inputs(),
+              (QList<HtmlInput>{{"X", "127.250000"}, {"Y", "37.500000"}}));
     if (!comma)
         GTEST_SKIP() << "no decimal-comma C locale installed; only Qt's default locale was German";
 }

@@ -2,6 +2,7 @@
 // reader, identified and listed, two moments of front and rear recordings play one after the other to
 // the end of the list.
 
+#include "MainWindowTestAccess.h"
 #include "PlaybackWindow.h"
 
 #include "common/ProgramState.h"
@@ -51,31 +52,35 @@ TEST(PlayerRealEngine, ACardInTheReaderPlaysEachMomentThenTheCompleteState)
     EXPECT_EQ(ui.prompts().size(), 1);
     EXPECT_EQ(g_ModelCode, 301);
     EXPECT_EQ(g_SourceRoot, reader.card.path() + "/");
-    EXPECT_TRUE(dlg->m_ListTwoChannel->isVisible());
-    EXPECT_EQ(dlg->m_ListTwoChannel->GetItemCount(), 2);
+    EXPECT_TRUE(windowControl<CSkinListCtrl>(*dlg, 196)->isVisible());
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*dlg, 196)->GetItemCount(), 2);
 
     // Each moment plays in both panes until the engine reports its end; the window moves on alone.
     QSet<QString> times;
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         EXPECT_TRUE(g_IsPlaying);
-        EXPECT_EQ(dlg->m_nCurrentRow, row);
-        EXPECT_TRUE(dlg->m_bFrontOpen && dlg->m_bRearOpen);
-        EXPECT_FALSE(dlg->m_FrontVideo->isHidden() || dlg->m_RearVideo->isHidden());
-        EXPECT_EQ(dlg->m_FrontVideo->m_nVideoWidth, 1280);  // 160 x 120 is below the bounded size
+        EXPECT_EQ(dlg->CurrentRow(), row);
+        EXPECT_TRUE(windowState(*dlg).m_bFrontOpen && windowState(*dlg).m_bRearOpen);
+        EXPECT_FALSE(windowControl<CPlayWindow>(*dlg, 192)->isHidden() ||
+                     windowControl<CPlayWindow>(*dlg, 193)->isHidden());
+        EXPECT_EQ(windowControl<CPlayWindow>(*dlg, 192)->m_nVideoWidth,
+                  1280);  // 160 x 120 is below the bounded size
         ASSERT_TRUE(waitUntil(
             [&] {
-                times.insert(dlg->m_TimeLabel->m_strTime);
-                return dlg->m_nCurrentRow != row;
+                times.insert(windowControl<CPlayTime>(*dlg, 191)->m_strTime);
+                return dlg->CurrentRow() != row;
             },
             20000));
     }
     EXPECT_FALSE(g_IsPlaying);
-    EXPECT_EQ(dlg->m_nCurrentRow, 2);
-    EXPECT_EQ(dlg->m_FrontEmpty->m_nState, PH_FRONT_DONE);
-    EXPECT_EQ(dlg->m_RearEmpty->m_nState, PH_REAR_DONE);
-    EXPECT_FALSE(dlg->m_FrontEmpty->isHidden() || dlg->m_RearEmpty->isHidden());
-    EXPECT_TRUE(dlg->m_FrontVideo->isHidden() && dlg->m_RearVideo->isHidden());
+    EXPECT_EQ(dlg->CurrentRow(), 2);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*dlg, 194)->m_nState, PH_FRONT_DONE);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*dlg, 197)->m_nState, PH_REAR_DONE);
+    EXPECT_FALSE(windowControl<CPlayWindowEmpty>(*dlg, 194)->isHidden() ||
+                 windowControl<CPlayWindowEmpty>(*dlg, 197)->isHidden());
+    EXPECT_TRUE(windowControl<CPlayWindow>(*dlg, 192)->isHidden() &&
+                windowControl<CPlayWindow>(*dlg, 193)->isHidden());
     // The label showed the length and a position past the first second.
     EXPECT_TRUE(std::any_of(times.begin(), times.end(), [](const QString& t) {
         return t.startsWith("00:01/00:0");

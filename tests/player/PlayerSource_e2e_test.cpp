@@ -1,3 +1,4 @@
+#include "MainWindowTestAccess.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerApp.h"
 
 #include "common/ProgramState.h"
@@ -78,21 +79,22 @@ TEST(PlayerSourceApp, StartUpFindsTheCardAndListsItsRecordings)
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
         // The program's own engine plays the first moment; the grab shows it a second in.
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return g_IsPlaying && w->m_TimeLabel->m_strTime.startsWith("00:01/"); }, 20000))
-            << w->m_TimeLabel->m_strTime.toStdString();
+            [&] { return g_IsPlaying && windowControl<CPlayTime>(*w, 191)->m_strTime.startsWith("00:01/"); },
+            20000))
+            << windowControl<CPlayTime>(*w, 191)->m_strTime.toStdString();
         const QImage shot = QGuiApplication::primaryScreen()->grabWindow(w->winId()).toImage();
         if (const QByteArray dir = qgetenv("KCV_GRAB_DIR"); !dir.isEmpty())
             shot.save(QString::fromLocal8Bit(dir) + "/player-card.png");
         EXPECT_EQ(g_ModelCode, 301);
         EXPECT_EQ(g_SourceRoot, card.path() + "/");
-        EXPECT_TRUE(w->m_ListTwoChannel->isVisible());
-        EXPECT_FALSE(w->m_ListOneChannel->isVisible());
+        EXPECT_TRUE(windowControl<CSkinListCtrl>(*w, 196)->isVisible());
+        EXPECT_FALSE(windowControl<CSkinListCtrl>(*w, 195)->isVisible());
         EXPECT_TRUE(w->GetDlgItem(257)->isVisible());
-        EXPECT_EQ(w->m_ListTwoChannel->GetItemCount(), 2);
-        EXPECT_EQ(w->m_ListTwoChannel->GetItemText(0, 1), "O");
-        EXPECT_EQ(w->m_ListTwoChannel->GetItemText(0, 2), "O");
-        EXPECT_EQ(w->m_ListTwoChannel->GetItemText(0, 3), "2015-01-01 12:00:00");
-        EXPECT_EQ(w->m_ListTwoChannel->GetItemText(1, 2), "X");
+        EXPECT_EQ(windowControl<CSkinListCtrl>(*w, 196)->GetItemCount(), 2);
+        EXPECT_EQ(windowControl<CSkinListCtrl>(*w, 196)->GetItemText(0, 1), "O");
+        EXPECT_EQ(windowControl<CSkinListCtrl>(*w, 196)->GetItemText(0, 2), "O");
+        EXPECT_EQ(windowControl<CSkinListCtrl>(*w, 196)->GetItemText(0, 3), "2015-01-01 12:00:00");
+        EXPECT_EQ(windowControl<CSkinListCtrl>(*w, 196)->GetItemText(1, 2), "X");
         checked = true;
         w->close();
     });

@@ -1,10 +1,14 @@
+#include "MainWindowTestAccess.h"
 #include "PlayerHarness.h"
 
 #include "platform/FolderListing.h"
+#include "platform/ui/ColorConvert.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/BusyGuard.h"
 #include "skin/SkinListCtrl.h"
+#include "skin/SkinPalette.h"
+#include "skin/SkinScope.h"
 #include "support/AviBuilder.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
@@ -157,7 +161,8 @@ TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
         EXPECT_EQ(w.shown(195), !card.twoChannels);
         EXPECT_EQ(w.shown(257), card.twoChannels);
         EXPECT_EQ(g_ViewMode, card.twoChannels ? 0 : 1);
-        CSkinListCtrl* list = card.twoChannels ? w.dlg->m_ListTwoChannel : w.dlg->m_ListOneChannel;
+        CSkinListCtrl* list = card.twoChannels ? windowControl<CSkinListCtrl>(*w.dlg, 196)
+                                               : windowControl<CSkinListCtrl>(*w.dlg, 195);
         EXPECT_EQ(list->GetItemCount(), card.rows);
         // With recordings the first one plays after the wait; without, the placeholders stay.
         EXPECT_EQ(w.sleeps, card.rows ? QList<int>{500} : QList<int>{});
@@ -165,8 +170,9 @@ TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
             EXPECT_TRUE(w.shown(194));
             EXPECT_FALSE(w.shown(192));
         }
-        EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, card.twoChannels ? PH_NO_FRONT : PH_NO_FILE);
-        EXPECT_EQ(w.dlg->m_nContextMenuId, card.model == 205 ? 126 : 125);
+        EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState,
+                  card.twoChannels ? PH_NO_FRONT : PH_NO_FILE);
+        EXPECT_EQ(windowState(*w.dlg).m_nContextMenuId, card.model == 205 ? 126 : 125);
         EXPECT_EQ(w.shown(166), card.model != 205);
         EXPECT_TRUE(w.item(171)->isEnabled());
         if (card.model >= 304) {
@@ -190,8 +196,8 @@ TEST(PlayerSource, SizesActivationTextNoCardAndTheLockedOptionButton)
     g_SourceRoot = dir.path();
     w.dlg->OpenSource(FALSE);
     EXPECT_EQ(ui.prompts().size(), 2);
-    EXPECT_EQ(w.dlg->m_nSetupFileSize, 140);
-    EXPECT_EQ(w.dlg->m_nSetupRecordSize, 129);
+    EXPECT_EQ(w.dlg->GetSetupFileSize(), 140);
+    EXPECT_EQ(w.dlg->GetSetupRecordSize(), 129);
     EXPECT_EQ(g_SetupPath, dir.path() + "/Setup/setup.bin");
 
     // A 304 card with an "Info" folder and no known firmware: the option buttons are locked.
@@ -211,9 +217,9 @@ TEST(PlayerSource, SizesActivationTextNoCardAndTheLockedOptionButton)
     w.dlg->OpenSource(FALSE);
     EXPECT_EQ(g_ModelCode, 0);
     EXPECT_TRUE(w.shown(194));
-    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_NO_FILE);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FILE);
     EXPECT_TRUE(w.shown(195));
-    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 0);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 0);
 }
 
 TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
@@ -230,27 +236,27 @@ TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
     g_SourceRoot = dir.path() + "/";
     w.dlg->OpenSource(FALSE);
     EXPECT_TRUE(busyMeanwhile);
-    QTableWidgetItem* header = w.dlg->m_ListOneChannel->horizontalHeaderItem(0);
+    QTableWidgetItem* header = windowControl<CSkinListCtrl>(*w.dlg, 195)->horizontalHeaderItem(0);
     EXPECT_EQ(header->text(), "Total");
-    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 2);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 2);
 
     // Once open, the header steps through the filters and refills the list.
     w.notify(SN_LIST_COLUMN_CLICK, 195);
     EXPECT_EQ(header->text(), "Normal");
-    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 1);
-    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemText(0, 0), "N");
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 1);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemText(0, 0), "N");
     for (int click = 0; click < 4; ++click)  // Manual, Event, Parking, Total
         w.notify(SN_LIST_COLUMN_CLICK, 195);
     EXPECT_EQ(header->text(), "Total");
-    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 2);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 2);
     // A header naming no filter keeps its text and the list.
     header->setText("Mine");
     w.notify(SN_LIST_COLUMN_CLICK, 195);
     EXPECT_EQ(header->text(), "Mine");
-    EXPECT_EQ(w.dlg->m_ListOneChannel->GetItemCount(), 2);
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 2);
     // The table the scan left is the one the commands read.
-    EXPECT_EQ(w.dlg->m_Recordings.rowCount(), 2);
-    EXPECT_EQ(w.dlg->m_Recordings.column(RCOL_STAMP), (QStringList{X, "20150101_130000"}));
+    EXPECT_EQ(windowState(*w.dlg).m_Recordings.rowCount(), 2);
+    EXPECT_EQ(windowState(*w.dlg).m_Recordings.column(RCOL_STAMP), (QStringList{X, "20150101_130000"}));
 }
 
 TEST(PlayerSource, AcceptedPlayerUpdateStartsWithTheCardRootItWasOfferedFor)
@@ -299,7 +305,7 @@ TEST(PlayerSource, NoCommandStartsWhileTheUpdateCheckWaits)
                 harness->notify(SN_BUTTON_CLICK, 183);
                 harness->notify(SN_BUTTON_CLICK, 178);
                 SendMessage(harness->dlg.get(), WM_COMMAND, 1013, 0);
-                QTest::keyClick(harness->dlg->m_ListOneChannel, Qt::Key_Space);
+                QTest::keyClick(windowControl<CSkinListCtrl>(*harness->dlg, 195), Qt::Key_Space);
             }
             return UpdateProcessResult{};
         };
@@ -338,8 +344,8 @@ TEST(PlayerSource, AnOpenListsEachFolderOnce)
     w.dlg->OpenSource(FALSE);
     EXPECT_EQ(g_ModelCode, 305);
     EXPECT_EQ(g_SourceRoot, dir.path() + "/Video/");
-    EXPECT_EQ(w.dlg->m_ListTwoChannel->GetItemCount(), 2);
-    EXPECT_EQ(w.dlg->m_Recordings.column(RCOL_EVENT_TEXT), (QStringList{"0", "1"}));
+    EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 196)->GetItemCount(), 2);
+    EXPECT_EQ(windowState(*w.dlg).m_Recordings.column(RCOL_EVENT_TEXT), (QStringList{"0", "1"}));
     EXPECT_EQ(w.sleeps, QList<int>{500});
     for (auto it = reads.cbegin(); it != reads.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
@@ -364,4 +370,43 @@ TEST(PlayerSource, AScanHasThePlayRateAppliedAgain)
     g_RateChangePending = FALSE;
     w.dlg->ScanRecordings();
     EXPECT_TRUE(g_RateChangePending);
+}
+
+TEST(PlayerSource, TheValuePanelShowsTheRowsOfTheSourcesGraph)
+{
+    // Three axes for a model with telemetry in an MP4 box, a time row above them for most, and the
+    // vector norm below them on the 210L.
+    struct Case {
+        int model;
+        bool timeShown, normShown;
+    };
+    for (const Case& c : {Case{303, false, false}, Case{205, true, true}, Case{304, true, false}}) {
+        SCOPED_TRACE(c.model);
+        ResetProgramState();
+        PlayerHarness w;
+        g_ModelCode = c.model;
+        w.dlg->FillRecordingList();
+        QString texts[15];
+        for (QString& text : texts)
+            text = "8888";
+        w.dlg->SetTexts(texts);
+        CSkinScope* scope = windowControl<CSkinScope>(*w.dlg, 270);
+        const QImage img = scope->Render();
+        // Inside the first column, away from the frame and dividers (text edges are blended).
+        const auto shows = [&](COLORREF color) {
+            const QColor want = toQColor(color);
+            for (int y = 1; y < img.height() - 1; ++y)
+                for (int x = 1; x < img.width() / 3 - 1; ++x) {
+                    const QColor got = img.pixelColor(x, y);
+                    if (std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                            std::abs(got.blue() - want.blue()) <
+                        60)
+                        return true;
+                }
+            return false;
+        };
+        EXPECT_EQ(shows(g_ColorText), c.timeShown);
+        EXPECT_EQ(shows(g_ColorGraph4), c.normShown);
+        EXPECT_TRUE(shows(g_ColorGraph1));
+    }
 }

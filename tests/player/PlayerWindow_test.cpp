@@ -1,3 +1,4 @@
+#include "MainWindowTestAccess.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
@@ -67,11 +68,11 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     PlayerWindow w;
     EXPECT_EQ(w.engine.calls, (QStringList{"Create", "BindVideo"}));
     EXPECT_EQ(w.engine.notify, w.dlg.get());
-    EXPECT_EQ(w.dlg->m_FrontVideo->m_pEngine, &w.engine);
-    EXPECT_TRUE(w.dlg->m_bControlsReady);
-    EXPECT_TRUE(w.dlg->m_bMenuReady);
-    EXPECT_EQ(w.dlg->m_nVolume, 100);
-    EXPECT_EQ(w.dlg->m_nTableRow, -1);
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_pEngine, &w.engine);
+    EXPECT_TRUE(w.dlg->IsControlsReady());
+    EXPECT_TRUE(windowState(*w.dlg).m_bMenuReady);
+    EXPECT_EQ(windowState(*w.dlg).m_nVolume, 100);
+    EXPECT_EQ(windowState(*w.dlg).m_nTableRow, -1);
     EXPECT_EQ(g_ListMapToggle, 0);
 
     // At the template's size the anchors keep every control where the template puts it, except those
@@ -85,7 +86,7 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     }
     // One camera or no source: the front placeholder says there is no file, the panes are hidden.
     EXPECT_TRUE(w.item(194)->isVisible());
-    EXPECT_EQ(w.dlg->m_FrontEmpty->m_nState, PH_NO_FILE);
+    EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FILE);
     EXPECT_FALSE(w.item(197)->isVisible());
     EXPECT_FALSE(w.item(192)->isVisible());
     for (int id : {171, 147, 185, 1192, 188, 100, 189, 190, 1053, 1054, 196, 257})
@@ -103,8 +104,8 @@ TEST(PlayerWindow, SaveFoldersDefaultWhenMissingOrShortAndTheLocalSetupPath)
     RegSetString(kKey, "SaveFilePathVGA", "abc");
     {
         PlayerWindow w;
-        EXPECT_EQ(w.dlg->m_strSavePathHD, desktopFolder() + "/VU-VOVEREVO/");
-        EXPECT_EQ(w.dlg->m_strSavePathVGA, desktopFolder() + "/DU DOZ/");
+        EXPECT_EQ(w.dlg->GetSavePathHD(), desktopFolder() + "/VU-VOVEREVO/");
+        EXPECT_EQ(w.dlg->GetSavePathVGA(), desktopFolder() + "/DU DOZ/");
         EXPECT_EQ(g_LocalSetupPath, appDataFolder() + "/setup.bin");
         EXPECT_TRUE(g_LocalSetupPath.startsWith(QString::fromLocal8Bit(qgetenv("HOME"))));
     }
@@ -116,7 +117,7 @@ TEST(PlayerWindow, SaveFoldersDefaultWhenMissingOrShortAndTheLocalSetupPath)
 
     RegSetString(kKey, "SaveFilePathHD", "/mnt");
     PlayerWindow again;
-    EXPECT_EQ(again.dlg->m_strSavePathHD, "/mnt");
+    EXPECT_EQ(again.dlg->GetSavePathHD(), "/mnt");
 }
 
 TEST(PlayerWindow, MinimumSizeAndResizingMovesControlsByTheirAnchors)
@@ -139,7 +140,7 @@ TEST(PlayerWindow, MinimumSizeAndResizingMovesControlsByTheirAnchors)
     EXPECT_EQ(big.item(173)->geometry(), prev.translated(0, 60));
     EXPECT_EQ(big.item(257)->geometry(), total);
     EXPECT_EQ(big.item(187)->geometry(), graph.adjusted(0, 60, 100, 60));
-    EXPECT_EQ(big.item(194)->size(), big.dlg->m_FrontEmpty->size());
+    EXPECT_EQ(big.item(194)->size(), windowControl<CPlayWindowEmpty>(*big.dlg, 194)->size());
 }
 
 // No control covers another: at the smallest size the window takes and on a 1366x768 screen, with one
@@ -187,7 +188,8 @@ TEST(PlayerWindow, NoControlCoversAnotherAtTheSmallestSizeOrOnASmallScreen)
 TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
 {
     PlayerWindow w;
-    for (CSkinListCtrl* list : {w.dlg->m_ListOneChannel, w.dlg->m_ListTwoChannel}) {
+    for (CSkinListCtrl* list :
+         {windowControl<CSkinListCtrl>(*w.dlg, 195), windowControl<CSkinListCtrl>(*w.dlg, 196)}) {
         SCOPED_TRACE(list->GetDlgCtrlID());
         list->show();
         const int last = list->columnCount() - 1;
@@ -204,7 +206,7 @@ TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
         EXPECT_LE(list->columnViewportPosition(last) + list->columnWidth(last), list->viewport()->width());
         // The one-camera list's time column holds the whole date and time beside the bar.
         const QFontMetrics metrics(CreateSkinFont(15, 400, g_UiFaceName));
-        if (list == w.dlg->m_ListOneChannel) {
+        if (list == windowControl<CSkinListCtrl>(*w.dlg, 195)) {
             EXPECT_LE(metrics.horizontalAdvance("2024-03-02 08:00:00"), list->columnWidth(last));
         }
     }
@@ -213,7 +215,7 @@ TEST(PlayerWindow, LongListsKeepTheTimeColumnBesideTheScrollBar)
 TEST(PlayerWindow, VolumeIsClampedAndTheSliderShowsHalfOfIt)
 {
     PlayerWindow w;
-    CSkinSlider* slider = w.dlg->m_VolumeSlider;
+    CSkinSlider* slider = windowControl<CSkinSlider>(*w.dlg, 279);
     struct Case {
         int start;
         UINT command;
@@ -223,14 +225,14 @@ TEST(PlayerWindow, VolumeIsClampedAndTheSliderShowsHalfOfIt)
         {195, 1015, 200, 100}, {100, 1015, 110, 55}, {5, 1014, 0, 0}, {15, 1014, 5, 2}, {150, 1006, 0, 0},
     };
     for (const Case& c : cases) {
-        w.dlg->m_nVolume = c.start;
+        windowState(*w.dlg).m_nVolume = c.start;
         SendMessage(w.dlg.get(), WM_COMMAND, c.command, 0);
-        EXPECT_EQ(w.dlg->m_nVolume, c.volume) << c.start << " " << c.command;
+        EXPECT_EQ(windowState(*w.dlg).m_nVolume, c.volume) << c.start << " " << c.command;
         EXPECT_EQ(w.engine.volume, c.volume);
         EXPECT_EQ(slider->m_nPos, c.slider);
     }
     slider->m_bEnabled = FALSE;  // sound off: the slider stays where the mute put it
-    w.dlg->m_nVolume = 100;
+    windowState(*w.dlg).m_nVolume = 100;
     w.dlg->OnVolumeUp();
     EXPECT_EQ(w.engine.volume, 110);
     EXPECT_EQ(slider->m_nPos, 0);
@@ -239,10 +241,10 @@ TEST(PlayerWindow, VolumeIsClampedAndTheSliderShowsHalfOfIt)
 TEST(PlayerWindow, HitTestsPerView)
 {
     PlayerWindow w;
-    w.dlg->m_rcFrontPane = RECT{8, 47, 469, 540};
-    w.dlg->m_rcRearPane = RECT{480, 47, 941, 540};
+    windowState(*w.dlg).m_rcFrontPane = RECT{8, 47, 469, 540};
+    windowState(*w.dlg).m_rcRearPane = RECT{480, 47, 941, 540};
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{100, 100}), 0);  // zoom off
-    w.dlg->m_bZoomMode = TRUE;
+    windowState(*w.dlg).m_bZoomMode = TRUE;
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{8, 47}), 1);
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{941, 540}), 2);
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{475, 100}), 0);
@@ -272,13 +274,10 @@ TEST(PlayerWindow, PlaybackOfOnlyForTwoChannelSources)
 TEST(PlayerWindow, WheelStepReachesTheEngineAsAZoomRegion)
 {
     PlayerWindow w;
-    w.dlg->m_sizeFrontVideo = SIZE{1920, 1080};
-    w.dlg->m_rcZoomVideoWindow = RECT{0, 100, 1280, 820};
-    w.dlg->m_rcZoomVideoClient = RECT{0, 0, 1280, 720};
     g_ZoomPane = 1;
     g_ViewMode = 0;
-    CPlayWindow* pane = w.dlg->m_FrontVideo;
-    pane->UpdateZoomGeometry();
+    CPlayWindow* pane = windowControl<CPlayWindow>(*w.dlg, 192);
+    pane->UpdateZoomGeometry(SIZE{1920, 1080}, RECT{0, 100, 1280, 820}, RECT{0, 0, 1280, 720});
     EXPECT_EQ(pane->m_nVideoHeight, 1080);
     EXPECT_EQ(pane->m_nZoomWidthFront, 1280);
     EXPECT_EQ(pane->m_nZoomRefWidthFront, 1280);
@@ -314,7 +313,7 @@ TEST(PlayerWindow, StartUpUpdateCheckRunsBusyBeforeTheControlsAreSetUp)
     QList<bool> seen;  // startup, busy, controls ready
     CKestrovaCarvaultPCPlayerDlg* dlg = nullptr;
     services.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
-        seen = {startup == TRUE, BusyGuard::IsBusy(), dlg->m_bControlsReady == TRUE};
+        seen = {startup == TRUE, BusyGuard::IsBusy(), dlg->IsControlsReady() == TRUE};
         return UpdateProcessResult{};
     };
     CKestrovaCarvaultPCPlayerDlg window(services);

@@ -5,20 +5,22 @@
 // at QT_SCALE_FACTOR=2 (a ctest entry of their own). Pictures of the windows checked are kept in
 // $KCV_GRAB_DIR.
 
+#include "MainWindowTestAccess.h"
 #include "PlaybackWindow.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "content/ui/DlgImageConverter.h"
 #include "content/ui/DlgPreviewEX.h"
 #include "content/ui/Dlgled.h"
 #include "platform/StringTable.h"
-#include "player/dialogs/AboutDlg.h"
 #include "player/dialogs/DlgAdjustment.h"
 #include "player/dialogs/DlgCopy.h"
 #include "player/dialogs/DlgRotate1CH.h"
+#include "player/mainwindow/AboutDlg.h"
+#include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
-#include "player/map/DrawGps.h"
 #include "sdcard/SdJobs.h"
 #include "sdcard/ui/DlgDisk.h"
 #include "sdcard/ui/SdProcess.h"
@@ -263,17 +265,18 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
             g_ViewMode = view;
             w.dlg->PlayRecording(0);
             ASSERT_TRUE(g_IsPlaying);
-            w.dlg->m_bGpsValid = TRUE;
-            w.dlg->m_strSpeed = "188";
-            w.dlg->m_TimeLabel->SetTime(99 * 60000 + 59000, 98 * 60000 + 58000);
-            w.dlg->m_Scope->m_nModelCode = model;
-            showWidestValues(*w.dlg->m_Scope);
+            windowState(*w.dlg).m_bGpsValid = TRUE;
+            windowState(*w.dlg).m_strSpeed = "188";
+            windowControl<CPlayTime>(*w.dlg, 191)->SetTime(99 * 60000 + 59000, 98 * 60000 + 58000);
+            windowControl<CSkinScope>(*w.dlg, 270)->m_nGraphRows = ModelGraphRows(model);
+            showWidestValues(*windowControl<CSkinScope>(*w.dlg, 270));
             check.check(*w.dlg, prefix(l) + QString("main-%1-view%2").arg(model).arg(view));
             if (two)
                 expectLabelClearsTheRadios(*w.dlg, l.name + QString(" view %1").arg(view));
         }
         // The play speed menus.
-        for (CDropListWnd* menu : {w.dlg->m_pPlaySpeedList, w.dlg->m_pTimeLapseSpeedList}) {
+        for (CDropListWnd* menu :
+             {windowState(*w.dlg).m_pPlaySpeedList, windowState(*w.dlg).m_pTimeLapseSpeedList}) {
             menu->ShowAt(100, 100);
             check.check(*menu, prefix(l) + QString("speed-menu-%1").arg(model));
             menu->hide();
@@ -285,10 +288,11 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
         }
         // The texts the video panes show without a recording.
         for (int state = 0; state < 6; ++state) {
-            w.dlg->m_FrontEmpty->m_nState = state;
-            w.dlg->m_FrontEmpty->show();
-            w.dlg->m_FrontVideo->hide();
-            check.check(*w.dlg->m_FrontEmpty, prefix(l) + QString("placeholder-%1").arg(state));
+            windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState = state;
+            windowControl<CPlayWindowEmpty>(*w.dlg, 194)->show();
+            windowControl<CPlayWindow>(*w.dlg, 192)->hide();
+            check.check(*windowControl<CPlayWindowEmpty>(*w.dlg, 194),
+                        prefix(l) + QString("placeholder-%1").arg(state));
         }
     }
     check.expectAllFit(l.name);

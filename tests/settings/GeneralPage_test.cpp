@@ -112,6 +112,8 @@ TEST(GeneralPage, RowsAndWidgetsPerModel)
                   c.widgets)
             << c.code;
         EXPECT_EQ(rows.lines, c.lines) << c.code;
+        // Only the 6100FHD's page leaves a banded radio row (its last, 11) plain.
+        EXPECT_EQ(rows.plainRow, c.code == 306 ? 11 : 0) << c.code;
     }
 }
 

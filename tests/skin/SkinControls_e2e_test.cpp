@@ -1,3 +1,4 @@
+#include "common/ModelTable.h"
 #include "skin/DlgMessage.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
@@ -38,7 +39,8 @@ public:
         list->setGeometry(10, 10, 400, 160);
         list->SetRowHeight(20);
         list->m_nColumn0Width = 50;
-        list->m_nModelCode = g_ModelCode;
+        list->m_parkingMarks = {ModelMarksParkingFiles(g_ModelCode),
+                                ModelShowsParkingMotionGreen(g_ModelCode)};
         const char* headings[] = {"Type", "File", "Size", "Date"};
         for (int c = 0; c < 4; ++c)
             list->InsertColumn(c, headings[c], LVCFMT_LEFT, c == 0 ? 50 : 116);

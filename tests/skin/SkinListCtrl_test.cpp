@@ -1,5 +1,6 @@
 #include "skin/SkinListCtrl.h"
 
+#include "common/ModelTable.h"
 #include "common/NdfListCache.h"
 #include "common/ProgramState.h"
 #include "platform/ui/ColorConvert.h"
@@ -21,6 +22,12 @@ namespace {
 
 constexpr int kRow = 20;
 
+// The marks the player's list takes for a model.
+ListParkingMarks marksOf(int modelCode)
+{
+    return {ModelMarksParkingFiles(modelCode), ModelShowsParkingMotionGreen(modelCode)};
+}
+
 RecordedMessage note(int code, LPARAM value)
 {
     return {WM_USER, WPARAM(code), value};
@@ -36,7 +43,7 @@ struct ListFixture {
     {
         parent.resize(400, 300);
         list = new CSkinListCtrl(&parent, 1021);
-        list->m_nModelCode = modelCode;
+        list->m_parkingMarks = marksOf(modelCode);
         if (ndf)
             list->SetMarkedRows(
                 [this, ndf, modelCode](int row) {
@@ -119,7 +126,7 @@ TEST(SkinListCtrl, TypeCodeStyles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.model));
-        const ListCellStyle style = ListCellStyleFor(c.text, c.model, c.selected);
+        const ListCellStyle style = ListCellStyleFor(c.text, marksOf(c.model), c.selected);
         EXPECT_EQ(style.color, c.color);
         EXPECT_EQ(style.text, c.shown);
         EXPECT_EQ(style.typeCode, c.code);

@@ -19,25 +19,25 @@ QRgb px(COLORREF c)
 
 }  // namespace
 
-TEST(SkinRadioButton, RowShadingByIdFlagsAndModel)
+TEST(SkinRadioButton, RowShadingByIdFlagsAndPlainRow)
 {
     struct Case {
         int id;
         BOOL odd, last;
-        int model;
+        int plainRow;
         bool shaded;
     };
     const Case cases[] = {
-        {207, FALSE, FALSE, 0, true},   {210, FALSE, FALSE, 0, true},  {211, FALSE, FALSE, 0, false},
-        {239, FALSE, FALSE, 306, true}, {243, FALSE, FALSE, 0, false}, {251, FALSE, FALSE, 0, false},
-        {206, FALSE, FALSE, 0, false},  {255, FALSE, FALSE, 0, false}, {211, TRUE, FALSE, 0, true},
-        {207, TRUE, FALSE, 0, false},   {243, TRUE, FALSE, 304, true}, {246, TRUE, FALSE, 306, false},
-        {235, TRUE, FALSE, 306, true},  {251, FALSE, TRUE, 0, true},   {254, FALSE, TRUE, 0, true},
-        {207, FALSE, TRUE, 0, false},   {251, TRUE, TRUE, 0, false},   {211, TRUE, TRUE, 0, true},
+        {207, FALSE, FALSE, 0, true},  {210, FALSE, FALSE, 0, true},  {211, FALSE, FALSE, 0, false},
+        {239, FALSE, FALSE, 11, true}, {243, FALSE, FALSE, 0, false}, {251, FALSE, FALSE, 0, false},
+        {206, FALSE, FALSE, 0, false}, {255, FALSE, FALSE, 0, false}, {211, TRUE, FALSE, 0, true},
+        {207, TRUE, FALSE, 0, false},  {243, TRUE, FALSE, 0, true},   {246, TRUE, FALSE, 11, false},
+        {235, TRUE, FALSE, 11, true},  {251, FALSE, TRUE, 0, true},   {254, FALSE, TRUE, 0, true},
+        {207, FALSE, TRUE, 0, false},  {251, TRUE, TRUE, 0, false},   {211, TRUE, TRUE, 0, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SkinRadioShaded(c.id, c.odd, c.last, c.model), c.shaded)
-            << c.id << " odd " << c.odd << " last " << c.last << " model " << c.model;
+        EXPECT_EQ(SkinRadioShaded(c.id, c.odd, c.last, c.plainRow), c.shaded)
+            << c.id << " odd " << c.odd << " last " << c.last << " plain row " << c.plainRow;
 }
 
 TEST(SkinRadioButton, CaptionsAndFontHeights)

@@ -1,5 +1,6 @@
 #include "skin/SkinScope.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/ui/ColorConvert.h"
 #include "skin/SkinPalette.h"
@@ -32,20 +33,20 @@ int countIn(const QImage& img, QRect box, COLORREF color)
 
 TEST(SkinScope, RowsByModel)
 {
-    EXPECT_EQ(ScopeRowsFor(303, 60),
+    EXPECT_EQ(ScopeRowsFor(ModelGraphRows(303), 60),
               (std::vector<ScopeRow>{{1, 0, g_ColorGraph1}, {2, 20, g_ColorGraph2}, {3, 40, g_ColorGraph3}}));
-    EXPECT_EQ(ScopeRowsFor(205, 62), (std::vector<ScopeRow>{{0, 0, g_ColorText},
-                                                            {1, 12, g_ColorGraph1},
-                                                            {2, 24, g_ColorGraph2},
-                                                            {3, 36, g_ColorGraph3},
-                                                            {4, 48, g_ColorGraph4}}));
+    EXPECT_EQ(ScopeRowsFor(ModelGraphRows(205), 62), (std::vector<ScopeRow>{{0, 0, g_ColorText},
+                                                                            {1, 12, g_ColorGraph1},
+                                                                            {2, 24, g_ColorGraph2},
+                                                                            {3, 36, g_ColorGraph3},
+                                                                            {4, 48, g_ColorGraph4}}));
     EXPECT_EQ(
-        ScopeRowsFor(304, 62),
+        ScopeRowsFor(ModelGraphRows(304), 62),
         (std::vector<ScopeRow>{
             {0, 0, g_ColorText}, {1, 15, g_ColorGraph1}, {2, 30, g_ColorGraph2}, {3, 45, g_ColorGraph3}}));
-    EXPECT_EQ(ScopeFontHeight(101), 15);
-    EXPECT_EQ(ScopeFontHeight(205), 13);
-    EXPECT_EQ(ScopeFontHeight(306), 14);
+    EXPECT_EQ(ScopeFontHeight(ModelGraphRows(101)), 15);
+    EXPECT_EQ(ScopeFontHeight(ModelGraphRows(205)), 13);
+    EXPECT_EQ(ScopeFontHeight(ModelGraphRows(306)), 14);
 }
 
 TEST(SkinScope, FrameDividersAndShownTexts)
@@ -73,7 +74,7 @@ TEST(SkinScope, FrameDividersAndShownTexts)
     };
     for (const Case& c : {Case{303, false, false}, Case{205, true, true}, Case{304, true, false}}) {
         SCOPED_TRACE(c.model);
-        scope.m_nModelCode = c.model;
+        scope.m_nGraphRows = ModelGraphRows(c.model);
         img = scope.Render();
         for (int k = 0; k < 3; ++k) {
             const QRect column(k * w + 1, 1, w - 2, 78);
@@ -90,7 +91,7 @@ TEST(SkinScope, ValueRowsTakeTheTimeRowsPlaceWhenNoTimeIsShown)
 {
     CSkinScope scope;
     scope.resize(300, 62);
-    scope.m_nModelCode = 304;
+    scope.m_nGraphRows = ModelGraphRows(304);
     QString texts[15];
     for (int k = 0; k < 3; ++k) {
         texts[k * 5 + 1] = "X 8888";

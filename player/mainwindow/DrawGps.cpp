@@ -1,9 +1,7 @@
-#include "player/map/DrawGps.h"
+#include "player/mainwindow/DrawGps.h"
 #include "skin/SkinPalette.h"
 
 #include "platform/StringTable.h"
-#include "platform/ui/WinMessage.h"
-#include "player/mainwindow/DlgControl.h"
 #include "player/mainwindow/PlayLabelPaint.h"
 
 QString SpeedLabelText(bool gpsValid, const QString& speed)
@@ -17,11 +15,14 @@ CDrawGps::CDrawGps(QWidget* parent, int id) : CWnd(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void CDrawGps::SetReadingSource(std::function<SpeedReading()> source)
+{
+    m_readingSource = std::move(source);
+}
+
 void CDrawGps::paintEvent(QPaintEvent*)
 {
     m_rcClient = GetClientRect();
-    const auto* main = dynamic_cast<const CDlgControl*>(AfxGetMainWnd());
-    const QString text =
-        main ? SpeedLabelText(main->m_bGpsValid, main->m_strSpeed) : SpeedLabelText(false, {});
-    PaintPlayLabel(*this, g_UiFaceName, 25, g_ColorBack, text);
+    const SpeedReading reading = m_readingSource ? m_readingSource() : SpeedReading{};
+    PaintPlayLabel(*this, g_UiFaceName, 25, g_ColorBack, SpeedLabelText(reading.gpsValid, reading.speed));
 }

@@ -1,4 +1,4 @@
-#include "player/dialogs/AboutDlg.h"
+#include "player/mainwindow/AboutDlg.h"
 
 #include "platform/StringTable.h"
 #include "player/mainwindow/ProgramIcon.h"
