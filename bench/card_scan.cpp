@@ -7,10 +7,10 @@
 #include "common/ProgramState.h"
 #include "recordings/RecordingScan.h"
 
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDate>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QStringList>
 
 #include <cstdio>
 #include <iterator>
@@ -104,8 +104,10 @@ int makeTypeFolderCard(const QString& root, int recordings)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // No application object: nothing here needs one, and making it is start-up time the job does not need.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     const bool make = args.size() == 5 && args[1] == QLatin1String("make");
     const bool rows = args.size() == 4 && args[1] == QLatin1String("rows");
     const bool scan = rows || (args.size() == 4 && args[1] == QLatin1String("scan"));

@@ -8,14 +8,16 @@
 #include "sdcard/CardFormat.h"
 #include "sdcard/Fat32Format.h"
 
-#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    // No application object: nothing here needs one, and making it is start-up time the job does not need.
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     if (args.size() < 2 || args.size() > 5) {
         std::fprintf(stderr,
                      "usage: bench_job_preallocate <image> [model] [recording file MiB] [rear file MiB]\n");

@@ -1,7 +1,5 @@
 #include "platform/CardAccess.h"
 
-#include "platform/SystemCardAccess.h"
-
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -49,10 +47,4 @@ int openPinnedThroughAccess(const VolumeRef& ref, bool wholeDisk, bool write, in
         return -1;
     }
     return fd;
-}
-
-CardAccess* systemCardAccess()
-{
-    static SystemCardAccess access;
-    return &access;
 }

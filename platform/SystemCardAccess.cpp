@@ -26,6 +26,13 @@ QStringList mountRootsOf(const VolumeRef& ref)
 
 }  // namespace
 
+// Here rather than beside cardAccess(): a program that opens only image files then needs no disk service.
+CardAccess* systemCardAccess()
+{
+    static SystemCardAccess access;
+    return &access;
+}
+
 SystemCardAccess::SystemCardAccess(std::unique_ptr<UDisks2Client> client, const DeviceRoots& roots)
     : m_client(std::move(client)), m_roots(roots)
 {

@@ -225,23 +225,24 @@ bool linkLeaves(const FolderListing::Entry& entry, const QString& folder, const 
 
 // The files below folder (links to files on the card too, never into a linked folder), each folder's
 // entries in the card's name order: visit(depth, names) for each, names holding the first three names
-// of its path below the folder (depth of them). Every folder's kept listing is asked, so none is read
-// twice.
+// of its path below the folder (depth of them), as texts of the listings, which held keeps alive. Every
+// folder's kept listing is asked, so none is read twice.
 template <typename Visit>
-void walkFiles(const QString& folder, const QString& card, int depth, std::array<QString, 3>& names,
-               Visit& visit)
+void walkFiles(const QString& folder, const QString& card, int depth, std::array<const QString*, 3>& names,
+               std::vector<std::shared_ptr<const FolderListing>>& held, Visit& visit)
 {
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(folder);
+    held.push_back(listing);
     const std::vector<qsizetype> order = CardFolderNames::nameOrder(listing->entries());
     for (std::size_t k = 0; k < order.size(); ++k) {
         prefetchAhead(listing->entries(), order, k);
         const FolderListing::Entry& entry = listing->entries()[std::size_t(order[k])];
         if (depth < 3)
-            names[std::size_t(depth)] = entry.name;
+            names[std::size_t(depth)] = &entry.name;
         if (entry.folder) {
             // A linked folder may point above itself; walking it could loop forever.
             if (!entry.link)
-                walkFiles(folder + QLatin1Char('/') + entry.name, card, depth + 1, names, visit);
+                walkFiles(folder + QLatin1Char('/') + entry.name, card, depth + 1, names, held, visit);
         } else if (!entry.broken && !linkLeaves(entry, folder, card)) {
             visit(depth + 1, names);
         }
@@ -275,7 +276,13 @@ public:
 private:
     void pumpIfDue()
     {
-        if (input_.pump && sincePump_.elapsed() >= input_.pumpIntervalMs) {
+        if (!input_.pump)
+            return;
+        // The clock is read every few dozen files only: a read costs about what a file's name rules do,
+        // and a few dozen files take well under a millisecond.
+        if (input_.pumpIntervalMs > 0 && (++sinceClock_ & 31) != 0)
+            return;
+        if (sincePump_.elapsed() >= input_.pumpIntervalMs) {
             input_.pump();
             sincePump_.restart();
         }
@@ -311,6 +318,7 @@ private:
     QString listFolder_;  // the same folder as found on disk
     QString card_;        // the folder no listed file may lie outside of
     QElapsedTimer sincePump_;
+    unsigned sinceClock_ = 0;
     CardFolderNames eventNames_;
     bool timeLapse_ = false;
     bool labelRead_ = false;
@@ -497,32 +505,35 @@ void Scanner::walkTypeFolders()
         root.chop(1);
     // The type folder, camera folder and name (or the folder below the camera folder holding it) of
     // every file deep enough to be a recording; the names seen in each camera folder answer the
-    // partner look-ups.
+    // partner look-ups. The texts are the listings' own, held here until the end: one folder's entries
+    // share the same type and camera texts, so a comparison of places tells a folder change.
     struct Entry {
-        QString typeFolder;
-        QString camera;
-        QString name;
+        const QString* typeFolder;
+        const QString* camera;
+        const QString* name;
     };
     std::vector<Entry> entries;
+    std::vector<std::shared_ptr<const FolderListing>> held;
     QHash<QString, CardFolderNames> cameraNames;
     // The files of one folder come one after the other: its names are found once for all of them (and
     // found again after any other folder, whose insertion may move them).
     CardFolderNames* folderNames = nullptr;
-    QString folderType, folderCamera;
-    std::array<QString, 3> names;
-    auto visit = [&](int depth, const std::array<QString, 3>& path) {
+    const QString* folderType = nullptr;
+    const QString* folderCamera = nullptr;
+    std::array<const QString*, 3> names{};
+    auto visit = [&](int depth, const std::array<const QString*, 3>& path) {
         pumpIfDue();
         if (depth < 3)
             return;
         if (!folderNames || path[0] != folderType || path[1] != folderCamera) {
             folderType = path[0];
             folderCamera = path[1];
-            folderNames = &cameraNames[folderType + QLatin1Char('/') + folderCamera];
+            folderNames = &cameraNames[*folderType + QLatin1Char('/') + *folderCamera];
         }
-        folderNames->insert(path[2]);
+        folderNames->insert(*path[2]);
         entries.push_back({path[0], path[1], path[2]});
     };
-    walkFiles(root, card_, 0, names, visit);
+    walkFiles(root, card_, 0, names, held, visit);
 
     // The camera folder a partner is looked for in, as found on disk; a missing one holds nothing.
     QHash<QString, const CardFolderNames*> partnerFolders;
@@ -542,14 +553,15 @@ void Scanner::walkTypeFolders()
     };
     // The last answer, which the next file of the same folder asks for again.
     const CardFolderNames* lastNames = nullptr;
-    QString lastType, lastCamera;
-    const auto partnerNames = [&](const QString& typeFolder,
+    const QString* lastType = nullptr;
+    const QString* lastCamera = nullptr;
+    const auto partnerNames = [&](const QString* typeFolder,
                                   const QString& camera) -> const CardFolderNames& {
-        if (lastNames && typeFolder == lastType && camera == lastCamera)
+        if (lastNames && typeFolder == lastType && &camera == lastCamera)
             return *lastNames;
-        lastNames = &partnerFolderNames(typeFolder, camera);
+        lastNames = &partnerFolderNames(*typeFolder, camera);
         lastType = typeFolder;
-        lastCamera = camera;
+        lastCamera = &camera;
         return *lastNames;
     };
 
@@ -566,33 +578,33 @@ void Scanner::walkTypeFolders()
     const Entry* typeOf = nullptr;
     for (const Entry& entry : entries) {
         pumpIfDue();
-        if (!typeOf || !entry.typeFolder.isSharedWith(typeOf->typeFolder) ||
-            !entry.camera.isSharedWith(typeOf->camera)) {
-            type = GetRecordPrefixFromFolder(prefix, entry.typeFolder, entry.camera);
+        if (!typeOf || entry.typeFolder != typeOf->typeFolder || entry.camera != typeOf->camera) {
+            type = GetRecordPrefixFromFolder(prefix, *entry.typeFolder, *entry.camera);
             typeOf = &entry;
         }
         timeLapseTest(type);
         const TypeGroup group = groupOf(type);
         if (group != TypeGroup::Front && group != TypeGroup::Rear)
             continue;
-        const RecordingExt ext = GetExtensionTypeOfName(entry.name, extText);
+        const QString& name = *entry.name;
+        const RecordingExt ext = GetExtensionTypeOfName(name, extText);
         if (ext == REC_EXT_NONE)
             continue;
         ScanRow file;
-        file.stamp = entry.name;
+        file.stamp = name;
         file.category = RecordNameToStamp(file.stamp, type, ext);
         if (file.category < 0)
             continue;
         file.type = type;
         file.ext = ext;
         if (group == TypeGroup::Front) {
-            file.front = entry.name;
-            const NameText partner = typeFolderPartner(entry.name, QLatin1Char('F'), QLatin1Char('R'));
+            file.front = name;
+            const NameText partner = typeFolderPartner(name, QLatin1Char('F'), QLatin1Char('R'));
             addFront(std::move(file), partner.view(),
                      partnerNames(entry.typeFolder, cameraR).spellingOf(partner.view()));
         } else {
-            file.rear = entry.name;
-            const NameText partner = typeFolderPartner(entry.name, QLatin1Char('R'), QLatin1Char('F'));
+            file.rear = name;
+            const NameText partner = typeFolderPartner(name, QLatin1Char('R'), QLatin1Char('F'));
             addRear(std::move(file), partner.view(),
                     partnerNames(entry.typeFolder, cameraF).spellingOf(partner.view()));
         }

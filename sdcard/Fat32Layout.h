@@ -10,8 +10,13 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
 
 namespace fat32 {
 
@@ -78,9 +83,47 @@ struct FatVolume {
 bool readFatVolume(RawVolume& volume, FatVolume* fat, std::vector<BYTE>* bootSector, ULONGLONG base = 0);
 
 // A FAT32 volume with its first FAT in memory, as the pre-allocation changes it.
+// Storage for a whole FAT, megabytes on a large card and filled at once: from 2 MiB on it is asked for
+// in large pages where the system offers them, a few page faults in place of one per 4 KiB.
+template <typename T>
+struct FatBytesAllocator {
+    using value_type = T;
+    static constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+    FatBytesAllocator() = default;
+    template <typename U>
+    FatBytesAllocator(const FatBytesAllocator<U>&)
+    {
+    }
+    T* allocate(std::size_t n)
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kLargePage)
+            return std::allocator<T>().allocate(n);
+        const std::size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        void* p = std::aligned_alloc(kLargePage, whole);
+        if (!p)
+            throw std::bad_alloc();
+        ::madvise(p, whole, MADV_HUGEPAGE);
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n)
+    {
+        if (n * sizeof(T) < kLargePage)
+            std::allocator<T>().deallocate(p, n);
+        else
+            std::free(p);
+    }
+    template <typename U>
+    bool operator==(const FatBytesAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
 struct LoadedFat {
     FatVolume fat;
-    std::vector<BYTE> bytes;
+    std::vector<BYTE, FatBytesAllocator<BYTE>> bytes;
 
     DWORD entry(ULONGLONG cluster) const { return get32(&bytes[cluster * 4]) & 0x0FFFFFFF; }
     // The top four bits of an entry are reserved and kept.
