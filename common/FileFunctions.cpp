@@ -16,6 +16,7 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
@@ -40,6 +41,58 @@ bool readHead(const QString& path, qsizetype size, QByteArray& head)
     if (!openRegularFile(file, path))
         return false;
     head = file.read(size);
+    return true;
+}
+
+// Whether the movi list of an open AVI is followed by a plausible index (or an OpenDML part) that ends
+// inside riffEnd and the file; true when no movi list is found among the first elements.
+bool indexIsWhole(QFile& file, qint64 riffEnd)
+{
+    const qint64 size = file.size();
+    const qint64 end = std::min(size, riffEnd);
+    const auto readAt = [&file](qint64 pos, char* out, qint64 n) {
+        return file.seek(pos) && file.read(out, n) == n;
+    };
+    const auto le32 = [](const char* p) { return qint64(qFromLittleEndian<quint32>(p)); };
+    // The top-level elements from header to header up to the movi list; the few a recording has
+    // before it are stepped over by their sizes.
+    constexpr int kElementsBeforeMovi = 16;
+    constexpr int kElementsBehindMovi = 4;
+    qint64 pos = 12;
+    for (int n = 0; n < kElementsBeforeMovi; ++n) {
+        char h[12];
+        if (!readAt(pos, h, 12))
+            return true;
+        const qint64 length = le32(h + 4);
+        if (std::memcmp(h, "LIST", 4) != 0 || std::memcmp(h + 8, "movi", 4) != 0) {
+            pos += 8 + length + (length & 1);
+            continue;
+        }
+        if (length < 4)
+            return false;
+        // Behind the movi list: the index (JUNK may lie between), or the next RIFF part of an
+        // OpenDML file, which has indexes of its own.
+        qint64 at = pos + 8 + length + (length & 1);
+        for (int k = 0; k < kElementsBehindMovi; ++k) {
+            char e[24] = {};
+            if (at + 8 > size || !readAt(at, e, std::min<qint64>(24, size - at)))
+                return false;
+            const qint64 bytes = le32(e + 4);
+            if (std::memcmp(e, "idx1", 4) == 0) {
+                if (bytes % 16 != 0 || at + 8 + bytes > end)
+                    return false;
+                const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+                return bytes == 0 || (isDigit(e[8]) && isDigit(e[9])) || std::memcmp(e + 8, "rec ", 4) == 0;
+            }
+            if (std::memcmp(e, "RIFF", 4) == 0 && std::memcmp(e + 8, "AVIX", 4) == 0)
+                return true;
+            if (std::memcmp(e, "JUNK", 4) != 0)
+                return false;
+            at += 8 + bytes + (bytes & 1);
+        }
+        return false;
+    }
+    // No movi list among the first elements: the header alone is judged.
     return true;
 }
 
@@ -276,14 +329,17 @@ void FormatFileSize(LONGLONG bytes, QString& text)
 
 BOOL IsAviFile(const QString& path)
 {
-    QByteArray head;
-    if (!readHead(path, 512, head))
+    QFile file;
+    if (!openRegularFile(file, path))
         return FALSE;
+    QByteArray head = file.read(512);
     head.append(QByteArray(512 - head.size(), '\0'));
     const bool riff = head.startsWith("RIFF");
     const bool sized = le16(head, 4) != 0 || le16(head, 6) != 0;  // the u32 RIFF size
     const bool avi = head.mid(8, 4) == "AVI ";
-    return riff && sized && avi ? TRUE : FALSE;
+    if (!riff || !sized || !avi)
+        return FALSE;
+    return indexIsWhole(file, 8 + qint64(qFromLittleEndian<quint32>(head.constData() + 4))) ? TRUE : FALSE;
 }
 
 void GetAviFrameSize(const QString& path, int& width, int& height)

@@ -46,6 +46,8 @@ void FormatBytesWithCommas(QString& text, ULONGLONG bytes);
 void FormatFileSize(LONGLONG bytes, QString& text);
 
 // Recording-file probes
+// FALSE for a recording to repair: no RIFF AVI header, a RIFF size of 0, or a movi list not closed by
+// a whole index (idx1 missing, cut or garbled), judged from the headers of a few elements only.
 BOOL IsAviFile(const QString& path);
 void GetAviFrameSize(const QString& path, int& width, int& height);
 void GetMp4FrameSize(const QString& path, int& width, int& height);

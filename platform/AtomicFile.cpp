@@ -493,6 +493,33 @@ AtomicFileResult commitWrittenFile(const QString& written, const QString& target
     return success();
 }
 
+HeldTemporary::HeldTemporary(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    removeStaleTemporaries(folder);
+    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
+        const QString name = folder + QLatin1Char('/') +
+                             temporaryName(info.fileName(), QRandomGenerator::global()->generate());
+        m_fd = ::open(encoded(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            m_path = name;
+        else if (errno != EEXIST)
+            break;
+    }
+    if (m_fd < 0) {
+        m_error = errno ? errno : EEXIST;
+        return;
+    }
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+}
+
+HeldTemporary::~HeldTemporary()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
 QStringList makeFolders(const QString& folder)
 {
     QStringList missing;

@@ -93,6 +93,27 @@ AtomicFileResult moveFileAtomically(const QString& source, const QString& target
 // renames it over target; on failure it is removed and target is as it was.
 AtomicFileResult commitWrittenFile(const QString& written, const QString& target);
 
+// A new, empty file beside target under the hidden temporary name a write of target takes, for a
+// writer that fills it in place and then hands it to commitWrittenFile. Creating it removes the
+// temporaries killed writes left in that folder; this one is held against such removal until the
+// object goes (the file itself stays: commit it or remove it).
+class HeldTemporary {
+public:
+    explicit HeldTemporary(const QString& target);
+    ~HeldTemporary();
+    HeldTemporary(const HeldTemporary&) = delete;
+    HeldTemporary& operator=(const HeldTemporary&) = delete;
+
+    // Empty when the file could not be made; error() then says why.
+    const QString& path() const { return m_path; }
+    int error() const { return m_error; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
 // Creates folder and the folders above it that are missing; returns those it made, deepest last.
 QStringList makeFolders(const QString& folder);
 // Removes folders makeFolders made, deepest first, as long as they are empty.

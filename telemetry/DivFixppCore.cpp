@@ -78,6 +78,44 @@ int streamOf(const char* p)
     return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
+bool isVideoChunk(const char* p)
+{
+    return p[2] == 'd' && p[3] == 'c';
+}
+
+// Probes the window every four bytes; each probe's byte tells where a chunk id holding it would
+// start. The first offset accept takes, or -1.
+template <typename Accept>
+std::int64_t scanChunkIds(const char* window, std::int64_t length, Accept accept)
+{
+    for (std::int64_t k = 0; k < length - 16; k += 4) {
+        int back;
+        switch (window[k]) {
+            case '0':
+                if (accept(k))
+                    return k;
+                back = 1;
+                break;
+            case '1':
+                back = 1;
+                break;
+            case 'd':
+            case 'w':
+                back = 2;
+                break;
+            case 'b':
+            case 'c':
+                back = 3;
+                break;
+            default:
+                continue;
+        }
+        if (k > 0 && accept(k - back))
+            return k - back;
+    }
+    return -1;
+}
+
 bool codecIs(const char* codec, const char* name)
 {
     return std::memcmp(codec, name, 4) == 0;
@@ -202,32 +240,8 @@ bool CDivFixppCore::IsChunkIdAt(const char* p, bool keyframeOnly)
 
 std::int64_t CDivFixppCore::FindChunk(const char* window, std::int64_t length, bool keyframeOnly)
 {
-    for (std::int64_t k = 0; k < length - 16; k += 4) {
-        int back;
-        switch (window[k]) {
-            case '0':
-                if (IsChunkIdAt(window + k, keyframeOnly))
-                    return k;
-                back = 1;
-                break;
-            case '1':
-                back = 1;
-                break;
-            case 'd':
-            case 'w':
-                back = 2;
-                break;
-            case 'b':
-            case 'c':
-                back = 3;
-                break;
-            default:
-                continue;
-        }
-        if (k > 0 && IsChunkIdAt(window + k - back, keyframeOnly))
-            return k - back;
-    }
-    return -1;
+    return scanChunkIds(window, length,
+                        [&](std::int64_t at) { return IsChunkIdAt(window + at, keyframeOnly); });
 }
 
 BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BOOL separateTarget,
@@ -251,6 +265,10 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
     m_indexLikeCount = 0;
     m_indexFull = m_ioFailed = m_headerWalkFailed = m_copyEnded = false;
     m_trailerFrom = -1;
+    std::fill(std::begin(m_awaitKeyFrame), std::end(m_awaitKeyFrame), false);
+    m_oldIndex.clear();
+    m_oldIndexAt = -1;
+    m_oldIndexRead = false;
     m_kernelCopyWorks = m_inKernelCopy;
     m_runSize = 0;
 
@@ -351,6 +369,7 @@ bool CDivFixppCore::repair()
         m_window->attach(m_pSource.get(), m_sourceLength);
     }
     m_moviEnd = size > 4 && m_moviStart + size <= m_sourceLength ? m_moviStart + size : -1;
+    m_oldIndexAt = m_moviEnd >= 0 ? m_moviEnd + (m_moviEnd & 1) : -1;
     if (!copyHeader(pos))
         return false;
     pump();
@@ -411,8 +430,11 @@ bool CDivFixppCore::repair()
         length += n;
         pump();
     }
+    // The file ends as the camera wrote it wherever a trailer was kept: readers take the parking
+    // trigger and the trailer from the last bytes, so the alignment pad is only added without one.
+    const bool trailerKept = length > m_outPos;
     const int rest = int(length % 2048);
-    if (rest != 0) {
+    if (rest != 0 && !trailerKept) {
         int pad = 2040 - rest;
         if (pad < 0)
             pad += 2048;
@@ -473,8 +495,8 @@ bool CDivFixppCore::isTelemetryAt(const char* window, std::int64_t length, std::
         return true;
     if (!header(gps, head) || !tagIs(head, "GPSI"))
         return false;
-    const std::int64_t records = le32(head + 4);
-    return records >= 0 && records <= m_fileLength - (gps + 8);
+    // A camera that lost power may have cut the GPS records short: the tags suffice then.
+    return le32(head + 4) >= 0;
 }
 
 std::int64_t CDivFixppCore::findTelemetry(const char* window, std::int64_t length, std::int64_t searched,
@@ -585,6 +607,7 @@ bool CDivFixppCore::writePatch(std::int64_t pos, DWORD value)
 
 void CDivFixppCore::resynchronise()
 {
+    const std::int64_t lostFrom = m_lastKeptEnd;
     while (m_inPos < m_sourceLength) {
         const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_sourceLength - m_inPos);
         const char* window = m_window->view(m_inPos, n);
@@ -592,7 +615,18 @@ void CDivFixppCore::resynchronise()
             m_ioFailed = true;
             return;
         }
-        const std::int64_t k = FindChunk(window, n, true);
+        const std::int64_t windowPos = m_inPos;
+        // The walk goes on at the next key frame, or before it at a chunk that decodes without what
+        // was lost: audio, and video frames whose stream lost nothing since its last key frame.
+        const std::int64_t k = scanChunkIds(window, n, [&](std::int64_t at) {
+            const char* p = window + at;
+            if (IsChunkIdAt(p, true))
+                return true;
+            if (!isChunkId(p) || (isVideoChunk(p) && (m_awaitKeyFrame[streamOf(p)] ||
+                                                      lostVideo(lostFrom, windowPos + at, streamOf(p)))))
+                return false;
+            return isWholeChunkAt(window, n, windowPos, at);
+        });
         // Telemetry blocks before the next key frame end the walk: what lies behind them is no movi.
         if (m_trailerFrom < 0) {
             const std::int64_t t = findTelemetry(window, n, k >= 0 ? k + 3 : n, m_inPos);
@@ -603,11 +637,110 @@ void CDivFixppCore::resynchronise()
         }
         if (k >= 0) {
             m_inPos += k;
+            markLostVideo(lostFrom, m_inPos);
             return;
         }
         m_inPos += kResyncStep;
         pump();
     }
+}
+
+bool CDivFixppCore::isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos,
+                                   std::int64_t at)
+{
+    const std::int64_t size = le32(window + at + 4);
+    const std::int64_t pos = windowPos + at;
+    if (size < 0 || size + 8 > kBufferSize || pos + 8 + size > m_sourceLength)
+        return false;
+    const std::int64_t next = pos + 8 + size + (size & 1);
+    if (next >= m_sourceLength)
+        return true;
+    char head[4];
+    if (next + 4 <= windowPos + length)
+        std::memcpy(head, window + (next - windowPos), 4);
+    else if (next + 4 > m_sourceLength || m_pSource->readAt(next, head, 4) != 4)
+        return false;
+    return isChunkHeader(head);
+}
+
+void CDivFixppCore::readOldIndex()
+{
+    m_oldIndexRead = true;
+    char head[8];
+    if (m_oldIndexAt < 0 || m_pSource->readAt(m_oldIndexAt, head, 8) != 8 || !tagIs(head, "idx1"))
+        return;
+    const std::int64_t bytes = le32(head + 4);
+    if (bytes <= 0 || bytes % 16 != 0 || bytes > kIndexSize || m_oldIndexAt + 8 + bytes > m_fileLength)
+        return;
+    std::vector<char> raw(size_t(bytes), 0);
+    if (m_pSource->readAt(m_oldIndexAt + 8, raw.data(), bytes) != bytes)
+        return;
+    const std::int64_t entries = bytes / 16;
+    const auto offsetOf = [&](std::int64_t e) {
+        return std::int64_t(quint32(le32(raw.data() + e * 16 + 8)));
+    };
+    // Offsets count from the movi FourCC or from the start of the file: the first entries whose
+    // chunk is still in place say which.
+    std::int64_t base = -1;
+    for (std::int64_t e = 0; e < std::min<std::int64_t>(entries, 64) && base < 0; ++e) {
+        for (const std::int64_t from : {m_moviStart, std::int64_t(0)}) {
+            char id[4];
+            const std::int64_t at = from + offsetOf(e);
+            if (isChunkId(raw.data() + e * 16) && at + 4 <= m_fileLength &&
+                m_pSource->readAt(at, id, 4) == 4 && std::memcmp(id, raw.data() + e * 16, 4) == 0) {
+                base = from;
+                break;
+            }
+        }
+    }
+    if (base < 0)
+        return;
+    m_oldIndex.reserve(size_t(entries));
+    for (std::int64_t e = 0; e < entries; ++e) {
+        const char* entry = raw.data() + e * 16;
+        if (isChunkId(entry) && isVideoChunk(entry))
+            m_oldIndex.push_back({base + offsetOf(e), streamOf(entry)});
+    }
+    std::sort(m_oldIndex.begin(), m_oldIndex.end(),
+              [](const OldVideoChunk& a, const OldVideoChunk& b) { return a.pos < b.pos; });
+}
+
+bool CDivFixppCore::lostVideo(std::int64_t from, std::int64_t to, int stream)
+{
+    if (!m_oldIndexRead)
+        readOldIndex();
+    // Without an index that tells what the stretch held, every video stream may have lost a frame.
+    if (m_oldIndex.empty())
+        return true;
+    auto it = std::lower_bound(m_oldIndex.begin(), m_oldIndex.end(), from,
+                               [](const OldVideoChunk& c, std::int64_t pos) { return c.pos < pos; });
+    for (; it != m_oldIndex.end() && it->pos < to; ++it)
+        if (stream < 0 || it->stream == stream)
+            return true;
+    return false;
+}
+
+void CDivFixppCore::markLostVideo(std::int64_t from, std::int64_t to)
+{
+    if (!lostVideo(from, to, -1))
+        return;
+    if (m_oldIndex.empty()) {
+        std::fill(std::begin(m_awaitKeyFrame), std::end(m_awaitKeyFrame), true);
+        return;
+    }
+    for (int stream = 0; stream < 100; ++stream)
+        if (!m_awaitKeyFrame[stream] && lostVideo(from, to, stream))
+            m_awaitKeyFrame[stream] = true;
+}
+
+bool CDivFixppCore::undecodable(const char* p)
+{
+    if (!isChunkId(p) || !isVideoChunk(p) || !m_awaitKeyFrame[streamOf(p)])
+        return false;
+    if (!IsKeyFrame(p))
+        return true;
+    m_awaitKeyFrame[streamOf(p)] = false;
+    return false;
 }
 
 CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_t start)
@@ -679,7 +812,7 @@ bool CDivFixppCore::copyIntactChunks()
         m_ioFailed = true;
         return false;
     }
-    if (!isChunkId(p) || classifyChunk(p, m_inPos) != ChunkKind::Plain)
+    if (!isChunkId(p) || classifyChunk(p, m_inPos) != ChunkKind::Plain || undecodable(p))
         return true;
     // Everything before m_outPos is in the target before the copy lands behind it.
     bool ok = flushRun() && m_writer->flush();
@@ -733,7 +866,7 @@ bool CDivFixppCore::copyIntactChunks()
             ok = false;
             break;
         }
-        if (!isChunkId(p) || classifyChunk(p, m_inPos) != ChunkKind::Plain)
+        if (!isChunkId(p) || classifyChunk(p, m_inPos) != ChunkKind::Plain || undecodable(p))
             break;
     }
     // What was copied past the last chunk taken is cut off again; the walk goes on from there.
@@ -780,6 +913,12 @@ bool CDivFixppCore::ReadChunk()
                 return false;
             case ChunkKind::Plain:
                 break;
+        }
+        // A frame behind lost video decodes wrongly until the next key frame: it is stepped over
+        // with its pad byte.
+        if (undecodable(p)) {
+            m_inPos = start + 8 + size + (size & 1);
+            return true;
         }
         // The header and the payload's first bytes (the key-frame test) are all that is looked at.
         m_inPos = m_lastKeptEnd = start + 8 + size;

@@ -1,10 +1,13 @@
 #pragma once
 // Rebuilds a damaged AVI recording into a new file: the header is copied as it stands, every
 // readable stream chunk of the movi list is copied, unreadable stretches are stepped over up to the
-// next chunk that starts a key frame, and a new idx1 index and corrected headers are written. The
+// next chunk that still decodes (a key frame, audio, or a video frame of a stream that lost nothing
+// since its last key frame, as far as an old index tells), video frames that follow lost video are
+// left out until the next key frame, and a new idx1 index and corrected headers are written. The
 // sensor and GPS trailer of a recording is kept behind the new RIFF chunk whatever state the old index
 // is in: it is found from the RIFF size, or by the blocks' own tags behind the last chunk kept, and
-// the walk never searches through it.
+// the walk never searches through it. Such a file ends with the trailer as the camera wrote it; only a
+// file without one is padded behind its RIFF chunk to a multiple of 2,048 bytes.
 
 #include "platform/WinTypes.h"
 
@@ -14,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class RandomAccessFile;
 class SourceWindow;
@@ -128,6 +132,19 @@ private:
     void stopAtTrailer(std::int64_t pos);
     // The first telemetry blocks from `from` to the end of the file, or -1.
     std::int64_t searchTrailer(std::int64_t from);
+    // Whether the chunk id at window[at] heads a chunk that lies whole in the source with the next
+    // element's header (or the end) behind it.
+    bool isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t at);
+    // The video chunks an old index behind the first movi list lists, where it is readable.
+    void readOldIndex();
+    // Whether video chunks of stream (-1: any) began in the source stretch [from, to); true when no
+    // old index tells.
+    bool lostVideo(std::int64_t from, std::int64_t to, int stream);
+    // The streams that lost video in [from, to) keep no frame before their next key frame.
+    void markLostVideo(std::int64_t from, std::int64_t to);
+    // Whether the chunk at p is a video frame of a stream waiting for its next key frame; a key frame
+    // ends the wait.
+    bool undecodable(const char* p);
     bool writePatch(std::int64_t pos, DWORD value);
     void pump(bool now = false);
     // Chunks kept verbatim are gathered into runs of adjacent source bytes and copied run by run.
@@ -151,6 +168,16 @@ private:
     std::int64_t m_trailerFrom = -1;
     bool m_ioFailed = false;
     bool m_headerWalkFailed = false;
+    // Per stream: video was lost, and its frames are not kept before the next key frame.
+    bool m_awaitKeyFrame[100] = {};
+    struct OldVideoChunk {
+        std::int64_t pos;
+        int stream;
+    };
+    std::vector<OldVideoChunk> m_oldIndex;
+    // Where the index behind the first movi list would begin, or -1.
+    std::int64_t m_oldIndexAt = -1;
+    bool m_oldIndexRead = false;
     PumpHook m_pump;
     bool m_inKernelCopy = true;
     bool m_kernelCopyWorks = true;

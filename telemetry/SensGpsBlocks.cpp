@@ -2,6 +2,7 @@
 
 #include "platform/PathResolver.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -63,9 +64,12 @@ bool readSensGpsBlocks(BinaryFile& file, std::int64_t start, int gpsRecordSize, 
     if (start < 0 || file.readAt(start, head, 8) != 8)
         return false;
     const std::int64_t l1 = readLeI32(head + 4);
-    if (l1 < 0 || l1 > file.size() - (start + 8))
+    if (l1 < 0)
         return false;
-    const std::int64_t sensorCount = l1 / kSensorSampleBytes;
+    // A block cut by the end of the file gives the whole records it still holds, and nothing can
+    // follow it.
+    const std::int64_t sensorBytes = std::min(l1, std::max<std::int64_t>(file.size() - (start + 8), 0));
+    const std::int64_t sensorCount = sensorBytes / kSensorSampleBytes;
     std::vector<uchar> bytes;
     if (!readRecords(file, start + 8, sensorCount, kSensorSampleBytes, bytes))
         return false;
@@ -73,6 +77,8 @@ bool readSensGpsBlocks(BinaryFile& file, std::int64_t start, int gpsRecordSize, 
     for (std::int64_t k = 0; k < sensorCount; ++k)
         out.sensors.push_back(decodeSensorSample(bytes.data() + k * kSensorSampleBytes));
 
+    if (sensorBytes < l1)
+        return true;
     const std::int64_t gpsHead = start + 8 + l1;
     const std::int64_t got = file.readAt(gpsHead, head, 8);
     if (got < 0)
@@ -82,9 +88,9 @@ bool readSensGpsBlocks(BinaryFile& file, std::int64_t start, int gpsRecordSize, 
     out.gpsBlockPresent = true;
     out.gpsTagFound = beginsWith(head, "GPSI");
     const std::int64_t l2 = readLeI32(head + 4);
-    if (l2 < 0 || l2 > file.size() - (gpsHead + 8))
+    if (l2 < 0)
         return false;
-    const std::int64_t gpsCount = l2 / gpsRecordSize;
+    const std::int64_t gpsCount = std::min(l2, file.size() - (gpsHead + 8)) / gpsRecordSize;
     if (!readRecords(file, gpsHead + 8, gpsCount, gpsRecordSize, bytes))
         return false;
     if (gpsRecordSize == kGpsSampleExtBytes) {

@@ -24,8 +24,9 @@ struct SensGpsBlocks {
 // and leads to the companion. start gets the offset of the "SENS" tag.
 bool openSensGpsSource(const QString& path, int extCode, BinaryFile& file, std::int64_t& start);
 
-// Reads both blocks from start. Each length must lie between 0 and the bytes that remain behind its
-// header; counts truncate (bytes of an incomplete last record are ignored). A file that ends right
-// after the sensor records gives the sensors and no GPS block. gpsRecordSize is 20 or 24; the
-// records go to gps or gpsExt accordingly. The GPS tag is reported, not required.
+// Reads both blocks from start. A negative length refuses the blocks; a block reaches no further
+// than its length and the end of the file, and gives the whole records that lie inside both (bytes of
+// an incomplete last record are ignored), so a trailer cut by the end of the file keeps what it holds.
+// A file that ends right after the sensor records gives the sensors and no GPS block. gpsRecordSize is 20 or
+// 24; the records go to gps or gpsExt accordingly. The GPS tag is reported, not required.
 bool readSensGpsBlocks(BinaryFile& file, std::int64_t start, int gpsRecordSize, SensGpsBlocks& out);

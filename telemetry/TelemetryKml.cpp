@@ -110,6 +110,13 @@ bool nonZero(double latitude, double longitude)
     return latitude != 0 && longitude != 0 && std::isfinite(latitude) && std::isfinite(longitude);
 }
 
+// A record read from bytes that are no GPS data (a damaged or cut trailer) gives a position off the
+// globe, which no map or track may show.
+bool isFix(double latitude, double longitude)
+{
+    return nonZero(latitude, longitude) && std::abs(latitude) <= 90 && std::abs(longitude) <= 180;
+}
+
 template <typename T>
 auto nmeaPoints(const std::vector<T>& records)
 {
@@ -176,7 +183,7 @@ BOOL CTelemetryModel::ExportKmlMp4Udta(int& started, const QString& source, cons
     if (openCardFile(source, file) && readMp4Udta(file, telemetry) && !telemetry.gps.empty()) {
         points.emplace();
         for (const auto& [lat, lon] : nmeaPoints(telemetry.gps))
-            points->push_back({lat, lon, nonZero(lat, lon)});
+            points->push_back({lat, lon, isFix(lat, lon)});
     }
     return writeKml(started, points, kmlPath, index, total, probeOnly, true);
 }
@@ -194,7 +201,7 @@ BOOL CTelemetryModel::ExportKmlMp4Finf(int& started, const QString& source, cons
             const double lon = g.longitude / 100;
             // The probe looks at the integer parts of the stored values, the writer at the positions.
             const bool valid =
-                probeOnly ? nonZero(std::trunc(g.latitude), std::trunc(g.longitude)) : nonZero(lat, lon);
+                probeOnly ? nonZero(std::trunc(g.latitude), std::trunc(g.longitude)) : isFix(lat, lon);
             points->push_back({lat, lon, valid});
         }
     }
@@ -227,7 +234,7 @@ BOOL CTelemetryModel::ExportKml(int& started, const QString& source, const QStri
     if (readable) {
         points.emplace();
         for (const auto& [lat, lon] : positions)
-            points->push_back({lat, lon, nonZero(lat, lon)});
+            points->push_back({lat, lon, isFix(lat, lon)});
     }
     return writeKml(started, points, kmlPath, index, total, probeOnly, false);
 }

@@ -81,16 +81,31 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
         removeEmptyFolders(made);
         return attempt;
     }
-    core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
-    const bool fixed = core.Fix(path, targets.repaired, 1, 1, 0, 1) != FALSE;
-    core.setPumpHook(nullptr);
+    // The repair writes under a hidden temporary name: a repair that is killed leaves nothing that
+    // is listed or played, and the next one in the folder removes it. The copy takes its name only
+    // once it is whole.
+    bool fixed = false;
+    {
+        const HeldTemporary work(targets.repaired);
+        if (!work.path().isEmpty()) {
+            core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
+            fixed = core.Fix(path, work.path(), 1, 1, 0, 1) != FALSE;
+            core.setPumpHook(nullptr);
+            if (!fixed) {
+                attempt.outOfSpace = isSpaceError(core.TargetError());
+                QFile::remove(work.path());
+            } else {
+                fixed = commitWrittenFile(work.path(), targets.repaired).ok;
+            }
+        } else {
+            attempt.outOfSpace = isSpaceError(work.error());
+        }
+    }
     const auto pumping = [&host](std::int64_t, std::int64_t) {
         host.pump();
         return true;
     };
     if (!fixed) {
-        attempt.outOfSpace = isSpaceError(core.TargetError());
-        QFile::remove(targets.repaired);
         removeEmptyFolders(made);
         return attempt;
     }

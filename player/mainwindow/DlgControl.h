@@ -72,10 +72,11 @@ public:
     const PlayerServices& Services() const { return m_services; }
 
     // What the test-script driver reads: the controls are set up, the list row that plays or played
-    // last, and the media engine.
+    // last, the media engine and the graph.
     BOOL IsControlsReady() const { return m_bControlsReady; }
     int CurrentRow() const { return m_nCurrentRow; }
     IMediaEngine& Engine() const { return m_Vlc; }
+    const CDataParser* Graph() const { return m_Graph; }
 
     // What the tools and settings dialogs reach of the window (DlgControlAccess.cpp); the window
     // registers itself while it lives.

@@ -220,7 +220,7 @@ private:
     bool showNothingToPlay(int row);
     bool stepOverIntervals(int& row, QString& stamp);
     PlayedMoment momentOfRow(int row, const QString& stamp);
-    bool repairDamagedAvi(const RecordingPaths& paths);
+    bool repairDamagedAvi(const RecordingPaths& paths, bool& released);
     void startPlayers(const RecordingPaths& paths);
 
     // The motion-area command's steps (PlayerDlgMotion.cpp).

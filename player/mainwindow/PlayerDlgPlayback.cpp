@@ -390,8 +390,10 @@ CKestrovaCarvaultPCPlayerDlg::PlayedMoment CKestrovaCarvaultPCPlayerDlg::momentO
 }
 
 // A damaged AVI is offered for repair before it plays; false when the moment must not play now.
-bool CKestrovaCarvaultPCPlayerDlg::repairDamagedAvi(const RecordingPaths& paths)
+// released tells whether a file was let go for it (the graph is then blank).
+bool CKestrovaCarvaultPCPlayerDlg::repairDamagedAvi(const RecordingPaths& paths, bool& released)
 {
+    released = false;
     CDivFixppCore ownCore;
     CDivFixppCore& core = Services().repair ? *Services().repair : ownCore;
     const struct {
@@ -402,6 +404,7 @@ bool CKestrovaCarvaultPCPlayerDlg::repairDamagedAvi(const RecordingPaths& paths)
     for (const auto& file : files) {
         if (!file.open || IsAviFile(file.path))
             continue;
+        released = true;
         WindowRepairHost host(*this, [this] { releaseRecording(); });
         const RepairOutcome outcome = repairRecording(file.path, file.channel, core, host);
         if (outcome == RepairOutcome::Unreadable || outcome == RepairOutcome::Displaced)
@@ -466,8 +469,17 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     sizePanes(moment.paths, moment.ext, displayName);
     selectRow(row);
 
-    if (moment.ext == REC_EXT_AVI && !repairDamagedAvi(moment.paths))
+    bool released = false;
+    if (moment.ext == REC_EXT_AVI && !repairDamagedAvi(moment.paths, released))
         return;
+    // What now lies at the recording's paths (the repaired file) gives the telemetry and the frame
+    // size of this play.
+    if (released) {
+        loadTelemetry(moment.paths, moment.ext, stamp);
+        if (!m_Graph->m_loaded)
+            clearTelemetryView();
+        sizePanes(moment.paths, moment.ext, displayName);
+    }
 
     SetPlayState(*this, false);
     if (!m_bFrontOpen && !m_bRearOpen) {

@@ -8,6 +8,7 @@
 #include "recordings/BusyGuard.h"
 #include "skin/SkinCodes.h"
 #include "skin/SkinListCtrl.h"
+#include "telemetry/ui/DataParser.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
@@ -166,11 +167,16 @@ void TestScriptDriver::logState()
     qint64 ms = -1;
     if (!m_dlg.Engine().IsOpen() || !m_dlg.Engine().GetTime(ms))
         ms = -1;
-    log(QStringLiteral("state model %1 rows %2 playing %3 time %4")
+    const CDataParser* graph = m_dlg.Graph();
+    const bool loaded = graph && graph->m_loaded;
+    log(QStringLiteral("state model %1 rows %2 playing %3 time %4 graph %5 samples %6 gps %7")
             .arg(g_ModelCode)
             .arg(shownList(m_dlg)->GetItemCount())
             .arg(g_IsPlaying ? m_dlg.CurrentRow() : -1)
-            .arg(ms));
+            .arg(ms)
+            .arg(loaded ? 1 : 0)
+            .arg(loaded ? g_SensorSampleCount : 0)
+            .arg(loaded ? graph->m_gpsCount : 0));
 }
 
 void TestScriptDriver::log(const QString& line)

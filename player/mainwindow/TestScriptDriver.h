@@ -19,7 +19,8 @@
 //   message <text>       a box was answered (its line breaks written as "\n")
 //   chooser <path>       a chooser was answered (empty: cancelled)
 //   pane <id> <x> <y> <width> <height>    a shown video pane, in screen pixels
-//   state model <code> rows <n> playing <row> time <ms>    after each command
+//   state model <code> rows <n> playing <row> time <ms> graph <0|1> samples <n> gps <n>    after each
+//                        command: the graph's telemetry, its sensor samples and GPS records
 //   timeout <command>    a wait ran out
 //   end                  the script is done
 

@@ -2,6 +2,8 @@
 
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
+#include "support/AviBuilder.h"
+#include "support/AviCheck.h"
 #include "support/FakeVolumes.h"
 #include "support/TempDir.h"
 
@@ -16,6 +18,7 @@
 #include <climits>
 #include <clocale>
 
+using kcvtest::AviBuilder;
 using kcvtest::TempDir;
 
 namespace {
@@ -174,6 +177,45 @@ TEST(FileFunctions, RecordingProbes)
     for (const Case& c : cases)
         EXPECT_EQ(IsAviFile(dir.write(c.name, c.bytes)), c.avi) << c.name;
     EXPECT_FALSE(IsAviFile(dir.file("missing.avi")));
+
+    // A header that is whole over an index that is not: offered for repair as well.
+    AviBuilder builder;
+    builder.video("MJPG").audio();
+    for (int i = 0; i < 4; ++i)
+        builder.chunk("00dc", QByteArray(30 + i, 'v')).chunk("01wb", QByteArray(16, 'a'));
+    const QByteArray whole = builder.build();
+    const qint64 idx1 = whole.lastIndexOf("idx1");
+    const qint64 moviEnd = idx1;
+    QByteArray zeroed = whole;
+    zeroed.replace(idx1, 8, QByteArray(8, '\0'));
+    QByteArray garbled = whole;
+    garbled.replace(idx1, 4, "xdx1");
+    QByteArray entriesZeroed = whole;
+    entriesZeroed.replace(idx1 + 8, whole.size() - idx1 - 8, QByteArray(whole.size() - idx1 - 8, '\0'));
+    QByteArray removed = whole.left(moviEnd);
+    kcvtest::writeLe32(removed, 4, quint32(removed.size() - 8));
+    QByteArray padded = whole + AviBuilder::chunkBytes("JUNK", QByteArray(100, '\0'));
+    QByteArray junkBeforeIndex = whole;
+    junkBeforeIndex.insert(idx1, AviBuilder::chunkBytes("JUNK", QByteArray(10, '\0')));
+    kcvtest::writeLe32(junkBeforeIndex, 4, quint32(junkBeforeIndex.size() - 8));
+    QByteArray riffShort = whole;
+    kcvtest::writeLe32(riffShort, 4, quint32(whole.size() - 8 - 16));
+    const Case indexCases[] = {
+        {"whole", whole, TRUE},
+        {"JUNK behind the RIFF chunk", padded, TRUE},
+        {"JUNK between movi and idx1", junkBeforeIndex, TRUE},
+        {"sensor trailer behind the RIFF chunk", whole + "SENS" + QByteArray(20, '\1'), TRUE},
+        {"idx1 header zeroed", zeroed, FALSE},
+        {"idx1 tag garbled", garbled, FALSE},
+        {"idx1 entries zeroed", entriesZeroed, FALSE},
+        {"idx1 removed", removed, FALSE},
+        {"idx1 removed, trailer behind", removed + "SENS" + QByteArray(20, '\1'), FALSE},
+        {"cut inside idx1", whole.left(whole.size() - 5), FALSE},
+        {"cut inside movi", whole.left(idx1 - 20), FALSE},
+        {"RIFF size ends inside idx1", riffShort, FALSE},
+    };
+    for (const Case& c : indexCases)
+        EXPECT_EQ(IsAviFile(dir.write("index.avi", c.bytes)), c.avi) << c.name;
 
     int w = 7, h = 7;
     GetAviFrameSize(

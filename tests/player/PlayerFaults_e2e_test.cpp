@@ -146,6 +146,39 @@ TEST(PlayerFaultsE2e, AFullCardKeepsTheRecordingBeingRepaired)
         << filesBelow(program.desktop()).join(' ').toStdString();
 }
 
+// Recordings whose RIFF size was never written hide their telemetry trailer from the player; the one
+// that plays first is repaired on the driver's yes and plays with its graph at once.
+TEST(PlayerFaultsE2e, ARepairedRecordingPlaysWithItsTelemetry)
+{
+    TempDir work;
+    const QString card = makeCard(work.file("card"), "avi1");
+    ASSERT_FALSE(card.isEmpty());
+    for (const QString& name : filesBelow(card)) {
+        if (!name.endsWith(".avi"))
+            continue;
+        QByteArray bytes = kcvtest::readAll(card + "/" + name);
+        // A ".dat" companion would give the telemetry without the repair: its blocks go behind the
+        // RIFF chunk instead.
+        const QString dat = card + "/" + name.chopped(4) + ".dat";
+        if (QFile::exists(dat)) {
+            bytes += kcvtest::readAll(dat);
+            QFile::remove(dat);
+        }
+        bytes.replace(4, 4, QByteArray(4, '\0'));
+        ASSERT_TRUE(kcvtest::writeAll(card + "/" + name, bytes));
+    }
+    ProgramRun program;
+    ASSERT_TRUE(program.start({"open " + card, "playing 20000", "close"})) << program.logText().toStdString();
+    SCOPED_TRACE(program.logText().toStdString());
+    EXPECT_EQ(program.messages().filter("has been damaged").size(), 1);
+    EXPECT_EQ(program.messages().filter("Recovery of the file was completed").size(), 1);
+    const QStringList states =
+        program.logText().split('\n').filter(QRegularExpression("^state model 201 rows 2 playing 0 "));
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_TRUE(states.last().contains(QRegularExpression(" graph 1 samples [1-9][0-9]* gps [1-9]")))
+        << states.last().toStdString();
+}
+
 // The save folder's disk is full: the picture is not saved, the box says the disk is full, and no
 // empty or cut picture stays.
 TEST(PlayerFaultsE2e, ACaptureThatDoesNotFitLeavesNoCutPicture)

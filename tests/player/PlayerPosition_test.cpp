@@ -99,6 +99,40 @@ TEST(PlayerPosition, SpeedTextUnitAndTheLastValidPosition)
     }
 }
 
+// A recording whose RIFF size was never written hides its telemetry from the loader; once the user
+// has it repaired, the same play shows the graph and the readings read from the repaired file.
+TEST(PlayerPosition, ARepairedRecordingPlaysWithItsTelemetryAtOnce)
+{
+    QByteArray damaged = recordingWithGps();
+    damaged.replace(4, 4, QByteArray(4, '\0'));
+    for (const int answer : {IDYES, IDCANCEL}) {
+        SCOPED_TRACE(answer);
+        PositionWindow w;
+        w.open(301, {}, {}, {{"rec0_" + A + ".avi", damaged}});
+        UiScript ui;
+        ui.answerMessageBox(answer, "1st Channel");
+        if (answer == IDYES)
+            ui.answerMessageBox(IDOK, "Recovery of the file was completed");
+        w.dlg->PlayRecording(0);
+        ASSERT_EQ(w.opens().size(), 1);
+        CDataParser& graph = *windowControl<CDataParser>(*w.dlg, 187);
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(graph.m_loaded, 0);
+            continue;
+        }
+        ASSERT_EQ(graph.m_loaded, 1);
+        EXPECT_EQ(graph.m_enabled, 1);
+        EXPECT_EQ(g_SensorSampleCount, 8);
+        EXPECT_EQ(graph.m_gpsCount, 4);
+        graph.m_totalMs = 4000;
+        w.setMph(false);
+        w.dlg->UpdatePosition(500);
+        EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "100");
+        EXPECT_TRUE(windowState(*w.dlg).m_bGpsValid);
+        EXPECT_NEAR(windowState(*w.dlg).m_dLastLatitude, 37.5, 1e-6);
+    }
+}
+
 TEST(PlayerPosition, CardNamedI2ReadsGps0WhateverTheModel)
 {
     PlaybackWindow w;

@@ -108,7 +108,7 @@ AviReport checkAvi(const QByteArray& f, qint64 kept)
     const qint64 riffEnd = 8 + qint64(readLe32(f, 4));
     if (riffEnd > f.size())
         r.errors << QString("RIFF size %1 runs past the file (%2)").arg(riffEnd).arg(f.size());
-    if (f.size() % 2048 != 0)
+    if (kept == 0 && f.size() % 2048 != 0)
         r.errors << QString("length %1 is not a multiple of 2048").arg(f.size());
 
     qint64 movi = -1, moviEnd = -1, idx1 = -1, idx1Size = 0;
@@ -131,9 +131,11 @@ AviReport checkAvi(const QByteArray& f, qint64 kept)
     if (pos != riffEnd)
         r.errors << QString("top-level walk ends at %1, RIFF at %2").arg(pos).arg(riffEnd);
     const qint64 junk = riffEnd + kept;
-    if (junk > f.size() ||
-        (junk < f.size() && !(tagAt(f, junk) == "JUNK" && junk + 8 + readLe32(f, junk + 4) == f.size())))
-        r.errors << "bytes after the RIFF chunk are not the kept ones and one JUNK chunk to the end";
+    if (kept > 0 && junk != f.size())
+        r.errors << "the file does not end with the kept bytes behind the RIFF chunk";
+    if (kept == 0 && junk < f.size() &&
+        !(tagAt(f, junk) == "JUNK" && junk + 8 + readLe32(f, junk + 4) == f.size()))
+        r.errors << "bytes after the RIFF chunk are not one JUNK chunk to the end";
     if (movi < 0 || idx1 < 0) {
         r.errors << "movi or idx1 missing";
         return r;

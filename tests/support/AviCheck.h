@@ -39,7 +39,8 @@ struct AviReport {
     QList<quint32> flags(const QByteArray& id) const;
 };
 
-// kept: the bytes the file holds after its RIFF chunk before the JUNK chunk that pads it.
+// kept: the bytes the file holds after its RIFF chunk, which then end it; without them the file is
+// padded by one JUNK chunk to a multiple of 2048.
 AviReport checkAvi(const QByteArray& file, qint64 kept = 0);
 
 // The chunks of the movi lists of an undamaged file (RIFF AVI and any AVIX parts), in file order;

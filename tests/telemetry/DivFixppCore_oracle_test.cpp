@@ -9,9 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QProcess>
+#include <QtCore/QSet>
 
 using kcvtest::AviBuilder;
 using kcvtest::readLe32;
@@ -433,6 +437,144 @@ TEST(AviRepairOracleTelemetry, TrailerSurvivesEveryIndexDamage)
 
                     EXPECT_GE(decodedFrames(dst), framesBefore);
                 }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The framemd5 of every video frame ffmpeg decodes from the file.
+QStringList frameHashes(const QString& path)
+{
+    const Tool t =
+        runTool("ffmpeg", {"-nostdin", "-v", "quiet", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"});
+    QStringList hashes;
+    for (const QByteArray& line : t.out.split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#'))
+            hashes << QString::fromLatin1(line.mid(line.lastIndexOf(',') + 1).trimmed());
+    return hashes;
+}
+
+struct Packet {
+    qint64 pos = -1;
+    qint64 size = 0;
+    QString hash;
+};
+
+// The audio packets ffprobe reads from the file, with where they lie and what they hold.
+QList<Packet> audioPackets(const QString& path)
+{
+    const Tool t =
+        runTool("ffprobe", {"-v", "quiet", "-select_streams", "a:0", "-show_data_hash", "md5",
+                            "-show_entries", "packet=pos,size,data_hash", "-of", "default=nw=1", path});
+    QList<Packet> packets;
+    for (const QByteArray& line : t.out.split('\n')) {
+        if (line.startsWith("size=")) {
+            packets.append(Packet());
+            packets.last().size = line.mid(5).toLongLong();
+        } else if (line.startsWith("pos=") && !packets.isEmpty()) {
+            packets.last().pos = line.mid(4).toLongLong();
+        } else if (line.startsWith("data_hash=") && !packets.isEmpty()) {
+            packets.last().hash = QString::fromLatin1(line.mid(10));
+        }
+    }
+    return packets;
+}
+
+}  // namespace
+
+// Recordings with stretches of zeros in movi, as a card's bad sectors leave them: whatever still
+// decodes from the damaged file (audio outside the zeros, video frames that decode as from the intact
+// recording) is in the repaired one, and the repaired file decodes without errors.
+TEST(AviRepairOracleResync, ZeroedStretchesLoseNothingThatDecodes)
+{
+    struct Maker {
+        const char* name;
+        QStringList video;
+        QStringList audio;
+    };
+    const QStringList pcm = {"-c:a", "pcm_s16le", "-ac", "1"};
+    const Maker makers[] = {
+        // One key frame for the whole recording, as a camera with a long key-frame interval writes.
+        {"mpeg4 one key frame, pcm", {"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "0", "-g", "250"}, pcm},
+        {"h264, pcm", {"-c:v", "libx264", "-preset", "ultrafast", "-bf", "0", "-g", "50"}, pcm},
+        {"mjpeg, mp3", {"-c:v", "mjpeg", "-q:v", "5"}, {"-c:a", "libmp3lame", "-b:a", "32k"}},
+    };
+    kcvtest::TempDir dir;
+    int caseNumber = 0;
+    for (const Maker& maker : makers) {
+        const QString intactPath =
+            makeFixture(dir.path(), QString("zeroed%1.avi").arg(&maker - makers), maker.video, maker.audio);
+        const QByteArray intact = kcvtest::readAll(intactPath);
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(intact);
+        ASSERT_GT(elements.size(), 100);
+        const QStringList intactFrames = frameHashes(intactPath);
+        ASSERT_EQ(intactFrames.size(), 100);
+        const qint64 moviData = elements.first().pos;
+        const qint64 moviEnd = intact.lastIndexOf("idx1");
+        // An audio chunk in the middle: zeros inside it alone cost no video.
+        qint64 audioAt = -1;
+        for (const auto& e : elements)
+            if (e.id == "01wb" && e.pos > moviEnd / 2 && e.size > 64) {
+                audioAt = e.pos;
+                break;
+            }
+        ASSERT_GT(audioAt, 0);
+        const struct {
+            const char* name;
+            qint64 from;
+            qint64 length;
+        } stretches[] = {
+            {"16 KiB at the start of movi", moviData, 16384},
+            {"16 KiB in the middle", moviData + (moviEnd - moviData) / 2, 16384},
+            {"an audio chunk's header", audioAt, 16},
+        };
+        for (const auto& stretch : stretches) {
+            for (const bool riffZeroed : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << maker.name << ", " << stretch.name << (riffZeroed ? ", RIFF size 0" : ""));
+                ++caseNumber;
+                QByteArray damaged = intact;
+                damaged.replace(stretch.from, stretch.length, QByteArray(stretch.length, '\0'));
+                if (riffZeroed)
+                    writeLe32(damaged, 4, 0);
+                const QString src = dir.write(QString("z%1.avi").arg(caseNumber), damaged);
+                const QString dst = dir.file(QString("z%1_fix.avi").arg(caseNumber));
+                const RepairOutcome r = runRepair(src, dst);
+                ASSERT_TRUE(r.result);
+                EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+                EXPECT_EQ(decodeErrors(dst), "");
+
+                const QStringList repairedList = frameHashes(dst);
+                const QSet<QString> repairedFrames(repairedList.begin(), repairedList.end());
+                int wanted = 0, lost = 0;
+                for (const QString& hash : frameHashes(src)) {
+                    if (!intactFrames.contains(hash))
+                        continue;
+                    ++wanted;
+                    lost += !repairedFrames.contains(hash);
+                }
+                EXPECT_EQ(lost, 0) << "of " << wanted << " frames that decode as in the intact recording";
+
+                QHash<QString, int> repairedAudio;
+                for (const Packet& p : audioPackets(dst))
+                    ++repairedAudio[p.hash];
+                QHash<QString, int> wantedAudio;
+                int outside = 0;
+                for (const Packet& p : audioPackets(src)) {
+                    // Its chunk header and data, wherever ffprobe counts the position from.
+                    if (p.pos < 0 ||
+                        (p.pos + 8 + p.size > stretch.from && p.pos - 8 < stretch.from + stretch.length))
+                        continue;
+                    ++wantedAudio[p.hash];
+                    ++outside;
+                }
+                int audioLost = 0;
+                for (auto it = wantedAudio.cbegin(); it != wantedAudio.cend(); ++it)
+                    audioLost += std::max(0, it.value() - repairedAudio.value(it.key()));
+                EXPECT_GT(outside, 0);
+                EXPECT_EQ(audioLost, 0) << "of " << outside << " audio packets outside the zeros";
             }
         }
     }

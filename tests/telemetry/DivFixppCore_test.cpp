@@ -433,8 +433,9 @@ TEST(DivFixppCore, TelemetryBehindTheRiffChunkIsKept)
         EXPECT_EQ(kcvtest::checkAvi(r.output, trailer.size()).errors, QStringList());
         EXPECT_EQ(r.report.count("00dc"), 9);
         const qint64 riffEnd = qint64(readLe32(r.output, 4)) + 8;
-        EXPECT_TRUE(r.output.mid(riffEnd, trailer.size()) == trailer);
-        EXPECT_EQ(r.output.size() % 2048, 0);
+        // Nothing follows the trailer: readers of the file's last bytes find what the camera wrote.
+        EXPECT_TRUE(r.output.endsWith(trailer));
+        EXPECT_EQ(r.output.size(), riffEnd + trailer.size());
 
         CTelemetryModel before, after;
         ASSERT_EQ(before.LoadTelemetry(originalPath, 201, 0, base), TRUE);

@@ -1,6 +1,7 @@
 // KML documents read by independent tools: xmllint checks the XML, gpsbabel reads the markers and
 // the track.
 
+#include "RepairHarness.h"
 #include "common/ProgramState.h"
 #include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
@@ -9,6 +10,8 @@
 #include <QtCore/QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace kcvtest;
 
@@ -85,4 +88,66 @@ TEST(KmlOracle, DocumentWithoutPositionsStaysWellFormed)
     EXPECT_EQ(model.ExportKml(started, broken, kml, 201, 1, 1, FALSE, 0), FALSE);
     EXPECT_EQ(run("xmllint", {"--noout", kml}).exitCode, 0);
     EXPECT_EQ(run("gpsbabel", {"-i", "kml", "-f", kml, "-o", "unicsv", "-F", "-"}).exitCode, 0);
+}
+
+// A recording whose trailer the camera cut inside its GPS records, before and after the repair, and
+// as an earlier repair left it with a JUNK pad behind the cut block: the whole records are loaded and
+// exported, and nothing read from beyond them becomes a position.
+TEST(KmlOracle, ACutTrailerGivesNoPositionOffTheGlobe)
+{
+    QList<GpsSample> gps;
+    for (int k = 0; k < 5; ++k)
+        gps.append(GpsSample{0, 1, 3730000 + 1000 * k, 12715000 + 1000 * k, 40});
+    const QByteArray blocks = sensGpsBlocks(records(sensorSeries(6), sensorRecord), records(gps, gpsRecord));
+    const QByteArray cut = blocks.left(blocks.size() - 7);
+    const QByteArray riff = aviWithTrailer({});
+    QByteArray riffLost = riff;
+    riffLost.replace(4, 4, QByteArray(4, '\0'));
+    QByteArray pad = "JUNK" + QByteArray(4, '\0');
+    pad[4] = char(100);
+    pad += QByteArray(100, '\0');
+
+    TempDir dir;
+    const QString repaired = dir.file("rec_repaired.avi");
+    const RepairOutcome repair = runRepair(dir.write("rec_damaged.avi", riffLost + cut), repaired);
+    ASSERT_TRUE(repair.result);
+    EXPECT_TRUE(repair.output.endsWith(cut));
+    const struct {
+        const char* name;
+        QString path;
+    } files[] = {
+        {"as the camera cut it", dir.write("rec_cut.avi", riff + cut)},
+        {"repaired", repaired},
+        {"padded by an earlier repair", dir.write("rec_padded.avi", riff + cut + pad)},
+    };
+    g_ModelCode = 201;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        CTelemetryModel model;
+        ASSERT_EQ(model.LoadTelemetry(f.path, 201, 0, "20150101_120000"), TRUE);
+        EXPECT_EQ(g_SensorSampleCount, 6);
+        ASSERT_GE(model.m_gpsCount, 4);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(model.m_gpsSamples[size_t(k)], gps[k]);
+
+        const QString kml = dir.file(QString(f.name) + ".kml");
+        int started = 0;
+        ASSERT_EQ(model.ExportKml(started, f.path, kml, 201, 1, 1, FALSE, 0), TRUE);
+        EXPECT_EQ(run("xmllint", {"--noout", kml}).exitCode, 0);
+        QProcess babel;
+        babel.setProcessChannelMode(QProcess::MergedChannels);
+        babel.start("gpsbabel", {"-t", "-i", "kml", "-f", kml, "-o", "unicsv", "-F", "-"});
+        ASSERT_TRUE(babel.waitForFinished(30000));
+        EXPECT_EQ(babel.exitCode(), 0);
+        const QString out = QString::fromUtf8(babel.readAll());
+        EXPECT_FALSE(out.contains("Invalid", Qt::CaseInsensitive)) << out.toStdString();
+        const QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1 + 4) << out.toStdString();  // the header and the four whole records
+        for (const QString& line : lines.mid(1)) {
+            const QStringList fields = line.split(',');
+            ASSERT_GE(fields.size(), 3) << line.toStdString();
+            EXPECT_LE(std::abs(fields[1].toDouble()), 90.0) << line.toStdString();
+            EXPECT_LE(std::abs(fields[2].toDouble()), 180.0) << line.toStdString();
+        }
+    }
 }

@@ -162,8 +162,9 @@ TEST(LoadTelemetry, NormOfCode205UsesXAndYInDouble)
     EXPECT_EQ(model.m_gpsCount, 1);
 }
 
-// Lengths outside 0..remaining bytes, files cut inside a block, and RIFF sizes that point nowhere.
-TEST(LoadTelemetry, BadLengthsAndCutFilesLeaveTheEmptyState)
+// Negative lengths and a missing tag refuse the blocks; a block whose length reaches past the end of
+// the file (a trailer cut short) gives the whole records the file still holds, and nothing behind it.
+TEST(LoadTelemetry, BadLengthsRefuseAndCutBlocksKeepTheirWholeRecords)
 {
     const QByteArray sens = sensorBytes(3);
     const QByteArray gps = gpsBytes(2);
@@ -171,16 +172,19 @@ TEST(LoadTelemetry, BadLengthsAndCutFilesLeaveTheEmptyState)
     struct Case {
         const char* name;
         QByteArray dat;
+        int sensors;  // -1: refused
+        int gps;
     };
     const Case cases[] = {
-        {"negative L1", lengthBlock("SENS", sens, -20) + lengthBlock("GPSI", gps)},
-        {"L1 past the end", lengthBlock("SENS", sens, 0x7ffffff0) + lengthBlock("GPSI", gps)},
-        {"L1 one byte past the end", lengthBlock("SENS", sens, sens.size() + 1)},
-        {"negative L2", lengthBlock("SENS", sens) + lengthBlock("GPSI", gps, -1)},
-        {"L2 past the end", lengthBlock("SENS", sens) + lengthBlock("GPSI", gps, gps.size() + 20)},
-        {"cut inside the sensor records", good.left(8 + 45)},
-        {"cut inside the GPS records", good.left(good.size() - 7)},
-        {"not SENS", "SENX" + good.mid(4)},
+        {"negative L1", lengthBlock("SENS", sens, -20) + lengthBlock("GPSI", gps), -1, 0},
+        {"negative L2", lengthBlock("SENS", sens) + lengthBlock("GPSI", gps, -1), -1, 0},
+        {"not SENS", "SENX" + good.mid(4), -1, 0},
+        // 60 sensor bytes and the 48 of the GPS block: five whole records up to the end.
+        {"L1 past the end", lengthBlock("SENS", sens, 0x7ffffff0) + lengthBlock("GPSI", gps), 5, 0},
+        {"L1 one byte past the end", lengthBlock("SENS", sens, sens.size() + 1), 3, 0},
+        {"L2 past the end", lengthBlock("SENS", sens) + lengthBlock("GPSI", gps, gps.size() + 20), 3, 2},
+        {"cut inside the sensor records", good.left(8 + 45), 2, 0},
+        {"cut inside the GPS records", good.left(good.size() - 7), 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,8 +195,17 @@ TEST(LoadTelemetry, BadLengthsAndCutFilesLeaveTheEmptyState)
         dir.write("a.dat", c.dat);
         CTelemetryModel model;
         ASSERT_EQ(model.LoadTelemetry(dir.file("b.avi"), 201, 0, kBase), TRUE);
-        EXPECT_EQ(model.LoadTelemetry(dir.file("a.avi"), 201, 0, kBase), FALSE);
-        expectEmpty(model);
+        if (c.sensors < 0) {
+            EXPECT_EQ(model.LoadTelemetry(dir.file("a.avi"), 201, 0, kBase), FALSE);
+            expectEmpty(model);
+            continue;
+        }
+        EXPECT_EQ(model.LoadTelemetry(dir.file("a.avi"), 201, 0, kBase), TRUE);
+        EXPECT_EQ(g_SensorSampleCount, c.sensors);
+        EXPECT_EQ(model.m_gpsCount, c.gps);
+        if (c.gps > 0)
+            EXPECT_EQ(model.m_gpsSamples[0],
+                      decodeGpsSample(reinterpret_cast<const uchar*>(gps.constData())));
     }
 }
 

@@ -1,12 +1,16 @@
 #include "player/commands/RecordingRepair.h"
 
+#include "common/CardLayout.h"
 #include "common/FileFunctions.h"
+#include "common/ModelTable.h"
+#include "common/RecordingNames.h"
 #include "platform/AtomicFile.h"
 #include "platform/StringTable.h"
 #include "skin/DlgMessage.h"
 #include "skin/SkinCodes.h"
 #include "support/AviBuilder.h"
 #include "support/QStringPrinter.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "support/TreeSnapshot.h"
 #include "support/UiScript.h"
@@ -23,6 +27,7 @@
 #include <sys/stat.h>
 #include <cerrno>
 
+#include <functional>
 #include <limits>
 
 namespace {
@@ -259,15 +264,16 @@ TEST(RecordingRepair, AFailedMoveLeavesTheRecordingOrSaysWhereItIs)
     using Step = AtomicFileFaults::Step;
     const struct {
         const char* what;
-        std::vector<std::pair<Step, int>> faults;  // renames: 1 keeps the original, 2 puts the repair in,
-                                                   // 3 puts the original back
+        std::vector<std::pair<Step, int>> faults;  // renames: 1 names the whole repair, 2 keeps the
+                                                   // original, 3 puts the repair in, 4 puts the original back
         RepairOutcome outcome;
         const char* message;
     } cases[] = {
-        {"the original cannot be kept", {{Step::Rename, 1}}, RepairOutcome::Failed, "Nothing was moved"},
-        {"the repair cannot go in", {{Step::Rename, 2}}, RepairOutcome::Failed, "Nothing was moved"},
+        {"the repair cannot take its name", {{Step::Rename, 1}}, RepairOutcome::Failed, "Nothing was moved"},
+        {"the original cannot be kept", {{Step::Rename, 2}}, RepairOutcome::Failed, "Nothing was moved"},
+        {"the repair cannot go in", {{Step::Rename, 3}}, RepairOutcome::Failed, "Nothing was moved"},
         {"nor can the original go back",
-         {{Step::Rename, 2}, {Step::Rename, 3}},
+         {{Step::Rename, 3}, {Step::Rename, 4}},
          RepairOutcome::Displaced,
          "The damaged file is kept as"},
     };
@@ -300,6 +306,55 @@ TEST(RecordingRepair, AFailedMoveLeavesTheRecordingOrSaysWhereItIs)
             EXPECT_FALSE(QFileInfo::exists(path));
         }
     }
+}
+
+// The repair is written under a hidden temporary name and takes the "_fix" name only when whole: what
+// a killed repair leaves is no recording to list or play, and the next repair in the folder removes it.
+TEST(RecordingRepair, TheRepairIsHiddenUntilWholeAndAKilledOnesLeftoverGoes)
+{
+    struct WatchingHost : FakeHost {
+        QString folder;
+        QStringList seen;
+        void pump() override
+        {
+            FakeHost::pump();
+            seen += QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        }
+    };
+    const QByteArray damaged = damagedAviOfSmallChunks(3000);
+    kcvtest::TempDir card;
+    const QString path = card.write("rec0_20240302_140501.avi", damaged);
+    QString leftover;
+    {
+        // What a repair of another recording left when it was killed.
+        const HeldTemporary killed(card.file("rec0_20240302_140401_fix.avi"));
+        leftover = killed.path();
+        ASSERT_FALSE(leftover.isEmpty());
+        ASSERT_TRUE(kcvtest::writeAll(leftover, damaged.left(5000)));
+    }
+    QString ext;
+    EXPECT_EQ(GetExtensionType(ext, leftover), REC_EXT_NONE);
+    QString prefix;
+    EXPECT_EQ(GetRecordPrefixType(prefix, leftover), REC_TYPE_NONE);
+
+    WatchingHost host;
+    host.folder = card.path();
+    host.desktop = card.file("desktop");
+    CDivFixppCore core;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, "Recovery of the file was");
+    ASSERT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Repaired);
+    EXPECT_TRUE(IsAviFile(path));
+    EXPECT_FALSE(QFile::exists(leftover));
+    ASSERT_FALSE(host.seen.isEmpty());
+    bool hidden = false;
+    for (const QString& name : host.seen) {
+        EXPECT_FALSE(name.endsWith("_fix.avi")) << name.toStdString();
+        hidden = hidden || name.startsWith(".rec0_20240302_140501_fix.avi");
+    }
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(QDir(card.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"Original", "rec0_20240302_140501.avi"}));
 }
 
 // The card on one file system, the desktop on another: a copy back to the card that is cut short
@@ -391,6 +446,86 @@ TEST(RecordingRepair, ARepairThatFillsTheCardMovesToTheDesktop)
     EXPECT_TRUE(repaired);
     EXPECT_EQ(left, QStringList{"rec0_20240302_140501.avi"});
     EXPECT_EQ(readAll(desktop.file("VU-VOVEREVO/Original/rec0_20240302_140501_Original.avi")), damaged);
+}
+
+// The list reads a parking recording's trigger from the end of the file (a "setup" block in the last
+// 512 bytes, a '^' marker in the last 4) or from its ".dat" companion: the repair keeps it whatever
+// the index lost and however long the telemetry behind the RIFF chunk is.
+TEST(RecordingRepair, TheParkingTriggerReadsTheSameAfterTheRepair)
+{
+    AviBuilder builder;
+    builder.video("MJPG").audio();
+    for (int i = 0; i < 6; ++i) {
+        QByteArray frame(200 + 7 * i, char('a' + i));
+        frame[0] = char(0xFF);
+        frame[1] = char(0xD8);
+        builder.chunk("00dc", frame).chunk("01wb", QByteArray(64 + i, 'w'));
+    }
+    const QByteArray intact = builder.build();
+    const qint64 idx1 = intact.lastIndexOf("idx1");
+    const auto sensors = [](int n) { return QByteArray(20 * n, '\x05'); };
+    const auto setup = [](char trigger) {
+        return QByteArray("setup") + AviBuilder::le32(6) + QByteArray(4, '\0') + QByteArray(6, 's') + trigger;
+    };
+    struct Model {
+        const char* name;
+        int code;
+        int gpsRecord;
+        // What the camera writes behind its blocks, and in the companion.
+        QByteArray tail;
+        QByteArray dat;
+    };
+    const Model models[] = {
+        {"301 setup PM", MODEL_510HD, 20, setup(1), {}},
+        {"301 setup PE", MODEL_510HD, 20, setup(2), {}},
+        {"302 marker PM", MODEL_2300HD, 24, QByteArray("\x02\x00^\x00", 4), {}},
+        {"302 marker PV", MODEL_2300HD, 24, QByteArray("\x00\x00\x01^", 4), {}},
+        {"201 with its .dat", MODEL_110HD, 20, {}, QByteArray(30, '\0') + setup(1)},
+    };
+    struct Damage {
+        const char* name;
+        std::function<QByteArray(QByteArray)> apply;
+    };
+    const Damage damages[] = {
+        {"RIFF size 0", [](QByteArray f) { return f.replace(4, 4, QByteArray(4, '\0')); }},
+        {"RIFF size 0, idx1 garbled",
+         [idx1](QByteArray f) { return f.replace(4, 4, QByteArray(4, '\0')).replace(idx1, 4, "xdx1"); }},
+        {"RIFF size 0, no idx1",
+         [idx1](QByteArray f) { return f.left(idx1).replace(4, 4, QByteArray(4, '\0')); }},
+    };
+    for (const Model& model : models) {
+        for (const Damage& damage : damages) {
+            for (const int gpsRecords : {0, 3, 17, 64}) {
+                SCOPED_TRACE(testing::Message()
+                             << model.name << ", " << damage.name << ", " << gpsRecords << " GPS records");
+                const QByteArray trailer =
+                    kcvtest::sensGpsBlocks(sensors(9), QByteArray(model.gpsRecord * gpsRecords, '\x11')) +
+                    model.tail;
+                kcvtest::TempDir card;
+                const QString stamp = QStringLiteral("20240302_140501");
+                const QString intactPath =
+                    card.write("intact/rec0_" + stamp + ".avi", kcvtest::injectAviTrailer(intact, trailer));
+                const QString path = card.write("rec0_" + stamp + ".avi", damage.apply(intact) + trailer);
+                if (!model.dat.isEmpty()) {
+                    card.write("intact/rec0_" + stamp + ".dat", model.dat);
+                    card.write("rec0_" + stamp + ".dat", model.dat);
+                }
+                const ParkingTrigger before = GetParkingTrigger(intactPath, REC_EXT_AVI, model.code);
+                ASSERT_NE(before, PARKING_TRIGGER_UNKNOWN);
+                ASSERT_FALSE(IsAviFile(path));
+
+                FakeHost host;
+                host.desktop = card.file("desktop");
+                CDivFixppCore core;
+                kcvtest::UiScript ui;
+                ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, "Recovery of the file was");
+                ASSERT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Repaired);
+                EXPECT_TRUE(IsAviFile(path));
+                EXPECT_EQ(GetParkingTrigger(path, REC_EXT_AVI, model.code), before);
+                EXPECT_TRUE(readAll(path).endsWith(trailer));
+            }
+        }
+    }
 }
 
 TEST(RecordingRepair, TargetNames)
