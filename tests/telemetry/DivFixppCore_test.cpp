@@ -298,9 +298,10 @@ TEST(DivFixppCore, RepairsDamagedMovi)
         {"index stripped", stripped, all},
         {"cut inside a chunk, RIFF size zeroed", cut, firstSeven},
         {"zeros from a chunk header", zeros, except({5, 6, 7})},
-        {"chunk size 2000000", oversized, except({8, 9})},
-        {"negative chunk size", negative, except({8, 9})},
-        {"JUNK in place of a chunk id", junkInMovi, except({6, 7})},
+        // The audio behind a lost frame decodes: it is kept.
+        {"chunk size 2000000", oversized, except({8})},
+        {"negative chunk size", negative, except({8})},
+        {"JUNK in place of a chunk id", junkInMovi, except({6})},
         {"cut inside a chunk whose data reads as a chunk", cutOverChunkLike, firstSeven},
     };
     for (const Case& c : cases) {
@@ -552,9 +553,8 @@ TEST(DivFixppCore, SizesFromTheFileNeverMisleadTheWalks)
         const RepairOutcome r = runRepair(file);
         ASSERT_TRUE(r.result);
         EXPECT_EQ(errorsOf(r), std::vector<std::string>());
-        QList<Piece> expected = pieces;
-        expected.remove(5, 1);  // the audio chunk after the element is no place to resynchronise
-        EXPECT_EQ(describe(copiedPieces(r, movi)), describe(expected));
+        // The walk goes on at the audio chunk behind the element.
+        EXPECT_EQ(describe(copiedPieces(r, movi)), describe(pieces));
     }
 
     // Header sizes: a negative one before movi refuses the file; one inside the stream list only
@@ -763,7 +763,14 @@ TEST(DivFixppCore, SurvivesMutatedFiles)
         const QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
         ASSERT_EQ(names, ok ? QStringList({"m.avi", "m_fix.avi"}) : QStringList({"m.avi"}));
         if (ok) {
-            EXPECT_EQ(QFileInfo(dst).size() % 2048, 0);
+            // Padded to a multiple of 2048, unless bytes kept from behind the old RIFF chunk end it.
+            const QByteArray out = kcvtest::readAll(dst);
+            const qint64 riffEnd = qint64(readLe32(out, 4)) + 8;
+            const bool padded = riffEnd + 8 <= out.size() && out.mid(riffEnd, 4) == "JUNK" &&
+                                riffEnd + 8 + qint64(readLe32(out, riffEnd + 4)) == out.size();
+            if (padded || riffEnd == out.size()) {
+                EXPECT_EQ(out.size() % 2048, 0);
+            }
         }
     }
 }
