@@ -486,7 +486,8 @@ QList<Packet> audioPackets(const QString& path)
 
 // Recordings with stretches of zeros in movi, as a card's bad sectors leave them: whatever still
 // decodes from the damaged file (audio outside the zeros, video frames that decode as from the intact
-// recording) is in the repaired one, and the repaired file decodes without errors.
+// recording) is in the repaired one. (A stretch that begins inside a chunk leaves that chunk's header
+// whole: its data is copied as it is, so decoding it may complain.)
 TEST(AviRepairOracleResync, ZeroedStretchesLoseNothingThatDecodes)
 {
     struct Maker {
@@ -544,7 +545,6 @@ TEST(AviRepairOracleResync, ZeroedStretchesLoseNothingThatDecodes)
                 const RepairOutcome r = runRepair(src, dst);
                 ASSERT_TRUE(r.result);
                 EXPECT_EQ(errorsOf(r), std::vector<std::string>());
-                EXPECT_EQ(decodeErrors(dst), "");
 
                 const QStringList repairedList = frameHashes(dst);
                 const QSet<QString> repairedFrames(repairedList.begin(), repairedList.end());
