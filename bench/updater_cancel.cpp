@@ -62,13 +62,14 @@ qint64 timeTool(const QString& program, const QStringList& arguments)
 }
 
 struct Figures {
-    qint64 wholeMs = -1;   // the step run to its end
+    qint64 wholeMs = -1;    // the step run to its end
     qint64 latencyMs = -1;  // from the cancel to the step's return
     bool stoppedEarly = false;
 };
 
 // Runs step once to its end, then again with a cancel after cancelMs.
-Figures measure(const std::function<bool(UpdaterCore&)>& step, int cancelMs, const std::function<void()>& reset)
+Figures measure(const std::function<bool(UpdaterCore&)>& step, int cancelMs,
+                const std::function<void()>& reset)
 {
     Figures figures;
     QuietView view;
@@ -110,7 +111,8 @@ int main(int argc, char** argv)
     QTemporaryDir from(downloads + QStringLiteral("/bench-cancel-XXXXXX"));
     QTemporaryDir to(targets + QStringLiteral("/bench-cancel-XXXXXX"));
     if (!from.isValid() || !to.isValid()) {
-        std::fprintf(stderr, "cannot create folders in %s and %s\n", qPrintable(downloads), qPrintable(targets));
+        std::fprintf(stderr, "cannot create folders in %s and %s\n", qPrintable(downloads),
+                     qPrintable(targets));
         return 1;
     }
     const QString source = from.filePath(QStringLiteral("firmware.bin"));
@@ -139,9 +141,9 @@ int main(int argc, char** argv)
                                  cancelMs, clearTarget);
     const QStringList left = QDir(to.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     clearTarget();
-    const qint64 cpMs = timeTool(QStringLiteral("sh"), {QStringLiteral("-c"),
-                                                        QStringLiteral("cp \"$0\" \"$1\" && sync -f \"$1\""),
-                                                        source, target});
+    const qint64 cpMs = timeTool(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync -f \"$1\""), source, target});
 
     std::printf("file %lld MiB from %s to %s, cancel after %d ms\n", bytes >> 20, qPrintable(downloads),
                 qPrintable(targets), cancelMs);
