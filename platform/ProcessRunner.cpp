@@ -71,7 +71,7 @@ ProcessOutcome RunProcessWhilePumping(const QString& program, const QStringList&
             pump();
         else
             QCoreApplication::processEvents(QEventLoop::AllEvents);
-        if (clock.elapsed() >= timeLimitMs) {
+        if (timeLimitMs != kNoProcessTimeLimit && clock.elapsed() >= timeLimitMs) {
             process.kill();
             process.waitForFinished(-1);
             outcome.timedOut = true;

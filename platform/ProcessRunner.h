@@ -28,8 +28,11 @@ struct ProcessOutcome {
     QString output;         // standard output and error, merged
 };
 
+// A time limit that never ends the run, for RunProcessWhilePumping.
+inline constexpr int kNoProcessTimeLimit = -1;
+
 // Runs the program to its end while the caller's event loop keeps going (pump runs every few
 // milliseconds; the event loop's own processing when empty). A program still running after timeLimitMs is
-// killed.
+// killed; with kNoProcessTimeLimit it runs as long as it takes.
 ProcessOutcome RunProcessWhilePumping(const QString& program, const QStringList& arguments, int timeLimitMs,
                                       const std::function<void()>& pump = {});

@@ -6,7 +6,7 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
 
-QString Sha1OfFile(const QString& path)
+QString Sha1OfFile(const QString& path, const FileStepCallback& step)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -16,6 +16,8 @@ QString Sha1OfFile(const QString& path)
     }
     QCryptographicHash hash(QCryptographicHash::Sha1);
     QByteArray buffer(kSha1ChunkBytes, Qt::Uninitialized);
+    const qint64 total = file.size();
+    qint64 done = 0;
     for (;;) {
         const qint64 n = file.read(buffer.data(), buffer.size());
         if (n < 0) {
@@ -25,13 +27,17 @@ QString Sha1OfFile(const QString& path)
         if (n == 0)
             break;
         hash.addData(QByteArrayView(buffer.constData(), n));
+        done += n;
+        if (step && !step(done, total))
+            return {};
     }
     return QString::fromLatin1(hash.result().toHex().toUpper());
 }
 
-bool FileMatchesSha1(const QString& path, const QString& listed, QString* digest)
+bool FileMatchesSha1(const QString& path, const QString& listed, QString* digest,
+                     const FileStepCallback& step)
 {
-    const QString found = Sha1OfFile(path);
+    const QString found = Sha1OfFile(path, step);
     if (digest)
         *digest = found;
     return !found.isEmpty() && found == listed;

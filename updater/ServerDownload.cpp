@@ -1,6 +1,7 @@
 #include "updater/ServerDownload.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 
 #include <algorithm>
 #include <climits>
@@ -42,4 +43,31 @@ HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* 
 {
     g_DownloadResult = DownloadToFileWithMessagePump(request, callback);
     return g_DownloadResult;
+}
+
+QString DownloadFailureCause(HRESULT result, int countryCode)
+{
+    if (SUCCEEDED(result) || result == E_ABORT)
+        return QString();
+    const char* key = "UpdateCauseFailed";
+    switch (result) {
+        case INET_E_CANNOT_CONNECT:
+            key = "UpdateCauseRefused";
+            break;
+        case INET_E_RESOURCE_NOT_FOUND:
+            key = "UpdateCauseNotFound";
+            break;
+        case INET_E_CONNECTION_TIMEOUT:
+            key = "UpdateCauseTimedOut";
+            break;
+        case E_FILE_TOO_LARGE:
+            key = "UpdateCauseTooLarge";
+            break;
+        case STG_E_MEDIUMFULL:
+            key = "UpdateCauseDiskFull";
+            break;
+        default:
+            break;
+    }
+    return loadUpdaterString(QString::fromLatin1(key), countryLanguage(countryCode));
 }

@@ -23,3 +23,7 @@ UrlDownloadRequest ServerDownloadRequest(const QString& url, const QString& loca
 DownloadLimits ServerDownloadLimits(DownloadKind kind, int timeoutMs, const QDeadlineTimer& deadline);
 // Runs the request while the caller's event loop keeps running; its outcome is also g_DownloadResult.
 HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* callback);
+// What a failed download met, as the update program tells the user (a refused or unknown server, a
+// file the server does not have, a silent server, a body past its bound, a full disk), in the
+// update program's language for countryCode; empty for a success or a cancel.
+QString DownloadFailureCause(HRESULT result, int countryCode);

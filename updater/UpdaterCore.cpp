@@ -92,11 +92,14 @@ QString UpdaterCore::StatusCodeText(DWORD statusCode)
 BOOL UpdaterCore::CheckForUpdates()
 {
     m_versions.clear();
+    m_hrListDownload = S_OK;
     const QString folder = DownloadFolder();
     if (folder.isEmpty())
         return FALSE;
     const QString listFile = folder + QStringLiteral("/temp.tmp");
-    if (!DownloadFile(m_strListName, listFile, DownloadKind::TextAnswer))
+    const BOOL listed = DownloadFile(m_strListName, listFile, DownloadKind::TextAnswer);
+    m_hrListDownload = m_hrLastDownload;
+    if (!listed)
         return FALSE;
     const QList<CVozirOrivavaVersionInfo> items = ReadVersionList(listFile, g_CountryCode);
     QFile::remove(listFile);
@@ -136,6 +139,7 @@ void UpdaterCore::DownloadInfoText(QString& text, const QString& infoName, const
 BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath, DownloadKind kind,
                                const QDeadlineTimer& deadline)
 {
+    m_hrLastDownload = S_OK;
     if (m_strBaseUrl.isEmpty() || name.isEmpty() || localPath.isEmpty() || IsCancelled() ||
         deadline.hasExpired())
         return FALSE;
@@ -148,6 +152,7 @@ BOOL UpdaterCore::DownloadFile(const QString& name, const QString& localPath, Do
     g_ContentLength = 0;
     qCDebug(lcUpdater, "DownloadFile -- BEGIN ");
     const HRESULT hr = RunServerDownload(request, &m_callback);
+    m_hrLastDownload = hr;
     qCDebug(lcUpdater, "DownloadFile -- END(%s)", SUCCEEDED(hr) ? "OK" : "NOT OK");
     g_ContentLength = 0;
 

@@ -10,6 +10,7 @@
 #include "platform/ProcessControl.h"
 #include "platform/UrlDownload.h"
 #include "platform/WinTypes.h"
+#include "updater/FileSha1.h"
 #include "updater/VozirOrivavaVersionInfo.h"
 
 #include <QtCore/QDeadlineTimer>
@@ -17,6 +18,7 @@
 #include <QtCore/QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class QTemporaryDir;
@@ -47,8 +49,8 @@ public:
     // server folder, name or path is empty, the deadline has passed or the user has cancelled.
     BOOL DownloadFile(const QString& name, const QString& localPath, DownloadKind kind = DownloadKind::File,
                       const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
-    // The user's cancel, from the UI thread: the running download ends at once and the check or the
-    // installation under way ends as soon as it returns.
+    // The user's cancel, from the UI thread: the running download, SHA-1 check or copy ends within
+    // one step, and the check or the installation under way ends as soon as it returns.
     void Cancel();
     bool IsCancelled() const { return m_cancel.load(); }
     // The private folder (mode 0700, made on first use below m_strTempRoot) that receives every
@@ -65,8 +67,17 @@ public:
     // starts the player again where that is due, and always closes the window at the end.
     void InstallUpdates();
     // TRUE when the SHA-1 of the file equals m_strSha1 of m_versions[index] exactly; a mismatch has
-    // shown its message, a file that cannot be read gives FALSE without one.
+    // shown its message, a file that cannot be read gives FALSE without one, and so does a cancel.
     BOOL VerifySha1(const QString& path, int index);
+    // Copies a downloaded file to target in steps (see updater/SteppedCopy.h), the progress shown; a
+    // cancel stops it with nothing written (a copy that was whole when the cancel came gives true: the
+    // caller asks IsCancelled). A name of a recording's file never replaces an existing file.
+    bool CopyDownloadedFile(const QString& source, const QString& target, bool protectRecordings = false);
+
+    // Why the last download failed (its HRESULT); S_OK when none failed or none ran.
+    HRESULT m_hrLastDownload = S_OK;
+    // The version list's download in the last check; a failure there is named to the user.
+    HRESULT m_hrListDownload = S_OK;
 
     // The status line's text for a notification code; "..." outside 1-25.
     static QString StatusCodeText(DWORD statusCode);
@@ -94,6 +105,11 @@ private:
         QString fileName;
     };
     void showMessage(const QString& text);
+    // Runs work on a worker thread while this thread serves its events, so the window paints and takes
+    // the user's cancel; the step work is given moves the bar and stops the work once the user has
+    // cancelled. statusKey names the status line's text. The work's own result; false without running
+    // it once the user has cancelled.
+    bool runFileWork(const char* statusKey, const std::function<bool(const FileStepCallback& step)>& work);
     void copyFirmware(const QList<PendingCopy>& copies, bool playerInstalled);
     void restartPlayer(const QString& playerPath);
 

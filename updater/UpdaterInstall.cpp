@@ -9,6 +9,8 @@
 #include "updater/CommandLine.h"
 #include "updater/ExecutableSwap.h"
 #include "updater/FileSha1.h"
+#include "updater/ServerDownload.h"
+#include "updater/SteppedCopy.h"
 #include "updater/UpdaterCore.h"
 #include "updater/UpdaterView.h"
 
@@ -16,7 +18,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QObject>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+
+#include <memory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcUpdater)
 
@@ -53,6 +59,14 @@ QString messageText(Message message)
     return loadUpdaterString(QString::fromLatin1(kMessageKeys[int(message)]), countryLanguage(g_CountryCode));
 }
 
+// An item's failed download: the model, the failure, and what the download met when it ran.
+QString downloadFailedText(const QString& model, HRESULT result)
+{
+    const QString cause = DownloadFailureCause(result, g_CountryCode);
+    return model + messageText(Message::DownloadFailed) +
+           (cause.isEmpty() ? QString() : QLatin1Char(' ') + cause);
+}
+
 // The model whose firmware comes in several files, all of which go to the card.
 bool isMultiFileModel(const QString& serverName)
 {
@@ -87,23 +101,13 @@ bool isPlayerFileName(const QString& file)
            local != self;
 }
 
-// The target is replaced only once its copy is whole.
-bool copyThroughTemporaryFile(const QString& source, const QString& target)
+// A file of a recording, by the names the scan reads: its video (a recording's extension) or any file
+// named for a recording's moment, such as the G-sensor and GPS ".dat" beside it or its event text.
+bool isRecordingFileName(const QString& name)
 {
-    return bool(copyFileAtomically(source, target));
-}
-
-// A firmware file replaces an older firmware file of its name, never a recording that the card or the
-// save folder holds under that name: such a copy fails as one to a card that cannot be written.
-bool copyFirmwareFile(const QString& source, const QString& target)
-{
+    QString prefix;
     QString ext;
-    const QFileInfo existing(target);
-    if (GetExtensionType(ext, target) != REC_EXT_NONE && (existing.exists() || existing.isSymLink())) {
-        qCDebug(lcUpdater, "%s is a recording: the firmware does not replace it", qUtf8Printable(target));
-        return false;
-    }
-    return copyThroughTemporaryFile(source, target);
+    return GetRecordPrefixType(prefix, name) != REC_TYPE_NONE || GetExtensionType(ext, name) != REC_EXT_NONE;
 }
 
 // The player's save folder for HD models, or the desktop default, which is then stored.
@@ -140,6 +144,7 @@ void UpdaterCore::InstallUpdates()
     const int count = int(m_versions.size());
     for (int i = 0; i < count && !IsCancelled(); ++i) {
         const CVozirOrivavaVersionInfo item = m_versions[i];
+        m_hrLastDownload = S_OK;
         const bool isPlayer = item.m_strModel == g_CmdViewerItem;
         const bool nameOk = !downloads.isEmpty() &&
                             (isPlayer ? isPlayerFileName(item.m_strFile) : isSingleFileName(item.m_strFile));
@@ -176,12 +181,18 @@ void UpdaterCore::InstallUpdates()
                 playerInstalled = false;
                 // A rejected name stopped nothing, so only an earlier stop calls for a restart.
                 restartNeeded = restartNeeded || !playerPath.isEmpty();
-                showMessage(item.m_strModel + messageText(Message::DownloadFailed));
+                showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
                 continue;
             }
             const bool verified = VerifySha1(downloadPath, i);
-            const bool copied = verified && copyThroughTemporaryFile(downloadPath, newPath);
+            const bool copied = verified && CopyDownloadedFile(downloadPath, newPath);
             QFile::remove(downloadPath);
+            if (IsCancelled()) {
+                // Nothing is put in place after a cancel, even a copy that came out whole.
+                if (copied)
+                    QFile::remove(newPath);
+                break;
+            }
             if (!verified) {
                 playerInstalled = false;
                 restartNeeded = true;
@@ -192,7 +203,7 @@ void UpdaterCore::InstallUpdates()
                     QFile::remove(newPath);
                 playerInstalled = false;
                 restartNeeded = true;
-                showMessage(item.m_strModel + messageText(Message::DownloadFailed));
+                showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
                 continue;
             }
             playerInstalled = true;
@@ -204,11 +215,14 @@ void UpdaterCore::InstallUpdates()
             break;
         if (!downloaded) {
             firmwareVerified = false;
-            showMessage(item.m_strModel + messageText(Message::DownloadFailed));
+            showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
             continue;
         }
         const bool multiFile = isMultiFileModel(item.m_strModel);
-        if (VerifySha1(downloadPath, i)) {
+        const BOOL verified = VerifySha1(downloadPath, i);
+        if (IsCancelled())
+            break;
+        if (verified) {
             firmwareVerified = true;
             const PendingCopy copy{downloadPath, g_CmdCardRoot + item.m_strFile, item.m_strFile};
             if (!multiFile)
@@ -251,19 +265,71 @@ BOOL UpdaterCore::VerifySha1(const QString& path, int index)
 {
     if (index < 0 || index >= m_versions.size())
         return FALSE;
-    const CVozirOrivavaVersionInfo& item = m_versions[index];
+    const CVozirOrivavaVersionInfo item = m_versions[index];
     qCDebug(lcUpdater, "SHA-1 Test Start");
     QString digest;
-    const bool matches = FileMatchesSha1(path, item.m_strSha1, &digest);
+    bool matches = false;
+    runFileWork("UpdateStatusVerifying", [&](const FileStepCallback& step) {
+        matches = FileMatchesSha1(path, item.m_strSha1, &digest, step);
+        return true;
+    });
     qCDebug(lcUpdater, "SHA-1 of file %s is: %s", qUtf8Printable(path), qUtf8Printable(digest));
     qCDebug(lcUpdater, "SHA-1 Test End");
-    if (digest.isEmpty())
+    if (digest.isEmpty() || IsCancelled())
         return FALSE;
     if (matches)
         return TRUE;
     showMessage(messageText(item.m_strModel == g_CmdViewerItem ? Message::PlayerHashWrong
                                                                : Message::FirmwareHashWrong));
     return FALSE;
+}
+
+bool UpdaterCore::CopyDownloadedFile(const QString& source, const QString& target, bool protectRecordings)
+{
+    // A recording's file is never replaced; refused at the rename too, should one appear meanwhile.
+    const bool recording = protectRecordings && isRecordingFileName(QFileInfo(target).fileName());
+    if (recording && (QFileInfo::exists(target) || QFileInfo(target).isSymLink())) {
+        qCDebug(lcUpdater, "%s is a file of a recording: the firmware does not replace it",
+                qUtf8Printable(target));
+        return false;
+    }
+    const AtomicFile::Replace replace = recording ? AtomicFile::Replace::Never : AtomicFile::Replace::Allowed;
+    return runFileWork("UpdateStatusCopying", [&](const FileStepCallback& step) {
+        const AtomicFileResult copied = CopyFileInSteps(source, target, step, replace);
+        if (!copied)
+            qCDebug(lcUpdater, "Copy failed: %s", qUtf8Printable(copied.reason));
+        return copied.ok;
+    });
+}
+
+bool UpdaterCore::runFileWork(const char* statusKey, const std::function<bool(const FileStepCallback&)>& work)
+{
+    if (IsCancelled())
+        return false;
+    m_strStatus = loadUpdaterString(QString::fromLatin1(statusKey), countryLanguage(g_CountryCode));
+    SetStatusText(m_strStatus);
+    if (m_pView && m_bShowStatus)
+        m_pView->SetProgressPos(0);
+    // Lives on this thread: the worker's reports are run here.
+    QObject here;
+    int shown = 0;
+    const FileStepCallback step = [&](qint64 done, qint64 total) {
+        const int percent = total > 0 ? int(qBound(qint64(0), done * 100 / total, qint64(100))) : 100;
+        if (percent != shown && m_pView && m_bShowStatus) {
+            shown = percent;
+            // The report waits until the window has it: a cancel given meanwhile stops the next step.
+            QMetaObject::invokeMethod(
+                &here, [this, percent] { m_pView->SetProgressPos(percent); }, Qt::BlockingQueuedConnection);
+        }
+        return !IsCancelled();
+    };
+    bool result = false;
+    const std::unique_ptr<QThread> thread(QThread::create([&] { result = work(step); }));
+    thread->start();
+    WaitForThreadWithMessagePump(thread.get());
+    m_strStatus.clear();
+    SetStatusText(m_strStatus);
+    return result;
 }
 
 void UpdaterCore::showMessage(const QString& text)
@@ -276,7 +342,12 @@ void UpdaterCore::copyFirmware(const QList<PendingCopy>& copies, bool playerInst
 {
     for (int k = 0; k < copies.size(); ++k) {
         const PendingCopy& copy = copies[k];
-        if (copyFirmwareFile(copy.downloadedPath, copy.cardPath)) {
+        const bool onCard = CopyDownloadedFile(copy.downloadedPath, copy.cardPath, true);
+        // After a cancel no copy starts and the fallback folder receives nothing; the copy stopped
+        // left nothing behind.
+        if (IsCancelled())
+            return;
+        if (onCard) {
             if (!playerInstalled)
                 QFile::remove(copy.downloadedPath);
             if (k == copies.size() - 1)
@@ -287,7 +358,9 @@ void UpdaterCore::copyFirmware(const QList<PendingCopy>& copies, bool playerInst
         }
         const QString folder = fallbackFolder();
         CreateFolderTree(folder);
-        const bool saved = copyFirmwareFile(copy.downloadedPath, folder + copy.fileName);
+        const bool saved = CopyDownloadedFile(copy.downloadedPath, folder + copy.fileName, true);
+        if (IsCancelled())
+            return;
         showMessage(messageText(saved ? Message::FirmwareFailedFallbackMade : Message::FirmwareFailed));
         QFile::remove(copy.downloadedPath);
         if (playerInstalled)

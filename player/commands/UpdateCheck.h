@@ -61,7 +61,8 @@ using UpdaterRunner =
     std::function<BOOL(QString& output, const QString& program, const QStringList& arguments, BOOL wait)>;
 
 // Starts the update program as the result says: with WaitForEnd it returns when the program has ended
-// and serves no events meanwhile; with StartAndClose it returns at once (timer 300). FALSE when there
+// (the player's runner keeps the windows served meanwhile); with StartAndClose it returns at once
+// (timer 300). FALSE when there
 // is nothing to start or the program could not be started (a missing update program ends the
 // firmware-only path without a message).
 BOOL StartUpdater(const UpdateProcessResult& result, const UpdaterRunner& run = RunProcess);

@@ -8,13 +8,16 @@
 #include "platform/ProcessRunner.h"
 #include "player/engine/VlcControl.h"
 #include "player/map/MapViewerLink.h"
+#include "recordings/BusyGuard.h"
 #include "sdcard/ui/SdCardCommand.h"
 #include "settings/ui/SettingsEntries.h"
 #include "telemetry/DivFixppCore.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
+#include <QtGui/QGuiApplication>
 
 namespace {
 
@@ -51,7 +54,7 @@ PlayerServices RealPlayerServices()
     PlayerServices s = QuietPlayerServices(&parts->vlc);
     CVlcControl* vlc = &parts->vlc;
     s.createMedia = [vlc] { return vlc->Create(); };
-    s.runProcess = RunProcess;
+    s.runProcess = RunProcessServingWindows;
     s.updateCheck = [](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup) {
         return UpdateProcess(startup, view, setup);
     };
@@ -78,6 +81,21 @@ PlayerServices RealPlayerServices()
     s.runOptionDialog = [](QWidget* parent) { return RunSettingsDialog(parent); };
     s.owned = parts;
     return s;
+}
+
+BOOL RunProcessServingWindows(QString& output, const QString& program, const QStringList& arguments,
+                              BOOL wait)
+{
+    if (!wait)
+        return RunProcess(output, program, arguments, FALSE);
+    output.clear();
+    const BusyGuard busy;
+    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    const ProcessOutcome outcome =
+        RunProcessWhilePumping(program, arguments, kNoProcessTimeLimit, PumpMessages);
+    output = outcome.output;
+    return outcome.started ? TRUE : FALSE;
 }
 
 void StopPlayersForCard(IMediaEngine& media)

@@ -58,6 +58,11 @@ struct PlayerServices {
 
 // The program's own services: libvlc, the process runner, the map viewer link, the repair core.
 PlayerServices RealPlayerServices();
+// The player's process runner: RunProcess, except that a run it waits for (the update program of a
+// firmware-only update, which may wait minutes on its user) keeps the windows painting and answering.
+// The window is busy meanwhile: its commands wait (BusyGuard) and the cursor says so. No time limit.
+BOOL RunProcessServingWindows(QString& output, const QString& program, const QStringList& arguments,
+                              BOOL wait);
 // What the SD card dialog runs before it touches a card: playing ends (the play state is cleared
 // and the players paused), then the players stop. Play is left as it was drawn: the window repaints
 // it when the dialog has ended.

@@ -5,6 +5,7 @@
 #include "platform/ui/ColorConvert.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
+#include "player/mainwindow/PlayerServices.h"
 #include "recordings/BusyGuard.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
@@ -17,8 +18,16 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -290,6 +299,73 @@ TEST(PlayerSource, AcceptedPlayerUpdateStartsWithTheCardRootItWasOfferedFor)
     EXPECT_EQ(w.runs[0].program, "/opt/kcv/KCV Updater");
     EXPECT_EQ(w.runs[0].arguments, QStringList{"Viewer/2.0.0///" + card.path() + "/"});
     EXPECT_FALSE(w.dlg->isVisible());
+}
+
+// A firmware-only update: while the update program runs (here a stand-in that ends once the test lets
+// it), the player's events keep flowing, its commands wait and the cursor shows it is busy; the player
+// goes on once the program has ended.
+TEST(PlayerSource, TheWindowKeepsServingWhileAFirmwareOnlyUpdateRuns)
+{
+    TempDir dir;
+    const QString go = dir.file("go");
+    const QString done = dir.file("done");
+    qputenv("KCV_PROC_HELPER_STEPS", QString("await %1 marker %2").arg(go, done).toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("KCV_PROC_HELPER_STEPS"); });
+    PlayerHarness* harness = nullptr;
+    PlayerHarness w(nullptr, [&](PlayerServices& s) {
+        s.runProcess = RunProcessServingWindows;
+        s.updateCheck = [](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
+            UpdateProcessResult r;
+            if (startup)
+                return r;
+            r.start = UpdaterStart::WaitForEnd;
+            r.program = KCV_PROC_HELPER;
+            r.fieldText = UpdaterCommandLine("", "", "KCV-510HD", "2.0.1", g_SourceRoot);
+            return r;
+        };
+    });
+    harness = &w;
+    w.engine.hasFront = TRUE;
+    // The test's timer counts while the program runs, tries a command and looks at the cursor; after a
+    // few counts it lets the program end. A wait that serves nothing would hold the program forever:
+    // a safety lets it go after a minute, and the counts then show the fault.
+    int ticks = 0;
+    bool busyMeanwhile = false;
+    bool busyCursor = false;
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (QFile::exists(go))
+            return;
+        ++ticks;
+        busyMeanwhile = BusyGuard::IsBusy();
+        busyCursor =
+            QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::BusyCursor;
+        harness->notify(SN_BUTTON_CLICK, 183);
+        if (ticks == 5)
+            kcvtest::writeAll(go, "");
+    });
+    counter.start(10);
+    std::thread safety([&] {
+        for (int i = 0; i < 600 && !QFile::exists(go); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        kcvtest::writeAll(go, "");
+    });
+
+    w.dlg->UpdateProcess(FALSE);
+    const int ticksAtReturn = ticks;
+    const bool endedBeforeReturn = QFile::exists(done);
+    safety.join();
+
+    EXPECT_EQ(ticksAtReturn, 5);
+    EXPECT_TRUE(endedBeforeReturn);
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_TRUE(busyCursor);
+    // The zoom asked for meanwhile did not start; afterwards it does, and the cursor is the user's again.
+    EXPECT_FALSE(w.engine.calls.join(' ').contains("Magnify"));
+    EXPECT_FALSE(BusyGuard::IsBusy());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    w.notify(SN_BUTTON_CLICK, 183);
+    EXPECT_TRUE(w.engine.calls.join(' ').contains("Magnify"));
 }
 
 TEST(PlayerSource, NoCommandStartsWhileTheUpdateCheckWaits)

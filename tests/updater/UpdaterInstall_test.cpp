@@ -5,6 +5,7 @@
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
+#include "platform/StringTable.h"
 #include "support/HttpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
@@ -24,6 +25,7 @@
 #include <QtNetwork/QNetworkProxy>
 
 #include <cerrno>
+#include <functional>
 
 namespace {
 
@@ -32,7 +34,11 @@ using kcvtest::sha1Upper;
 
 class RecordingView : public UpdaterView {
 public:
-    void SetProgressPos(int) override {}
+    void SetProgressPos(int percent) override
+    {
+        if (onProgress)
+            onProgress(percent);
+    }
     void RepaintStatus() override {}
     void SetCounterText(const QString& text) override { counters.append(text); }
     void SetDescription(const QString&) override {}
@@ -41,6 +47,7 @@ public:
 
     QStringList counters;
     QStringList shown;
+    std::function<void(int percent)> onProgress;
 };
 
 enum class Body { Good, WrongSha, LowerSha, Missing, Cut };
@@ -91,6 +98,7 @@ const QString kRestart = "Restart the PC player.";
 const QString kPlayerHash = "Hash(SHA-1) value of PC player is wrong.";
 const QString kFirmwareHash = "Hash(SHA-1) value of firmware file is wrong.";
 const QString kViewerFailed = "Viewer The download has been failed.";
+const QString kViewerNotFound = kViewerFailed + " The file was not found on the update server.";
 
 const Item kPlayer{"Viewer", "Player_"};
 const QString kBoth = "Viewer/1.0/KCV-510HD/2.0/CARD/";
@@ -117,7 +125,7 @@ const InstallCase kCases[] = {
     {"PlayerDownloadFails",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::Missing}},
-     {kViewerFailed, kRestart, "<close>"},
+     {kViewerNotFound, kRestart, "<close>"},
      Player::Old,
      true},
     {"PlayerDownloadCut",
@@ -226,7 +234,7 @@ const InstallCase kCases[] = {
     {"FailedDownloadClearsVerified",
      kFirmwareOnly,
      {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin", Body::Missing}},
-     {"KCV-510HD The download has been failed.", "<close>"}},
+     {"KCV-510HD The download has been failed. The file was not found on the update server.", "<close>"}},
     {"MultiFileModelCopiesAll",
      k5300,
      {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin"}, {"KCV-5300HD", "c.bin"}},
@@ -638,6 +646,150 @@ TEST_F(UpdaterInstallRun, ACancelStopsTheRunAndTheStoppedPlayerRunsAgain)
         EXPECT_EQ(markers.startedSize(restarted), c.player.size());
         ::kill(pid_t(restarted), SIGKILL);
         kcvtest::waitUntilGone(restarted, 10000);
+    }
+}
+
+// The user cancels while a large download is checked or copied: the step under way stops within a
+// step (the bar never reaches the end of that phase), nothing is put in place, no temporary file is
+// left beside the player or on the card, and a stopped player runs again, the old one.
+TEST_F(UpdaterInstallRun, ACancelDuringTheSha1CheckOrACopyStopsItAndInstallsNothing)
+{
+    const QString verifying = loadUpdaterString(QStringLiteral("UpdateStatusVerifying"), UiLanguage::English);
+    const QString copying = loadUpdaterString(QStringLiteral("UpdateStatusCopying"), UiLanguage::English);
+    const QByteArray bigPlayer = kcvtest::fakePlayerBytes() + kNewPlayerTail + QByteArray(24 << 20, 'p');
+    const QByteArray bigFirmware = firmwareBody("fw.bin") + QByteArray(24 << 20, 'f');
+    server.setBody("/VozirOrivava_en/Player_", bigPlayer);
+    server.setBody("/VozirOrivava_en/fw.bin", bigFirmware);
+    const struct {
+        const char* name;
+        QString fields;
+        bool player;
+        QString phase;
+    } cases[] = {
+        {"the player's SHA-1 check", kBoth, true, verifying},
+        {"the player's copy beside the old one", kBoth, true, copying},
+        {"the firmware's SHA-1 check", kFirmwareOnly, false, verifying},
+        {"the firmware's copy to the card", kFirmwareOnly, false, copying},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kcvtest::writeFakePlayer(playerPath);
+        const qint64 running = c.player ? markers.start(playerPath) : 0;
+        const QList<qint64> before = markers.startedPids();
+        SplitCommandLineFields(QString(c.fields).replace("CARD/", cardDir.path() + "/"));
+        UpdaterCore run(&view);
+        run.m_strBaseUrl = core.m_strBaseUrl;
+        run.m_strExeFolder = exeDir.path();
+        run.m_strTempRoot = tempRoot.path();
+        run.m_nStopWaitMs = 3000;
+        if (c.player)
+            run.m_versions.append({"Viewer", "Player_", "", "9.9", sha1Upper(bigPlayer), "the player"});
+        run.m_versions.append({"KCV-510HD", "fw.bin", "", "9.9", sha1Upper(bigFirmware), "the firmware"});
+        view.shown.clear();
+        // The first item of the phase is the one cancelled: the player's when there is one.
+        int cancelledAt = -1;
+        int lastAfterCancel = -1;
+        view.onProgress = [&](int percent) {
+            if (run.m_strStatus != c.phase || percent == 0)
+                return;
+            if (cancelledAt < 0) {
+                cancelledAt = percent;
+                run.Cancel();
+            } else {
+                lastAfterCancel = percent;
+            }
+        };
+
+        run.InstallUpdates();
+        view.onProgress = nullptr;
+
+        ASSERT_GT(cancelledAt, 0);
+        EXPECT_LT(lastAfterCancel, 100);
+        EXPECT_EQ(view.shown, QStringList{"<close>"});
+        EXPECT_EQ(kcvtest::readAll(playerPath), kcvtest::fakePlayerBytes());
+        EXPECT_EQ(filesIn(exeDir.path()), QStringList{"Player"});
+        EXPECT_EQ(filesIn(cardDir.path()), QStringList());
+        EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        if (running) {
+            EXPECT_TRUE(markers.terminated(running));
+            const qint64 restarted = markers.waitForNewStart(before, 10000);
+            ASSERT_NE(restarted, 0);
+            EXPECT_EQ(markers.startedSize(restarted), kcvtest::fakePlayerBytes().size());
+            ::kill(pid_t(restarted), SIGKILL);
+            kcvtest::waitUntilGone(restarted, 10000);
+        }
+    }
+}
+
+// A firmware item named like any file of a recording (its video, the G-sensor and GPS file beside it,
+// its event text) never takes that file's place on the card, and the firmware goes to the fallback
+// folder instead; a firmware name of no recording replaces the card's older firmware as before.
+TEST_F(UpdaterInstallRun, FirmwareNamedLikeARecordingsFileNeverReplacesIt)
+{
+    SplitCommandLineFields(QString(kFirmwareOnly).replace("CARD/", cardDir.path() + "/"));
+    const struct {
+        const char* name;
+        bool protectedName;
+    } cases[] = {
+        {"rec_20240302_140601.dat", true},  {"REC_20240302_140601.DAT", true},
+        {"evt_20240302_140601.txt", true},  {"evtPM1_20240302_140601.gps", true},
+        {"ndf0_20240302_140601.avi", true}, {"clip.MP4", true},
+        {"FW_KCV510.bin", false},           {"record_notes.bin", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(cardDir.path()).removeRecursively();
+        QDir(fallback).removeRecursively();
+        cardDir.write(c.name, "the card's own file");
+        core.m_versions.clear();
+        view.shown.clear();
+        addItem({"KCV-510HD", c.name});
+        core.InstallUpdates();
+        const QString stored = QString(kOnCard).replace("CARD/", cardDir.path() + "/");
+        EXPECT_EQ(view.shown, (QStringList{c.protectedName ? kFallbackMade : stored, "<close>"}));
+        EXPECT_EQ(filesIn(cardDir.path()), QStringList{c.name});
+        EXPECT_EQ(kcvtest::readAll(cardDir.file(c.name)),
+                  c.protectedName ? QByteArray("the card's own file") : firmwareBody(c.name));
+        EXPECT_EQ(filesIn(fallback), c.protectedName ? QStringList{c.name} : QStringList());
+    }
+}
+
+// A failed download names what it met, in the update program's language.
+TEST_F(UpdaterInstallRun, AFailedDownloadNamesItsCause)
+{
+    SplitCommandLineFields(QString(kFirmwareOnly).replace("CARD/", cardDir.path() + "/"));
+    core.m_nTimeoutMs = 300;
+    HttpTestResponse silent = HttpTestResponse::ok("x");
+    silent.stallBeforeHeaders = true;
+    const struct {
+        const char* name;
+        int country;
+        std::function<void()> serve;
+        QString message;
+    } cases[] = {
+        {"not found", 1, [] {},
+         "KCV-510HD The download has been failed. The file was not found on the update server."},
+        {"timed out", 1, [&] { server.setResponse("/VozirOrivava_en/fw.bin", silent); },
+         "KCV-510HD The download has been failed. The update server did not answer in time."},
+        {"refused", 1, [&] { core.m_strBaseUrl = "http://127.0.0.1:1/VozirOrivava_en/"; },
+         "KCV-510HD The download has been failed. The update server could not be reached (connection refused "
+         "or unknown server)."},
+        {"refused, Korean", 82, [&] { core.m_strBaseUrl = "http://127.0.0.1:1/VozirOrivava_en/"; },
+         QString::fromUtf8(
+             "KCV-510HD 다운로드를 실패하였습니다. 업데이트 서버에 연결할 수 없습니다(연결 거부 "
+             "또는 알 수 없는 서버).")},
+    };
+    const QString baseUrl = core.m_strBaseUrl;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CountryCode = c.country;
+        core.m_strBaseUrl = baseUrl;
+        core.m_versions = {{"KCV-510HD", "fw.bin", "", "9.9", sha1Upper("x"), ""}};
+        view.shown.clear();
+        c.serve();
+        core.InstallUpdates();
+        EXPECT_EQ(view.shown, (QStringList{c.message, "<close>"}));
+        EXPECT_EQ(filesIn(cardDir.path()), QStringList());
     }
 }
 

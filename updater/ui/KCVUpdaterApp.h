@@ -1,6 +1,8 @@
 #pragma once
 // The update program's start-up: the country code, the five fields from the arguments, and the
-// update window run modally. Without fields the program ends before it needs a window system.
+// update window run modally. Without fields it says on standard error how it is started, and in a box
+// too when it was not started from a terminal and a window system is there (a file manager's
+// double-click), then ends with 0.
 
 #include "platform/WinTypes.h"
 

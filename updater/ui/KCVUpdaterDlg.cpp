@@ -8,6 +8,7 @@
 #include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
+#include "updater/ServerDownload.h"
 #include "updater/ui/UpdaterMessageBox.h"
 
 #include <QtCore/QEventLoop>
@@ -32,9 +33,12 @@ int measuredHeight(const QFont& font, const QString& text)
 
 }  // namespace
 
-QString NoUpdateMessage(int countryCode)
+QString NoUpdateMessage(int countryCode, HRESULT listResult)
 {
-    return loadUpdaterString(QStringLiteral("UpdateNoUpdate"), countryLanguage(countryCode));
+    const QString cause = DownloadFailureCause(listResult, countryCode);
+    if (cause.isEmpty())
+        return loadUpdaterString(QStringLiteral("UpdateNoUpdate"), countryLanguage(countryCode));
+    return loadUpdaterString(QStringLiteral("UpdateCheckFailed"), countryLanguage(countryCode)).arg(cause);
 }
 
 QIcon UpdaterIcon()
@@ -215,6 +219,9 @@ void CKCVUpdaterDlg::ShowMessage(const QString& text)
     box->SetMessage(MBT_OK, text);
     box->Create();
     box->move(frameGeometry().center() - box->rect().center());
+    // The box takes the keys: the user answers it with Return or Esc as well as with its button.
+    box->raise();
+    box->activateWindow();
     if (m_pMessageBox)
         loop.exec();
 }
@@ -235,17 +242,29 @@ void CKCVUpdaterDlg::closeItself()
 void CKCVUpdaterDlg::cancelRun()
 {
     m_core.Cancel();
-    if (m_pMessageBox) {
-        // The wait in ShowMessage ends with the box.
-        m_pMessageBox->hide();
-        m_pMessageBox->deleteLater();
-    }
+    closeMessageBox();
     if (!m_bBusy)
         closeItself();
 }
 
+void CKCVUpdaterDlg::closeMessageBox()
+{
+    if (!m_pMessageBox)
+        return;
+    // The wait in ShowMessage ends with the box.
+    m_pMessageBox->hide();
+    m_pMessageBox->deleteLater();
+}
+
 BOOL CKCVUpdaterDlg::PreTranslateMessage(MSG* pMsg)
 {
+    // A box is answered by Return or Esc also when the window kept the keys: the key acknowledges the
+    // box, as its button would, and the run goes on.
+    if (pMsg->message == WM_KEYDOWN && m_pMessageBox &&
+        (pMsg->wParam == VK_RETURN || pMsg->wParam == VK_ESCAPE)) {
+        closeMessageBox();
+        return TRUE;
+    }
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_ESCAPE) {
         cancelRun();
         return TRUE;
@@ -281,7 +300,7 @@ void CKCVUpdaterDlg::OnTimer(UINT_PTR id)
         case TIMER_NO_UPDATE:
             KillTimer(TIMER_NO_UPDATE);
             m_bBusy = true;
-            ShowMessage(NoUpdateMessage(g_CountryCode));
+            ShowMessage(NoUpdateMessage(g_CountryCode, m_core.m_hrListDownload));
             m_bBusy = false;
             closeItself();
             break;

@@ -3,9 +3,10 @@
 // description of the item being installed, the status line and the progress bar. It shows itself
 // first and then checks the version list; 200 ms after that a one-shot timer installs or reports
 // that there is nothing to do, and either way the window closes itself. The user acknowledges its
-// message boxes, which come one at a time, and may leave at any moment by the close box, Esc or the
-// window manager's close: the download under way stops, nothing half-installed stays, and a player
-// stopped for the update runs again.
+// message boxes (their button, Return or Esc), which come one at a time, and may leave at any moment
+// by the close box, Esc while no box is open, or the window manager's close: the download, SHA-1
+// check or copy under way stops, nothing half-installed stays, and a player stopped for the update
+// runs again.
 
 #include "skin/DrawFrame.h"
 #include "skin/TextProgressCtrl.h"
@@ -28,8 +29,9 @@ inline constexpr UINT kUpdaterTimerDelayMs = 200;
 inline constexpr int kUpdaterProgressId = 1025;
 inline constexpr int kUpdaterDescriptionId = 1002;
 
-// The text shown when the check selected nothing, by country code.
-QString NoUpdateMessage(int countryCode);
+// The text shown when the check selected nothing, by country code: what the version list's download
+// met when it failed (listResult), else that there is no update.
+QString NoUpdateMessage(int countryCode, HRESULT listResult = S_OK);
 
 // The program's icon, drawn here: a down arrow into a tray in the skin's accent colour.
 QIcon UpdaterIcon();
@@ -81,6 +83,8 @@ private:
     // the size changes, never while painting.
     void layoutText();
     void closeItself();
+    // Closes the open message box, if any; its wait in ShowMessage ends with it.
+    void closeMessageBox();
     // The user leaves: the core stops, an open box goes, and the window closes now or, while the
     // check or the installation runs, as soon as it returns.
     void cancelRun();

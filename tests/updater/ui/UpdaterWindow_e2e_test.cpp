@@ -17,6 +17,7 @@
 #include <QtGui/QScreen>
 #include <QtNetwork/QNetworkProxy>
 #include <QtTest/QTest>
+#include <QtWidgets/QApplication>
 
 namespace {
 
@@ -69,6 +70,51 @@ TEST(UpdaterWindowOnScreen, FirmwareRunWithItsMessage)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.m_progress->GetPos(), 100);
     EXPECT_EQ(kcvtest::readAll(cardDir.file("fw510.bin")), firmware);
+}
+
+// The update server refuses the connection: the box says so in the country's language, takes the
+// keys on a real X server, and Return closes it, after which the window closes itself. The boxes are
+// kept as pictures for people when KCV_GRAB_DIR is set.
+TEST(UpdaterWindowOnScreen, RefusedServerIsNamedAndReturnClosesTheBox)
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
+    UiHookHandler* previous = uiHookHandler();
+    setUiHookHandler(nullptr);
+    kcvtest::TempDir cardDir;
+    for (const int country : {1, 82}) {
+        SCOPED_TRACE(country);
+        g_CountryCode = country;
+        SplitCommandLineFields("//KCV-510HD/2.0/" + cardDir.path() + "/");
+        CKCVUpdaterDlg dlg;
+        dlg.m_core.m_strBaseUrl = "http://127.0.0.1:1/VozirOrivava_en/";
+        dlg.move(60, 60);
+        QString text;
+        bool boxTookTheKeys = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            UpdaterMessageBox* box = dlg.m_pMessageBox;
+            if (!box || !box->isVisible() || !text.isEmpty())
+                return;
+            text = box->m_strText;
+            boxTookTheKeys = QTest::qWaitForWindowActive(box);
+            QTest::qWait(300);
+            kcvtest::grabScreenArea(dlg.frameGeometry().united(box->frameGeometry()),
+                                    QString("updater-refused-%1.png").arg(country));
+            // The key goes where the keyboard is, as the user's would.
+            QWidget* focus =
+                QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+            if (focus)
+                QTest::keyClick(focus, Qt::Key_Return);
+        });
+        kcvtest::runModal(dlg, [&] { poll.start(20); });
+
+        EXPECT_TRUE(boxTookTheKeys);
+        EXPECT_EQ(text, NoUpdateMessage(country, INET_E_CANNOT_CONNECT));
+        EXPECT_TRUE(
+            text.contains(country == 82 ? QString::fromUtf8("연결 거부") : QString("connection refused")));
+        EXPECT_FALSE(dlg.isVisible());
+    }
+    setUiHookHandler(previous);
 }
 
 }  // namespace

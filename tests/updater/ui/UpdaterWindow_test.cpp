@@ -42,7 +42,8 @@ private:
     UiHookHandler* previous_;
 };
 
-enum class Answer { Click, Escape, Enter, Space };
+// WindowEnter and WindowEscape: the key goes to the update window, as when the box did not take the keys.
+enum class Answer { Click, Escape, Enter, Space, WindowEnter, WindowEscape };
 
 // Plays the user: watches for the window's box, notes what it shows and answers it.
 class BoxUser {
@@ -85,6 +86,12 @@ private:
                 break;
             case Answer::Space:
                 QTest::keyClick(box, Qt::Key_Space);
+                break;
+            case Answer::WindowEnter:
+                QTest::keyClick(&dlg_, Qt::Key_Return);
+                break;
+            case Answer::WindowEscape:
+                QTest::keyClick(&dlg_, Qt::Key_Escape);
                 break;
         }
     }
@@ -183,6 +190,53 @@ TEST(UpdaterWindowTexts, NoUpdateTextSaysFirmwareInBothLanguages)
     EXPECT_EQ(NoUpdateMessage(1), "The firmware update has been failed. Try again later.");
     EXPECT_EQ(NoUpdateMessage(44), "The firmware update has been failed. Try again later.");
     EXPECT_EQ(NoUpdateMessage(82), QString::fromUtf8("업데이트를 실패하였습니다. 나중에 다시 시도해주세요."));
+    // A cancel is no failure to report.
+    EXPECT_EQ(NoUpdateMessage(1, E_ABORT), NoUpdateMessage(1));
+}
+
+// The version list cannot be had: the box names what the check met, in the country's language.
+TEST_P(UpdaterWindowCountry, AFailedCheckNamesItsCause)
+{
+    g_CountryCode = GetParam();
+    const bool korean = GetParam() == 82;
+    const QString list = korean ? "/VozirOrivava/VozirOrivava.txt" : "/VozirOrivava_en/VozirOrivava.txt";
+    HttpTestResponse silent = HttpTestResponse::ok("x");
+    silent.stallBeforeHeaders = true;
+    const struct {
+        const char* name;
+        QString address;  // empty: the test server
+        std::function<void()> serve;
+        const char* en;
+        const char* ko;
+    } cases[] = {
+        {"refused", "http://127.0.0.1:1", [] {},
+         "The update check has failed. The update server could not be reached (connection refused or unknown "
+         "server).\nTry again later.",
+         "업데이트 확인을 실패하였습니다. 업데이트 서버에 연결할 수 없습니다(연결 거부 또는 알 수 없는 "
+         "서버).\n"
+         "나중에 다시 시도해주세요."},
+        {"not found", "", [] {},
+         "The update check has failed. The file was not found on the update server.\nTry again later.",
+         "업데이트 확인을 실패하였습니다. 업데이트 서버에 파일이 없습니다.\n나중에 다시 시도해주세요."},
+        {"timed out", "", [&] { server.setResponse(list.toLatin1(), silent); },
+         "The update check has failed. The update server did not answer in time.\nTry again later.",
+         "업데이트 확인을 실패하였습니다. 업데이트 서버가 제시간에 응답하지 않았습니다.\n나중에 다시 "
+         "시도해주세요."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SplitCommandLineFields("//KCV-510HD/2.0/" + cardDir.path() + "/");
+        c.serve();
+        CKCVUpdaterDlg dlg;
+        point(dlg);
+        dlg.m_core.m_nTimeoutMs = 300;
+        const QString base = c.address.isEmpty() ? QString::fromLatin1(server.baseUrl()) : c.address;
+        dlg.m_core.m_strBaseUrl = base + (korean ? "/VozirOrivava/" : "/VozirOrivava_en/");
+        BoxUser user(dlg, {Answer::Enter});
+        kcvtest::runModal(dlg);
+        EXPECT_EQ(user.texts, QStringList{QString::fromUtf8(korean ? c.ko : c.en)});
+        EXPECT_FALSE(dlg.isVisible());
+    }
 }
 
 enum class Leave { Escape, CloseBox, WindowClose };
@@ -351,6 +405,22 @@ TEST_F(UpdaterWindow, BoxesComeOneAfterAnotherWithTheirOneButton)
         EXPECT_EQ(captions, QStringList(4, country == 82 ? QString::fromUtf8("확인") : QString("OK")));
         EXPECT_EQ(buttonsShown, 1);
     }
+}
+
+// Return and Esc answer the box also when the update window kept the keys; the run goes on, and the
+// next box comes.
+TEST_F(UpdaterWindow, ReturnAndEscAnswerTheBoxWhereverTheKeysGo)
+{
+    CKCVUpdaterDlg dlg;
+    dlg.show();
+    BoxUser user(dlg, {Answer::WindowEnter, Answer::WindowEscape, Answer::Enter, Answer::Escape});
+    const QStringList texts = {"one", "two", "three", "four"};
+    for (const QString& text : texts)
+        dlg.ShowMessage(text);
+    EXPECT_EQ(user.texts, texts);
+    EXPECT_FALSE(dlg.m_core.IsCancelled());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.m_pMessageBox, nullptr);
 }
 
 // While the box waits for the user the caller sleeps in the event loop; it does not poll the queue.

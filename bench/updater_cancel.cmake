@@ -1,0 +1,1 @@
+kcv_bench(updater_cancel LIBS updater common platform)
