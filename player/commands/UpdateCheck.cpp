@@ -21,15 +21,8 @@ Q_LOGGING_CATEGORY(lcUpdateCheck, "kcv.player.update", QtInfoMsg)
 
 namespace {
 
-bool checkRunning = false;
-
-class RunningCheck {
-public:
-    RunningCheck() { checkRunning = true; }
-    ~RunningCheck() { checkRunning = false; }
-    RunningCheck(const RunningCheck&) = delete;
-    RunningCheck& operator=(const RunningCheck&) = delete;
-};
+// Checks begun and not yet finished or dropped (a job lives that long).
+int checksRunning = 0;
 
 const char* const kUpdaterIniName = "updater.ini";
 const char* const kRpCamFileName = "rp_cam.idb";
@@ -48,7 +41,7 @@ void replaceUpdaterProgram(CUpdateProcess& update, const QString& folder)
     const QString expectedSha1 = item ? item->m_strSha1 : QString();
     if (expectedSha1.isEmpty()) {
         qCDebug(lcUpdateCheck, "Updater %s has no SHA-1 in the list: not installed",
-                qUtf8Printable(g_NewUpdaterVersion));
+                qUtf8Printable(update.m_strNewUpdaterVersion));
         return;
     }
     const QString program = folder + QLatin1Char('/') + QLatin1String(kUpdaterProgramName);
@@ -67,8 +60,9 @@ void replaceUpdaterProgram(CUpdateProcess& update, const QString& folder)
         QFile::remove(sidePath);
         return;
     }
-    if (!WritePrivateProfileString(QStringLiteral("Info"), QStringLiteral("version"), g_NewUpdaterVersion,
-                                   folder + QLatin1Char('/') + QLatin1String(kUpdaterIniName), g_CountryCode))
+    if (!WritePrivateProfileString(
+            QStringLiteral("Info"), QStringLiteral("version"), update.m_strNewUpdaterVersion,
+            folder + QLatin1Char('/') + QLatin1String(kUpdaterIniName), update.m_texts.countryCode))
         qCDebug(lcUpdateCheck, "updater.ini could not be written");
 }
 
@@ -81,11 +75,12 @@ bool needsRpCam(const QString& modelName)
 
 void fetchRpCam(CUpdateProcess& update)
 {
-    if (!needsRpCam(g_DeviceModelName) || g_SourceRoot.isEmpty())
+    const QString& root = update.m_texts.sourceRoot;
+    if (!needsRpCam(update.m_texts.deviceModelName) || root.isEmpty())
         return;
     const QString name = QLatin1String(kRpCamFileName);
-    const QString inSetup = SettingsFilePath(g_SourceRoot, name);
-    if (FileExists(joinCardPath(g_SourceRoot, name)) || FileExists(inSetup))
+    const QString inSetup = SettingsFilePath(root, name);
+    if (FileExists(joinCardPath(root, name)) || FileExists(inSetup))
         return;
     update.DownloadFile(name, inSetup);
 }
@@ -94,19 +89,22 @@ void fetchRpCam(CUpdateProcess& update)
 
 bool IsUpdateCheckRunning()
 {
-    return checkRunning;
+    return checksRunning > 0;
 }
 
-UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, const UpdateProcessSetup& setup)
+UpdateCheckJob::UpdateCheckJob()
 {
-    UpdateProcessResult result;
-    if (checkRunning) {
-        qCDebug(lcUpdateCheck, "An update check is running: this one is skipped");
-        result.skipped = true;
-        return result;
-    }
-    RunningCheck running;
+    ++checksRunning;
+}
 
+UpdateCheckJob::~UpdateCheckJob()
+{
+    --checksRunning;
+}
+
+std::unique_ptr<UpdateCheckJob> BeginUpdateCheck(BOOL bAtStartup, UpdateProcessView& view,
+                                                 const UpdateProcessSetup& setup)
+{
     if (g_IsPlaying) {
         view.PausePlayback();
         view.RedrawPlayButton();
@@ -119,21 +117,45 @@ UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, cons
     const QString folder = setup.programFolder.isEmpty() ? programFolder() : setup.programFolder;
     ReadDeviceVersionInfo(folder + QLatin1Char('/') + QLatin1String(kUpdaterIniName));
 
-    CUpdateProcess update;
+    // Made after the card was read: the job's texts are the ones just found.
+    auto job = std::make_unique<UpdateCheckJob>();
+    job->atStartup = bAtStartup;
+    job->programFolder = folder;
+    CUpdateProcess& update = job->update;
     update.m_strProgramFolder = folder;
     update.m_nTimeoutMs = setup.timeoutMs;
     update.m_deadline = QDeadlineTimer(setup.deadlineMs);
-    update.CheckForUpdates(result.newFirmwareVersion, result.newViewerVersion);
+    update.m_pCancel = &job->cancel;
+    return job;
+}
 
-    bool playerWanted = false;
-    if (bAtStartup) {
-        if (IsNewerVersion(g_NewUpdaterVersion, g_UpdaterVersion))
-            replaceUpdaterProgram(update, folder);
+void RunUpdateCheckDownloads(UpdateCheckJob& job)
+{
+    CUpdateProcess& update = job.update;
+    UpdateCheckFindings& found = job.found;
+    update.CheckForUpdates(found.newFirmwareVersion, found.newViewerVersion);
+    found.newUpdaterVersion = update.m_strNewUpdaterVersion;
+    if (job.atStartup && !job.cancel.load()) {
+        if (IsNewerVersion(found.newUpdaterVersion, update.m_texts.updaterVersion))
+            replaceUpdaterProgram(update, job.programFolder);
         fetchRpCam(update);
-        playerWanted = IsNewerVersion(result.newViewerVersion, g_ViewerVersion);
     }
-    const bool firmwareWanted = !g_DeviceModelName.isEmpty() && !g_FirmwareVersion.isEmpty() &&
-                                IsNewerVersion(result.newFirmwareVersion, g_FirmwareVersion);
+}
+
+UpdateProcessResult FinishUpdateCheck(UpdateCheckJob& job, UpdateProcessView& view)
+{
+    UpdateProcessResult result;
+    if (job.cancel.load())
+        return result;
+    const UpdateCheckTexts& texts = job.update.m_texts;
+    result.newFirmwareVersion = job.found.newFirmwareVersion;
+    result.newViewerVersion = job.found.newViewerVersion;
+    g_NewUpdaterVersion = job.found.newUpdaterVersion;
+
+    const bool playerWanted = job.atStartup && IsNewerVersion(result.newViewerVersion, texts.viewerVersion);
+    const bool firmwareWanted = !job.superseded && !texts.deviceModelName.isEmpty() &&
+                                !texts.firmwareVersion.isEmpty() &&
+                                IsNewerVersion(result.newFirmwareVersion, texts.firmwareVersion);
 
     if (!playerWanted && !firmwareWanted)
         return result;
@@ -143,12 +165,26 @@ UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, cons
 
     // The update program's fields: what is not offered goes empty.
     const QString none;
-    result.fieldText = UpdaterCommandLine(
-        playerWanted ? g_ViewerItemName : none, playerWanted ? g_ViewerVersion : none,
-        firmwareWanted ? g_DeviceModelName : none, firmwareWanted ? g_FirmwareVersion : none, g_SourceRoot);
-    result.program = folder + QLatin1Char('/') + QLatin1String(kUpdaterProgramName);
+    result.fieldText = UpdaterCommandLine(playerWanted ? texts.viewerItemName : none,
+                                          playerWanted ? texts.viewerVersion : none,
+                                          firmwareWanted ? texts.deviceModelName : none,
+                                          firmwareWanted ? texts.firmwareVersion : none, texts.sourceRoot);
+    result.program = job.programFolder + QLatin1Char('/') + QLatin1String(kUpdaterProgramName);
     result.start = playerWanted ? UpdaterStart::StartAndClose : UpdaterStart::WaitForEnd;
     return result;
+}
+
+UpdateProcessResult UpdateProcess(BOOL bAtStartup, UpdateProcessView& view, const UpdateProcessSetup& setup)
+{
+    if (IsUpdateCheckRunning()) {
+        qCDebug(lcUpdateCheck, "An update check is running: this one is skipped");
+        UpdateProcessResult result;
+        result.skipped = true;
+        return result;
+    }
+    const std::unique_ptr<UpdateCheckJob> job = BeginUpdateCheck(bAtStartup, view, setup);
+    RunUpdateCheckDownloads(*job);
+    return FinishUpdateCheck(*job, view);
 }
 
 BOOL StartUpdater(const UpdateProcessResult& result, const UpdaterRunner& run)

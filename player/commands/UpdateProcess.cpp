@@ -19,10 +19,17 @@ const StateReset reset([] { g_NewUpdaterVersion.clear(); });
 
 }  // namespace
 
+UpdateCheckTexts UpdateCheckTexts::FromProgramState()
+{
+    return UpdateCheckTexts{g_ViewerItemName,  g_ViewerVersion,   g_UpdaterItemName, g_UpdaterVersion,
+                            g_DeviceModelName, g_FirmwareVersion, g_SourceRoot,      g_CountryCode};
+}
+
 CUpdateProcess::CUpdateProcess()
     : m_strBaseUrl(UpdateServerBaseUrl(g_CountryCode)),
       m_strListName(QString::fromLatin1(kVersionListName)),
-      m_strProgramFolder(programFolder())
+      m_strProgramFolder(programFolder()),
+      m_texts(UpdateCheckTexts::FromProgramState())
 {
 }
 
@@ -30,18 +37,19 @@ BOOL CUpdateProcess::CheckForUpdates(QString& newFirmwareVersion, QString& newVi
 {
     newFirmwareVersion.clear();
     newViewerVersion.clear();
-    g_NewUpdaterVersion.clear();
+    m_strNewUpdaterVersion.clear();
     m_versions.clear();
 
     const QString listFile = m_strProgramFolder + QStringLiteral("/temp.tmp");
     if (!DownloadFile(m_strListName, listFile, DownloadKind::TextAnswer))
         return FALSE;
-    m_versions = ReadVersionList(listFile, g_CountryCode);
+    m_versions = ReadVersionList(listFile, m_texts.countryCode);
     QFile::remove(listFile);
 
-    SelectPlayerUpdates(m_versions, g_ViewerItemName, g_ViewerVersion, g_UpdaterItemName, g_UpdaterVersion,
-                        g_DeviceModelName, g_FirmwareVersion, newFirmwareVersion, newViewerVersion,
-                        g_NewUpdaterVersion);
+    const UpdateCheckTexts& t = m_texts;
+    SelectPlayerUpdates(m_versions, t.viewerItemName, t.viewerVersion, t.updaterItemName, t.updaterVersion,
+                        t.deviceModelName, t.firmwareVersion, newFirmwareVersion, newViewerVersion,
+                        m_strNewUpdaterVersion);
     return TRUE;
 }
 
@@ -54,6 +62,11 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
                 qUtf8Printable(remoteName));
         return FALSE;
     }
+    if (m_pCancel && m_pCancel->load()) {
+        qCDebug(lcUpdateCheck, "DownloadFile -- %s not asked for: the check was cancelled",
+                qUtf8Printable(remoteName));
+        return FALSE;
+    }
     if (m_deadline.hasExpired()) {
         qCDebug(lcUpdateCheck, "DownloadFile -- %s not asked for: the check's time is up",
                 qUtf8Printable(remoteName));
@@ -62,8 +75,9 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
     QFile::remove(localPath);
     qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
 
-    const UrlDownloadRequest request = ServerDownloadRequest(
-        m_strBaseUrl + remoteName, localPath, false, ServerDownloadLimits(kind, m_nTimeoutMs, m_deadline));
+    UrlDownloadRequest request = ServerDownloadRequest(m_strBaseUrl + remoteName, localPath, false,
+                                                       ServerDownloadLimits(kind, m_nTimeoutMs, m_deadline));
+    request.cancel = m_pCancel;
     qCDebug(lcUpdateCheck, "DownloadFile -- BEGIN %s", qUtf8Printable(urlForTrace(request.url)));
     const HRESULT hr = RunServerDownload(request, &m_callback);
     qCDebug(lcUpdateCheck, "DownloadFile -- END(%s)", SUCCEEDED(hr) ? "OK" : "NOT OK");
@@ -81,11 +95,11 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
 
 const CVozirOrivavaVersionInfo* CUpdateProcess::NewUpdaterItem() const
 {
-    if (g_NewUpdaterVersion.isEmpty())
+    if (m_strNewUpdaterVersion.isEmpty())
         return nullptr;
     for (qsizetype i = m_versions.size() - 1; i >= 0; --i) {
         const CVozirOrivavaVersionInfo& item = m_versions[i];
-        if (item.m_strModel == g_UpdaterItemName && item.m_strVersion == g_NewUpdaterVersion)
+        if (item.m_strModel == m_texts.updaterItemName && item.m_strVersion == m_strNewUpdaterVersion)
             return &item;
     }
     return nullptr;

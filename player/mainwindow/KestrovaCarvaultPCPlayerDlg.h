@@ -186,6 +186,8 @@ private:
     int m_nDragY = 0;
     // What the last accepted player update starts from timer 300.
     UpdateProcessResult m_UpdaterStart;
+    // The media engine was asked for (after the first paint, or by the first recording opened).
+    bool m_mediaCreated = false;
 
     std::shared_ptr<AnchorHost> m_pLayoutHost;
     // The open source's folders, each listed once from its open (or rescan) to the next: the scan,
@@ -193,6 +195,10 @@ private:
     KeptFolderListings m_cardListings;
 
     void showCaptionMenu(const QPoint& globalPos);
+    // Makes the media engine, once; the window shows before it.
+    void createMediaOnce();
+    // Starts the update program as the answered offer of an update check says (PlayerDlgUpdate.cpp).
+    void actOnUpdateCheck(const UpdateProcessResult& result);
     // The graph and value panel show nothing.
     void clearTelemetryView();
     // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.

@@ -60,13 +60,21 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnInitDialog()
     if (!warning.isEmpty())
         ShowMessage(MBT_OK, warning);
 
-    // The start-up check runs before any control is set up, so an update can replace the program
-    // before it touches a card.
+    // The start-up check reads the card before any control is set up; the window shows without
+    // waiting on the update server, and an update offered later still replaces the program.
     UpdateProcess(TRUE);
     InitControls();
     // The local copy of the last saved model-304 settings.
     g_LocalSetupPath = appDataFolder() + QStringLiteral("/setup.bin");
     return TRUE;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::createMediaOnce()
+{
+    if (m_mediaCreated)
+        return;
+    m_mediaCreated = true;
+    m_services.createMedia();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::ReadSaveFolders()
@@ -131,7 +139,8 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
 
     m_Recordings.clear();
 
-    m_services.createMedia();
+    // The engine itself is made once the window has been painted (createMediaOnce): its start and
+    // the opening of the sound output are most of what a start costs.
     m_Vlc.BindVideo(m_FrontVideo->VideoWindow(), m_RearVideo->VideoWindow());
     m_Vlc.SetNotifyWindow(this);
     m_FrontVideo->m_pEngine = &m_Vlc;

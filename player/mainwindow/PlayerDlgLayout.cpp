@@ -8,6 +8,7 @@
 #include "skin/GdiDraw.h"
 #include "skin/SkinButton.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QResizeEvent>
 
 #include <algorithm>
@@ -201,6 +202,10 @@ void CKestrovaCarvaultPCPlayerDlg::paintEvent(QPaintEvent* e)
 {
     CDlgControl::paintEvent(e);
     RefreshPaneRects();
+    // The first picture of the window is out: the media engine is made next, unless a recording
+    // opened before asked for it already.
+    if (!m_mediaCreated)
+        QTimer::singleShot(0, this, [this] { createMediaOnce(); });
 }
 
 bool CKestrovaCarvaultPCPlayerDlg::InSplitterBand(POINT pt) const

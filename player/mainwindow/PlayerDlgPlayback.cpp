@@ -416,6 +416,7 @@ bool CKestrovaCarvaultPCPlayerDlg::repairDamagedAvi(const RecordingPaths& paths,
 // The players start on the moment's files only once panes, zoom, graph and rate are set for it.
 void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
 {
+    createMediaOnce();
     m_Vlc.Open(m_bFrontOpen ? paths.front : QString(), m_bRearOpen ? paths.rear : QString());
     showPanes();
 

@@ -6,16 +6,20 @@
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayerCommandSteps.h"
-#include "recordings/BusyGuard.h"
 #include "skin/DlgMessage.h"
 
 void CKestrovaCarvaultPCPlayerDlg::UpdateProcess(BOOL startup)
 {
     if (!m_services.updateCheck)
         return;
-    // The card and folder commands do nothing while the check waits on a download.
-    const BusyGuard busy;
-    const UpdateProcessResult result = m_services.updateCheck(startup, *this, UpdateProcessSetup{});
+    // The card is read now; the server is waited for beside the window, which goes on answering, and
+    // what it offers is asked when the answer is known.
+    m_services.updateCheck(startup, *this, UpdateProcessSetup{},
+                           [this](const UpdateProcessResult& result) { actOnUpdateCheck(result); });
+}
+
+void CKestrovaCarvaultPCPlayerDlg::actOnUpdateCheck(const UpdateProcessResult& result)
+{
     switch (result.start) {
         case UpdaterStart::WaitForEnd:
             StartUpdater(result, m_services.runProcess);

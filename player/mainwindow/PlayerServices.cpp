@@ -6,6 +6,7 @@
 #include "content/ui/DlgPreviewEX.h"
 #include "content/ui/Dlgled.h"
 #include "platform/ProcessRunner.h"
+#include "player/commands/UpdateCheckRunner.h"
 #include "player/engine/VlcControl.h"
 #include "player/map/MapViewerLink.h"
 #include "recordings/BusyGuard.h"
@@ -22,6 +23,7 @@
 namespace {
 
 struct RealParts {
+    UpdateCheckRunner updateCheck;
     CVlcControl vlc;
     MapViewerLink mapViewer;
     CDivFixppCore repair;
@@ -55,8 +57,10 @@ PlayerServices RealPlayerServices()
     CVlcControl* vlc = &parts->vlc;
     s.createMedia = [vlc] { return vlc->Create(); };
     s.runProcess = RunProcessServingWindows;
-    s.updateCheck = [](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup) {
-        return UpdateProcess(startup, view, setup);
+    UpdateCheckRunner* updateCheck = &parts->updateCheck;
+    s.updateCheck = [updateCheck](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup,
+                                  std::function<void(const UpdateProcessResult&)> done) {
+        updateCheck->Start(startup, view, setup, std::move(done));
     };
     s.mapViewer = &parts->mapViewer;
     s.repair = &parts->repair;
@@ -116,7 +120,8 @@ PlayerServices QuietPlayerServices(IMediaEngine* media)
         output.clear();
         return FALSE;
     };
-    s.updateCheck = [](BOOL, UpdateProcessView&, const UpdateProcessSetup&) { return UpdateProcessResult{}; };
+    s.updateCheck = [](BOOL, UpdateProcessView&, const UpdateProcessSetup&,
+                       const std::function<void(const UpdateProcessResult&)>& done) { done({}); };
     s.performanceWarning = [](QString& text) { GetPerformanceWarning(text); };
     s.clockMs = steadyMs;
     s.sleepMs = sleepPumping;

@@ -27,9 +27,12 @@ struct PlayerServices {
         runProcess;
     MapViewerLink* mapViewer = nullptr;
     CDivFixppCore* repair = nullptr;
-    // The update check (UpdateProcess of player/commands/UpdateCheck.h); startup is TRUE for the check
-    // before the controls are set up.
-    std::function<UpdateProcessResult(BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup)>
+    // The update check (UpdateCheckRunner::Start of player/commands/UpdateCheckRunner.h); startup is
+    // TRUE for the check before the controls are set up. It reads the card before it returns and
+    // waits on the server beside the window: done gets the result on the UI thread once the offer
+    // was answered (never after the window's end).
+    std::function<void(BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup,
+                       std::function<void(const UpdateProcessResult& result)> done)>
         updateCheck;
     // The start-up warning about a slow machine; empty text when there is none.
     std::function<void(QString& text)> performanceWarning;

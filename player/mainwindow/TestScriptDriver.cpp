@@ -13,6 +13,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
+#include <cstdlib>
+
 namespace {
 
 CSkinListCtrl* shownList(CKestrovaCarvaultPCPlayerDlg& dlg)
@@ -27,6 +29,8 @@ TestScriptDriver::TestScriptDriver(CKestrovaCarvaultPCPlayerDlg& dlg, const QStr
                                    const QString& logPath)
     : m_dlg(dlg), m_strLogPath(logPath)
 {
+    m_clock.start();
+    m_dlg.installEventFilter(this);
     QFile script(scriptPath);
     if (script.open(QIODevice::ReadOnly | QIODevice::Text))
         m_lines = QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'));
@@ -38,14 +42,28 @@ TestScriptDriver::TestScriptDriver(CKestrovaCarvaultPCPlayerDlg& dlg, const QStr
 
 void TestScriptDriver::start()
 {
-    // The start-up serves events while it checks for updates and looks for a card: the script waits
-    // for the window to be set up, shown and idle.
-    if (!m_dlg.IsControlsReady() || !m_dlg.isVisible() || BusyGuard::IsBusy()) {
-        QTimer::singleShot(100, this, [this] { start(); });
+    if (m_started)
+        return;
+    // The start-up may serve events while it looks for a card: the script waits for the window to be
+    // set up, painted and idle.
+    if (!m_dlg.IsControlsReady() || !m_dlg.isVisible() || !m_painted || BusyGuard::IsBusy()) {
+        QTimer::singleShot(10, this, [this] { start(); });
         return;
     }
+    m_started = true;
+    log(QStringLiteral("ready %1").arg(m_clock.elapsed()));
     logState();
     step();
+}
+
+bool TestScriptDriver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &m_dlg && event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        // Looked at as soon as the first picture is out, before what the window queues after it.
+        QTimer::singleShot(0, this, [this] { start(); });
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TestScriptDriver::~TestScriptDriver()
@@ -96,7 +114,9 @@ void TestScriptDriver::step()
             waitForPlaying(line, args.value(0).toLongLong());
             return;
         }
+        const qint64 began = m_clock.elapsed();
         runCommand(command, args);
+        log(QStringLiteral("took %1").arg(m_clock.elapsed() - began));
         logState();
         if (command == QLatin1String("close"))
             return;
@@ -143,6 +163,9 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         }
     } else if (command == QLatin1String("close")) {
         PostMessage(&m_dlg, WM_CLOSE, 0, 0);
+    } else if (command == QLatin1String("exit")) {
+        log(QStringLiteral("end"));
+        std::_Exit(0);
     } else {
         log(QStringLiteral("unknown ") + command);
     }

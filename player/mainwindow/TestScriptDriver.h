@@ -13,9 +13,14 @@
 //   wait <ms>            lets the window run for a while
 //   playing <ms>         waits up to <ms> for a recording to play a second or more
 //   close                closes the window as its caption's close button does
+//   exit                 ends the process at once, closing and saving nothing (the start's timing:
+//                        bench/run start)
 // Log (the script's path + ".log" unless KCV_PLAYER_TEST_LOG names one), one line each:
 //   driver <script>      the driver is active
+//   ready <ms>           the window is set up, painted and idle, <ms> after the driver was made (just
+//                        before the main window's start)
 //   run <command>        a command starts
+//   took <ms>            the command just run held the window this long (not for wait and playing)
 //   message <text>       a box was answered (its line breaks written as "\n")
 //   chooser <path>       a chooser was answered (empty: cancelled)
 //   pane <id> <x> <y> <width> <height>    a shown video pane, in screen pixels
@@ -26,6 +31,7 @@
 
 #include "platform/ui/UiHooks.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -44,6 +50,9 @@ public:
 
     UiAnswer answer(const UiPrompt& prompt) override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void start();
     void step();
@@ -57,4 +66,7 @@ private:
     QStringList m_lines;
     int m_nNext = 0;
     QString m_strFolderAnswer;
+    QElapsedTimer m_clock;
+    bool m_painted = false;
+    bool m_started = false;
 };

@@ -57,7 +57,8 @@ public:
           m_bMenuReady(w.m_bMenuReady),
           m_nContextMenuId(w.m_nContextMenuId),
           m_bSplitterDrag(w.m_bSplitterDrag),
-          m_UpdaterStart(w.m_UpdaterStart)
+          m_UpdaterStart(w.m_UpdaterStart),
+          m_Layout(w.m_Layout)
     {
     }
 
@@ -103,6 +104,7 @@ public:
     int& m_nContextMenuId;
     BOOL& m_bSplitterDrag;
     UpdateProcessResult& m_UpdaterStart;
+    CAnchorLayout& m_Layout;
 };
 
 // The state of a window, to read or set in a test.

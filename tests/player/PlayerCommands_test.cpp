@@ -55,10 +55,11 @@ struct CommandWindow {
     CommandWindow()
     {
         services.performanceWarning = [](QString& text) { text.clear(); };
-        services.updateCheck = [this](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
+        services.updateCheck = [this](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&,
+                                      const std::function<void(const UpdateProcessResult&)>& done) {
             log << QString("update(%1,%2)").arg(startup).arg(g_SourceRoot);
             g_IsPlaying = TRUE;  // the check may start nothing, but the command clears the state anyway
-            return UpdateProcessResult{};
+            done({});
         };
         services.runDiskDialog = [this](QString& root, int model, QWidget* parent) {
             log << QString("disk(%1,%2,%3)").arg(root).arg(model).arg(parent == dlg.get());

@@ -271,14 +271,15 @@ TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
 TEST(PlayerSource, AcceptedPlayerUpdateStartsWithTheCardRootItWasOfferedFor)
 {
     PlayerHarness w(nullptr, [](PlayerServices& s) {
-        s.updateCheck = [](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup&) {
+        s.updateCheck = [](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup&,
+                           const std::function<void(const UpdateProcessResult&)>& done) {
             UpdateProcessResult r;
-            if (startup || view.AskToUpdate(690) != IDYES)
-                return r;
-            r.start = UpdaterStart::StartAndClose;
-            r.fieldText = UpdaterCommandLine("Viewer", "2.0.0", "", "", g_SourceRoot);
-            r.program = "/opt/kcv/KCV Updater";
-            return r;
+            if (!startup && view.AskToUpdate(690) == IDYES) {
+                r.start = UpdaterStart::StartAndClose;
+                r.fieldText = UpdaterCommandLine("Viewer", "2.0.0", "", "", g_SourceRoot);
+                r.program = "/opt/kcv/KCV Updater";
+            }
+            done(r);
         };
     });
     TempDir card;
@@ -314,14 +315,15 @@ TEST(PlayerSource, TheWindowKeepsServingWhileAFirmwareOnlyUpdateRuns)
     PlayerHarness* harness = nullptr;
     PlayerHarness w(nullptr, [&](PlayerServices& s) {
         s.runProcess = RunProcessServingWindows;
-        s.updateCheck = [](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
+        s.updateCheck = [](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&,
+                           std::function<void(const UpdateProcessResult&)> done) {
             UpdateProcessResult r;
-            if (startup)
-                return r;
-            r.start = UpdaterStart::WaitForEnd;
-            r.program = KCV_PROC_HELPER;
-            r.fieldText = UpdaterCommandLine("", "", "KCV-510HD", "2.0.1", g_SourceRoot);
-            return r;
+            if (!startup) {
+                r.start = UpdaterStart::WaitForEnd;
+                r.program = KCV_PROC_HELPER;
+                r.fieldText = UpdaterCommandLine("", "", "KCV-510HD", "2.0.1", g_SourceRoot);
+            }
+            done(r);
         };
     });
     harness = &w;
@@ -368,32 +370,34 @@ TEST(PlayerSource, TheWindowKeepsServingWhileAFirmwareOnlyUpdateRuns)
     EXPECT_TRUE(w.engine.calls.join(' ').contains("Magnify"));
 }
 
-TEST(PlayerSource, NoCommandStartsWhileTheUpdateCheckWaits)
+// The update check waits on the server beside the window: the call returns at once, commands answer
+// meanwhile, and the offer's answer is acted on when the check hands it back.
+TEST(PlayerSource, CommandsAnswerWhileTheUpdateCheckWaits)
 {
-    PlayerHarness* harness = nullptr;
-    bool checkRan = false;
+    std::function<void(const UpdateProcessResult&)> answer;
     PlayerHarness w(nullptr, [&](PlayerServices& s) {
-        s.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
-            if (!startup) {
-                checkRan = true;
-                // The check waits on a download with the event loop running: a card choice, a zoom, a
-                // menu command and a play key arrive meanwhile.
-                harness->notify(SN_BUTTON_CLICK, 183);
-                harness->notify(SN_BUTTON_CLICK, 178);
-                SendMessage(harness->dlg.get(), WM_COMMAND, 1013, 0);
-                QTest::keyClick(windowControl<CSkinListCtrl>(*harness->dlg, 195), Qt::Key_Space);
-            }
-            return UpdateProcessResult{};
+        s.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&,
+                            std::function<void(const UpdateProcessResult&)> done) {
+            if (startup)
+                done({});
+            else
+                answer = std::move(done);
         };
     });
-    harness = &w;
     w.engine.hasFront = TRUE;
     w.dlg->UpdateProcess(FALSE);
-    EXPECT_TRUE(checkRan);
-    EXPECT_FALSE(w.engine.calls.join(' ').contains("Magnify"));
-    // Afterwards the same click reaches its command.
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(BusyGuard::IsBusy());
     w.notify(SN_BUTTON_CLICK, 183);
     EXPECT_TRUE(w.engine.calls.join(' ').contains("Magnify"));
+    EXPECT_FALSE(w.dlg->HasTimer(TIMER_START_UPDATER));
+
+    UpdateProcessResult accepted;
+    accepted.start = UpdaterStart::StartAndClose;
+    accepted.program = "/opt/kcv/KCV Updater";
+    accepted.fieldText = "Viewer/2.0.0///";
+    answer(accepted);
+    EXPECT_TRUE(w.dlg->HasTimer(TIMER_START_UPDATER));
 }
 
 // Opening a card spelled in other cases than asked lists each of its folders once: the layout, the

@@ -1,6 +1,7 @@
-// The built player started against an update server that trickles its version list one byte at a
-// time and answers the map page without end: the start-up check ends with its time-out, the window
-// shows and closes as a user would close it.
+// The built player started against update servers that do not answer as they should: one that
+// trickles its version list one byte at a time (and answers the map page without end), and one that
+// takes the connection and never answers. The window shows and answers while the check waits, an
+// open goes ahead, and closing the window ends the check.
 
 #include "PlayerProgram.h"
 #include "support/HttpTestServer.h"
@@ -9,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QRegularExpression>
+
+#include <iostream>
 
 namespace {
 
 using kcvtest::HttpTestResponse;
 
-TEST(PlayerUpdateServer, ATricklingServerEndsTheStartUpCheckAndTheWindowShows)
+TEST(PlayerUpdateServer, ATricklingServerHoldsNeitherTheWindowNorItsClose)
 {
     kcvtest::HttpTestServer server;
     // Two hundred seconds for the whole list, far beyond the check's deadline.
@@ -43,16 +47,59 @@ TEST(PlayerUpdateServer, ATricklingServerEndsTheStartUpCheckAndTheWindowShows)
     EXPECT_GE(end.code, 0) << output.toStdString();
 
     const QStringList lines = QString::fromUtf8(kcvtest::readAll(log)).split('\n', Qt::SkipEmptyParts);
-    ASSERT_GE(lines.size(), 3) << output.toStdString();
-    EXPECT_TRUE(lines[1].startsWith("state ")) << "the window was shown and idle";
+    ASSERT_GE(lines.size(), 4) << output.toStdString();
+    EXPECT_TRUE(lines[1].startsWith("ready ")) << "the window was shown, painted and idle";
+    EXPECT_TRUE(lines[2].startsWith("state "));
     EXPECT_TRUE(lines.contains("run close")) << output.toStdString();
-    // The list ended with the time-out's failure, and the check asked for nothing more.
-    EXPECT_TRUE(output.contains("ERROR CODE(800C000B)")) << output.toStdString();
+    // The list was still coming when the window closed (the trickle takes minutes): the close ended
+    // it, and the check asked for nothing more.
+    EXPECT_TRUE(output.contains("ERROR CODE(80004004)")) << output.toStdString();
     EXPECT_EQ(server.requestCount("/VozirOrivava_en/VozirOrivava.txt"), 1);
     for (const kcvtest::HttpTestRequest& request : server.requests())
         EXPECT_TRUE(request.rawPath == "/VozirOrivava_en/VozirOrivava.txt" ||
                     request.rawPath == "/VozirOrivava/adver.html")
             << request.rawPath.toStdString();
+}
+
+// A server that takes the connection and never answers: the window is ready, and a folder opened
+// meanwhile is opened, while the start-up check still waits for the list (it waits up to its 30 s
+// time-out, and the whole script is over long before: the close ends the list's download). The times
+// the driver took are printed for people.
+TEST(PlayerUpdateServer, ASilentServerHoldsNeitherTheWindowNorAnOpen)
+{
+    kcvtest::HttpTestServer server;
+    HttpTestResponse silent;
+    silent.stallBeforeHeaders = true;
+    server.setResponse("/VozirOrivava_en/VozirOrivava.txt", silent);
+
+    kcvtest::TempDir home;
+    QDir().mkpath(home.file("home/Desktop"));
+    kcvtest::TempDir folder;
+    folder.write("VIDEO/notes.txt", "not a recording");
+    const QString log = home.file("driver.log");
+    kcvtest::PlayerProgramRun how;
+    how.updateServer = "sz:" + QString::fromLatin1(server.baseUrl()) + "/";
+    how.extraEnv.insert("QT_LOGGING_RULES", "qt.qpa.*=false\nkcv.player.update.debug=true");
+    const kcvtest::PlayerProgramEnd end =
+        kcvtest::runPlayerProgram(home, {"open " + folder.path(), "wait 200", "close"}, log, how);
+    const QString& output = end.output;
+
+    EXPECT_TRUE(end.ended) << "the player did not end";
+    EXPECT_GE(end.code, 0) << output.toStdString();
+    const QStringList lines = QString::fromUtf8(kcvtest::readAll(log)).split('\n', Qt::SkipEmptyParts);
+    const qsizetype ready = lines.indexOf(QRegularExpression("^ready \\d+$"));
+    const qsizetype open = lines.indexOf("run open " + folder.path());
+    ASSERT_GE(ready, 0) << lines.join('\n').toStdString();
+    ASSERT_GE(open, 0) << lines.join('\n').toStdString();
+    ASSERT_LT(open + 1, lines.size());
+    EXPECT_TRUE(lines[open + 1].startsWith("took ")) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.contains("run close"));
+    // The list was asked for once and never answered: its download ended only with the close.
+    EXPECT_EQ(server.requestCount("/VozirOrivava_en/VozirOrivava.txt"), 1);
+    EXPECT_TRUE(output.contains("ERROR CODE(80004004)")) << output.toStdString();
+    EXPECT_FALSE(output.contains("ERROR CODE(800C000B)")) << output.toStdString();
+    std::cout << "silent server: window ready after " << lines[ready].section(' ', 1).toStdString()
+              << " ms, the open took " << lines[open + 1].section(' ', 1).toStdString() << " ms\n";
 }
 
 }  // namespace

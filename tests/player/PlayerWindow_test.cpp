@@ -29,20 +29,37 @@ namespace {
 
 const QString kKey = QString::fromLatin1(kPlayerRegistryKey);
 
+// Sees whether the window it watches has been painted.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        painted = painted || e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 struct PlayerWindow {
     kcvtest::FakeMediaEngine engine;
     PlayerServices services = QuietPlayerServices(&engine);
+    PaintWatch paint;
+    bool paintedBeforeEngine = false;
     std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> dlg;
 
     PlayerWindow()
     {
         services.createMedia = [this] {
             engine.calls << "Create";
+            paintedBeforeEngine = paint.painted;
             return TRUE;
         };
         services.performanceWarning = [](QString& text) { text.clear(); };
         SetUiFace(g_CountryCode);
         dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
+        dlg->installEventFilter(&paint);
         AfxSetMainWnd(dlg.get());
         dlg->show();
         QCoreApplication::processEvents();
@@ -66,7 +83,10 @@ struct PlayerWindow {
 TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
 {
     PlayerWindow w;
-    EXPECT_EQ(w.engine.calls, (QStringList{"Create", "BindVideo"}));
+    // The engine is made once the window has been painted.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.engine.calls.contains("Create"); }));
+    EXPECT_EQ(w.engine.calls, (QStringList{"BindVideo", "Create"}));
+    EXPECT_TRUE(w.paintedBeforeEngine);
     EXPECT_EQ(w.engine.notify, w.dlg.get());
     EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_pEngine, &w.engine);
     EXPECT_TRUE(w.dlg->IsControlsReady());
@@ -305,22 +325,31 @@ TEST(PlayerWindow, ExitEndsTheWindowWithoutReleasingAnything)
     EXPECT_FALSE(w.engine.calls.contains("Stop"));
 }
 
-TEST(PlayerWindow, StartUpUpdateCheckRunsBusyBeforeTheControlsAreSetUp)
+// The start-up check reads the card before the controls are set up, without making the window busy,
+// and the window shows and answers while its server is still waited for.
+TEST(PlayerWindow, StartUpUpdateCheckBeginsBeforeTheControlsAndAnswersLater)
 {
     kcvtest::FakeMediaEngine engine;
     PlayerServices services = QuietPlayerServices(&engine);
     services.performanceWarning = [](QString& text) { text.clear(); };
     QList<bool> seen;  // startup, busy, controls ready
     CKestrovaCarvaultPCPlayerDlg* dlg = nullptr;
-    services.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&) {
+    std::function<void(const UpdateProcessResult&)> answer;
+    services.updateCheck = [&](BOOL startup, UpdateProcessView&, const UpdateProcessSetup&,
+                               std::function<void(const UpdateProcessResult&)> done) {
         seen = {startup == TRUE, BusyGuard::IsBusy(), dlg->IsControlsReady() == TRUE};
-        return UpdateProcessResult{};
+        answer = std::move(done);
     };
     CKestrovaCarvaultPCPlayerDlg window(services);
     dlg = &window;
     AfxSetMainWnd(dlg);
     window.show();
-    AfxSetMainWnd(nullptr);
-    EXPECT_EQ(seen, (QList<bool>{true, true, false}));
+    EXPECT_EQ(seen, (QList<bool>{true, false, false}));
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.IsControlsReady());
     EXPECT_FALSE(BusyGuard::IsBusy());
+    ASSERT_TRUE(answer);
+    answer(UpdateProcessResult{});
+    EXPECT_FALSE(window.HasTimer(TIMER_START_UPDATER));
+    AfxSetMainWnd(nullptr);
 }

@@ -35,6 +35,7 @@
 #include "skin/GdiDraw.h"
 #include "skin/ListWnd.h"
 #include "skin/SkinScope.h"
+#include "support/AnchorSearch.h"
 #include "support/RunModal.h"
 #include "support/ScreenGrab.h"
 #include "support/TempDir.h"
@@ -300,6 +301,27 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
 
 // The settings dialog of every model on every page, its tab made current in turn, with the lists of
 // the page's drop-down buttons opened.
+// The window's smallest size is computed from its anchors; it is the size a search one pixel at a
+// time finds, with the buttons as wide as each language's captions make them, with the map panel
+// shown and hidden.
+TEST_P(TextFit, MainWindowMinimumSizeIsTheSearchedOne)
+{
+    const Language& l = GetParam();
+    useLanguage(l);
+    PlaybackWindow w;
+    const int ids[LR_COUNT] = {184, 279, 100, 166, 178, 135};
+    for (int toggle : {0, 1}) {
+        AnchorLayoutState state;
+        state.listMapToggle = toggle;
+        const CAnchorLayout& layout = windowState(*w.dlg).m_Layout;
+        ASSERT_GT(layout.Anchors().size(), 30u);
+        const SIZE least = layout.MinimumClientSize(state, ids);
+        const SIZE searched = kcvtest::searchedMinimumClientSize(layout, state, ids);
+        EXPECT_EQ(least.cx, searched.cx) << l.name << " map " << toggle;
+        EXPECT_EQ(least.cy, searched.cy) << l.name << " map " << toggle;
+    }
+}
+
 TEST_P(TextFit, SettingsPagesOfEveryModel)
 {
     const Language& l = GetParam();

@@ -1,8 +1,11 @@
 #include "recordings/AnchorLayout.h"
 
+#include "support/AnchorSearch.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 namespace {
 
@@ -212,5 +215,63 @@ TEST(AnchorLayout, MinimumClientSizeKeepsApartWhatLiesApart)
         const SIZE least = l.layout.MinimumClientSize(l.state, ids);
         EXPECT_EQ(least.cx, c.least.cx);
         EXPECT_EQ(least.cy, c.least.cy);
+    }
+}
+
+// The computed size is the one the pixel-by-pixel search finds, over layouts with every kind of
+// anchor: centred controls (which move by half the growth, rounded), the front and rear panes halved
+// in the two-pane view and lowered by the splitter, the inset list button, the pins, and the hidden
+// map panel whose controls are placed from the reference rectangles.
+TEST(AnchorLayout, MinimumClientSizeIsTheSearchedOne)
+{
+    const int ids[LR_COUNT] = {184, 279, 100, 166, 178, 135};
+    const std::vector<std::tuple<int, RECT, UINT>> window = {
+        {257, {8, 8, 60, 30}, T | L},
+        {184, {1100, 8, 1180, 30}, T | R},
+        {173, {8, 600, 60, 625}, L | B},
+        {176, {64, 600, 120, 625}, L | B},
+        {178, {1000, 600, 1060, 625}, R | B},
+        {135, {1066, 600, 1120, 625}, R | B},
+        {165, {700, 40, 760, 70}, R},
+        {166, {1128, 320, 1214, 344}, R | B},
+        {147, {1128, 614, 1214, 637}, R | B},
+        {185, {951, 320, 1037, 344}, R | B},
+        {100, {951, 353, 1214, 590}, R | B},
+        {279, {951, 640, 1214, 660}, R | B},
+        {195, {951, 40, 1214, 314}, T | R | B},
+        {187, {8, 480, 941, 590}, L | R | B},
+        {192, {8, 40, 941, 470}, T | L | R | B},
+        {193, {8, 40, 941, 470}, T | L | R | B},
+        {300, {400, 20, 431, 33}, 0},
+        {301, {435, 20, 470, 33}, 0},
+        {302, {300, 400, 340, 420}, ANCHOR_PIN_LEFT | B},
+    };
+    struct Case {
+        const char* what;
+        RECT client;
+        int viewMode;
+        int splitter;
+        int toggle;
+    };
+    const Case cases[] = {
+        {"both panes, map shown", {0, 0, 1222, 668}, 0, 0, 1},
+        {"both panes, map hidden", {0, 0, 1222, 668}, 0, 0, 0},
+        {"front pane, splitter up", {0, 0, 1222, 668}, 1, -40, 1},
+        {"odd size, map hidden", {0, 0, 1223, 669}, 0, 25, 0},
+        {"grown", {0, 0, 1601, 997}, 2, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout l;
+        l.host.client = c.client;
+        for (const auto& [id, rect, flags] : window)
+            l.add(id, rect, flags);
+        l.state.viewMode = c.viewMode;
+        l.state.splitterOffset = c.splitter;
+        l.state.listMapToggle = c.toggle;
+        const SIZE least = l.layout.MinimumClientSize(l.state, ids);
+        const SIZE searched = kcvtest::searchedMinimumClientSize(l.layout, l.state, ids);
+        EXPECT_EQ(least.cx, searched.cx);
+        EXPECT_EQ(least.cy, searched.cy);
     }
 }

@@ -1,10 +1,12 @@
 #include "player/commands/UpdateCheck.h"
+#include "player/commands/UpdateCheckRunner.h"
 
 #include "common/ProgramState.h"
 #include "platform/Registry.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/StringTable.h"
 #include "player/commands/UpdateProcessView.h"
+#include "recordings/BusyGuard.h"
 #include "skin/DlgMessage.h"
 #include "support/FakeMediaEngine.h"
 #include "support/FakeVolumes.h"
@@ -24,6 +26,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
+#include <QtTest/QTest>
 
 #include <optional>
 
@@ -617,6 +620,92 @@ TEST_F(UpdateCheckTest, ASecondCheckWhileOneWaitsIsSkipped)
     EXPECT_EQ(server.requestCount(kListPath), 1);
     EXPECT_EQ(view.redraws, QStringList{"panes"});
     EXPECT_FALSE(IsUpdateCheckRunning());
+}
+
+// The check beside the window, against a server that takes the connection and says nothing: the
+// start-up check and a card chosen meanwhile each return with the card read and nothing answered yet
+// (a check that waited would have answered before returning). The first check ends with its time-out
+// and offers nothing, its card being no longer the chosen one; the second then reads the list the
+// server gives by then and offers its firmware once.
+TEST_F(UpdateCheckTest, TheRunnerReturnsAtOnceAndOffersWhenTheAnswerIsKnown)
+{
+    HttpTestResponse silent;
+    silent.stallBeforeHeaders = true;
+    server.setResponse(kListPath, silent);
+    insertCard(55, 1, 2, 0);
+    setup.timeoutMs = 800;
+    QList<UpdateProcessResult> results;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, loadString(688u));
+
+    UpdateCheckRunner runner;
+    runner.Start(TRUE, view, setup, [&](const UpdateProcessResult& r) { results << r; });
+    EXPECT_TRUE(runner.IsRunning());
+    EXPECT_TRUE(IsUpdateCheckRunning());
+    EXPECT_EQ(g_DeviceModelName, "KCV-5300HD");
+    EXPECT_TRUE(results.isEmpty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(kListPath) == 1; }, 10000));
+    server.setBody(kListPath, versionList({{"KCV-5300HD", "1.3.0"}}));
+    runner.Start(FALSE, view, setup, [&](const UpdateProcessResult& r) { results << r; });
+    EXPECT_TRUE(results.isEmpty());
+    EXPECT_EQ(view.redraws, (QStringList{"panes", "panes"}));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return results.size() == 2; }, 60000));
+    EXPECT_EQ(results[0].start, UpdaterStart::None);
+    EXPECT_EQ(results[1].start, UpdaterStart::WaitForEnd);
+    EXPECT_EQ(results[1].fieldText, "//KCV-5300HD/1.2.0/" + cardRoot());
+    EXPECT_EQ(view.asked, QList<int>{688});
+    EXPECT_EQ(server.requestCount(kListPath), 2);
+    EXPECT_FALSE(runner.IsRunning());
+    EXPECT_FALSE(IsUpdateCheckRunning());
+}
+
+// A window that is the check's view and ends while the check waits: the download is cancelled (not
+// timed out), nothing is offered and nothing is handed back.
+TEST_F(UpdateCheckTest, TheWindowsEndCancelsTheCheck)
+{
+    class WindowView : public QObject, public BoxView {};
+    HttpTestResponse silent;
+    silent.stallBeforeHeaders = true;
+    server.setResponse(kListPath, silent);
+    insertCard(55, 1, 2, 0);
+    setup.timeoutMs = 120000;
+    bool handedBack = false;
+
+    UpdateCheckRunner runner;
+    auto window = std::make_unique<WindowView>();
+    runner.Start(TRUE, *window, setup, [&](const UpdateProcessResult&) { handedBack = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(kListPath) == 1; }, 10000));
+    window.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !runner.IsRunning(); }, 60000));
+    EXPECT_EQ(g_DownloadResult, E_ABORT);
+    EXPECT_FALSE(handedBack);
+    EXPECT_FALSE(IsUpdateCheckRunning());
+    EXPECT_EQ(programFiles(), QStringList());
+}
+
+// An answer ready while the window is busy (a scan, an open) is asked only once it is idle again.
+TEST_F(UpdateCheckTest, TheOfferWaitsForTheWindowsLongWork)
+{
+    server.setBody(kListPath, versionList({{"KCV-5300HD", "1.3.0"}}));
+    insertCard(55, 1, 2, 0);
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDNO, loadString(688u));
+    std::optional<UpdateProcessResult> result;
+
+    UpdateCheckRunner runner;
+    {
+        const BusyGuard busy;
+        runner.Start(FALSE, view, setup, [&](const UpdateProcessResult& r) { result = r; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount(kListPath) == 1; }, 10000));
+        QTest::qWait(400);
+        EXPECT_TRUE(view.asked.isEmpty());
+        EXPECT_FALSE(result.has_value());
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10000));
+    EXPECT_EQ(view.asked, QList<int>{688});
+    EXPECT_EQ(result->start, UpdaterStart::None);
 }
 
 }  // namespace
