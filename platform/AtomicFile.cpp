@@ -2,10 +2,10 @@
 
 #include "platform/FolderBeneath.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QDateTime>
 #include <QtCore/QRandomGenerator>
 
 #include <dirent.h>
@@ -234,17 +234,16 @@ void removeStaleTemporariesAt(int folderFd)
             continue;
         struct stat st {};
         struct stat named {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - qint64(st.st_mtim.tv_sec) >= kStaleAfterSeconds &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            now - qint64(st.st_mtim.tv_sec) >= kStaleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             // Still the file opened: the name was not taken by another file meanwhile.
-            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev &&
-            named.st_ino == st.st_ino)
+            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino)
             ::unlinkat(folderFd, entry->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);
 }
-
 
 // A new file in the folder, locked before any other program can see it: made without a name and
 // linked once locked where the file system allows it, else made and locked at once (and kept by its
@@ -339,7 +338,8 @@ bool isTemporaryName(const char* name)
     if (!isLowerHex(number, kNumberDigits + kCheckDigits))
         return false;
     char digits[kCheckDigits + 1] = {};
-    std::snprintf(digits, sizeof digits, "%08x", unsigned(temporaryCheck(number, name + restAt, length - restAt)));
+    std::snprintf(digits, sizeof digits, "%08x",
+                  unsigned(temporaryCheck(number, name + restAt, length - restAt)));
     return std::memcmp(digits, check, kCheckDigits) == 0;
 }
 

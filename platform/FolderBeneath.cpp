@@ -35,7 +35,8 @@ int walkBeneath(int rootFd, const QString& relative)
     for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         if (at < 0 || part == QLatin1String("."))
             continue;
-        const int next = ::openat(at, encoded(part).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(at, encoded(part).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const int error = errno;
         ::close(at);
         if (next < 0) {
@@ -94,7 +95,8 @@ int openFolderBeneath(const QString& folder, const QString& root)
         // A link naming a place on the card by its whole path: the place it names, again beneath the
         // root, so that a link swapped in meanwhile still leads nowhere else.
         const QString real = QFileInfo(folder).canonicalFilePath();
-        const QString inside = real.isEmpty() ? QString() : relativeTo(real, QFileInfo(root).canonicalFilePath());
+        const QString inside =
+            real.isEmpty() ? QString() : relativeTo(real, QFileInfo(root).canonicalFilePath());
         if (!inside.isEmpty())
             fd = openRelative(rootFd, inside);
         if (fd < 0)
@@ -112,7 +114,8 @@ int openFileBeneath(const QString& path, const QString& root, int flags, mode_t 
     const int folder = openFolderBeneath(info.absolutePath(), root);
     if (folder < 0)
         return -1;
-    const int fd = ::openat(folder, encoded(info.fileName()).constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+    const int fd =
+        ::openat(folder, encoded(info.fileName()).constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
     const int error = errno;
     ::close(folder);
     errno = error;

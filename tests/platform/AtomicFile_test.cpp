@@ -244,10 +244,14 @@ TEST(AtomicFile, AWriteRemovesOnlyItsOwnDeadTemporaryFiles)
         AtomicFileFaults::setNamedCreateOnly(namedCreate);
         kcvtest::TempDir dir;
         const QStringList users = {
-            ".notes.abc123.tmp",       ".vacation.jpg.0a1b2c.tmp",
-            ".rec.avi.0a1b2c.tmp",     ".rec.avi.0A1B2C.tmp",
-            ".notes.tmp",              ".kcv-tmp-0123456789abcdef-notes.tmp",
-            "kcv-tmp-notes.txt.tmp",   "." + QString(240, u'r') + ".00ff00.tmp",
+            ".notes.abc123.tmp",
+            ".vacation.jpg.0a1b2c.tmp",
+            ".rec.avi.0a1b2c.tmp",
+            ".rec.avi.0A1B2C.tmp",
+            ".notes.tmp",
+            ".kcv-tmp-0123456789abcdef-notes.tmp",
+            "kcv-tmp-notes.txt.tmp",
+            "." + QString(240, u'r') + ".00ff00.tmp",
         };
         for (const QString& name : users) {
             const QString path = dir.write(name, "the user's");
@@ -286,36 +290,37 @@ TEST(AtomicFile, AWriteRemovesOnlyItsOwnDeadTemporaryFiles)
 // for a dead one. KCV_WRITE_LOOP sets the writes per program (TMPDIR the disk).
 TEST(AtomicFile, TwoWritersInOneFolderNeverFail)
 {
-    const int writes = qEnvironmentVariableIsSet("KCV_WRITE_LOOP") ? qEnvironmentVariableIntValue("KCV_WRITE_LOOP")
-                                                                    : 1000;
+    const int writes =
+        qEnvironmentVariableIsSet("KCV_WRITE_LOOP") ? qEnvironmentVariableIntValue("KCV_WRITE_LOOP") : 1000;
     const FaultsCleared cleared;
     for (const bool namedCreate : {false, true}) {
-    SCOPED_TRACE(namedCreate ? "made with its name" : "made without a name, then linked");
-    AtomicFileFaults::setNamedCreateOnly(namedCreate);
-    kcvtest::TempDir dir;
-    const auto writer = [&](const QString& name) {
-        const pid_t pid = ::fork();
-        if (pid != 0)
-            return pid;
+        SCOPED_TRACE(namedCreate ? "made with its name" : "made without a name, then linked");
+        AtomicFileFaults::setNamedCreateOnly(namedCreate);
+        kcvtest::TempDir dir;
+        const auto writer = [&](const QString& name) {
+            const pid_t pid = ::fork();
+            if (pid != 0)
+                return pid;
+            int failed = 0;
+            for (int i = 0; i < writes; ++i)
+                failed += writeFileAtomically(dir.file(name), QByteArray::number(i)) ? 0 : 1;
+            ::_exit(std::min(failed, 255));
+        };
+        const pid_t first = writer("a.bin");
+        const pid_t second = writer("b.bin");
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
         int failed = 0;
-        for (int i = 0; i < writes; ++i)
-            failed += writeFileAtomically(dir.file(name), QByteArray::number(i)) ? 0 : 1;
-        ::_exit(std::min(failed, 255));
-    };
-    const pid_t first = writer("a.bin");
-    const pid_t second = writer("b.bin");
-    ASSERT_GT(first, 0);
-    ASSERT_GT(second, 0);
-    int failed = 0;
-    for (const pid_t pid : {first, second}) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        failed += WEXITSTATUS(status);
-    }
-    std::printf("%s: failed writes: %d of %d\n", namedCreate ? "named" : "nameless", failed, 2 * writes);
-    EXPECT_EQ(failed, 0);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"a.bin", "b.bin"}));
+        for (const pid_t pid : {first, second}) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            failed += WEXITSTATUS(status);
+        }
+        std::printf("%s: failed writes: %d of %d\n", namedCreate ? "named" : "nameless", failed, 2 * writes);
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"a.bin", "b.bin"}));
     }
 }
 
