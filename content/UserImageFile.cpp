@@ -3,6 +3,7 @@
 #include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
+#include "platform/FolderBeneath.h"
 #include "platform/PathResolver.h"
 #include "platform/RegularFile.h"
 
@@ -181,10 +182,11 @@ BOOL WriteUserImages(const UserImageSlots& images, int count, const QString& pat
         return refuse(reason, target, pictures.errorString());
     if (!flagFile.commit()) {
         const QString why = flagFile.errorString();
+        // Put back in the same card folder, never through a link swapped in meanwhile.
         if (hadOld)
-            writeFileAtomically(target, oldBytes);
+            writeFileAtomically(target, oldBytes, cardOfSetupFile(target));
         else
-            QFile::remove(target);
+            removeFileBeneath(target, cardOfSetupFile(target));
         return refuse(reason, flagTarget, why);
     }
     return TRUE;

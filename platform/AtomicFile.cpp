@@ -1,7 +1,8 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/CardPaths.h"
+#include "platform/FolderBeneath.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -34,6 +36,7 @@ struct Plan {
     std::vector<Fault> faults;
     std::array<int, 5> counts{};
     StepHook hook;
+    std::atomic<bool> namedCreateOnly{false};
 };
 
 Plan& plan()
@@ -58,6 +61,17 @@ void clear()
     p.faults.clear();
     p.counts = {};
     p.hook = nullptr;
+    p.namedCreateOnly = false;
+}
+
+void setNamedCreateOnly(bool only)
+{
+    plan().namedCreateOnly = only;
+}
+
+bool namedCreateOnly()
+{
+    return plan().namedCreateOnly;
 }
 
 void setStepHook(StepHook hook)
@@ -137,66 +151,153 @@ bool exists(const QString& path)
 
 // A rename that refuses to take the place of an existing file. File systems without the kernel's
 // no-replace rename get a check just before the rename.
-int renameNoReplace(const QByteArray& from, const QByteArray& to)
+int renameNoReplace(int fromFolder, const char* from, int toFolder, const char* to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return errno;
     struct stat st {};
-    if (::lstat(to.constData(), &st) == 0)
+    if (::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
         return EEXIST;
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    return ::renameat(fromFolder, from, toFolder, to) == 0 ? 0 : errno;
 }
 
-// The hidden name a temporary file of target takes: ".<name>.<6 hex digits>.tmp", the name cut (at a
-// character) so that the whole fits wherever the target's own name fits.
+int renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    return renameNoReplace(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
+}
+
+// A temporary file of this program: ".kcv-tmp-", eight digits of a random number, eight of a check
+// over the number and the rest of the name, '-', the target's name (cut at a character so that the
+// whole fits wherever the target's own name fits) and ".tmp". A name of this shape whose check does
+// not hold is someone else's.
 constexpr int kNameMax = 255;
-constexpr int kTemporaryExtra = 12;  // '.', '.', six digits, ".tmp"
+constexpr char kTemporaryPrefix[] = ".kcv-tmp-";
+constexpr size_t kPrefixLength = sizeof kTemporaryPrefix - 1;
+constexpr size_t kNumberDigits = 8;
+constexpr size_t kCheckDigits = 8;
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr size_t kSuffixLength = sizeof kTemporarySuffix - 1;
+constexpr int kTemporaryExtra = int(kPrefixLength + kNumberDigits + kCheckDigits + 1 + kSuffixLength);
 
-QString temporaryName(const QString& fileName, quint32 number)
+// FNV-1a over a fixed key, the number's digits and the name after them.
+quint32 temporaryCheck(const char* number, const char* rest, size_t restLength)
 {
-    QString name = fileName;
-    while (!name.isEmpty() && encoded(name).size() + kTemporaryExtra > kNameMax)
-        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
-    return QStringLiteral(".%1.%2.tmp").arg(name).arg(number & 0xffffff, 6, 16, QLatin1Char('0'));
+    quint32 hash = 2166136261u;
+    const auto mix = [&hash](const char* bytes, size_t length) {
+        for (size_t i = 0; i < length; ++i) {
+            hash ^= static_cast<unsigned char>(bytes[i]);
+            hash *= 16777619u;
+        }
+    };
+    static const char kKey[] = "kcv temporary file";
+    mix(kKey, sizeof kKey);
+    mix(number, kNumberDigits);
+    mix(rest, restLength);
+    return hash;
 }
 
-bool isTemporaryName(const char* name)
+bool isLowerHex(const char* digits, size_t count)
 {
-    const size_t length = std::strlen(name);
-    if (length < size_t(kTemporaryExtra) || name[0] != '.' || std::strcmp(name + length - 4, ".tmp") != 0 ||
-        name[length - 11] != '.')
-        return false;
-    for (size_t i = length - 10; i < length - 4; ++i) {
-        if (!std::isxdigit(static_cast<unsigned char>(name[i])) ||
-            std::isupper(static_cast<unsigned char>(name[i])))
+    for (size_t i = 0; i < count; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(digits[i])) ||
+            std::isupper(static_cast<unsigned char>(digits[i])))
             return false;
     }
     return true;
 }
 
+// A write's temporary file stays unclaimed for at least this long after it was last changed: a file
+// of another writer's that is being made now is never taken for a dead one, whatever the lock says.
+constexpr qint64 kStaleAfterSeconds = 10 * 60;
+
 // Temporary files a write left behind when its program ended before commit or discard (a crash, a
 // kill, a pulled cable). A live one is locked by the writer that holds it, in this process or another,
-// so only those nobody holds are removed.
-void removeStaleTemporaries(const QString& folder)
+// from before it had its name; only those of this program's own names that nobody holds and that have
+// not been changed for a while are removed.
+void removeStaleTemporariesAt(int folderFd)
 {
-    DIR* dir = ::opendir(encoded(folder).constData());
-    if (!dir)
+    const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
         return;
-    const int dirFd = ::dirfd(dir);
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
     while (const dirent* entry = ::readdir(dir)) {
         if (!isTemporaryName(entry->d_name))
             continue;
-        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(dirFd, entry->d_name, 0);
+        struct stat named {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            now - qint64(st.st_mtim.tv_sec) >= kStaleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            // Still the file opened: the name was not taken by another file meanwhile.
+            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            ::unlinkat(folderFd, entry->d_name, 0);
         ::close(fd);
     }
     ::closedir(dir);
+}
+
+// A new file in the folder, locked before any other program can see it: made without a name and
+// linked once locked where the file system allows it, else made and locked at once (and kept by its
+// age in between). The descriptor, or -1 with errno.
+int createLockedTemporary(int folderFd, const QString& fileName, QByteArray* name)
+{
+    const auto nextName = [&] {
+        *name = QFile::encodeName(temporaryName(fileName, QRandomGenerator::global()->generate()));
+    };
+    if (!AtomicFileFaults::namedCreateOnly()) {
+        const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int error = errno;
+                ::close(fd);
+                errno = error;
+                return -1;
+            }
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                nextName();
+                if (::linkat(AT_FDCWD, self.constData(), folderFd, name->constData(), AT_SYMLINK_FOLLOW) == 0)
+                    return fd;
+                if (errno != EEXIST)
+                    break;
+            }
+            const int error = errno;
+            ::close(fd);
+            // Without /proc the file cannot be linked: it is made with its name instead.
+            if (error != ENOENT) {
+                errno = error;
+                return -1;
+            }
+        } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            return -1;
+        }
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        nextName();
+        const int fd = ::openat(folderFd, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+                return fd;
+            const int error = errno;
+            ::unlinkat(folderFd, name->constData(), 0);
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 // The folder's entries reach the disk too (best effort: not every file system can sync a folder).
@@ -211,6 +312,45 @@ void syncFolderOf(const QString& path)
 }
 
 }  // namespace
+
+QString temporaryName(const QString& fileName, quint32 number)
+{
+    QString name = fileName;
+    while (!name.isEmpty() && encoded(name).size() + kTemporaryExtra > kNameMax)
+        name.chop(name.size() >= 2 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    const QByteArray digits = QByteArray::number(number, 16).rightJustified(int(kNumberDigits), '0');
+    const QByteArray rest = encoded(name) + kTemporarySuffix;
+    const quint32 check = temporaryCheck(digits.constData(), rest.constData(), size_t(rest.size()));
+    return QLatin1String(kTemporaryPrefix) + QLatin1String(digits) +
+           QStringLiteral("%1-").arg(check, int(kCheckDigits), 16, QLatin1Char('0')) + name +
+           QLatin1String(kTemporarySuffix);
+}
+
+bool isTemporaryName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const size_t restAt = kPrefixLength + kNumberDigits + kCheckDigits + 1;
+    if (length < restAt + kSuffixLength || std::strncmp(name, kTemporaryPrefix, kPrefixLength) != 0 ||
+        std::strcmp(name + length - kSuffixLength, kTemporarySuffix) != 0 || name[restAt - 1] != '-')
+        return false;
+    const char* number = name + kPrefixLength;
+    const char* check = number + kNumberDigits;
+    if (!isLowerHex(number, kNumberDigits + kCheckDigits))
+        return false;
+    char digits[kCheckDigits + 1] = {};
+    std::snprintf(digits, sizeof digits, "%08x",
+                  unsigned(temporaryCheck(number, name + restAt, length - restAt)));
+    return std::memcmp(digits, check, kCheckDigits) == 0;
+}
+
+void removeStaleTemporaries(const QString& folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    removeStaleTemporariesAt(fd);
+    ::close(fd);
+}
 
 // A link at the target is replaced itself, never written through: a folder copied from another
 // system may hold links to anywhere, and a save must change nothing outside the folder it was made in.
@@ -236,30 +376,23 @@ bool AtomicFile::open()
     m_flushed = false;
     m_error = 0;
     const QFileInfo info(m_target);
-    const QString folder = info.absolutePath();
     if (const int error = injected(Step::Create))
         return fail(error);
-    if (!m_within.isEmpty() && !liesInside(folder, m_within))
-        return fail(ELOOP);
-    removeStaleTemporaries(folder);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = folder + QLatin1Char('/') +
-                             temporaryName(info.fileName(), QRandomGenerator::global()->generate());
-        m_fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0) {
-            m_temporary = name;
-            break;
-        }
-        if (errno != EEXIST)
-            return fail(errno);
-    }
+    // The folder is found once, beneath the card when there is one; everything after is done in it.
+    m_folderFd = openFolderBeneath(info.absolutePath(), m_within);
+    if (m_folderFd < 0)
+        return fail(errno);
+    m_name = encoded(info.fileName());
+    removeStaleTemporariesAt(m_folderFd);
+    QByteArray name;
+    m_fd = createLockedTemporary(m_folderFd, info.fileName(), &name);
     if (m_fd < 0)
-        return fail(EEXIST);
-    // Held until the file has its name or is gone, so that no other write takes it for a stale one.
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
+        return fail(errno);
+    m_temporaryName = name;
+    m_temporary = info.absolutePath() + QLatin1Char('/') + QFile::decodeName(name);
     // The replacement keeps the permissions of the file it replaces (not those of a link's target).
     struct stat st {};
-    if (::lstat(encoded(m_target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+    if (::fstatat(m_folderFd, m_name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
         ::fchmod(m_fd, st.st_mode & 07777);
     return true;
 }
@@ -323,29 +456,39 @@ bool AtomicFile::commit(Replace replace)
     if (const int error = injected(Step::Rename))
         return fail(error);
     // The file stays open (and locked) until it has its name; its bytes reached the disk in flush.
-    const QByteArray from = encoded(m_temporary);
-    const QByteArray to = encoded(m_target);
+    const char* from = m_temporaryName.constData();
+    const char* to = m_name.constData();
     const int error = replace == Replace::Never
-                          ? renameNoReplace(from, to)
-                          : (::rename(from.constData(), to.constData()) == 0 ? 0 : errno);
+                          ? renameNoReplace(m_folderFd, from, m_folderFd, to)
+                          : (::renameat(m_folderFd, from, m_folderFd, to) == 0 ? 0 : errno);
     if (error != 0)
         return fail(error);
     m_temporary.clear();
+    m_temporaryName.clear();
     ::close(m_fd);
     m_fd = -1;
-    syncFolderOf(m_target);
+    // The folder's entries reach the disk too (best effort: not every file system can sync a folder).
+    ::fsync(m_folderFd);
+    ::close(m_folderFd);
+    m_folderFd = -1;
     return true;
 }
 
 void AtomicFile::discard()
 {
+    // Removed while still locked, so that no clean-up elsewhere takes it meanwhile.
+    if (!m_temporaryName.isEmpty()) {
+        ::unlinkat(m_folderFd, m_temporaryName.constData(), 0);
+        m_temporaryName.clear();
+    }
+    m_temporary.clear();
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;
     }
-    if (!m_temporary.isEmpty()) {
-        ::unlink(encoded(m_temporary).constData());
-        m_temporary.clear();
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
     }
 }
 

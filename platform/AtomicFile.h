@@ -4,8 +4,9 @@
 // and takes the target's name by one rename only once it is whole. A move between two file systems is
 // such a copy followed by the removal of the source. Whatever a failed step created is removed again.
 // A symbolic link at the target is replaced itself; the file it points at is never written. The
-// temporary name ".<name>.<hex>.tmp" is cut to fit wherever the target's name fits, and the temporary
-// files a killed write left in a folder go at the next write there.
+// temporary file takes a hidden name of this program's own (temporaryName below), is locked from
+// before it has that name until it has the target's, and the temporary files a killed write left in a
+// folder go at a later write there; nothing else in the folder is ever removed.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -22,6 +23,7 @@ public:
 
     // within, when given, is the folder the write must stay in (the card): a target whose folder is
     // reached through a link leaving it is refused with ELOOP, as the system refuses to follow a link.
+    // The folder is found once, in open, and every later step works in the folder found then.
     explicit AtomicFile(const QString& target, const QString& within = {});
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
@@ -43,6 +45,9 @@ public:
     void discard();
 
     const QString& target() const { return m_target; }
+    // The temporary file's path while it is open (empty otherwise): a writer that needs a path may
+    // write there, while this object holds the file locked, before commit.
+    const QString& temporaryPath() const { return m_temporary; }
     // The system's error number of the failed step (ENOSPC, EACCES, EEXIST...), 0 when none failed.
     int error() const { return m_error; }
     QString errorString() const;
@@ -53,11 +58,27 @@ private:
     QString m_target;
     QString m_within;
     QString m_temporary;
+    QByteArray m_name;           // the target's name in its folder
+    QByteArray m_temporaryName;  // the temporary file's name in the same folder
+    int m_folderFd = -1;
     int m_fd = -1;
     int m_error = 0;
     bool m_failed = false;
     bool m_flushed = false;
 };
+
+// The hidden name a temporary file of fileName takes beside it: ".kcv-tmp-", a number, a check over
+// the number and the rest of the name, '-', fileName cut (at a character) so that the whole fits
+// wherever fileName fits, ".tmp". A file by such a name is made through AtomicFile, which holds it
+// locked; the clean-up takes one that nobody holds.
+QString temporaryName(const QString& fileName, quint32 number);
+// Whether a file name is one temporaryName gives (its check holds): a user's file shaped like a
+// temporary file is not one.
+bool isTemporaryName(const char* name);
+// Removes the temporary files a write left in folder when its program ended before commit or discard:
+// those of temporaryName's names that no writer holds and that were not changed for ten minutes.
+// Every AtomicFile's open does this in its own folder.
+void removeStaleTemporaries(const QString& folder);
 
 // Progress of a long copy: bytes done and the whole; false stops the copy (as a failure).
 using AtomicCopyProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
@@ -131,4 +152,8 @@ int count(Step step);
 // in the middle this way. clear() removes it.
 using StepHook = std::function<void(Step step, int nth)>;
 void setStepHook(StepHook hook);
+// Makes every temporary file with its name from the start, as on a file system that cannot make a
+// file without one (FAT); clear() ends it.
+void setNamedCreateOnly(bool only);
+bool namedCreateOnly();
 }  // namespace AtomicFileFaults

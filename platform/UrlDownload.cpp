@@ -1,13 +1,12 @@
 #include "platform/UrlDownload.h"
 
-#include "platform/SaveFileCommit.h"
+#include "platform/AtomicFile.h"
 #include "platform/StateReset.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QSaveFile>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
@@ -183,8 +182,9 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
     if (cancelled(job))
         return E_ABORT;
 
-    QSaveFile file(job.localPath);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Bound to its folder (and to job.within) from here to the rename.
+    AtomicFile file(job.localPath, job.within);
+    if (!file.open()) {
         qCDebug(lcDownload) << "cannot write" << job.localPath << file.errorString();
         return E_ACCESSDENIED;
     }
@@ -197,8 +197,6 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
     const auto measureRoom = [&] {
         if (limits.keepFreeBytes <= 0)
             return;
-        // What is still buffered would not show in the disk's figure yet.
-        file.flush();
         const qint64 available = availableBytes(folder);
         if (available >= 0) {
             const qint64 measured = std::max<qint64>(0, available - limits.keepFreeBytes);
@@ -244,7 +242,7 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
             stopWith(Stop::DiskFull);
             return;
         }
-        if (file.write(data) != data.size()) {
+        if (!file.write(data)) {
             stopWith(Stop::WriteFailed);
             return;
         }
@@ -352,10 +350,10 @@ HRESULT runDownload(const UrlDownloadRequest& job, const Notifier& notify)
     delete reply;
 
     if (FAILED(result)) {
-        file.cancelWriting();
+        file.discard();
         return result;
     }
-    if (!commitWhole(file)) {
+    if (!file.commit()) {
         qCDebug(lcDownload) << "cannot write" << job.localPath << file.errorString();
         return E_FAIL;
     }

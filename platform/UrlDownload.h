@@ -73,6 +73,9 @@ struct UrlDownloadRequest {
     // Set by the caller, from its own thread, to end the transfer (E_ABORT, no file); it must outlive
     // the download's thread. Seen within kDownloadCancelPollMs.
     const std::atomic<bool>* cancel = nullptr;
+    // The folder the file must stay in (the card), empty for none: a localPath whose folder is
+    // reached through a link leaving it is not written (E_ACCESSDENIED).
+    QString within;
 };
 
 inline constexpr int kDownloadCancelPollMs = 50;

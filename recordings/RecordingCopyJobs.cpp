@@ -2,12 +2,16 @@
 
 #include "common/FileFunctions.h"
 #include "common/ModelTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
 #include "platform/RegularFile.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 
 namespace {
 
@@ -103,6 +107,30 @@ CopyPair settingsFileCopy(const CopyContext& context, const CopyFolders& folders
         return existingPair(context.cardRoot + name, target + name, context);
     }
     return existingPair(context.sourceRoot + name, folders.destination + name, context);
+}
+
+void removeDeadCopyTemporaries(const CopyContext& context)
+{
+    static const QRegularExpression stamped(QStringLiteral("^(Event )?\\d{8}_\\d{4}$"));
+    const QString desktop = context.desktopFolder + QStringLiteral("/VU-VOVEREVO");
+    for (const QString& parent : {context.saveFolder, desktop}) {
+        if (parent.isEmpty() || (parent == desktop && context.desktopFolder.isEmpty()))
+            continue;
+        const QFileInfoList dated = QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QFileInfo& folder : dated) {
+            if (folder.isSymLink() || !stamped.match(folder.fileName()).hasMatch())
+                continue;
+            removeStaleTemporaries(folder.filePath());
+            // Links are not followed: only what lies in the copy's own folders.
+            QDirIterator below(folder.filePath(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                               QDirIterator::Subdirectories);
+            while (below.hasNext()) {
+                below.next();
+                if (!below.fileInfo().isSymLink())
+                    removeStaleTemporaries(below.filePath());
+            }
+        }
+    }
 }
 
 PairCopyResult copyPairKeepingTarget(const CopyPair& pair)

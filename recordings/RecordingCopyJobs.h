@@ -62,6 +62,11 @@ enum class PairCopyResult {
     Failed,
     Skipped,  // the pair is empty
 };
+// Removes what copies killed before their end left in the time-stamped folders of earlier copies,
+// below the save folder and below the desktop's "VU-VOVEREVO" (each copy writes a new folder, so no
+// later write there would): this program's temporary files that nobody holds any more, nothing else.
+void removeDeadCopyTemporaries(const CopyContext& context);
+
 // Copies source to target (making the target's folders) unless something is already there.
 PairCopyResult copyPairKeepingTarget(const CopyPair& pair);
 inline bool copyReached(PairCopyResult r)

@@ -5,7 +5,7 @@
 #include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
-#include "platform/CardPaths.h"
+#include "platform/FolderBeneath.h"
 #include "platform/PathResolver.h"
 #include "platform/RegularFile.h"
 #include "settings/StructSetup.h"
@@ -58,16 +58,15 @@ struct InPlaceWrite {
 InPlaceWrite writeRecordInPlace(const QString& path, const QByteArray& bytes)
 {
     InPlaceWrite result;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Opened in its folder as found beneath the card, once: a link in the file's place, or a "Setup"
+    // leading away, leaves the whole replacement to refuse it or replace the link itself.
+    const int fd = openFileBeneath(path, cardOfSetupFile(path), O_RDWR | O_NONBLOCK);
     if (fd < 0) {
-        // A link is replaced itself: the save never writes through it.
         result.error = errno == ELOOP ? 0 : errno;
         return result;
     }
     struct stat st {};
-    if (!liesInside(QFileInfo(path).absolutePath(), cardOfSetupFile(path))) {
-        result.error = ELOOP;
-    } else if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         result.error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     } else if (st.st_size > bytes.size()) {
         QByteArray old(bytes.size(), Qt::Uninitialized);

@@ -4,6 +4,7 @@
 #include "common/FileFunctions.h"
 #include "common/ModelTable.h"
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/CardPaths.h"
 #include "platform/ProfileFile.h"
 #include "platform/StandardFolders.h"
@@ -82,7 +83,8 @@ void fetchRpCam(CUpdateProcess& update)
     const QString inSetup = SettingsFilePath(root, name);
     if (FileExists(joinCardPath(root, name)) || FileExists(inSetup))
         return;
-    update.DownloadFile(name, inSetup);
+    // Bound to the card: a "Setup" that is a link leading away gets nothing.
+    update.DownloadFile(name, inSetup, DownloadKind::File, cardOfSetupFile(inSetup));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "player/commands/UpdateProcess.h"
 
 #include "common/ProgramState.h"
+#include "platform/FolderBeneath.h"
 #include "platform/StandardFolders.h"
 #include "updater/ServerDownload.h"
 #include "updater/UpdateServer.h"
@@ -53,8 +54,16 @@ BOOL CUpdateProcess::CheckForUpdates(QString& newFirmwareVersion, QString& newVi
     return TRUE;
 }
 
-BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& localPath, DownloadKind kind)
+BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& localPath, DownloadKind kind,
+                                  const QString& within)
 {
+    // Nothing outside within is removed or written, whatever its links lead to.
+    const auto removeLocal = [&] {
+        if (within.isEmpty())
+            QFile::remove(localPath);
+        else
+            removeFileBeneath(localPath, within);
+    };
     if (m_strBaseUrl.isEmpty() || remoteName.isEmpty() || localPath.isEmpty())
         return FALSE;
     if (m_bServerLost) {
@@ -72,19 +81,20 @@ BOOL CUpdateProcess::DownloadFile(const QString& remoteName, const QString& loca
                 qUtf8Printable(remoteName));
         return FALSE;
     }
-    QFile::remove(localPath);
+    removeLocal();
     qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- BEGIN");
 
     UrlDownloadRequest request = ServerDownloadRequest(m_strBaseUrl + remoteName, localPath, false,
                                                        ServerDownloadLimits(kind, m_nTimeoutMs, m_deadline));
     request.cancel = m_pCancel;
+    request.within = within;
     qCDebug(lcUpdateCheck, "DownloadFile -- BEGIN %s", qUtf8Printable(urlForTrace(request.url)));
     const HRESULT hr = RunServerDownload(request, &m_callback);
     qCDebug(lcUpdateCheck, "DownloadFile -- END(%s)", SUCCEEDED(hr) ? "OK" : "NOT OK");
 
     if (FAILED(hr)) {
         qCDebug(lcUpdateCheck, "CVozirOrivavaDlg::DownloadFile() -- ERROR CODE(%X)", unsigned(hr));
-        QFile::remove(localPath);
+        removeLocal();
         if (hr == INET_E_CONNECTION_TIMEOUT || hr == INET_E_CANNOT_CONNECT)
             m_bServerLost = TRUE;
         return FALSE;

@@ -49,9 +49,11 @@ public:
     // and before m_deadline. FALSE, and no file, on any failure; FALSE without a request when the server
     // folder, name or path is empty, when m_deadline has passed, or when an earlier download of this
     // object found the server unreachable, stalled or too slow, so that a dead server costs one time-out,
-    // not one per file; or when *m_pCancel is set, which also ends a running transfer.
+    // not one per file; or when *m_pCancel is set, which also ends a running transfer. within, when
+    // given, is the folder localPath must stay in (the card): nothing is removed or written when
+    // localPath's folder leads out of it.
     BOOL DownloadFile(const QString& remoteName, const QString& localPath,
-                      DownloadKind kind = DownloadKind::File);
+                      DownloadKind kind = DownloadKind::File, const QString& within = {});
 
     // The list's item for the update program at m_strNewUpdaterVersion (the last such item, the one
     // that set it); null when the list named no newer update program.

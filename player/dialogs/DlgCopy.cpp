@@ -58,6 +58,8 @@ BOOL CDlgCopy::OnInitDialog()
 
 void CDlgCopy::copyAll()
 {
+    if (m_cleanUp)
+        m_cleanUp();
     for (const CopyPair& pair : std::as_const(m_pairs)) {
         if (!pair.isEmpty()) {
             if (!copyReached(copyPairKeepingTarget(pair)))

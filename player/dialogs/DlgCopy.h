@@ -11,6 +11,7 @@
 #include <QtGui/QFont>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 class CTextProgressCtrl;
@@ -22,6 +23,8 @@ public:
 
     // Called before DoModal; an empty source adds a pair that is not copied and not counted.
     void AddFile(const QString& source, const QString& target);
+    // Work the worker does before the first copy (the clean-up of earlier copies' dead files).
+    void SetCleanUp(std::function<void()> work) { m_cleanUp = std::move(work); }
 
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -59,6 +62,7 @@ private:
     COLORREF m_clrText;
     RECT m_rcText{};
     QList<CopyPair> m_pairs;
+    std::function<void()> m_cleanUp;
     int m_nTotal = 0;
     int m_nTicksAfterDone = 0;
     std::atomic<bool> m_bStop{false};

@@ -160,6 +160,7 @@ void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& r
     // copied either, and are told apart.
     int missing = 0;
     CDlgCopy copy(&dlg);
+    copy.SetCleanUp([context] { removeDeadCopyTemporaries(context); });
     for (int row : rows) {
         const std::array<CopyPair, 3> pairs =
             row >= 0 ? copyPairsOf(pathsOf(table, row), context, folders) : std::array<CopyPair, 3>{};

@@ -12,8 +12,15 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -202,26 +209,119 @@ TEST(AtomicFile, NamesUpToTheLimitCanBeWrittenAndCopied)
     }
 }
 
-// A write killed before its rename leaves its hidden temporary file; the next write to that folder
-// removes it, but never one that a write still holds, nor a file of the user's.
-TEST(AtomicFile, TheNextWriteRemovesStaleTemporaryFiles)
+// The temporary file a write killed before its rename leaves, named as this program names them; dated
+// back by ageSeconds.
+QString deadTemporary(const kcvtest::TempDir& dir, const QString& target, int ageSeconds)
 {
-    kcvtest::TempDir dir;
-    dir.write(".rec.avi.0a1b2c.tmp", "left by a killed copy");
-    dir.write("." + QString(240, u'r') + ".00ff00.tmp", "left by a killed copy of a long name");
-    dir.write(".notes.tmp", "the user's");
-    dir.write(".rec.avi.0A1B2C.tmp", "the user's");
-    AtomicFile held(dir.file("held.bin"));
-    ASSERT_TRUE(held.open());
-    ASSERT_TRUE(held.write("held"));
-    ASSERT_TRUE(writeFileAtomically(dir.file("settings.dat"), "new"));
-    const QStringList left =
-        QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name).filter(QRegularExpression("tmp$"));
-    EXPECT_EQ(left.size(), 3) << left.join(' ').toStdString();
-    EXPECT_TRUE(left.contains(".notes.tmp"));
-    EXPECT_TRUE(left.contains(".rec.avi.0A1B2C.tmp"));
-    EXPECT_TRUE(held.commit());
-    EXPECT_EQ(kcvtest::readAll(dir.file("held.bin")), "held");
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        AtomicFile killed(dir.file(target));
+        ::_exit(killed.open() && killed.write("part of a copy") ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(status, 0);
+    QStringList made = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString& name : before)
+        made.removeOne(name);
+    EXPECT_EQ(made.size(), 1);
+    if (made.size() != 1)
+        return {};
+    struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - ageSeconds, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(dir.file(made[0])).constData(), times, AT_SYMLINK_NOFOLLOW);
+    return made[0];
+}
+
+// A write killed before its rename leaves its hidden temporary file; a later write to that folder
+// removes it once nobody holds it and it is old enough, and never anything else: not a user's file
+// however much it looks like a temporary file, not one a write still holds, not one just made.
+TEST(AtomicFile, AWriteRemovesOnlyItsOwnDeadTemporaryFiles)
+{
+    const FaultsCleared cleared;
+    for (const bool namedCreate : {false, true}) {
+        SCOPED_TRACE(namedCreate ? "made with its name" : "made without a name, then linked");
+        AtomicFileFaults::setNamedCreateOnly(namedCreate);
+        kcvtest::TempDir dir;
+        const QStringList users = {
+            ".notes.abc123.tmp",
+            ".vacation.jpg.0a1b2c.tmp",
+            ".rec.avi.0a1b2c.tmp",
+            ".rec.avi.0A1B2C.tmp",
+            ".notes.tmp",
+            ".kcv-tmp-0123456789abcdef-notes.tmp",
+            "kcv-tmp-notes.txt.tmp",
+            "." + QString(240, u'r') + ".00ff00.tmp",
+        };
+        for (const QString& name : users) {
+            const QString path = dir.write(name, "the user's");
+            struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+        }
+        // A write still under way, one killed long ago (also of a name cut to fit), one killed just now.
+        AtomicFile held(dir.file("held.bin"));
+        ASSERT_TRUE(held.open());
+        ASSERT_TRUE(held.write("held"));
+        const QString dead = deadTemporary(dir, "rec.avi", 11 * 60);
+        const QString deadLong = deadTemporary(dir, QString(250, u'l') + ".avi", 3600);
+        const QString fresh = deadTemporary(dir, "fresh.avi", 0);
+        ASSERT_FALSE(dead.isEmpty());
+        EXPECT_TRUE(isTemporaryName(QFile::encodeName(dead).constData()));
+        EXPECT_TRUE(dead.endsWith(".tmp") && dead.startsWith('.'));
+
+        ASSERT_TRUE(writeFileAtomically(dir.file("settings.dat"), "new"));
+
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        for (const QString& name : users) {
+            EXPECT_TRUE(left.contains(name)) << name.toStdString();
+            EXPECT_EQ(kcvtest::readAll(dir.file(name)), "the user's") << name.toStdString();
+        }
+        EXPECT_FALSE(left.contains(dead));
+        EXPECT_FALSE(left.contains(deadLong));
+        EXPECT_TRUE(left.contains(fresh));
+        EXPECT_TRUE(left.contains(QFileInfo(held.temporaryPath()).fileName()));
+        EXPECT_TRUE(held.commit());
+        EXPECT_EQ(kcvtest::readAll(dir.file("held.bin")), "held");
+        EXPECT_EQ(left.size(), users.size() + 3) << left.join(' ').toStdString();
+    }
+}
+
+// Two programs saving into one folder at the same time: neither takes the other's new temporary file
+// for a dead one. KCV_WRITE_LOOP sets the writes per program (TMPDIR the disk).
+TEST(AtomicFile, TwoWritersInOneFolderNeverFail)
+{
+    const int writes =
+        qEnvironmentVariableIsSet("KCV_WRITE_LOOP") ? qEnvironmentVariableIntValue("KCV_WRITE_LOOP") : 1000;
+    const FaultsCleared cleared;
+    for (const bool namedCreate : {false, true}) {
+        SCOPED_TRACE(namedCreate ? "made with its name" : "made without a name, then linked");
+        AtomicFileFaults::setNamedCreateOnly(namedCreate);
+        kcvtest::TempDir dir;
+        const auto writer = [&](const QString& name) {
+            const pid_t pid = ::fork();
+            if (pid != 0)
+                return pid;
+            int failed = 0;
+            for (int i = 0; i < writes; ++i)
+                failed += writeFileAtomically(dir.file(name), QByteArray::number(i)) ? 0 : 1;
+            ::_exit(std::min(failed, 255));
+        };
+        const pid_t first = writer("a.bin");
+        const pid_t second = writer("b.bin");
+        ASSERT_GT(first, 0);
+        ASSERT_GT(second, 0);
+        int failed = 0;
+        for (const pid_t pid : {first, second}) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            failed += WEXITSTATUS(status);
+        }
+        std::printf("%s: failed writes: %d of %d\n", namedCreate ? "named" : "nameless", failed, 2 * writes);
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{"a.bin", "b.bin"}));
+    }
 }
 
 // A link in the target's place is replaced by the new file; whatever it names, on the same disk or

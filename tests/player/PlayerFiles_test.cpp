@@ -7,6 +7,7 @@
 #include "TrackFixtures.h"
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
+#include "platform/ProfileFile.h"
 #include "platform/StandardFolders.h"
 #include "platform/ui/WinMessage.h"
 #include "player/engine/CapturePicture.h"
@@ -16,6 +17,7 @@
 #include "recordings/ListFilter.h"
 #include "recordings/RecordingListRows.h"
 #include "recordings/RecordingScan.h"
+#include "settings/SetupFile.h"
 #include "skin/SkinListCtrl.h"
 #include "support/AviBuilder.h"
 #include "support/FakeMediaEngine.h"
@@ -183,6 +185,76 @@ TEST(PlayerFiles, CopyPutsTheSelectionInAMinuteFolderAndKeepsWhatIsThere)
     ui.answerMessageBox(IDOK, "There is no item to copy.");
     w.select({});
     w.dlg->OnCopy();
+}
+
+// Files of the user's shaped like temporary files stay in every folder the program writes to (the save
+// folder, Capture, a copy's folders, the card's root and Setup, the programs' folder); a dead temporary
+// file of the program's own in an earlier copy's folder goes with the next copy.
+TEST(PlayerFiles, UsersFilesShapedLikeTemporaryFilesStayInEveryFolderWrittenTo)
+{
+    TempDir card, programs;
+    const QString root = card.path() + "/";
+    card.write("rec0_20240302_140500.avi", "front");
+    card.write("rec1_20240302_140500.avi", "rear");
+    card.write("Setup/setup.bin", "settings");
+    FilesWindow w(302);
+    const QStringList folders = {
+        w.save.file("hd"),
+        w.save.file("hd/Capture"),
+        w.save.file("hd/20240302_1405"),
+        w.save.file("hd/20240302_1405/Setup"),
+        w.save.file("hd/20240101_0900"),
+        card.path(),
+        card.file("Setup"),
+        programs.path(),
+    };
+    const QStringList shapes = {".notes.abc123.tmp", ".vacation.jpg.0a1b2c.tmp", ".setup.bin.00ff00.tmp",
+                                ".kcv-tmp-0123456789abcdef-notes.tmp"};
+    const auto backdate = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) &&
+               file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime);
+    };
+    for (const QString& folder : folders) {
+        QDir().mkpath(folder);
+        for (const QString& name : shapes) {
+            ASSERT_TRUE(kcvtest::writeAll(folder + "/" + name, "the user's"));
+            ASSERT_TRUE(backdate(folder + "/" + name));
+        }
+    }
+    // What a copy killed a day ago left: its temporary file, which nobody holds any more.
+    const QString dead =
+        w.save.file("hd/20240101_0900/VIDEO/" + temporaryName("rec0_20240101_090000.avi", 7));
+    QDir().mkpath(QFileInfo(dead).absolutePath());
+    ASSERT_TRUE(kcvtest::writeAll(dead, QByteArray(100000, 'p')));
+    ASSERT_TRUE(backdate(dead));
+
+    w.load(root);
+    windowState(*w.dlg).m_nTableRow = 0;
+    w.engine.Open(root + "rec0_20240302_140500.avi", root + "rec1_20240302_140500.avi");
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder under selected folder");
+        w.dlg->OnCapture();
+    }
+    w.select({0});
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "Do you want to copy 2024-03-02 14:05:00 file?");
+        w.dlg->OnCopy();
+    }
+    EXPECT_TRUE(WriteSetupBytes(card.file("Setup/setup.bin"), "new settings").ok);
+    EXPECT_TRUE(writeFileAtomically(card.file("fw.bin"), "firmware", card.path()));
+    EXPECT_TRUE(WritePrivateProfileString("Info", "version", "1.0.0", programs.file("updater.ini"), 1));
+    EXPECT_TRUE(writeFileAtomically(w.save.file("hd/track.kml"), "kml"));
+
+    EXPECT_EQ(QDir(w.save.file("hd/Capture")).entryList({"*.png"}, QDir::Files).size(), 2);
+    EXPECT_TRUE(QFile::exists(w.save.file("hd/20240302_1405/rec0_20240302_140500.avi")));
+    for (const QString& folder : folders) {
+        for (const QString& name : shapes)
+            EXPECT_EQ(readAll(folder + "/" + name), "the user's") << folder << "/" << name;
+    }
+    EXPECT_FALSE(QFile::exists(dead));
 }
 
 // The copy question names where the copies go: the usual words for the desktop's VU-VOVEREVO, else

@@ -13,10 +13,15 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
 #include <cerrno>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -333,6 +338,51 @@ TEST(SetupFile, EveryFailedStepLeavesTheCardAsItWas)
             EXPECT_FALSE(r.errorText.isEmpty());
             EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.path())), QString());
         }
+    }
+}
+
+// While the saves run, the card's "Setup" folder is swapped again and again with a link to a folder off
+// the card that holds a settings file of its own. Each save writes the card's file or is refused; the
+// folder off the card is never written.
+TEST(SetupFile, ASetupFolderSwappedForALinkNeverRedirectsASave)
+{
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "whole");
+        kcvtest::TempDir card, outside;
+        const QString path = card.write("Setup/setup.bin", pattern(100));
+        outside.write("setup.bin", pattern(100));
+        ASSERT_TRUE(QFile::link(outside.path(), card.file("swap")));
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(outside.path());
+        SetupRecord302 motion{};
+        ASSERT_TRUE(ReadSetupFile(path, 304, recordBytes(motion), nullptr).ok);
+        motion.motionRectFrontX0 = 3;
+
+        std::atomic<bool> stop{false};
+        std::atomic<int> swaps{0};
+        const QByteArray cardPath = QFile::encodeName(card.path());
+        std::thread swapper([&] {
+            const int fd = ::open(cardPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            while (!stop) {
+                if (::renameat2(fd, "Setup", fd, "swap", RENAME_EXCHANGE) == 0)
+                    ++swaps;
+            }
+            ::close(fd);
+        });
+        int saved = 0;
+        for (int i = 0; i < 300; ++i)
+            saved += WriteSetupFile(path, 304, recordBytes(motion), inPlace).ok ? 1 : 0;
+        stop = true;
+        swapper.join();
+
+        EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(outside.path())), QString());
+        EXPECT_GT(swaps.load(), 0);
+        EXPECT_GT(saved, 0);
+        // The card's own folder, under whichever name it ended, holds the saved record.
+        const QString real =
+            QFileInfo(card.file("Setup")).isSymLink() ? card.file("swap") : card.file("Setup");
+        SetupRecord302 read{};
+        ASSERT_TRUE(ReadSetupFile(real + "/setup.bin", 304, recordBytes(read), nullptr).ok);
+        EXPECT_EQ(read.motionRectFrontX0, 3);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "support/HttpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
+#include "support/TreeSnapshot.h"
 #include "support/UiScript.h"
 #include "updater/ServerDownload.h"
 #include "updater/UpdateServer.h"
@@ -481,6 +482,25 @@ TEST_F(UpdateCheckTest, FetchesRpCamOnlyForFourModelsAtStartUpWhenTheCardLacksIt
             EXPECT_EQ(kcvtest::readAll(cardDir.file(c.existing)), "old");
         EXPECT_EQ(programFiles(), QStringList());
     }
+}
+
+// A card whose "Setup" is a link to a folder elsewhere (its settings read through it): the data file
+// the card lacks is not written there, nor anything else.
+TEST_F(UpdateCheckTest, TheDataFileIsNeverWrittenThroughALinkLeavingTheCard)
+{
+    server.setBody(kRpCamPath, "rp-cam data");
+    insertCard(77, 1, 0, 0);
+    kcvtest::TempDir outside;
+    ASSERT_TRUE(QDir().rename(cardDir.file("Setup"), outside.file("Setup")));
+    ASSERT_TRUE(QFile::link(outside.file("Setup"), cardDir.file("Setup")));
+    const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(outside.path());
+
+    run(TRUE);
+
+    EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(outside.path())), QString());
+    EXPECT_EQ(QDir(cardDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Setup"});
+    EXPECT_EQ(programFiles(), QStringList());
 }
 
 // A server that accepts the connection and never answers costs start-up one time-out, not one per
