@@ -59,7 +59,8 @@ CopyAhead::State CopyAhead::request(std::int64_t pos, std::chrono::milliseconds 
         if (m_idle)
             m_changed.notify_all();
     }
-    m_changed.wait_for(lock, wait, [&] { return m_failed || m_copied.load(std::memory_order_relaxed) >= pos; });
+    m_changed.wait_for(lock, wait,
+                       [&] { return m_failed || m_copied.load(std::memory_order_relaxed) >= pos; });
     if (m_copied.load(std::memory_order_relaxed) >= pos)
         return State::Copied;
     return m_failed ? State::Failed : State::Pending;
