@@ -29,31 +29,39 @@ CopyAhead::~CopyAhead()
 
 CopyAhead::State CopyAhead::request(std::int64_t pos, std::chrono::milliseconds wait)
 {
+    if (m_copied.load(std::memory_order_acquire) >= pos)
+        return State::Copied;
     std::unique_lock lock(m_mutex);
     if (!m_thread.joinable()) {
         // On the caller's thread: what is asked for, and at least the next piece up to the limit.
-        while (!m_failed && m_copied < pos) {
+        std::int64_t copied = m_copied.load(std::memory_order_relaxed);
+        while (!m_failed && copied < pos) {
             const std::int64_t n =
-                aligned(std::max(pos, m_copied + std::min(m_piece, m_limit - m_copied)), pos) - m_copied;
-            if (!m_copy(m_copied, n)) {
+                aligned(std::max(pos, copied + std::min(m_piece, m_limit - copied)), pos) - copied;
+            if (!m_copy(copied, n)) {
                 m_failed = true;
                 break;
             }
-            m_copied += n;
+            copied += n;
+            m_copied.store(copied, std::memory_order_release);
             m_piece = std::min(m_piece * 2, kLastPiece);
         }
         if (m_failed)
             return State::Failed;
-        if (m_threaded && !m_stop && m_copied - m_from >= kThreadAfter && m_copied < m_limit)
+        if (m_threaded && !m_stop && copied - m_from >= kThreadAfter && copied < m_limit)
             m_thread = std::thread([this] { run(); });
         return State::Copied;
     }
     if (pos > m_wanted) {
         m_wanted = pos;
-        m_changed.notify_all();
+        // Only a thread that has run out of work needs waking; one still copying sees the new goal
+        // after its piece.
+        if (m_idle)
+            m_changed.notify_all();
     }
-    m_changed.wait_for(lock, wait, [&] { return m_failed || m_copied >= pos; });
-    if (m_copied >= pos)
+    m_changed.wait_for(lock, wait,
+                       [&] { return m_failed || m_copied.load(std::memory_order_relaxed) >= pos; });
+    if (m_copied.load(std::memory_order_relaxed) >= pos)
         return State::Copied;
     return m_failed ? State::Failed : State::Pending;
 }
@@ -67,7 +75,7 @@ std::int64_t CopyAhead::stop()
     m_changed.notify_all();
     if (m_thread.joinable())
         m_thread.join();
-    return m_failed ? -1 : m_copied;
+    return m_failed ? -1 : m_copied.load();
 }
 
 void CopyAhead::run()
@@ -75,11 +83,13 @@ void CopyAhead::run()
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         const std::int64_t goal = std::max(m_limit, m_wanted);
-        if (m_copied >= goal) {
+        const std::int64_t from = m_copied.load(std::memory_order_relaxed);
+        if (from >= goal) {
+            m_idle = true;
             m_changed.wait(lock);
+            m_idle = false;
             continue;
         }
-        const std::int64_t from = m_copied;
         const std::int64_t n = aligned(std::min(from + m_piece, goal), goal) - from;
         lock.unlock();
         const bool ok = m_copy(from, n);
@@ -89,7 +99,7 @@ void CopyAhead::run()
             m_changed.notify_all();
             return;
         }
-        m_copied = from + n;
+        m_copied.store(from + n, std::memory_order_release);
         m_piece = std::min(m_piece * 2, kLastPiece);
         m_changed.notify_all();
     }

@@ -8,6 +8,7 @@
 // fills the target's page cache in large pieces, as a copy of a whole file does (unaligned pieces cost
 // a sixth more time in the kernel).
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -35,7 +36,8 @@ public:
     CopyAhead& operator=(const CopyAhead&) = delete;
 
     // Whether the source bytes before pos are copied, waiting at most `wait` for them on a thread.
-    // Bytes past the limit are copied when asked for.
+    // Bytes past the limit are copied when asked for. Bytes already copied cost no lock and no wake-up
+    // of the thread: the walk asks once per chunk.
     State request(std::int64_t pos, std::chrono::milliseconds wait);
     // Ends the copy once the piece in flight is done; returns the end of what was copied.
     std::int64_t stop();
@@ -53,8 +55,11 @@ private:
     std::condition_variable m_changed;
     std::thread m_thread;
     std::int64_t m_from;
-    std::int64_t m_copied;
+    // Written under the mutex, read without it where it is already far enough.
+    std::atomic<std::int64_t> m_copied;
     std::int64_t m_wanted;
+    // The thread waits for more to be asked for: it has copied up to the limit and what was asked.
+    bool m_idle = false;
     std::int64_t m_piece = kFirstPiece;
     bool m_stop = false;
     bool m_failed = false;
