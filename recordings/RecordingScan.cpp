@@ -515,25 +515,28 @@ void Scanner::walkTypeFolders()
     std::vector<Entry> entries;
     std::vector<std::shared_ptr<const FolderListing>> held;
     QHash<QString, CardFolderNames> cameraNames;
-    // The files of one folder come one after the other: its names are found once for all of them (and
-    // found again after any other folder, whose insertion may move them).
-    CardFolderNames* folderNames = nullptr;
-    const QString* folderType = nullptr;
-    const QString* folderCamera = nullptr;
     std::array<const QString*, 3> names{};
     auto visit = [&](int depth, const std::array<const QString*, 3>& path) {
         pumpIfDue();
-        if (depth < 3)
-            return;
-        if (!folderNames || path[0] != folderType || path[1] != folderCamera) {
-            folderType = path[0];
-            folderCamera = path[1];
-            folderNames = &cameraNames[*folderType + QLatin1Char('/') + *folderCamera];
-        }
-        folderNames->insert(*path[2]);
-        entries.push_back({path[0], path[1], path[2]});
+        if (depth >= 3)
+            entries.push_back({path[0], path[1], path[2]});
     };
     walkFiles(root, card_, 0, names, held, visit);
+    // The files of one folder come one after the other: its table is found once for all of them and
+    // made large enough for them at once.
+    for (std::size_t first = 0; first < entries.size();) {
+        std::size_t end = first + 1;
+        while (end < entries.size() && entries[end].typeFolder == entries[first].typeFolder &&
+               entries[end].camera == entries[first].camera)
+            ++end;
+        pumpIfDue();
+        CardFolderNames& folderNames =
+            cameraNames[*entries[first].typeFolder + QLatin1Char('/') + *entries[first].camera];
+        folderNames.reserve(qsizetype(end - first));
+        for (std::size_t e = first; e < end; ++e)
+            folderNames.insert(*entries[e].name);
+        first = end;
+    }
 
     // The camera folder a partner is looked for in, as found on disk; a missing one holds nothing.
     QHash<QString, const CardFolderNames*> partnerFolders;

@@ -221,7 +221,7 @@ int CFat32Format::format(RawVolume& volume, const int* sectorsPerCluster, BOOL r
         // The FAT regions are left to WriteKeptFats: the reserved area and the root are cleared here.
         try {
             kept = std::make_shared<LoadedFat>();
-            kept->bytes.assign(std::size_t(fatSectors) * bytes, 0);
+            kept->bytes.assignZeros(std::size_t(fatSectors) * bytes);
         } catch (const std::bad_alloc&) {
             return failWith(-7);
         }

@@ -1,9 +1,54 @@
 #include "sdcard/Fat32Layout.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace fat32 {
+
+void FatBytes::release()
+{
+    if (m_mapped != 0)
+        ::munmap(m_data, m_mapped);
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_mapped = 0;
+}
+
+void FatBytes::assignZeros(std::size_t count)
+{
+    release();
+    if (count == 0)
+        return;
+    constexpr std::size_t kLargePage = std::size_t(2) << 20;
+    if (count < kLargePage) {
+        m_data = static_cast<BYTE*>(std::calloc(count, 1));
+        if (!m_data)
+            throw std::bad_alloc();
+        m_size = count;
+        return;
+    }
+    // Mapped one large page more than needed, then cut to a range that starts on a large page.
+    const std::size_t whole = (count + kLargePage - 1) / kLargePage * kLargePage;
+    void* const mapped =
+        ::mmap(nullptr, whole + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::size_t head = (kLargePage - at % kLargePage) % kLargePage;
+    if (head != 0)
+        ::munmap(mapped, head);
+    ::munmap(static_cast<BYTE*>(mapped) + head + whole, kLargePage - head);
+    m_data = static_cast<BYTE*>(mapped) + head;
+    ::madvise(m_data, whole, MADV_HUGEPAGE);
+    m_size = count;
+    m_mapped = whole;
+}
 
 bool readFatVolume(RawVolume& volume, FatVolume* fat, std::vector<BYTE>* bootSector, ULONGLONG base)
 {
@@ -49,7 +94,7 @@ bool loadFat(RawVolume& volume, LoadedFat* loaded)
         fat.fatBytes() / 4 < fat.clusterCount + 2)
         return false;
     try {
-        loaded->bytes.assign(fat.fatBytes(), 0);
+        loaded->bytes.assignZeros(fat.fatBytes());
     } catch (const std::bad_alloc&) {
         return false;
     }

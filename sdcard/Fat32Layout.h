@@ -10,13 +10,10 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
+#include <utility>
 #include <vector>
-
-#include <sys/mman.h>
 
 namespace fat32 {
 
@@ -82,48 +79,54 @@ struct FatVolume {
 // Reads the boot sector at base and checks that it describes a FAT32 file system that fits the volume.
 bool readFatVolume(RawVolume& volume, FatVolume* fat, std::vector<BYTE>* bootSector, ULONGLONG base = 0);
 
-// A FAT32 volume with its first FAT in memory, as the pre-allocation changes it.
-// Storage for a whole FAT, megabytes on a large card and filled at once: from 2 MiB on it is asked for
-// in large pages where the system offers them, a few page faults in place of one per 4 KiB.
-template <typename T>
-struct FatBytesAllocator {
-    using value_type = T;
-    static constexpr std::size_t kLargePage = std::size_t(2) << 20;
+// Storage for a whole FAT, megabytes on a large card: fresh pages from the system, which come zeroed,
+// so nothing is cleared byte by byte in any build. From 2 MiB on they are asked for in large pages
+// where the system offers them, a few page faults in place of one per 4 KiB; smaller ones come from
+// the heap, cleared in one call.
+class FatBytes {
+public:
+    FatBytes() = default;
+    ~FatBytes() { release(); }
+    FatBytes(const FatBytes&) = delete;
+    FatBytes& operator=(const FatBytes&) = delete;
+    FatBytes(FatBytes&& other) noexcept { swap(other); }
+    FatBytes& operator=(FatBytes&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            swap(other);
+        }
+        return *this;
+    }
 
-    FatBytesAllocator() = default;
-    template <typename U>
-    FatBytesAllocator(const FatBytesAllocator<U>&)
+    // count zero bytes in place of what was held; throws std::bad_alloc when there is no room.
+    void assignZeros(std::size_t count);
+
+    BYTE* data() { return m_data; }
+    const BYTE* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    BYTE* begin() { return m_data; }
+    BYTE& operator[](std::size_t at) { return m_data[at]; }
+    const BYTE& operator[](std::size_t at) const { return m_data[at]; }
+
+private:
+    void release();
+    void swap(FatBytes& other) noexcept
     {
+        std::swap(m_data, other.m_data);
+        std::swap(m_size, other.m_size);
+        std::swap(m_mapped, other.m_mapped);
     }
-    T* allocate(std::size_t n)
-    {
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < kLargePage)
-            return std::allocator<T>().allocate(n);
-        const std::size_t whole = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        void* p = std::aligned_alloc(kLargePage, whole);
-        if (!p)
-            throw std::bad_alloc();
-        ::madvise(p, whole, MADV_HUGEPAGE);
-        return static_cast<T*>(p);
-    }
-    void deallocate(T* p, std::size_t n)
-    {
-        if (n * sizeof(T) < kLargePage)
-            std::allocator<T>().deallocate(p, n);
-        else
-            std::free(p);
-    }
-    template <typename U>
-    bool operator==(const FatBytesAllocator<U>&) const
-    {
-        return true;
-    }
+
+    BYTE* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_mapped = 0;  // the bytes mapped from the system at m_data; 0 for heap storage
 };
 
+// A FAT32 volume with its first FAT in memory, as the pre-allocation changes it.
 struct LoadedFat {
     FatVolume fat;
-    std::vector<BYTE, FatBytesAllocator<BYTE>> bytes;
+    FatBytes bytes;
 
     DWORD entry(ULONGLONG cluster) const { return get32(&bytes[cluster * 4]) & 0x0FFFFFFF; }
     // The top four bits of an entry are reserved and kept.
