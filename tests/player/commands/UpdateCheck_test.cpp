@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "platform/Registry.h"
 #include "platform/RemovableVolumes.h"
+#include "platform/ProgramVersion.h"
 #include "platform/StringTable.h"
 #include "player/commands/UpdateProcessView.h"
 #include "skin/DlgMessage.h"
@@ -174,7 +175,7 @@ protected:
 // The offers of the check by the card, the list, the moment and the answer.
 TEST_F(UpdateCheckTest, OffersAskAndFormatTheFieldTextByTheCase)
 {
-    const QString v = loadString(110);  // the player's own version
+    const QString v = programVersion();  // the player's own version
     ASSERT_FALSE(v.isEmpty());
 
     struct Case {
