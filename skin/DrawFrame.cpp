@@ -526,7 +526,8 @@ void CDrawFrame::paintCaption(QPainter& target)
         RECT rc{W - 200, 7, W - 15, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 2};
         // The program's own version, the same in every language, after a caption in the UI language.
         m_strVersionText = programVersion();
-        DrawText(p, loadString(QStringLiteral("CaptionVersion")) + m_strVersionText, rc, DT_RIGHT | DT_VCENTER);
+        DrawText(p, loadString(QStringLiteral("CaptionVersion")) + m_strVersionText, rc,
+                 DT_RIGHT | DT_VCENTER);
     } else {
         const auto boxFill = [&](const RECT& box, int state) {
             if (state == SBS_HOVER)

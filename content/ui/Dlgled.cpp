@@ -441,7 +441,8 @@ void CDlgled::fitNameFont()
     // name in a wide face); past the smallest readable size the box scrolls and its tooltip shows
     // the name.
     const QString name = m_name->text();
-    const int natural = m_nameFont.pixelSize() > 0 ? m_nameFont.pixelSize() : QFontInfo(m_nameFont).pixelSize();
+    const int natural =
+        m_nameFont.pixelSize() > 0 ? m_nameFont.pixelSize() : QFontInfo(m_nameFont).pixelSize();
     const int floor = SmallestFontFor(natural);
     // The room the box lays its text out in: inside its frame and text margins, less the two pixels
     // a line edit keeps on either side.
@@ -460,7 +461,8 @@ void CDlgled::fitNameFont()
     const auto fits = [&](int px) {
         font.setPixelSize(px);
         const QFontMetricsF metrics(font);
-        const qreal bearings = std::max<qreal>(0, -metrics.minLeftBearing()) + std::max<qreal>(0, -metrics.minRightBearing());
+        const qreal bearings =
+            std::max<qreal>(0, -metrics.minLeftBearing()) + std::max<qreal>(0, -metrics.minRightBearing());
         return metrics.horizontalAdvance(name) + 1 + bearings <= room;
     };
     while (size > floor && !fits(size))

@@ -1,7 +1,7 @@
 #include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
-#include "platform/RemovableVolumes.h"
 #include "platform/ProgramVersion.h"
+#include "platform/RemovableVolumes.h"
 #include "platform/StringTable.h"
 #include "support/TempDir.h"
 

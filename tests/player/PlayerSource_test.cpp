@@ -236,7 +236,8 @@ TEST(PlayerSource, ModelMessageShowsNoFirmwareReadFromAFileOfTheWrongSize)
         QString message;
     };
     const Case cases[] = {
-        {"its size", 129, UiLanguage::English, "Model: KCV-2300HD\n\nFirmware Version: 71.65.66\n\nViewer Version: "},
+        {"its size", 129, UiLanguage::English,
+         "Model: KCV-2300HD\n\nFirmware Version: 71.65.66\n\nViewer Version: "},
         {"too short", 100, UiLanguage::English,
          "Model: KCV-2300HD\n\nFirmware Version: unknown (the settings file is 100 bytes, not the 129 bytes "
          "of this model)\n\nViewer Version: "},

@@ -200,12 +200,16 @@ struct TextFitCheck {
         QStyleOptionFrame option;
         option.initFrom(&edit);
         option.rect = edit.contentsRect();
-        option.lineWidth = edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
-        const int room =
-            edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit).marginsRemoved(edit.textMargins()).width() -
-            2 * 2;
+        option.lineWidth =
+            edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+        const int room = edit.style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                             .marginsRemoved(edit.textMargins())
+                             .width() -
+                         2 * 2;
         const QFontMetricsF metrics(edit.font());
-        const qreal needed = metrics.horizontalAdvance(text) + 1 + std::max<qreal>(0, -metrics.minLeftBearing()) +
+        const qreal needed = metrics.horizontalAdvance(text) + 1 +
+                             std::max<qreal>(0, -metrics.minLeftBearing()) +
                              std::max<qreal>(0, -metrics.minRightBearing());
         if (needed <= room)
             return;

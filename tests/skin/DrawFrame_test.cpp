@@ -255,9 +255,10 @@ TEST(DrawFrame, WindowCloseGoesThroughWmClose)
 // in the UI language.
 TEST(DrawFrame, VersionCaptionShowsTheProgramVersion)
 {
-    const std::pair<UiLanguage, QString> cases[] = {{UiLanguage::English, "Version: "},
-                                                    {UiLanguage::Korean, QString::fromUtf8("버전: ")},
-                                                    {UiLanguage::Japanese, QString::fromUtf8("バージョン: ")}};
+    const std::pair<UiLanguage, QString> cases[] = {
+        {UiLanguage::English, "Version: "},
+        {UiLanguage::Korean, QString::fromUtf8("버전: ")},
+        {UiLanguage::Japanese, QString::fromUtf8("バージョン: ")}};
     for (const auto& [language, caption] : cases) {
         setUiLanguage(language);
         TestFrame frame(FCS_VERSION);

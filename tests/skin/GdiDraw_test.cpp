@@ -141,7 +141,8 @@ TEST(GdiDraw, AWordWiderThanTheLineBreaksInsideIt)
         DrawText(dc.painter(), c.text, box, DT_WORDBREAK);
         SetDrawnTextObserver(before);
         ASSERT_EQ(drawn.size(), 1);
-        const QRect laid = QFontMetrics(drawn[0].font).boundingRect(drawn[0].box, drawn[0].flags, drawn[0].text);
+        const QRect laid =
+            QFontMetrics(drawn[0].font).boundingRect(drawn[0].box, drawn[0].flags, drawn[0].text);
         EXPECT_LE(laid.width(), c.width);
         EXPECT_EQ(QString(drawn[0].text).remove(QChar(0x200B)).remove(QChar(0x2060)), c.text);
     }

@@ -84,7 +84,8 @@ TEST(RecordingRepair, MovesTheRepairedFileInAndKeepsTheDamagedOne)
     const Case cases[] = {
         {"room on the card", std::numeric_limits<ULONGLONG>::max(), 1, "1st Channel",
          "Recovery of the file was", ""},
-        {"card full", 0, 2, "2nd Channel", "the original file, so it was saved in this folder:\n", "VU-VOVEREVO/"},
+        {"card full", 0, 2, "2nd Channel", "the original file, so it was saved in this folder:\n",
+         "VU-VOVEREVO/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,8 +97,8 @@ TEST(RecordingRepair, MovesTheRepairedFileInAndKeepsTheDamagedOne)
         CDivFixppCore core;
         kcvtest::UiScript ui;
         // Off the card the box names the folder the damaged file went to.
-        const QString done =
-            QString(c.keptBelow).isEmpty() ? QString(c.done) : c.done + desktop.file(c.keptBelow + "Original");
+        const QString done = QString(c.keptBelow).isEmpty() ? QString(c.done)
+                                                            : c.done + desktop.file(c.keptBelow + "Original");
         ui.answerMessageBox(IDYES, c.question).answerMessageBox(IDOK, done);
 
         EXPECT_EQ(repairRecording(path, c.channel, core, host), RepairOutcome::Repaired);

@@ -1,9 +1,9 @@
 #include "player/commands/UpdateCheck.h"
 
 #include "common/ProgramState.h"
+#include "platform/ProgramVersion.h"
 #include "platform/Registry.h"
 #include "platform/RemovableVolumes.h"
-#include "platform/ProgramVersion.h"
 #include "platform/StringTable.h"
 #include "player/commands/UpdateProcessView.h"
 #include "skin/DlgMessage.h"

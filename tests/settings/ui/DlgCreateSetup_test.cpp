@@ -74,7 +74,7 @@ TEST(DlgCreateSetup, EveryButtonWritesItsFileAndGivesTheSizes)
 // its left neighbour, so that their captions share a baseline.
 TEST(DlgCreateSetup, ButtonsOfARowSitOnTheRow)
 {
-    const std::pair<int, int> rows[] = {{158, 160}, {161, 162}, {163, 150},  {151, 152},   {154, 155},
+    const std::pair<int, int> rows[] = {{158, 160}, {161, 162},  {163, 150}, {151, 152},   {154, 155},
                                         {156, 149}, {159, 1000}, {153, 157}, {1021, 1191}, {1190, 1187}};
     CDlgCreateSetup dialog;
     int lastTop = -1;
