@@ -72,6 +72,41 @@ void drawObserved(QPainter& p, const QRect& box, int flags, const QString& text,
     }
 }
 
+// The text with a break opportunity between the characters of every word (a run without blanks)
+// wider than width, so that word wrapping breaks such a word at the line's end instead of letting it
+// run past the box; other words stay as they are.
+QString breakableLongWords(const QFontMetrics& metrics, const QString& text, int width)
+{
+    if (width <= 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString word = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            // A break opportunity (a zero-width space) between every two characters of the word.
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            qsizetype from = 0;
+            for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+                if (from > 0)
+                    out += QChar(0x200B);
+                out += word.mid(from, to - from);
+                from = to;
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            out += text.at(end++);
+        start = end;
+    }
+    return out;
+}
+
 }  // namespace
 
 DrawnTextObserver SetDrawnTextObserver(DrawnTextObserver o)
@@ -163,7 +198,7 @@ int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
     // wider than the line (a folder path) breaks inside itself rather than run past the box.
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
         text.replace(u'-', QStringLiteral("-\u2060"));
-        text = BreakableLongWords(p.fontMetrics(), text, box.width());
+        text = breakableLongWords(p.fontMetrics(), text, box.width());
     }
     const int flags = textFlags(format);
     if (format & DT_CALCRECT) {
@@ -185,38 +220,6 @@ int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
     QRect used;
     drawObserved(p, box, flags, shown, elided, &used);
     return used.height();
-}
-
-QString BreakableLongWords(const QFontMetrics& metrics, const QString& text, int width)
-{
-    if (width <= 0)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && !text.at(end).isSpace())
-            ++end;
-        const QString word = text.mid(start, end - start);
-        if (metrics.horizontalAdvance(word) <= width) {
-            out += word;
-        } else {
-            // A break opportunity (a zero-width space) between every two characters of the word.
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
-            qsizetype from = 0;
-            for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
-                if (from > 0)
-                    out += QChar(0x200B);
-                out += word.mid(from, to - from);
-                from = to;
-            }
-        }
-        while (end < text.size() && text.at(end).isSpace())
-            out += text.at(end++);
-        start = end;
-    }
-    return out;
 }
 
 bool TextFitsBox(const QFont& font, const QString& rawText, const RECT& rc, UINT format)

@@ -9,7 +9,6 @@
 
 #include <QtCore/QString>
 #include <QtGui/QFont>
-#include <QtGui/QFontMetrics>
 #include <QtGui/QPainter>
 
 #include <functional>
@@ -40,15 +39,10 @@ void GdiEllipse(QPainter& p, const RECT& rc, COLORREF pen, COLORREF brush);
 void GdiLine(QPainter& p, int x1, int y1, int x2, int y2, COLORREF color, int width = 1);
 
 // Draws text into rc by the DT_ flags and returns the height of the text. DT_VCENTER and DT_BOTTOM
-// only act with DT_SINGLELINE; DT_END_ELLIPSIS ends a single line that is too wide with "…".
-// DT_WORDBREAK breaks lines between words, and inside a word only when the word alone is wider than
-// the line. With DT_CALCRECT nothing is drawn: rc's right and bottom are moved to fit the text (its
-// width is kept for DT_WORDBREAK).
+// only act with DT_SINGLELINE; DT_END_ELLIPSIS ends a single line that is too wide with "…". With
+// DT_CALCRECT nothing is drawn: rc's right and bottom are moved to fit the text (its width is kept
+// for DT_WORDBREAK).
 int DrawText(QPainter& p, const QString& text, RECT& rc, UINT format);
-// The text with a break opportunity between the characters of every word (a run without blanks)
-// wider than width, so that word wrapping breaks such a word at the line's end instead of letting it
-// run past the box; other words stay as they are.
-QString BreakableLongWords(const QFontMetrics& metrics, const QString& text, int width);
 // Whether one line of text in this font fits the box when laid out by the DT_ flags: its advance
 // within the width, and its ink (not the whole line box) within the height.
 bool TextFitsBox(const QFont& font, const QString& text, const RECT& rc, UINT format);

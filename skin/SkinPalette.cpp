@@ -62,11 +62,6 @@ QString UiFaceNameFor(int countryCode)
     return countryCode == 82 ? QStringLiteral("Verdana") : QStringLiteral("Times New Roman");
 }
 
-QString UiFaceNameForLanguage(UiLanguage language)
-{
-    return UiFaceNameFor(language == UiLanguage::Korean ? 82 : 1);
-}
-
 void SetUiFace(int countryCode)
 {
     g_UiFaceName = UiFaceNameFor(countryCode);

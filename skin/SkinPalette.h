@@ -4,7 +4,6 @@
 // SetSkinPalette() once before anything paints; the values also start out set, so a window built
 // on its own (a tool run alone, a test) paints in the same colours.
 
-#include "platform/StringTable.h"
 #include "platform/WinTypes.h"
 
 #include <QtCore/QString>
@@ -66,7 +65,3 @@ int UiFacePixelSize(int pixels);
 
 // The UI font face for a country code: "Verdana" for 82, "Times New Roman" for everything else.
 QString UiFaceNameFor(int countryCode);
-// The face a language's texts are drawn in where the system's face is too wide for them (a small box
-// sized for its word): the Korean system's face for Korean, the other systems' for English and
-// Japanese.
-QString UiFaceNameForLanguage(UiLanguage language);

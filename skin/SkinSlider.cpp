@@ -360,7 +360,7 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     // The label keeps to the corner above the wedge's slope: two syllables in Korean, a word of six
     // letters in English. The corner holds the word in the face of its own language: English
     // messages on a Korean system would not fit in that system's wider face.
-    p.setFont(CreateSkinFont(14, 400, UiFaceNameForLanguage(uiLanguage())));
+    p.setFont(CreateSkinFont(14, 400, UiFaceNameFor(uiLanguage() == UiLanguage::Korean ? 82 : 1)));
     p.setPen(toQColor(m_bLabelHover ? g_ColorRed : m_bMuted ? g_ColorText : g_ColorAccent));
     const bool korean = uiLanguage() == UiLanguage::Korean;
     const RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top, 35, 12};

@@ -145,11 +145,9 @@ TEST(GdiDraw, AWordWiderThanTheLineBreaksInsideIt)
             QFontMetrics(drawn[0].font).boundingRect(drawn[0].box, drawn[0].flags, drawn[0].text);
         EXPECT_LE(laid.width(), c.width);
         EXPECT_EQ(QString(drawn[0].text).remove(QChar(0x200B)).remove(QChar(0x2060)), c.text);
+        // Only a word too wide for the line gets places to break.
+        EXPECT_EQ(drawn[0].text.contains(QChar(0x200B)), c.text.contains(path));
     }
-    // Only the long word takes break opportunities.
-    EXPECT_EQ(BreakableLongWords(metrics, "a bb", 1000), "a bb");
-    EXPECT_EQ(BreakableLongWords(metrics, "a bbb c", metrics.horizontalAdvance("bb")),
-              QString("a b\u200Bb\u200Bb c"));
 }
 
 // A text too wide for its box is drawn smaller, down to the floor; past the floor it ends in "…" in
