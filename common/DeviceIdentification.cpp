@@ -6,8 +6,8 @@
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
 #include "platform/ProfileFile.h"
+#include "platform/ProgramVersion.h"
 #include "platform/RegularFile.h"
-#include "platform/StringTable.h"
 
 #include <QtCore/QStringList>
 
@@ -312,10 +312,10 @@ void TakeCreatedSetup(const QString& root, int modelCode, bool isQhd)
 void ReadDeviceVersionInfo(const QString& updaterIniPath)
 {
     g_ViewerItemName = QStringLiteral("Viewer");
-    g_ViewerVersion = loadString(110);
+    g_ViewerVersion = programVersion();
     g_FirmwareVersion.clear();
     g_DeviceModelName.clear();
-    g_UpdaterVersion = loadString(131);
+    g_UpdaterVersion = programVersion();
     if (!updaterIniPath.isEmpty())
         GetPrivateProfileString(QStringLiteral("Info"), QStringLiteral("version"), QStringLiteral("1.0.0"),
                                 g_UpdaterVersion, 1024, updaterIniPath, g_CountryCode);

@@ -83,7 +83,9 @@ BOOL CAnchorLayout::Relayout(const AnchorLayoutState& state)
                 shown.top = O.top + S.top - 3 - O.bottom;
                 shown.bottom = shown.top + sdHeight;
             } else if (a.id == 166) {
-                shown.top = O.top + S.top + 25 - O.bottom;
+                // On the card row: SD's top and height, so that its caption shares their baseline
+                // whatever height the button had beside the map.
+                shown.top = S.top;
                 shown.bottom = shown.top + sdHeight;
             }
         }

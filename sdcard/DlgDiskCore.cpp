@@ -176,6 +176,9 @@ QString DlgDiskCore::CheckResultText(int mode, int endCode)
 {
     if (endCode == 3)
         return loadString(623);
+    // Said as the format says it: the card is not at fault.
+    if (endCode == SD_JOB_END_CARD_BUSY)
+        return loadString(QStringLiteral("CardBusy"));
     if (mode == SD_JOB_CHKDSK)
         return loadString(endCode == 1 ? 621 : 622);
     if (endCode != 1)

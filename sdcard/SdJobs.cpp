@@ -21,6 +21,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -208,6 +209,13 @@ bool layoutFromBootSector(ReadVolume& volume, ClusterLayout* layout)
     return layout->count > 0;
 }
 
+// Whether another open file holds an exclusive lock on the image (a shared one cannot be had).
+bool imageLockedByAnother(const QString& path)
+{
+    const Descriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    return fd.get() >= 0 && ::flock(fd.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
 void finishChkdsk(SdJobState* state, int result)
 {
     g_ChkdskResult = result;
@@ -368,6 +376,10 @@ void RunCardCheck(const VolumeRef& volume, SdJobState* state, const SdJobHooks& 
         const QFileInfo info(volume.path);
         if (!info.isFile())
             return finishChkdsk(state, CHKDSK_RESULT_FAILED);
+        // The image's writer holds its lock (as the format does): what the checker would read is
+        // being changed.
+        if (imageLockedByAnother(info.absoluteFilePath()))
+            return finishChkdsk(state, CHKDSK_RESULT_BUSY);
         // An absolute path can never be taken for one of the checker's options.
         path = info.absoluteFilePath();
     } else if (volume.kind == VolumeRef::Kind::Device) {
@@ -375,10 +387,14 @@ void RunCardCheck(const VolumeRef& volume, SdJobState* state, const SdJobHooks& 
             return finishChkdsk(state, CHKDSK_RESULT_FAILED);
         // An exclusive open fails while the volume is mounted or held by anything else.
         int fd = ::open(QFile::encodeName(volume.path).constData(), O_RDONLY | O_EXCL | O_CLOEXEC);
+        if (fd < 0 && errno == EBUSY)
+            return finishChkdsk(state, CHKDSK_RESULT_BUSY);
         const bool refused = fd < 0 && (errno == EACCES || errno == EPERM);
         if (refused) {
             CardAccess::Result asked;
             fd = openPinnedThroughAccess(volume, false, false, O_EXCL, &asked, hooks.roots);
+            if (fd < 0 && asked.status == CardAccess::Busy)
+                return finishChkdsk(state, CHKDSK_RESULT_BUSY);
         }
         const Descriptor probe(fd);
         struct stat st {};
@@ -420,6 +436,8 @@ int SdJobEndCode(int mode, const SdJobState& state)
         g_ChkdskResult = CHKDSK_RESULT_NONE;
         if (result == CHKDSK_RESULT_PROBLEMS)
             return 2;
+        if (result == CHKDSK_RESULT_BUSY)
+            return SD_JOB_END_CARD_BUSY;
         return result == CHKDSK_RESULT_FAILED ? 3 : 1;
     }
     return state.success ? 1 : 2;

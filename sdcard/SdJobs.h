@@ -27,6 +27,8 @@ extern SdReadTestFigures SdReadTestStats;
 inline constexpr int CHKDSK_RESULT_NONE = 0;
 inline constexpr int CHKDSK_RESULT_PROBLEMS = 3;
 inline constexpr int CHKDSK_RESULT_FAILED = 4;
+// Another program holds the volume: nothing was checked, and the card is not at fault.
+inline constexpr int CHKDSK_RESULT_BUSY = 5;
 extern int g_ChkdskResult;
 extern BOOL g_ChkdskDone;
 extern int g_ChkdskPercent;
@@ -71,10 +73,13 @@ void RunReadTest(const VolumeRef& volume, SdJobState* state, const SdJobHooks& h
 // Checks the file system of an unmounted volume without changing it (fsck.fat -n); leaves its
 // result code in g_ChkdskResult. A mounted volume is refused: its file system carries the dirty
 // flag while mounted, which the checker would report as damage. A node the user may not open is
-// checked by the installed card access instead.
+// checked by the installed card access instead. A volume another program holds (a device node opened
+// exclusively, an image locked) ends with CHKDSK_RESULT_BUSY.
 void RunCardCheck(const VolumeRef& volume, SdJobState* state, const SdJobHooks& hooks = {});
 
-// The end code of a finished job (1, 2 or 3); for the check the result code is read and reset.
+// The end code of a finished job (1, 2 or 3, and for the check 4 when another program held the card);
+// for the check the result code is read and reset.
+inline constexpr int SD_JOB_END_CARD_BUSY = 4;
 int SdJobEndCode(int mode, const SdJobState& state);
 
 // The slow share in hundredths of a percent, rounded up in single precision.

@@ -1,5 +1,6 @@
 #include "skin/DrawFrame.h"
 
+#include "platform/ProgramVersion.h"
 #include "platform/StringTable.h"
 #include "platform/SystemMetrics.h"
 #include "platform/ui/ColorConvert.h"
@@ -523,11 +524,10 @@ void CDrawFrame::paintCaption(QPainter& target)
         p.setFont(CreateSkinFont(20, 600, m_strFaceName));
         p.setPen(toQColor(g_ColorText));
         RECT rc{W - 200, 7, W - 15, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 2};
-        // The program's own version comes from the string table; a table without it keeps the text
-        // the owner gave.
-        if (const QString version = loadString(110); !version.isEmpty())
-            m_strVersionText = version;
-        DrawText(p, QStringLiteral("Version: ") + m_strVersionText, rc, DT_RIGHT | DT_VCENTER);
+        // The program's own version, the same in every language, after a caption in the UI language.
+        m_strVersionText = programVersion();
+        DrawText(p, loadString(QStringLiteral("CaptionVersion")) + m_strVersionText, rc,
+                 DT_RIGHT | DT_VCENTER);
     } else {
         const auto boxFill = [&](const RECT& box, int state) {
             if (state == SBS_HOVER)

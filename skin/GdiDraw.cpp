@@ -1,6 +1,7 @@
 #include "skin/GdiDraw.h"
 #include "platform/ui/ColorConvert.h"
 
+#include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QPen>
@@ -69,6 +70,41 @@ void drawObserved(QPainter& p, const QRect& box, int flags, const QString& text,
         o(DrawnText{text, p.font(), p.transform().mapRect(box), flags,
                     device ? QSize(device->width(), device->height()) : QSize(), elided, g_fittedFromPx});
     }
+}
+
+// The text with a break opportunity between the characters of every word (a run without blanks)
+// wider than width, so that word wrapping breaks such a word at the line's end instead of letting it
+// run past the box; other words stay as they are.
+QString breakableLongWords(const QFontMetrics& metrics, const QString& text, int width)
+{
+    if (width <= 0)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && !text.at(end).isSpace())
+            ++end;
+        const QString word = text.mid(start, end - start);
+        if (metrics.horizontalAdvance(word) <= width) {
+            out += word;
+        } else {
+            // A break opportunity (a zero-width space) between every two characters of the word.
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            qsizetype from = 0;
+            for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+                if (from > 0)
+                    out += QChar(0x200B);
+                out += word.mid(from, to - from);
+                from = to;
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace())
+            out += text.at(end++);
+        start = end;
+    }
+    return out;
 }
 
 }  // namespace
@@ -156,12 +192,15 @@ QString DrawTextShownText(const QString& text, UINT format)
 int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
 {
     QString text = DrawTextShownText(rawText, format);
-    // Word breaking breaks lines between words only, as the desktop's own text drawing does; Qt's
-    // would also break after a hyphen ("VU-" above "VOVEREVO"). A word joiner keeps it whole.
-    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE))
-        text.replace(u'-', QStringLiteral("-\u2060"));
-    const int flags = textFlags(format);
     QRect box = toQRect(rc);
+    // Word breaking breaks lines between words only, as the desktop's own text drawing does; Qt's
+    // would also break after a hyphen ("VU-" above "VOVEREVO"). A word joiner keeps it whole. A word
+    // wider than the line (a folder path) breaks inside itself rather than run past the box.
+    if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+        text.replace(u'-', QStringLiteral("-\u2060"));
+        text = breakableLongWords(p.fontMetrics(), text, box.width());
+    }
+    const int flags = textFlags(format);
     if (format & DT_CALCRECT) {
         // Without word breaking the box only gives the starting corner.
         if (!(format & DT_WORDBREAK) || (format & DT_SINGLELINE))

@@ -357,10 +357,11 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
 
     QPainter& p = dc.painter();
     p.save();
-    p.setFont(CreateSkinFont(14, 400, g_UiFaceName));
-    p.setPen(toQColor(m_bLabelHover ? g_ColorRed : m_bMuted ? g_ColorText : g_ColorAccent));
     // The label keeps to the corner above the wedge's slope: two syllables in Korean, a word of six
-    // letters in English.
+    // letters in English. The corner holds the word in the face of its own language: English
+    // messages on a Korean system would not fit in that system's wider face.
+    p.setFont(CreateSkinFont(14, 400, UiFaceNameFor(uiLanguage() == UiLanguage::Korean ? 82 : 1)));
+    p.setPen(toQColor(m_bLabelHover ? g_ColorRed : m_bMuted ? g_ColorText : g_ColorAccent));
     const bool korean = uiLanguage() == UiLanguage::Korean;
     const RECT label = korean ? RECT{rc.left, rc.top, 24, 14} : RECT{rc.left, rc.top, 35, 12};
     DrawFittedText(p, loadString(QStringLiteral("VolumeLabel")), label, DT_SINGLELINE,

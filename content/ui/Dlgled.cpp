@@ -16,9 +16,15 @@
 #include "skin/SkinListCtrl.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QFontInfo>
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
+
+#include <algorithm>
 
 int g_LedModifyMode = 0;
 
@@ -187,7 +193,10 @@ void CDlgled::LayoutControls()
         w->setGeometry(x, y, width, height);
     };
     place(m_name, 264, 10, 250, 29);
-    m_name->setMaxLength(LedMessageRecord::NameSize - 1);
+    // A default row's name (shown in a disabled box) is the program's own text and may be longer.
+    if (m_name->isEnabled())
+        m_name->setMaxLength(LedMessageRecord::NameSize - 1);
+    fitNameFont();
     const int x = m_hideAddOnLayout ? 450 : 521;
     if (!m_hideAddOnLayout)
         place(m_btnAdd, 521, 10, kButtonWidth, kButtonHeight);
@@ -279,8 +288,11 @@ void CDlgled::SelectMessage(int row)
         m_list->scrollToItem(m_list->item(row, 0));
         m_list->m_nLastItem = row;
     }
+    // The name a user types keeps to the record's field; a default row's name is shown whole.
+    const bool editable = exists && RowEditable(row);
+    m_name->setEnabled(editable);
+    m_name->setMaxLength(editable || !exists ? LedMessageRecord::NameSize - 1 : 32767);
     m_name->setText(exists ? m_list->GetItemText(row, 1) : QString());
-    m_name->setEnabled(exists && RowEditable(row));
     if (exists)
         m_line.Load(m_messages.records[row]);
     else
@@ -411,12 +423,54 @@ void CDlgled::EditLine(LineEditKind kind, int code)
 
 void CDlgled::OnNameChanged()
 {
+    fitNameFont();
+    // Only what the user types is fitted to the record; a default row's name is never stored.
+    if (!m_name->isEnabled())
+        return;
     const QString name = m_name->text();
     const QString fitted = LedFitName(name, g_CountryCode);
     if (fitted == name)
         return;
     m_name->setText(fitted);
     m_name->setCursorPosition(int(fitted.size()));
+}
+
+void CDlgled::fitNameFont()
+{
+    // The name box's font steps down from its own size until the whole name fits the box (a long
+    // name in a wide face); past the smallest readable size the box scrolls and its tooltip shows
+    // the name.
+    const QString name = m_name->text();
+    const int natural =
+        m_nameFont.pixelSize() > 0 ? m_nameFont.pixelSize() : QFontInfo(m_nameFont).pixelSize();
+    const int floor = SmallestFontFor(natural);
+    // The room the box lays its text out in: inside its frame and text margins, less the two pixels
+    // a line edit keeps on either side.
+    QStyleOptionFrame option;
+    option.initFrom(m_name);
+    option.rect = m_name->contentsRect();
+    option.lineWidth =
+        m_name->hasFrame() ? m_name->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, m_name) : 0;
+    const int room = m_name->style()
+                         ->subElementRect(QStyle::SE_LineEditContents, &option, m_name)
+                         .marginsRemoved(m_name->textMargins())
+                         .width() -
+                     2 * 2;
+    QFont font = m_nameFont;
+    int size = natural;
+    const auto fits = [&](int px) {
+        font.setPixelSize(px);
+        const QFontMetricsF metrics(font);
+        const qreal bearings =
+            std::max<qreal>(0, -metrics.minLeftBearing()) + std::max<qreal>(0, -metrics.minRightBearing());
+        return metrics.horizontalAdvance(name) + 1 + bearings <= room;
+    };
+    while (size > floor && !fits(size))
+        --size;
+    const bool whole = fits(size);
+    font.setPixelSize(size);
+    m_name->setFont(size == natural ? m_nameFont : font);
+    m_name->setToolTip(whole ? QString() : name);
 }
 
 RECT CDlgled::StripRect() const

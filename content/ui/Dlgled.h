@@ -70,6 +70,7 @@ public:
     void MoveMessage(bool up);
     void EditLine(LineEditKind kind, int code = 0);
     void OnNameChanged();
+    void fitNameFont();
     void OnStripClicked();
     void OnGlyphCell(int id);
     void OnConfirm();

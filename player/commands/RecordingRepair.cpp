@@ -186,7 +186,12 @@ RepairOutcome repairRecording(const QString& path, int channel, CDivFixppCore& c
     host.hideBusyNote();
     switch (attempt.step) {
         case Step::Repaired:
-            host.tell(beside ? 629u : 631u);
+            // Off the card, the box names the folder the damaged file went to.
+            if (beside)
+                host.tell(629u);
+            else
+                host.tellText(loadString(QStringLiteral("RepairOriginalMoved"))
+                                  .arg(shown(QFileInfo(attempt.targets.original).absolutePath())));
             return RepairOutcome::Repaired;
         case Step::Displaced:
             // Three full paths: a smaller text keeps them inside the box.

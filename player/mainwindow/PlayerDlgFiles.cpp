@@ -288,7 +288,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     }
     if (std::all_of(pictures.cbegin(), pictures.cend(),
                     [](const Taken& t) { return t.result == CaptureResult::Saved; })) {
-        ShowMessageId(IsVgaModel(g_ModelCode) ? 680 : 679, MBT_OK);
+        ShowMessage(MBT_OK,
+                    loadString(QStringLiteral("CaptureSavedIn")).arg(QDir::toNativeSeparators(folder)));
         return;
     }
     // Each channel's picture, saved or not and why.

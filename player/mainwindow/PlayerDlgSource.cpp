@@ -6,6 +6,7 @@
 #include "common/TwoChannelSource.h"
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
+#include "platform/ProgramVersion.h"
 #include "platform/StringTable.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
@@ -27,11 +28,19 @@
 
 namespace {
 
-// A printf template of the string table filled with the model message's values.
+// A printf template of the string table filled with the model message's values. The firmware version
+// is read from the settings file's first bytes: a file that is not the size of its model's holds
+// something else there, and the message says the version is unknown rather than show those bytes.
 QString modelMessage(const DeviceIdentity& id)
 {
+    if (id.setupFileSize != id.recordSize)
+        return loadString(QStringLiteral("ModelNoFirmware"))
+            .arg(id.shownName)
+            .arg(id.setupFileSize)
+            .arg(id.recordSize)
+            .arg(programVersion());
     const QByteArray name = id.shownName.toUtf8();
-    const QByteArray viewer = loadString(110u).toUtf8();
+    const QByteArray viewer = programVersion().toUtf8();
     if (id.firmwarePatch < 0)
         return QString::asprintf(loadString(650u).toUtf8().constData(), name.constData(), id.firmwareMajor,
                                  id.firmwareMinor, viewer.constData());

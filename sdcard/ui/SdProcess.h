@@ -1,7 +1,7 @@
 #pragma once
 // The small modal window in which one long job runs on the card: the zero-fill before a raw format,
 // the read-speed test or the file-system check, chosen by g_SdJobMode. It shows three lines and a
-// bar, stays responsive while the job runs and ends itself with 1, 2 or 3 (SdJobEndCode). Neither
+// bar, stays responsive while the job runs and ends itself with its end code (SdJobEndCode). Neither
 // Esc nor closing the window stops a job.
 
 #include "platform/VolumeRef.h"

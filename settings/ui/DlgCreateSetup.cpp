@@ -18,12 +18,13 @@ struct ButtonPlace {
     int y;
 };
 
-// Template 107 in dialog units; every model button is 77 x 17.
+// Template 107 in dialog units; every model button is 77 x 17, two to a row. The right-hand button
+// of a row shares its left neighbour's top (the template had two of them a unit or two off).
 constexpr ButtonPlace kModelButtons[] = {
     {158, 7, 7},    {160, 92, 7},    {161, 7, 26},    {162, 92, 26},  {163, 7, 46},   {150, 92, 46},
     {151, 7, 66},   {152, 92, 66},   {154, 7, 86},    {155, 92, 86},  {156, 7, 106},  {149, 92, 106},
-    {159, 7, 127},  {1000, 92, 127}, {153, 7, 147},   {157, 92, 147}, {1021, 7, 167}, {1191, 92, 166},
-    {1190, 7, 186}, {1187, 92, 188}, {1188, 92, 209},
+    {159, 7, 127},  {1000, 92, 127}, {153, 7, 147},   {157, 92, 147}, {1021, 7, 167}, {1191, 92, 167},
+    {1190, 7, 186}, {1187, 92, 186}, {1188, 92, 209},
 };
 constexpr int kClientWidthDu = 176;
 constexpr int kClientHeightDu = 257;

@@ -77,9 +77,9 @@ TEST(CountryStartup, TheCountryLocaleIsLcAllElseLang)
 TEST(CountryStartup, ForcedEnglishReadsTheEnglishTable)
 {
     applySystemCountry(QLocale("ja_JP"));
-    EXPECT_EQ(loadString(110), "1.0.0");
+    EXPECT_EQ(loadString(150), "View Map");
     applySystemCountry(QLocale("ko_KR"));
-    EXPECT_EQ(loadString(110), "1.4.2");
+    EXPECT_EQ(loadString(150), QString::fromUtf8("지도보기"));
 }
 
 TEST(CountryStartup, TerritoryTable)

@@ -1,5 +1,6 @@
 #include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
+#include "platform/ProgramVersion.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/StringTable.h"
 #include "support/TempDir.h"
@@ -350,8 +351,8 @@ TEST(ReadDeviceVersionInfo, UpdateTextsOfTheChosenSource)
         EXPECT_FALSE(g_InfoFolderFound);
         EXPECT_EQ(g_ViewerItemName, "Viewer");
         EXPECT_EQ(g_UpdaterItemName, "Updater");
-        EXPECT_EQ(g_ViewerVersion, loadString(110));
-        EXPECT_EQ(g_UpdaterVersion, loadString(131));
+        EXPECT_EQ(g_ViewerVersion, programVersion());
+        EXPECT_EQ(g_UpdaterVersion, programVersion());
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 namespace {
@@ -47,9 +48,6 @@ TEST(StringTable, LookupFollowsTheUiLanguageThenEnglishThenAnyLanguage)
         QString expected;
     };
     const Case cases[] = {
-        {110, UiLanguage::English, "1.0.0"},
-        {110, UiLanguage::Korean, "1.4.2"},
-        {110, UiLanguage::Japanese, "1.0.0"},
         {242, UiLanguage::English, "OK"},
         {1056, UiLanguage::Korean, QString::fromUtf8("예")},
         {150, UiLanguage::English, "View Map"},
@@ -82,6 +80,19 @@ TEST(StringTable, EveryPlayerTextHasAllThreeLanguages)
     EXPECT_EQ(loadString(QStringLiteral("VolumeLabel")), QString::fromUtf8("音量"));
     setUiLanguage(UiLanguage::Korean);
     EXPECT_EQ(loadString(QStringLiteral("LedDefaultIndex")), QString::fromUtf8("기본"));
+}
+
+// The programs' version is their own, the same in every language: no text of either table carries a
+// version number a translation could let drift (a Korean table once said 1.4.2 of a 1.0.0 player).
+TEST(StringTable, NoTextCarriesAVersionNumber)
+{
+    const QRegularExpression version(QStringLiteral("\\b\\d+\\.\\d+\\.\\d+\\b"));
+    for (const char* path : {kStringTablePath, kUpdaterStringTablePath}) {
+        for (const StringRow& row : parseStringTable(resourceBytes(path))) {
+            for (const QString& text : {row.en, row.ko, row.ja})
+                EXPECT_FALSE(text.contains(version)) << path << ": " << row.key.toStdString();
+        }
+    }
 }
 
 TEST(StringTable, TextsKeepTheirBlanksAndEscapes)

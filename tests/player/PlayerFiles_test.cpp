@@ -513,7 +513,8 @@ TEST(PlayerFiles, CaptureWritesOnePicturePerOpenChannel)
     w.engine.time = 65432;
     {
         kcvtest::UiScript ui;
-        ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder under selected folder");
+        // The box names the folder the pictures went to.
+        ui.answerMessageBox(IDOK, "The capture was saved in this folder:\n" + w.save.file("hd/Capture/"));
         w.dlg->OnCapture();
     }
     const QString folder = w.save.file("hd/Capture/");
@@ -677,7 +678,7 @@ TEST(PlayerFiles, AnI2CardCopiesAndCapturesBelowTheDesktop)
     windowState(*w.dlg).m_nTableRow = 0;
     w.engine.Open(root + "Drive/F/240302-140500.mp4", "");
     kcvtest::UiScript ui;
-    ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder");
+    ui.answerMessageBox(IDOK, desktopFolder() + "/VU-VOVEREVO/Capture/");
     w.dlg->OnCapture();
     EXPECT_TRUE(QFile::exists(desktopFolder() + "/VU-VOVEREVO/Capture/240302-140500_0.0.png"));
 }
@@ -723,7 +724,7 @@ TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
     QThread::msleep(300);
     {
         kcvtest::UiScript ui;
-        ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder");
+        ui.answerMessageBox(IDOK, save.file("hd/Capture/"));
         dlg.OnCapture();
     }
     const QStringList pictures = QDir(save.file("hd/Capture")).entryList(QDir::Files);

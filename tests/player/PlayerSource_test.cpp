@@ -2,6 +2,8 @@
 #include "PlayerHarness.h"
 
 #include "platform/FolderListing.h"
+#include "platform/ProgramVersion.h"
+#include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
@@ -229,6 +231,48 @@ TEST(PlayerSource, SizesActivationTextNoCardAndTheLockedOptionButton)
     EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FILE);
     EXPECT_TRUE(w.shown(195));
     EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 0);
+}
+
+// A settings file that is not its model's size holds no firmware version where the model's holds it:
+// the model message says the version is unknown and why, and shows no number read from those bytes.
+// The viewer's version is the program's in every language.
+TEST(PlayerSource, ModelMessageShowsNoFirmwareReadFromAFileOfTheWrongSize)
+{
+    struct Case {
+        const char* what;
+        int size;
+        UiLanguage language;
+        QString message;
+    };
+    const Case cases[] = {
+        {"its size", 129, UiLanguage::English,
+         "Model: KCV-2300HD\n\nFirmware Version: 71.65.66\n\nViewer Version: "},
+        {"too short", 100, UiLanguage::English,
+         "Model: KCV-2300HD\n\nFirmware Version: unknown (the settings file is 100 bytes, not the 129 bytes "
+         "of this model)\n\nViewer Version: "},
+        {"too long", 300, UiLanguage::English, "Firmware Version: unknown (the settings file is 300 bytes"},
+        {"too long in Korean", 300, UiLanguage::Korean, QString::fromUtf8("펌웨어 버전: 알 수 없음")},
+        {"in Korean", 129, UiLanguage::Korean, QString::fromUtf8("펌웨어 버전: 71.65.66\n\n뷰어 버전: ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetProgramState();
+        setUiLanguage(c.language);
+        PlayerHarness w;
+        TempDir dir;
+        // The version bytes hold text ("GA", "B"), as a file of something else would.
+        dir.write("Setup/setup.bin", setupBin(0, 200, 'G', 'A', 'B', c.size));
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK, c.message + (c.size == 129 ? programVersion() : QString()));
+        g_SourceRoot = dir.path() + "/";
+        w.dlg->OpenSource(FALSE);
+        ASSERT_EQ(ui.prompts().size(), 1);
+        const QString shown = ui.prompts()[0].text;
+        EXPECT_TRUE(shown.endsWith(programVersion())) << shown.toStdString();
+        if (c.size != 129)
+            EXPECT_FALSE(shown.contains("71.65")) << shown.toStdString();
+    }
+    setUiLanguage(UiLanguage::English);
 }
 
 TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)

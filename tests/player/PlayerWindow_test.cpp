@@ -113,8 +113,12 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
         EXPECT_FALSE(w.item(id)->isVisible()) << id;
     EXPECT_TRUE(w.item(195)->isVisible());
     EXPECT_TRUE(w.item(166)->isVisible());
-    // The map toggle sits in the card buttons' first row, the list reaches down to it.
-    EXPECT_NEAR(w.item(166)->y(), w.item(178)->y(), 2);
+    // The map toggle sits in the card buttons' first row with their top and height, so that the
+    // captions of the row share a baseline; the list reaches down to it.
+    for (int id : {145, 166}) {
+        EXPECT_EQ(w.item(id)->y(), w.item(178)->y()) << id;
+        EXPECT_EQ(w.item(id)->height(), w.item(178)->height()) << id;
+    }
     EXPECT_GT(w.item(195)->geometry().bottom(), w.item(178)->y() - 8);
     EXPECT_LT(w.item(195)->geometry().bottom(), w.item(178)->y());
 }

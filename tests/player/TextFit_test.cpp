@@ -43,11 +43,16 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QPixmap>
 #include <QtGui/QScreen>
+#include <QtTest/QTest>
 #include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
 
 namespace {
 
@@ -56,8 +61,12 @@ struct Language {
     UiLanguage language;
     int countryCode;
 };
-const Language kLanguages[] = {
-    {"en", UiLanguage::English, 1}, {"ko", UiLanguage::Korean, 82}, {"ja", UiLanguage::Japanese, 81}};
+// The user's languages, and English messages on a Korean system: the Korean system's face with the
+// English texts, which run wider in it.
+const Language kLanguages[] = {{"en", UiLanguage::English, 1},
+                               {"ko", UiLanguage::Korean, 82},
+                               {"ja", UiLanguage::Japanese, 81},
+                               {"en_on_ko", UiLanguage::English, 82}};
 
 qreal scale()
 {
@@ -174,8 +183,46 @@ struct TextFitCheck {
             picture.setDevicePixelRatio(scale());
             w->render(&picture, QPoint(), QRegion(), QWidget::RenderFlags());
             SetDrawnTextObserver(before);
+            if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+                checkLineEdit(*edit, where);
         }
         kcvtest::keepPicture(window.grab().toImage(), "textfit/" + name + ".png");
+    }
+
+    // A line edit draws its text itself: the whole text must fit the room it lays it out in, or the
+    // box scrolls it and cuts its ends. One that offers the whole text in its tooltip counts as
+    // shortened on purpose.
+    void checkLineEdit(const QLineEdit& edit, const QString& where)
+    {
+        const QString text = edit.displayText();
+        if (text.isEmpty())
+            return;
+        ++measured;
+        QStyleOptionFrame option;
+        option.initFrom(&edit);
+        option.rect = edit.contentsRect();
+        option.lineWidth =
+            edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+        const int room = edit.style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+                             .marginsRemoved(edit.textMargins())
+                             .width() -
+                         2 * 2;
+        const QFontMetricsF metrics(edit.font());
+        const qreal needed = metrics.horizontalAdvance(text) + 1 +
+                             std::max<qreal>(0, -metrics.minLeftBearing()) +
+                             std::max<qreal>(0, -metrics.minRightBearing());
+        if (needed <= room)
+            return;
+        if (edit.toolTip() == text)
+            elided << where + " \"" + text + "\"";
+        else
+            overflows << where + QString(" \"%1\": needs %2 in a line edit of %3, font %4 %5px")
+                                     .arg(text)
+                                     .arg(needed, 0, 'f', 1)
+                                     .arg(room)
+                                     .arg(QFontInfo(edit.font()).family())
+                                     .arg(QFontInfo(edit.font()).pixelSize());
     }
 
     void expectAllFit(const QString& what)
@@ -409,7 +456,16 @@ TEST_P(TextFit, EveryOtherDialog)
         CDlgled dialog;
         dialog.m_setupFolder = card.path() + "/Setup/";
         dialog.m_glyphFolder = QStringLiteral(KCV_BIN_DIR "/plugins/led/");
-        shown(dialog, "led");
+        kcvtest::runModal(dialog, [&] {
+            check.check(dialog, prefix(l) + "led");
+            // A default row: its name, the program's own text, in the name box.
+            const QRect row = dialog.m_list->visualItemRect(dialog.m_list->item(0, 0));
+            QTest::mouseClick(dialog.m_list->viewport(), Qt::LeftButton, {}, row.center());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(dialog.m_name->text(), dialog.m_list->GetItemText(0, 1));
+            check.check(dialog, prefix(l) + "led-default-row");
+            dialog.EndDialog(IDCANCEL);
+        });
     }
     {
         CDlgDisk dialog;
@@ -421,13 +477,22 @@ TEST_P(TextFit, EveryOtherDialog)
         CSdProcess dialog;
         shown(dialog, QString("sd-job-%1").arg(job));
     }
-    {
-        // The longest message the player shows about a card.
+    // The longest message the player shows about a card, and messages that name folders: a save
+    // folder whose name has no blanks is wider than a line and breaks inside itself.
+    const QString longFolder = "/home/user/Desktop/VU-VOVEREVO_Recordings_Of_The_Whole_Summer_2024/Capture/";
+    const std::pair<const char*, QString> messages[] = {
+        {"message", loadString(651).replace("%s", "KCV-5100FHD").replace("%d", "10")},
+        {"message-capture", loadString("CaptureSavedIn").arg(longFolder)},
+        {"message-repair", loadString("RepairOriginalMoved").arg(longFolder + "Original")},
+        {"message-model", loadString("ModelNoFirmware").arg("KCV-2300HD").arg(300).arg(129).arg("1.0.0")},
+        {"message-card-busy", loadString("CardBusy")},
+    };
+    for (const auto& [name, text] : messages) {
         CDlgMessage box(nullptr, DlgMessageOptions{});
-        box.SetMessage(MBT_OK, loadString(651).replace("%s", "KCV-5100FHD").replace("%d", "10"));
+        box.SetMessage(MBT_OK, text);
         // Shown without its modal run, which the tests' hooks answer without a window.
         box.show();
-        check.check(box, prefix(l) + "message");
+        check.check(box, prefix(l) + name);
         box.close();
     }
     check.expectAllFit(l.name);

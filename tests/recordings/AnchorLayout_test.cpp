@@ -178,7 +178,8 @@ TEST(AnchorLayout, HiddenMapPanelRebasesListsAndMapButtons)
     EXPECT_EQ(l.host.moved[196], l.host.moved[195]);
     EXPECT_EQ(l.host.moved[185], (RECT{0, 0, 0, 0}));
     EXPECT_EQ(l.host.moved[147], (RECT{1128, 642 - 3 - 24, 1214, 642 - 3 - 24 + 23}));
-    EXPECT_EQ(l.host.moved[166], (RECT{1128, 642 + 25 - 24, 1214, 642 + 25 - 24 + 23}));
+    // Map OnOff joins SD's row: its top and height.
+    EXPECT_EQ(l.host.moved[166], (RECT{1128, 642, 1214, 642 + 23}));
 
     l.state.listMapToggle = 1;  // the anchors kept their own rectangles
     l.relayout(195, client);

@@ -2,7 +2,7 @@
 # Installs the desktop component (entry, metainfo, icons) into a temporary prefix and validates the
 # installed files with the desktop's own checkers.
 set -euo pipefail
-build=$1
+build=$1  # the build folder, and the project's version as the second argument
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --component desktop --prefix "$prefix" >/dev/null
@@ -13,7 +13,7 @@ for n in 48 64 128 256; do
     test -s "$prefix/share/icons/hicolor/${n}x${n}/apps/$id.png"
 done
 # The release named in the metainfo is the version the player shows.
-version=$(awk -F'\t' '$1 == 110 { print $2 }' "$(dirname "$0")/../../resources/strings.tsv")
+version=$2
 grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml"
 # The desktop pairs the window by its class, which is the player's application name.
 grep -qx 'StartupWMClass=Kestrova Carvault PC Player' "$prefix/share/applications/$id.desktop"

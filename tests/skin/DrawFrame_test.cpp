@@ -4,6 +4,7 @@
 #include "skin/SkinPalette.h"
 
 #include "common/ProgramState.h"
+#include "platform/ProgramVersion.h"
 #include "platform/StringTable.h"
 #include "platform/ui/ColorConvert.h"
 
@@ -250,11 +251,15 @@ TEST(DrawFrame, WindowCloseGoesThroughWmClose)
     EXPECT_EQ(f.inits, 1);  // set up once, not at every show
 }
 
-// The version caption names the program's own version (string 110) in the UI language; the text
-// the owner gives stands only when the table has none.
+// The version caption names the program's own version, the same in every language, after a caption
+// in the UI language.
 TEST(DrawFrame, VersionCaptionShowsTheProgramVersion)
 {
-    for (const UiLanguage language : {UiLanguage::English, UiLanguage::Korean}) {
+    const std::pair<UiLanguage, QString> cases[] = {
+        {UiLanguage::English, "Version: "},
+        {UiLanguage::Korean, QString::fromUtf8("버전: ")},
+        {UiLanguage::Japanese, QString::fromUtf8("バージョン: ")}};
+    for (const auto& [language, caption] : cases) {
         setUiLanguage(language);
         TestFrame frame(FCS_VERSION);
         frame.SetVersionText("9.9.9");
@@ -262,8 +267,7 @@ TEST(DrawFrame, VersionCaptionShowsTheProgramVersion)
         const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t.text; });
         frame.RenderFrame();
         SetDrawnTextObserver(before);
-        ASSERT_FALSE(loadString(110).isEmpty());
-        EXPECT_TRUE(drawn.contains("Version: " + loadString(110))) << drawn.join('|').toStdString();
+        EXPECT_EQ(drawn, QStringList{caption + programVersion()});
     }
     setUiLanguage(UiLanguage::English);
 }

@@ -100,13 +100,54 @@ TEST(GdiDraw, TextFlagsPlaceTheText)
     EXPECT_LE(wrapped.Width(), 60);
     EXPECT_GT(hw, 2 * h);
 
-    // Lines break between words only, never after a hyphen: the name stays whole on its line, wider
-    // than the box it would have fitted once broken.
+    // Lines break between words only, never after a hyphen: the name stays whole on a line of its
+    // own, wider than the lines it would have made once broken.
     const QFontMetrics metrics(font);
     const int whole = metrics.horizontalAdvance("VU-VOVEREVO");
-    RECT named{0, 0, metrics.horizontalAdvance("in VU-") + 2, 0};
+    RECT named{0, 0, whole + 2, 0};
     DrawText(dc.painter(), "saved in VU-VOVEREVO folder", named, DT_CALCRECT | DT_WORDBREAK);
     EXPECT_GE(named.Width(), whole);
+}
+
+// A word wider than its line (a folder path without blanks) breaks inside itself at the line's end:
+// every line stays inside the box and every character is drawn. Words that fit keep to whole-word
+// breaks.
+TEST(GdiDraw, AWordWiderThanTheLineBreaksInsideIt)
+{
+    const QFont font = CreateSkinFont(-15, 400, "DejaVu Sans");
+    const QFontMetrics metrics(font);
+    OffscreenImage dc(300, 200);
+    dc.painter().setFont(font);
+    const QString path = "/media/user/KCV_CARD_0123456789/VU-VOVEREVO/Capture/";
+    struct Case {
+        QString text;
+        int width;
+        int lines;  // at least
+    } const cases[] = {
+        {path, metrics.horizontalAdvance(path) / 2, 2},
+        {"Saved in this folder:\n" + path, metrics.horizontalAdvance(path) / 3, 4},
+        {"short words only", metrics.horizontalAdvance("short words") + 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        RECT calc{0, 0, c.width, 0};
+        const int h = DrawText(dc.painter(), c.text, calc, DT_CALCRECT | DT_WORDBREAK);
+        EXPECT_LE(calc.Width(), c.width);
+        EXPECT_GE(h, c.lines * metrics.lineSpacing() - 1);
+
+        QList<DrawnText> drawn;
+        const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t; });
+        RECT box{0, 0, c.width, 200};
+        DrawText(dc.painter(), c.text, box, DT_WORDBREAK);
+        SetDrawnTextObserver(before);
+        ASSERT_EQ(drawn.size(), 1);
+        const QRect laid =
+            QFontMetrics(drawn[0].font).boundingRect(drawn[0].box, drawn[0].flags, drawn[0].text);
+        EXPECT_LE(laid.width(), c.width);
+        EXPECT_EQ(QString(drawn[0].text).remove(QChar(0x200B)).remove(QChar(0x2060)), c.text);
+        // Only a word too wide for the line gets places to break.
+        EXPECT_EQ(drawn[0].text.contains(QChar(0x200B)), c.text.contains(path));
+    }
 }
 
 // A text too wide for its box is drawn smaller, down to the floor; past the floor it ends in "…" in

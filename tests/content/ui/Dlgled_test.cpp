@@ -435,6 +435,10 @@ TEST(Dlgled, DefaultRowsRefuseEdits)
     EXPECT_FALSE(d.m_btnDelete->isVisible());
     EXPECT_TRUE(d.m_btnAdd->isVisible());
     EXPECT_FALSE(d.m_name->isEnabled());
+    // The default name is the program's own text, longer than a typed name may be: shown whole, in a
+    // font that fits it into the box.
+    EXPECT_EQ(d.m_name->text(), "Security LED Setting");
+    EXPECT_LE(QFontMetrics(d.m_name->font()).horizontalAdvance(d.m_name->text()), d.m_name->width() - 8);
 
     const QList<int> before = e.line();
     e.toStrip();
@@ -453,6 +457,7 @@ TEST(Dlgled, DefaultRowsRefuseEdits)
     EXPECT_TRUE(d.m_btnModify->isVisible());
     EXPECT_TRUE(d.m_name->isEnabled());
     EXPECT_EQ(d.m_name->text(), "user1");
+    EXPECT_EQ(d.m_name->maxLength(), 19);
 
     // A click on another row drops an unstored edit without asking.
     e.toStrip();

@@ -89,7 +89,8 @@ TEST(RecordingRepair, MovesTheRepairedFileInAndKeepsTheDamagedOne)
     const Case cases[] = {
         {"room on the card", std::numeric_limits<ULONGLONG>::max(), 1, "1st Channel",
          "Recovery of the file was", ""},
-        {"card full", 0, 2, "2nd Channel", "VU-VOVEREVO folder", "VU-VOVEREVO/"},
+        {"card full", 0, 2, "2nd Channel", "the original file, so it was saved in this folder:\n",
+         "VU-VOVEREVO/"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +101,10 @@ TEST(RecordingRepair, MovesTheRepairedFileInAndKeepsTheDamagedOne)
         host.desktop = desktop.path();
         CDivFixppCore core;
         kcvtest::UiScript ui;
-        ui.answerMessageBox(IDYES, c.question).answerMessageBox(IDOK, c.done);
+        // Off the card the box names the folder the damaged file went to.
+        const QString done = QString(c.keptBelow).isEmpty() ? QString(c.done)
+                                                            : c.done + desktop.file(c.keptBelow + "Original");
+        ui.answerMessageBox(IDYES, c.question).answerMessageBox(IDOK, done);
 
         EXPECT_EQ(repairRecording(path, c.channel, core, host), RepairOutcome::Repaired);
         EXPECT_EQ(host.calls, (QStringList{"release", "note", "hide"}));
@@ -250,7 +254,7 @@ TEST(RecordingRepair, TheSpaceCheckCountsTheNewIndex)
     host.desktop = desktop.path();
     CDivFixppCore core;
     kcvtest::UiScript ui;
-    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, "VU-VOVEREVO folder");
+    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, desktop.file("VU-VOVEREVO/Original"));
     EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Repaired);
     EXPECT_TRUE(IsAviFile(path));
     EXPECT_EQ(readAll(desktop.file("VU-VOVEREVO/Original/rec0_20240302_140501_Original.avi")), damaged);
@@ -436,7 +440,7 @@ TEST(RecordingRepair, ARepairThatFillsTheCardMovesToTheDesktop)
     host.desktop = desktop.path();
     CDivFixppCore core;
     kcvtest::UiScript ui;
-    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, "VU-VOVEREVO folder");
+    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, desktop.file("VU-VOVEREVO/Original"));
     const RepairOutcome outcome = repairRecording(path, 1, core, host);
     const bool repaired = IsAviFile(path);
     const QStringList left =

@@ -2,6 +2,7 @@
 #include "player/commands/UpdateCheckRunner.h"
 
 #include "common/ProgramState.h"
+#include "platform/ProgramVersion.h"
 #include "platform/Registry.h"
 #include "platform/RemovableVolumes.h"
 #include "platform/StringTable.h"
@@ -178,7 +179,7 @@ protected:
 // The offers of the check by the card, the list, the moment and the answer.
 TEST_F(UpdateCheckTest, OffersAskAndFormatTheFieldTextByTheCase)
 {
-    const QString v = loadString(110);  // the player's own version
+    const QString v = programVersion();  // the player's own version
     ASSERT_FALSE(v.isEmpty());
 
     struct Case {

@@ -388,6 +388,7 @@ TEST_F(DlgDiskTest, SdCheckAnswers)
         const char* steps;  // the stand-in checker's
         QString message;
         QStringList calls;
+        bool held = false;  // another program holds the card's image locked
     };
     const QStringList checked = {"reach(sdb1,r)", "unmount(sdb1)", "mount(sdb1)=ROOT"};
     const Case cases[] = {
@@ -396,9 +397,16 @@ TEST_F(DlgDiskTest, SdCheckAnswers)
         {"checker fails", IDOK, "exit 4", "Fail to SD card error test.", checked},
         {"speed", IDNO, "exit 0", "It is OK for normal use.", {"reach(sdb1,r)"}},
         {"cancel", IDCANCEL, "exit 0", QString(), {"reach(sdb1,r)"}},
+        // Said in the words the format uses for a card in use, not as a fault of the card.
+        {"held by another program", IDOK, "exit 0", loadString(QStringLiteral("CardBusy")), checked, true},
     };
     for (const Case& c : cases) {
         SetUp();
+        QFile holder(machine.imageA);
+        if (c.held) {
+            ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+            ASSERT_EQ(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+        }
         machine.access.calls.clear();
         machine.access.cards["sdb1"].root = machine.rootA;
         dialog->m_jobHooks.checkerProgram = KCV_PROC_HELPER;

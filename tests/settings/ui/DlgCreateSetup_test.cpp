@@ -70,6 +70,25 @@ TEST(DlgCreateSetup, EveryButtonWritesItsFileAndGivesTheSizes)
     }
 }
 
+// The model buttons stand two to a row: the right-hand one of each row has the top and the height of
+// its left neighbour, so that their captions share a baseline.
+TEST(DlgCreateSetup, ButtonsOfARowSitOnTheRow)
+{
+    const std::pair<int, int> rows[] = {{158, 160}, {161, 162},  {163, 150}, {151, 152},   {154, 155},
+                                        {156, 149}, {159, 1000}, {153, 157}, {1021, 1191}, {1190, 1187}};
+    CDlgCreateSetup dialog;
+    int lastTop = -1;
+    for (const auto& [left, right] : rows) {
+        const QRect l = GetDlgItem(&dialog, left)->geometry();
+        const QRect r = GetDlgItem(&dialog, right)->geometry();
+        EXPECT_EQ(r.top(), l.top()) << left << " " << right;
+        EXPECT_EQ(r.height(), l.height()) << left << " " << right;
+        EXPECT_GT(r.left(), l.right()) << left << " " << right;
+        EXPECT_GT(l.top(), lastTop) << left;
+        lastTop = l.top();
+    }
+}
+
 TEST(DlgCreateSetup, HiddenButtonStillWorksAndNoMainWindowIsFine)
 {
     kcvtest::TempDir card;
