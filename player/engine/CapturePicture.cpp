@@ -98,8 +98,8 @@ CaptureResult capturePicture(IMediaEngine& engine, const CaptureRequest& request
             if (engine.TakeSnapshot(next, channel))
                 asked.append({next, std::max<qint64>(ms, 0)});
         }
-        const auto whole = std::find_if(asked.cbegin(), asked.cend(),
-                                        [](const Asked& a) { return isWholePicture(a.path); });
+        const auto whole =
+            std::find_if(asked.cbegin(), asked.cend(), [](const Asked& a) { return isWholePicture(a.path); });
         if (whole != asked.cend()) {
             shot = &*whole;
             break;

@@ -120,6 +120,15 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
 
 void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
 {
+    // A busy engine may not know the length yet when the post-open timer asks: it is asked again.
+    if (m_nMediaLength <= 0) {
+        qint64 length = 0;
+        if (m_Vlc.GetLength(length) && length > 0) {
+            m_nMediaLength = length;
+            if (m_Graph->m_loaded)
+                m_Graph->m_totalMs = int(length);
+        }
+    }
     m_Graph->SetPosition(positionMs);
     qint64 shown = positionMs;
     qint64 length = m_nMediaLength;

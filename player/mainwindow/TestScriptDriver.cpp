@@ -16,6 +16,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -180,7 +181,7 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
             log(QStringLiteral("dialog ") + demangled(typeid(*dialog).name()));
             dialog->reject();
         });
-        closer.start(200);
+        closer.start(std::max(args.value(1).toInt(), 200));
         m_dlg.OnSkinButton(args.value(0).toUInt());
     } else if (command == QLatin1String("space")) {
         m_dlg.OnKeyDown(VK_SPACE);

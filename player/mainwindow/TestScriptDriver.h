@@ -11,8 +11,9 @@
 //                        the map viewer
 //   panes                logs where the shown video panes are on the screen
 //   buttons              logs the ids of the shown buttons of the window's tool row
-//   press <id>           the window's button <id> as a click gives it (when it is shown); every
-//                        dialog that opens meanwhile is logged and closed as its Cancel would
+//   press <id> [<ms>]    the window's button <id> as a click gives it (when it is shown); every
+//                        dialog that opens meanwhile is logged and, after <ms> (at least 200),
+//                        closed as its Cancel would
 //   space                the Space key (play or pause)
 //   repaint              draws the whole window again and asks the engine for its paused picture
 //   wait <ms>            lets the window run for a while

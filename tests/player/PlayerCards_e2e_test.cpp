@@ -287,8 +287,8 @@ TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
     // The card's recordings last 8 seconds; the copy starts about 7 seconds in.
     const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(
         program.home,
-        {"open " + card, "playing 20000", "panes", "wait 5800", "select 0 1", "copy", "wait 1000", "wait 1002",
-         "repaint", "wait 1000", "wait 1003", "space", "wait 1500", "close"},
+        {"open " + card, "playing 20000", "panes", "wait 5800", "select 0 1", "copy", "wait 1000",
+         "wait 1002", "repaint", "wait 1000", "wait 1003", "space", "wait 1500", "close"},
         program.log(), how);
     ASSERT_TRUE(end.ended) << end.output.toStdString();
     const QStringList log = program.logLines();
@@ -307,7 +307,8 @@ TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
 
     // Paused by the copy, played on by Space: the moment after Space plays, and a second later the
     // engine's time has moved on (or the next recording plays).
-    static const QRegularExpression state(QStringLiteral("^state model \\d+ rows \\d+ playing (-?\\d+) time (-?\\d+)"));
+    static const QRegularExpression state(
+        QStringLiteral("^state model \\d+ rows \\d+ playing (-?\\d+) time (-?\\d+)"));
     const auto stateAfter = [&](const QString& command) {
         const qsizetype k = log.indexOf("run " + command);
         return k >= 0 && k + 1 < log.size() ? state.match(log[k + 1]) : QRegularExpressionMatch();
@@ -327,7 +328,8 @@ TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
 TEST(PlayerDemoCardsE2e, EveryShownToolButtonOpensItsEditor)
 {
     TempDir cards;
-    for (const char* model : {"KCV-110HD", "KCV-510HD", "KCV-2300HD", "KCV-3300HD", "KCV-7100FHD", "KCV-VGA"}) {
+    for (const char* model :
+         {"KCV-110HD", "KCV-510HD", "KCV-2300HD", "KCV-3300HD", "KCV-7100FHD", "KCV-VGA"}) {
         SCOPED_TRACE(model);
         const QString card = makeCard(cards, model);
         ASSERT_FALSE(card.isEmpty());

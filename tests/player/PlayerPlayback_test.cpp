@@ -445,8 +445,9 @@ TEST(PlayerPlayback, TimeCursorAndValuesShowOneMoment)
     QCoreApplication::processEvents();
     // Eight sensor records over each recording, so the values differ from second to second.
     const QByteArray recording =
-        healthyAvi() + kcvtest::sensGpsBlocks(kcvtest::records(kcvtest::sensorSeries(8), kcvtest::sensorRecord),
-                                              kcvtest::records(kcvtest::gpsSeries(8), kcvtest::gpsRecord));
+        healthyAvi() +
+        kcvtest::sensGpsBlocks(kcvtest::records(kcvtest::sensorSeries(8), kcvtest::sensorRecord),
+                               kcvtest::records(kcvtest::gpsSeries(8), kcvtest::gpsRecord));
     w.open(301, {}, {}, {{"rec0_" + A + ".avi", recording}, {"rec0_" + B + ".avi", recording}});
     w.engine.length = 8000;
     const auto* label = windowControl<CPlayTime>(*w.dlg, 191);

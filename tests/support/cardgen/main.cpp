@@ -6,10 +6,10 @@
 //
 // Models, by the name the player shows (the short name of the tests in brackets): KCV-110HD [avi1] (one
 // camera, AVI with trailer and ".dat"), KCV-510HD [avi2] (two cameras, AVI), KCV-2300HD (two cameras,
-// AVI; the LED and Display buttons, and an LED message file), KCV-3300HD [303] (MP4 with finf), KCV-7100FHD [304] (VIDEO
-// folder, MP4 with a data track), KCV-VGA [102] (DVR_setup.bin, MP4 with udta). Every card holds two
-// moments; their recordings are ffmpeg's (made once, cached in the build tree) with the model's
-// telemetry put in, and a settings file of the model's factory defaults.
+// AVI; the LED and Display buttons, and an LED message file), KCV-3300HD [303] (MP4 with finf), KCV-7100FHD
+// [304] (VIDEO folder, MP4 with a data track), KCV-VGA [102] (DVR_setup.bin, MP4 with udta). Every card holds
+// two moments; their recordings are ffmpeg's (made once, cached in the build tree) with the model's telemetry
+// put in, and a settings file of the model's factory defaults.
 
 #include "content/LedMessageTable.h"
 #include "content/UserImageFile.h"
