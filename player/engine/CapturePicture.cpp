@@ -62,34 +62,61 @@ bool isWholePicture(const QString& path)
 CaptureResult capturePicture(IMediaEngine& engine, int channel, const QString& source, const QString& target,
                              const std::function<void(int)>& sleepMs)
 {
-    const QFileInfo recording(source);
+    CaptureRequest request;
+    request.channel = channel;
+    request.source = source;
+    request.targetAt = [target](qint64) { return target; };
+    request.sleepMs = sleepMs;
+    return capturePicture(engine, request);
+}
+
+CaptureResult capturePicture(IMediaEngine& engine, const CaptureRequest& request, QString* saved)
+{
+    const int channel = request.channel;
+    const QFileInfo recording(request.source);
     if (!recording.isFile() || recording.size() == 0)
         return CaptureResult::SourceMissing;
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/kcv-capture-XXXXXX"));
     if (!scratch.isValid() || !hasRoomForPicture(scratch.path()))
         return CaptureResult::ScratchFull;
-    QStringList asked;
-    QString shot;
+    const auto sameRecording = [&request] { return !request.sameRecording || request.sameRecording(); };
+    // Each request's picture file and the play time it was made at.
+    struct Asked {
+        QString path;
+        qint64 ms;
+    };
+    QList<Asked> asked;
+    const Asked* shot = nullptr;
     for (int waited = 0;; waited += kStepMs) {
+        // A picture that comes after the players moved on may show the next recording: none is kept.
+        if (!sameRecording())
+            return CaptureResult::RecordingChanged;
         if (waited % kAskAgainMs == 0) {
             const QString next = scratch.filePath(QStringLiteral("picture-%1.png").arg(waited / kAskAgainMs));
+            qint64 ms = 0;
+            engine.GetTime(ms);
             if (engine.TakeSnapshot(next, channel))
-                asked.append(next);
+                asked.append({next, std::max<qint64>(ms, 0)});
         }
-        const auto whole = std::find_if(asked.cbegin(), asked.cend(), isWholePicture);
+        const auto whole =
+            std::find_if(asked.cbegin(), asked.cend(), [](const Asked& a) { return isWholePicture(a.path); });
         if (whole != asked.cend()) {
-            shot = *whole;
+            shot = &*whole;
             break;
         }
         // Without a way to wait the picture is checked once; a channel closed meanwhile gives none.
-        if (waited >= kWaitMs || !sleepMs || !engine.HasChannel(channel))
+        if (waited >= kWaitMs || !request.sleepMs || !engine.HasChannel(channel))
             return CaptureResult::NotTaken;
-        sleepMs(kStepMs);
+        request.sleepMs(kStepMs);
     }
-    const AtomicFileResult saved = copyFileAtomically(shot, target);
-    if (saved)
+    const QString target = request.targetAt(shot->ms);
+    const AtomicFileResult written = copyFileAtomically(shot->path, target);
+    if (written) {
+        if (saved)
+            *saved = target;
         return CaptureResult::Saved;
-    return saved.error == ENOSPC || saved.error == EDQUOT || saved.error == EFBIG
+    }
+    return written.error == ENOSPC || written.error == EDQUOT || written.error == EFBIG
                ? CaptureResult::DiskFull
                : CaptureResult::FolderNotWritable;
 }

@@ -16,6 +16,7 @@ enum class CaptureResult {
     ScratchFull,    // the temporary folder the engine writes the picture to has no room or cannot be written
     FolderNotWritable,
     DiskFull,
+    RecordingChanged,  // the channel went on to another recording before a whole picture came
 };
 
 // source: the recording the channel plays; target: the picture's full path (its folder exists or the
@@ -24,6 +25,23 @@ enum class CaptureResult {
 // is asked once and the picture checked once.
 CaptureResult capturePicture(IMediaEngine& engine, int channel, const QString& source, const QString& target,
                              const std::function<void(int)>& sleepMs);
+
+// What a picture's name says: the recording and the moment it shows. The wait serves the window's
+// events, so the players may move on meanwhile; a picture is named for the play time at which the
+// request that gave it was made, and is saved only while the channel still holds the recording the
+// capture began on.
+struct CaptureRequest {
+    int channel = 1;
+    QString source;
+    // The picture's full path for a play time in milliseconds.
+    std::function<QString(qint64)> targetAt;
+    // False once the channel holds another recording than source (none: it never changes).
+    std::function<bool()> sameRecording;
+    std::function<void(int)> sleepMs;
+};
+
+// The result, and the path the picture was saved to (empty when none was).
+CaptureResult capturePicture(IMediaEngine& engine, const CaptureRequest& request, QString* saved = nullptr);
 
 // The file holds one picture that decodes completely (a PNG or JPEG must also end with its end marker).
 bool isWholePicture(const QString& path);

@@ -172,6 +172,7 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     bool clientEvent(QEvent* e) override;
@@ -188,6 +189,9 @@ private:
     UpdateProcessResult m_UpdaterStart;
     // The media engine was asked for (after the first paint, or by the first recording opened).
     bool m_mediaCreated = false;
+    // Counts each time the players are given a recording or stopped: a capture keeps its pictures
+    // only while this stays what it was when the capture began.
+    int m_momentSerial = 0;
 
     std::shared_ptr<AnchorHost> m_pLayoutHost;
     // The open source's folders, each listed once from its open (or rescan) to the next: the scan,
@@ -201,6 +205,13 @@ private:
     void actOnUpdateCheck(const UpdateProcessResult& result);
     // The graph and value panel show nothing.
     void clearTelemetryView();
+    // No moment: the time label, the graph's cursor and the value panel cleared together.
+    void clearMoment();
+    // The time label, the graph's cursor and the value panel show the engine's play time (after
+    // anything that may have moved it or shown another: a dialog, a pause, the post-open timer).
+    void showEngineMoment();
+    // After a box or dialog over the window closed: the panes show their pictures or texts again.
+    void repaintPanes();
     // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.
     static QWidget* channelEditor(CMotion* grid);
     void relayout();

@@ -301,6 +301,16 @@ void CKestrovaCarvaultPCPlayerDlg::changeEvent(QEvent* e)
     CDlgControl::changeEvent(e);
 }
 
+bool CKestrovaCarvaultPCPlayerDlg::event(QEvent* e)
+{
+    // A box or dialog over the window has closed. What it covered is drawn again by the window, but
+    // the engine draws a paused or ended picture only when asked, and the time shown may have moved
+    // on while the window waited.
+    if (e->type() == QEvent::WindowUnblocked)
+        repaintPanes();
+    return CDlgControl::event(e);
+}
+
 void CKestrovaCarvaultPCPlayerDlg::mousePressEvent(QMouseEvent* e)
 {
     // The frameless frame has no system menu: a right click on the caption opens its About item.

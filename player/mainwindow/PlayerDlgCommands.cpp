@@ -28,6 +28,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
     if (g_IsPlaying) {
         m_Vlc.Pause();
         SetPlayState(*this, false);
+        // The ticks stop with playback: the label, cursor and values show where it stopped.
+        showEngineMoment();
     } else {
         m_Vlc.Play();
         SetPlayState(*this, true);

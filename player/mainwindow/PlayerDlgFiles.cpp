@@ -250,6 +250,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
         ShowMessageId(652, MBT_OK);
         return;
     }
+    // The pictures' waits serve the window's events: the commands that would give the players
+    // another recording (next, previous, a row, another source, the automatic next) wait meanwhile.
+    const BusyGuard busy;
     CaptureContext context;
     context.modelCode = g_ModelCode;
     context.volumeName = cardDisplayName(g_SourceRoot);
@@ -259,12 +262,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     const QString folder = captureFolder(context);
     const QStringList made = makeFolders(resolveCardPath(folder));
 
-    // The table as read now: the window runs during the pictures' waits, and a command run then may
-    // change it.
+    // The table as read now: the window runs during the pictures' waits.
     const RecordingTable table = m_Recordings;
     const RecordingPaths paths = pathsOf(table, m_nTableRow);
-    qint64 ms = 0;
-    m_Vlc.GetTime(ms);
+    const int moment = m_momentSerial;
     struct Taken {
         int channel;
         CaptureResult result;
@@ -274,9 +275,15 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
         const QString name = table.cell(m_nTableRow, column);
         if (name.isEmpty() || name == QLatin1String("-") || !m_Vlc.HasChannel(channel))
             continue;
-        const QString source = channel == 1 ? paths.front : paths.rear;
-        pictures.append({channel, capturePicture(m_Vlc, channel, source, folder + captureFileName(name, ms),
-                                                 Services().sleepMs)});
+        CaptureRequest request;
+        request.channel = channel;
+        request.source = channel == 1 ? paths.front : paths.rear;
+        request.targetAt = [&folder, name](qint64 ms) { return folder + captureFileName(name, ms); };
+        request.sameRecording = [this, moment, channel] {
+            return m_momentSerial == moment && m_Vlc.HasChannel(channel);
+        };
+        request.sleepMs = Services().sleepMs;
+        pictures.append({channel, capturePicture(m_Vlc, request)});
     }
     // No picture, no folder of its own left behind.
     if (std::none_of(pictures.cbegin(), pictures.cend(),
@@ -318,6 +325,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
                 break;
             case CaptureResult::DiskFull:
                 cause = loadString(QStringLiteral("CaptureDiskFull")).arg(shownFolder);
+                break;
+            case CaptureResult::RecordingChanged:
+                cause = loadString(QStringLiteral("CaptureRecordingChanged"));
                 break;
         }
         lines << loadString(QStringLiteral("CaptureNotSaved")).arg(camera, cause);
@@ -442,6 +452,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
     QStringList keptTexts;
     {
         BusyGuard busy;
+        ++m_momentSerial;
         m_Vlc.Stop();
         const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
         m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;

@@ -120,6 +120,15 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
 
 void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
 {
+    // A busy engine may not know the length yet when the post-open timer asks: it is asked again.
+    if (m_nMediaLength <= 0) {
+        qint64 length = 0;
+        if (m_Vlc.GetLength(length) && length > 0) {
+            m_nMediaLength = length;
+            if (m_Graph->m_loaded)
+                m_Graph->m_totalMs = int(length);
+        }
+    }
     m_Graph->SetPosition(positionMs);
     qint64 shown = positionMs;
     qint64 length = m_nMediaLength;
@@ -134,6 +143,32 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
     g_LastTimeSecond = int(shown / 1000);
     m_TimeLabel->SetTime(int(length), int(shown));
     UpdatePosition(positionMs);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()
+{
+    qint64 ms = -1;
+    if (!m_Vlc.IsOpen() || !m_Graph->m_enabled || !m_Vlc.GetTime(ms) || ms < 0)
+        return;
+    // The label is redrawn even when the second is the one it showed last: something else may have
+    // written it meanwhile.
+    g_LastTimeSecond = -1;
+    OnMediaTime(int(ms));
+}
+
+void CKestrovaCarvaultPCPlayerDlg::repaintPanes()
+{
+    for (QWidget* pane : {static_cast<QWidget*>(m_FrontVideo), static_cast<QWidget*>(m_RearVideo),
+                          static_cast<QWidget*>(m_FrontEmpty), static_cast<QWidget*>(m_RearEmpty)}) {
+        if (pane->isVisible())
+            pane->update();
+    }
+    // The engine draws a paused picture only once: what covered it stays until it shows it again.
+    const int channel = m_Vlc.HasChannel(1) ? 1 : 2;
+    const bool videoShown = m_FrontVideo->isVisible() || m_RearVideo->isVisible();
+    if (videoShown && m_Vlc.IsOpen() && !g_IsPlaying && m_Vlc.GetMediaState(channel) == 4)
+        m_Vlc.ShowFrame();
+    showEngineMoment();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)

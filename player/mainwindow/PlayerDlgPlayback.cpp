@@ -154,10 +154,20 @@ void CKestrovaCarvaultPCPlayerDlg::showPlaceholders(int twoCameraFront, int twoC
     m_RearEmpty->update();
     m_FrontVideo->hide();
     m_RearVideo->hide();
-    resetGraph();
-    m_TimeLabel->SetTime(0, 0);
+    clearMoment();
     ResetSpeedReadout(speed);
     SetPlayState(*this, false);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::clearMoment()
+{
+    // A length read for the moment that ended must not come in after it.
+    KillTimer(TIMER_AFTER_OPEN);
+    resetGraph();
+    clearTelemetryView();
+    m_nMediaLength = 0;
+    g_LastTimeSecond = -1;
+    m_TimeLabel->SetTime(0, 0);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::selectRow(int row)
@@ -235,9 +245,9 @@ void CKestrovaCarvaultPCPlayerDlg::sizePanes(const RecordingPaths& paths, int ex
 
 void CKestrovaCarvaultPCPlayerDlg::releaseRecording()
 {
+    ++m_momentSerial;
     m_Vlc.Stop();
-    m_TimeLabel->SetTime(0, 0);
-    resetGraph();
+    clearMoment();
 }
 
 // Which panes and placeholders show the files of the moment.
@@ -417,7 +427,13 @@ bool CKestrovaCarvaultPCPlayerDlg::repairDamagedAvi(const RecordingPaths& paths,
 void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
 {
     createMediaOnce();
+    ++m_momentSerial;
     m_Vlc.Open(m_bFrontOpen ? paths.front : QString(), m_bRearOpen ? paths.rear : QString());
+    // The moment before is over: its time must not stand on this one's row, and its length comes
+    // with the post-open timer.
+    m_nMediaLength = 0;
+    g_LastTimeSecond = -1;
+    m_TimeLabel->SetTime(0, 0);
     showPanes();
 
     if (m_bZoomMode) {

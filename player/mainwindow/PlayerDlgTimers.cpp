@@ -9,6 +9,7 @@
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
+#include "recordings/BusyGuard.h"
 #include "telemetry/ui/DataParser.h"
 #include "updater/CommandLine.h"
 
@@ -48,7 +49,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnTimer(UINT_PTR id)
 void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
 {
     KillTimer(TIMER_AFTER_OPEN);
-    if (!g_IsPlaying)
+    // Paused within the wait, the moment still needs its length: the label, the graph's cursor and
+    // the values would otherwise go on with the moment before's.
+    if (!m_Vlc.IsOpen())
         return;
     qint64 length = 0;
     m_Vlc.GetLength(length);
@@ -60,6 +63,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
         m_Graph->update();
     }
     m_TimeLabel->SetTime(int(length), 0);
+    showEngineMoment();
     // Away from the normal rate the sound stays off, as the play-speed choice left it.
     m_Vlc.SetVolume(m_bSoundOn ? m_nVolume : 0);
 }
@@ -92,6 +96,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnViewSwitchTimer()
 
 void CKestrovaCarvaultPCPlayerDlg::OnAutoNextTimer()
 {
+    // A command that holds the window (a copy, a capture) ends first; the next recording follows then.
+    if (BusyGuard::IsBusy())
+        return;
     int front = 0;
     int rear = 0;
     m_Vlc.PauseStillPlaying(front, rear);

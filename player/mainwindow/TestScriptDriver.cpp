@@ -12,10 +12,31 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QDialog>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
 
 #include <cstdlib>
 
 namespace {
+
+// The tool row's buttons that open an editor or a dialog: adjust, display picture, settings, LED,
+// rotate, user image.
+constexpr int kToolButtons[] = {132, 137, 171, 164, 177, 1188};
+
+QString demangled(const char* name)
+{
+    int status = 0;
+    char* readable = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+    const QString text = QString::fromLatin1(status == 0 && readable ? readable : name);
+    std::free(readable);
+    return text;
+}
 
 CSkinListCtrl* shownList(CKestrovaCarvaultPCPlayerDlg& dlg)
 {
@@ -161,6 +182,36 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
                     .arg(pane->width())
                     .arg(pane->height()));
         }
+    } else if (command == QLatin1String("buttons")) {
+        for (int id : kToolButtons) {
+            if (const QWidget* button = m_dlg.GetDlgItem(id); button && button->isVisible())
+                log(QStringLiteral("button %1").arg(id));
+        }
+    } else if (command == QLatin1String("press")) {
+        const QWidget* button = m_dlg.GetDlgItem(args.value(0).toInt());
+        if (!button || !button->isVisible()) {
+            log(QStringLiteral("hidden ") + args.value(0));
+            return;
+        }
+        // The dialog runs its own loop inside the command: a timer of the driver finds and closes it.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, this, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            log(QStringLiteral("dialog ") + demangled(typeid(*dialog).name()));
+            dialog->reject();
+        });
+        closer.start(std::max(args.value(1).toInt(), 200));
+        m_dlg.OnSkinButton(args.value(0).toUInt());
+    } else if (command == QLatin1String("space")) {
+        m_dlg.OnKeyDown(VK_SPACE);
+    } else if (command == QLatin1String("repaint")) {
+        for (QWidget* widget : m_dlg.findChildren<QWidget*>())
+            widget->update();
+        m_dlg.update();
+        if (!g_IsPlaying && m_dlg.Engine().IsOpen())
+            m_dlg.Engine().ShowFrame();
     } else if (command == QLatin1String("close")) {
         PostMessage(&m_dlg, WM_CLOSE, 0, 0);
     } else if (command == QLatin1String("exit")) {

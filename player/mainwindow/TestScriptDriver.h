@@ -10,6 +10,12 @@
 //   next | capture | copy | gps | map    the buttons' commands: next recording, Capture, Copy, Get GPS,
 //                        the map viewer
 //   panes                logs where the shown video panes are on the screen
+//   buttons              logs the ids of the shown buttons of the window's tool row
+//   press <id> [<ms>]    the window's button <id> as a click gives it (when it is shown); every
+//                        dialog that opens meanwhile is logged and, after <ms> (at least 200),
+//                        closed as its Cancel would
+//   space                the Space key (play or pause)
+//   repaint              draws the whole window again and asks the engine for its paused picture
 //   wait <ms>            lets the window run for a while
 //   playing <ms>         waits up to <ms> for a recording to play a second or more
 //   close                closes the window as its caption's close button does
@@ -24,6 +30,9 @@
 //   message <text>       a box was answered (its line breaks written as "\n")
 //   chooser <path>       a chooser was answered (empty: cancelled)
 //   pane <id> <x> <y> <width> <height>    a shown video pane, in screen pixels
+//   button <id>          a shown button of the tool row
+//   dialog <class>       a dialog opened (and was closed)
+//   hidden <id>          a button to press is not shown
 //   state model <code> rows <n> playing <row> time <ms> graph <0|1> samples <n> gps <n>    after each
 //                        command: the graph's telemetry, its sensor samples and GPS records
 //   timeout <command>    a wait ran out

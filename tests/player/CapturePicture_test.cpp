@@ -115,6 +115,48 @@ TEST(CapturePicture, WithoutAWayToWaitTheEngineIsAskedOnce)
     EXPECT_FALSE(QFile::exists(dir.file("picture.png")));
 }
 
+// The wait serves the window, so the players may move on before a cold engine gives its picture: the
+// picture is named for the play time of the request that gave it, and none is kept once the channel
+// holds another recording.
+TEST(CapturePicture, APictureIsKeptOnlyForTheRecordingAndMomentItsNameSays)
+{
+    const struct {
+        const char* what;
+        int changeAfterAsks;  // the channel gets another recording after this many asks; -1 never
+        CaptureResult result;
+        QStringList saved;
+    } cases[] = {
+        {"the same recording throughout", -1, CaptureResult::Saved, {"picture-1500.png"}},
+        {"another recording before the picture came", 2, CaptureResult::RecordingChanged, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const QString source = dir.write("rec0_20130405_101112.avi", "f");
+        ColdEngine engine;
+        engine.Open(source, {});
+        engine.coldAsks = 3;
+        engine.time = 0;
+        int recording = 0;
+        CaptureRequest request;
+        request.channel = 1;
+        request.source = source;
+        request.targetAt = [&](qint64 ms) { return dir.file(QString("Capture/picture-%1.png").arg(ms)); };
+        request.sameRecording = [&] { return recording == 0; };
+        // Playback goes on during the wait.
+        request.sleepMs = [&](int ms) {
+            engine.time += ms;
+            if (engine.asks == c.changeAfterAsks)
+                recording = 1;
+        };
+        QDir().mkpath(dir.file("Capture"));
+        QString saved;
+        EXPECT_EQ(capturePicture(engine, request, &saved), c.result);
+        EXPECT_EQ(QDir(dir.file("Capture")).entryList(QDir::Files | QDir::Hidden), c.saved);
+        EXPECT_EQ(saved, c.saved.isEmpty() ? QString() : dir.file("Capture/" + c.saved[0]));
+    }
+}
+
 // A new engine, asked as soon as playback reports started: its decoders and picture outputs are still
 // being made, and both pictures are saved with their videos' sizes.
 TEST(CapturePictureRealEngine, AColdEngineSavesTheFirstCapture)

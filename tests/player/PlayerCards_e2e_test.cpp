@@ -196,6 +196,30 @@ TEST(PlayerCardSwitchE2e, SecondCardReplacesTheFirst)
     EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty());
 }
 
+// The pixels of a pane (a "pane" line of the driver's log) that differ between two screen grabs by more
+// than coding noise.
+int changedPixels(const QImage& first, const QImage& second, const QString& paneLine)
+{
+    const QStringList f = paneLine.split(' ');
+    const QRect pane(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+    int changed = 0;
+    for (int y = pane.top(); y <= pane.bottom(); ++y)
+        for (int x = pane.left(); x <= pane.right(); ++x) {
+            const QColor a = first.pixelColor(x, y);
+            const QColor b = second.pixelColor(x, y);
+            changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                           std::abs(a.blue() - b.blue()) >
+                       96;
+        }
+    return changed;
+}
+
+int paneArea(const QString& paneLine)
+{
+    const QStringList f = paneLine.split(' ');
+    return f[4].toInt() * f[5].toInt();
+}
+
 // Capture while playing leaves the video panes as they were: nothing of the engine's own (a thumbnail
 // of the picture, the path it was written to) is drawn over the video. The card's video is one still
 // picture, so the panes before and after differ only by what was drawn over them. The second grab
@@ -235,20 +259,107 @@ TEST(PlayerCaptureE2e, CaptureLeavesThePanesAsTheyWere)
     const QStringList panes = log.filter(QRegularExpression("^pane "));
     ASSERT_EQ(panes.size(), 2);
     for (const QString& line : panes) {
-        const QStringList f = line.split(' ');
-        const QRect pane(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
-        int changed = 0;
-        for (int y = pane.top(); y <= pane.bottom(); ++y)
-            for (int x = pane.left(); x <= pane.right(); ++x) {
-                const QColor a = first.pixelColor(x, y);
-                const QColor b = second.pixelColor(x, y);
-                changed += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
-                               std::abs(a.blue() - b.blue()) >
-                           96;
-            }
         // Coding noise at the colours' edge may move a few pixels; a drawn text or picture moves
         // thousands.
-        EXPECT_LT(changed, pane.width() * pane.height() / 200) << line.toStdString();
+        EXPECT_LT(changedPixels(first, second, line), paneArea(line) / 200) << line.toStdString();
+    }
+}
+
+// A copy near the end of the playing recording: its progress dialog covers the paused panes. Once it
+// has closed, the panes show what a full repaint of the window and the engine's picture shows, nothing
+// left of the dialog; Space then plays on.
+TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
+{
+    TempDir cards;
+    const QString card = makeCard(cards, "304");
+    ASSERT_FALSE(card.isEmpty());
+    TempDir grabs;
+    const QString afterCopy = grabs.file("after-copy.png");
+    const QString repainted = grabs.file("repainted.png");
+    kcvtest::PlayerProgramRun how;
+    how.poll = [&](const QString& log) {
+        for (const auto& [mark, grab] : {std::pair{QString("\nrun wait 1002"), afterCopy},
+                                         std::pair{QString("\nrun wait 1003"), repainted}})
+            if (log.contains(mark) && !QFile::exists(grab))
+                QProcess::execute("import", {"-window", "root", grab});
+    };
+    ProgramRun program;
+    // The card's recordings last 8 seconds; the copy starts about 7 seconds in.
+    const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(
+        program.home,
+        {"open " + card, "playing 20000", "panes", "wait 5800", "select 0 1", "copy", "wait 1000",
+         "wait 1002", "repaint", "wait 1000", "wait 1003", "space", "wait 1500", "close"},
+        program.log(), how);
+    ASSERT_TRUE(end.ended) << end.output.toStdString();
+    const QStringList log = program.logLines();
+    SCOPED_TRACE(log.join('\n').toStdString());
+    const QImage first(afterCopy);
+    const QImage second(repainted);
+    ASSERT_FALSE(first.isNull() || second.isNull());
+    if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty()) {
+        first.save(QString::fromLocal8Bit(keep) + "/player-after-copy.png");
+        second.save(QString::fromLocal8Bit(keep) + "/player-after-copy-repainted.png");
+    }
+    const QStringList panes = log.filter(QRegularExpression("^pane "));
+    ASSERT_EQ(panes.size(), 2);
+    for (const QString& line : panes)
+        EXPECT_LT(changedPixels(first, second, line), paneArea(line) / 200) << line.toStdString();
+
+    // Paused by the copy, played on by Space: the moment after Space plays, and a second later the
+    // engine's time has moved on (or the next recording plays).
+    static const QRegularExpression state(
+        QStringLiteral("^state model \\d+ rows \\d+ playing (-?\\d+) time (-?\\d+)"));
+    const auto stateAfter = [&](const QString& command) {
+        const qsizetype k = log.indexOf("run " + command);
+        return k >= 0 && k + 1 < log.size() ? state.match(log[k + 1]) : QRegularExpressionMatch();
+    };
+    const QRegularExpressionMatch paused = stateAfter("repaint");
+    const QRegularExpressionMatch resumed = stateAfter("space");
+    const QRegularExpressionMatch later = stateAfter("wait 1500");
+    ASSERT_TRUE(paused.hasMatch() && resumed.hasMatch() && later.hasMatch());
+    EXPECT_EQ(paused.captured(1), "-1");
+    EXPECT_NE(resumed.captured(1), "-1");
+    EXPECT_NE(later.captured(1), "-1");
+    EXPECT_TRUE(later.captured(1) != resumed.captured(1) || later.captured(2) != resumed.captured(2));
+}
+
+// Every button of the tool row a generated card shows opens its editor: none answers that something
+// the card should hold is missing.
+TEST(PlayerDemoCardsE2e, EveryShownToolButtonOpensItsEditor)
+{
+    TempDir cards;
+    for (const char* model :
+         {"KCV-110HD", "KCV-510HD", "KCV-2300HD", "KCV-3300HD", "KCV-7100FHD", "KCV-VGA"}) {
+        SCOPED_TRACE(model);
+        const QString card = makeCard(cards, model);
+        ASSERT_FALSE(card.isEmpty());
+        ProgramRun program;
+        QStringList script{"open " + card, "playing 20000", "buttons"};
+        for (int id : {132, 137, 171, 164, 177, 1188})
+            script << QString("press %1").arg(id);
+        script << "close";
+        const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(program.home, script, program.log());
+        ASSERT_TRUE(end.ended) << end.output.toStdString();
+        const QStringList log = program.logLines();
+        SCOPED_TRACE(log.join('\n').toStdString());
+        const QStringList shown = log.filter(QRegularExpression("^button "));
+        EXPECT_FALSE(shown.isEmpty());
+        for (const QString& line : shown) {
+            const QString id = line.section(' ', 1);
+            const qsizetype pressed = log.indexOf("run press " + id);
+            ASSERT_GE(pressed, 0) << id.toStdString();
+            // What the press did, up to the next command.
+            QStringList did;
+            for (qsizetype k = pressed + 1; k < log.size() && !log[k].startsWith("run "); ++k)
+                did << log[k];
+            EXPECT_FALSE(did.filter(QRegularExpression("^dialog ")).isEmpty())
+                << id.toStdString() << ": " << did.join(" | ").toStdString();
+            EXPECT_TRUE(did.filter("No existing files").isEmpty()) << id.toStdString();
+        }
+        // The generated KCV-2300HD card shows the LED button, and its messages open.
+        if (QString(model) == "KCV-2300HD") {
+            EXPECT_TRUE(shown.contains("button 164"));
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/WinMessage.h"
 #include "player/engine/CapturePicture.h"
 #include "player/engine/VlcControl.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/CardFileAccess.h"
 #include "recordings/ListFilter.h"
@@ -37,11 +38,18 @@
 #include <QtCore/QThread>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 
 using kcvtest::readAll;
 using kcvtest::TempDir;
 
 namespace {
+
+// The colour of the front pictures of a recording: which recording a picture shows.
+QColor colourOf(const QString& front)
+{
+    return front.contains("141001") ? QColor(Qt::green) : QColor(Qt::red);
+}
 
 // Writes each snapshot as a small picture, fails the channels it is told to, or cuts their picture
 // short as a full disk would.
@@ -49,13 +57,20 @@ class SnapshotEngine : public kcvtest::FakeMediaEngine {
 public:
     QList<int> failing;
     QList<int> cut;
+    int coldAsks = 0;  // the first asks give no picture, as a cold engine's
+    QString front;     // the front recording open
+    BOOL Open(const QString& f, const QString& r) override
+    {
+        front = f;
+        return FakeMediaEngine::Open(f, r);
+    }
     BOOL TakeSnapshot(const QString& path, int channel) override
     {
         FakeMediaEngine::TakeSnapshot(path, channel);
-        if (failing.contains(channel) || !HasChannel(channel))
+        if (failing.contains(channel) || !HasChannel(channel) || coldAsks-- > 0)
             return FALSE;
         QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(channel == 1 ? Qt::red : Qt::blue);
+        picture.fill(channel == 1 ? colourOf(front) : QColor(Qt::blue));
         if (!picture.save(path, "PNG"))
             return FALSE;
         if (cut.contains(channel))
@@ -77,8 +92,12 @@ struct FilesWindow {
     std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> dlg;
     TempDir save;
 
+    // What the window's waits do; the quiet services' pump unless a test says otherwise.
+    std::function<void(int)> onSleep = services.sleepMs;
+
     explicit FilesWindow(int model, int channelCode = -1)
     {
+        services.sleepMs = [this](int ms) { onSleep(ms); };
         services.performanceWarning = [](QString& text) { text.clear(); };
         services.localTime = [] { return QDateTime(QDate(2024, 3, 2), QTime(14, 5, 7)); };
         dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);
@@ -626,6 +645,51 @@ TEST(PlayerFiles, CaptureNamesATemporaryFolderThatCannotHoldThePicture)
     else
         qputenv("TMPDIR", saved);
     EXPECT_FALSE(QFileInfo::exists(w.save.file("hd/Capture")));
+}
+
+// A capture right after a recording starts waits for the cold engine's picture while the window serves
+// events: Page Down (or the recording's end) then must not give the players the next recording, whose
+// picture would be saved under this one's name.
+TEST(PlayerFiles, CaptureWithAColdEngineSavesOnlyItsOwnRecording)
+{
+    TempDir card;
+    const QString root = card.path() + "/";
+    for (const char* name : {"rec0_20240302_140501.avi", "rec0_20240302_141001.avi"})
+        card.write(name, recordingBytes(name));
+    FilesWindow w(301);
+    w.load(root);
+    w.dlg->PlayRecording(0);
+    ASSERT_EQ(w.engine.front, root + "rec0_20240302_140501.avi");
+    w.engine.coldAsks = 3;
+    w.engine.time = 1000;
+    bool pressed = false;
+    w.onSleep = [&](int) {
+        if (!pressed) {
+            pressed = true;
+            QTest::keyClick(w.list(), Qt::Key_PageDown);
+            w.engine.state = 6;
+            w.engine.postEnded();
+            QCoreApplication::processEvents();
+            w.dlg->WindowProc(WM_TIMER, WPARAM(TIMER_AUTO_NEXT), 0);
+        }
+        QCoreApplication::processEvents();
+    };
+    {
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDOK);
+        w.dlg->OnCapture();
+    }
+    ASSERT_TRUE(pressed);
+    const QString folder = w.save.file("hd/Capture/");
+    ASSERT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"rec0_20240302_140501_1.0.png"});
+    EXPECT_EQ(QImage(folder + "rec0_20240302_140501_1.0.png").pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(w.dlg->CurrentRow(), 0);
+
+    // The recording's end came during the wait: the next recording follows once the capture is done.
+    ASSERT_TRUE(w.dlg->HasTimer(TIMER_AUTO_NEXT));
+    w.dlg->WindowProc(WM_TIMER, WPARAM(TIMER_AUTO_NEXT), 0);
+    EXPECT_EQ(w.dlg->CurrentRow(), 1);
+    EXPECT_EQ(w.engine.front, root + "rec0_20240302_141001.avi");
 }
 
 TEST(PlayerFiles, GpsExportOfTheSelection)

@@ -9,6 +9,7 @@
 #include "platform/StringTable.h"
 #include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowState.h"
+#include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/BusyGuard.h"
@@ -19,10 +20,12 @@
 #include "skin/SkinCodes.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
+#include "skin/SkinScope.h"
 #include "skin/SkinSlider.h"
 #include "support/AviBuilder.h"
 #include "support/FakeMediaEngine.h"
 #include "support/QStringPrinter.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 #include "support/UiScript.h"
 #include "telemetry/DivFixppCore.h"
@@ -32,7 +35,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
 
 #include <sys/stat.h>
 
@@ -408,6 +413,124 @@ TEST(PlayerPlayback, PlayButtonShowsTheEngineStateWhateverMovesPlayback)
         EXPECT_EQ(play->IsToggled(), step.playing);
         EXPECT_EQ(play->CaptionText(), loadString(step.playing ? 244u : 245u));
         EXPECT_EQ(w.dlg->CurrentRow(), step.row);
+    }
+}
+
+// The time label, the graph's cursor and the value panel show one moment, whatever moved playback
+// last: a dialog over the window while the engine went on, a rate change, the automatic next
+// recording paused as it starts, and the end of the list (all three cleared together).
+TEST(PlayerPlayback, TimeCursorAndValuesShowOneMoment)
+{
+    PlaybackWindow w;
+    const auto tick = [&](qint64 ms) {
+        w.engine.time = ms;
+        w.engine.postTime(ms);
+        QCoreApplication::processEvents();
+    };
+    // The converter is a modal dialog. The engine's last ticks before it paused come while it is
+    // open, and the window, paused, does not take them.
+    w.services.runImageConverter = [&](const QString&, QWidget* parent) {
+        QDialog dialog(parent);
+        QTimer::singleShot(0, &dialog, [&] {
+            tick(6000);
+            dialog.reject();
+        });
+        return dialog.exec();
+    };
+    // The window takes its services when it is made.
+    w.dlg.reset();
+    w.dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(w.services);
+    AfxSetMainWnd(w.dlg.get());
+    w.dlg->show();
+    QCoreApplication::processEvents();
+    // Eight sensor records over each recording, so the values differ from second to second.
+    const QByteArray recording =
+        healthyAvi() +
+        kcvtest::sensGpsBlocks(kcvtest::records(kcvtest::sensorSeries(8), kcvtest::sensorRecord),
+                               kcvtest::records(kcvtest::gpsSeries(8), kcvtest::gpsRecord));
+    w.open(301, {}, {}, {{"rec0_" + A + ".avi", recording}, {"rec0_" + B + ".avi", recording}});
+    w.engine.length = 8000;
+    const auto* label = windowControl<CPlayTime>(*w.dlg, 191);
+    auto* graph = windowControl<CDataParser>(*w.dlg, 187);
+    const auto* panel = windowControl<CSkinScope>(*w.dlg, 270);
+    const auto values = [&] { return QStringList(std::begin(panel->m_texts), std::end(panel->m_texts)); };
+    const auto afterOpen = [&] {
+        w.dlg->WindowProc(WM_TIMER, WPARAM(TIMER_AFTER_OPEN), 0);
+        QCoreApplication::processEvents();
+    };
+    const auto ended = [&] {
+        w.engine.state = 6;
+        w.engine.postEnded();
+        QCoreApplication::processEvents();
+        w.dlg->WindowProc(WM_TIMER, WPARAM(TIMER_AUTO_NEXT), 0);
+        // The engine starts the next recording at its beginning.
+        w.engine.time = 0;
+        QCoreApplication::processEvents();
+    };
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int second;  // the moment all three show; -1: none (cleared)
+        int row;
+    };
+    const Step steps[] = {
+        {"playing at 5 s",
+         [&] {
+             w.dlg->PlayRecording(0);
+             afterOpen();
+             tick(5000);
+         },
+         5, 0},
+        {"after the picture converter", [&] { w.dlg->OnDisplayImage(); }, 6, 0},
+        {"playing again at 7 s",
+         [&] {
+             w.dlg->OnKeyDown(VK_SPACE);
+             tick(7900);
+         },
+         7, 0},
+        {"paused as the automatic next recording starts",
+         [&] {
+             tick(8000);
+             ended();
+             w.dlg->OnKeyDown(VK_SPACE);
+             afterOpen();
+         },
+         0, 1},
+        {"playing the next recording at 3 s",
+         [&] {
+             w.dlg->OnKeyDown(VK_SPACE);
+             tick(3000);
+         },
+         3, 1},
+        {"a rate change runs it to the end of the list",
+         [&] {
+             const DropMenuResult fast{4, 105, 2.0f};
+             PostMessage(w.dlg.get(), WM_USER, WPARAM(SN_MENU_CHOSEN), LPARAM(&fast));
+             QCoreApplication::processEvents();
+             tick(8000);
+             ended();
+         },
+         -1, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.dlg->CurrentRow(), step.row);
+        if (step.second < 0) {
+            EXPECT_EQ(label->m_strTime, "00:00/00:00");
+            EXPECT_EQ(graph->m_loaded, 0);
+            EXPECT_EQ(values().join(""), "");
+            continue;
+        }
+        EXPECT_EQ(label->m_strTime, PlayTimeText(8000, step.second * 1000));
+        EXPECT_EQ(graph->m_positionMs / 1000, step.second);
+        // The values are the graph's own at its cursor.
+        const QStringList shown = values();
+        EXPECT_NE(shown.join(""), "");
+        graph->SetPosition(graph->m_positionMs);
+        EXPECT_EQ(shown, values());
     }
 }
 

@@ -6,10 +6,10 @@
 //
 // Models, by the name the player shows (the short name of the tests in brackets): KCV-110HD [avi1] (one
 // camera, AVI with trailer and ".dat"), KCV-510HD [avi2] (two cameras, AVI), KCV-2300HD (two cameras,
-// AVI; the LED and Display buttons), KCV-3300HD [303] (MP4 with finf), KCV-7100FHD [304] (VIDEO
-// folder, MP4 with a data track), KCV-VGA [102] (DVR_setup.bin, MP4 with udta). Every card holds two
-// moments; their recordings are ffmpeg's (made once, cached in the build tree) with the model's
-// telemetry put in, and a settings file of the model's factory defaults.
+// AVI; the LED and Display buttons, and an LED message file), KCV-3300HD [303] (MP4 with finf), KCV-7100FHD
+// [304] (VIDEO folder, MP4 with a data track), KCV-VGA [102] (DVR_setup.bin, MP4 with udta). Every card holds
+// two moments; their recordings are ffmpeg's (made once, cached in the build tree) with the model's telemetry
+// put in, and a settings file of the model's factory defaults.
 
 #include "content/LedMessageTable.h"
 #include "content/UserImageFile.h"
@@ -112,7 +112,21 @@ struct Model {
     UINT setupButton;   // the create-settings button of the model
     // Writes the recordings of the moment into the card root; false when a fixture failed.
     std::function<bool(const QString& root, const QString& stamp, int moment)> recordings;
+    // The device keeps LED messages (the player shows its LED button): the card has its message file.
+    bool ledMessages = false;
 };
+
+// The message file as a device leaves it before any message was made: the header and no message.
+// The player's LED editor writes the device's default messages into it when it first opens it.
+bool writeLedMessages(const QString& root)
+{
+    auto table = std::make_unique<LedMessageTable>();
+    table->Clear();
+    table->header[0] = 0;
+    table->header[1] = 65;
+    table->header[3] = 1;
+    return writeFile(root + "/Setup/" + LedMessageTable::FileName, table->FileBytes());
+}
 
 bool twoCameraAvi(const QString& root, const QString& stamp, int)
 {
@@ -135,7 +149,7 @@ const std::map<QString, Model>& models()
               return writeFile(name + ".avi", avi) && writeFile(name + ".dat", aviTrailer());
           }}},
         {"KCV-510HD", {"avi2", 159, twoCameraAvi}},
-        {"KCV-2300HD", {"", 153, twoCameraAvi}},
+        {"KCV-2300HD", {"", 153, twoCameraAvi, true}},
         {"KCV-3300HD",
          {"303", 157,
           [](const QString& root, const QString& stamp, int) {
@@ -192,6 +206,10 @@ int writeCard(const QString& name, const QString& root)
             std::fprintf(stderr, "kcv_cardgen: could not write the recordings of %s\n", qPrintable(name));
             return 1;
         }
+    if (it->second.ledMessages && !writeLedMessages(root)) {
+        std::fprintf(stderr, "kcv_cardgen: could not write the LED messages of %s\n", qPrintable(name));
+        return 1;
+    }
     return 0;
 }
 
