@@ -311,7 +311,8 @@ TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
         QStringLiteral("^state model \\d+ rows \\d+ playing (-?\\d+) time (-?\\d+)"));
     const auto stateAfter = [&](const QString& command) {
         const qsizetype k = log.indexOf("run " + command);
-        return k >= 0 && k + 1 < log.size() ? state.match(log[k + 1]) : QRegularExpressionMatch();
+        const qsizetype at = k >= 0 ? log.indexOf(QRegularExpression("^state .*"), k) : -1;
+        return at > k ? state.match(log[at]) : QRegularExpressionMatch();
     };
     const QRegularExpressionMatch paused = stateAfter("repaint");
     const QRegularExpressionMatch resumed = stateAfter("space");

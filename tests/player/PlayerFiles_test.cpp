@@ -271,7 +271,7 @@ TEST(PlayerFiles, UsersFilesShapedLikeTemporaryFilesStayInEveryFolderWrittenTo)
     EXPECT_TRUE(QFile::exists(w.save.file("hd/20240302_1405/rec0_20240302_140500.avi")));
     for (const QString& folder : folders) {
         for (const QString& name : shapes)
-            EXPECT_EQ(readAll(folder + "/" + name), "the user's") << folder << "/" << name;
+            EXPECT_EQ(readAll(folder + "/" + name), "the user's") << qPrintable(folder + "/" + name);
     }
     EXPECT_FALSE(QFile::exists(dead));
 }

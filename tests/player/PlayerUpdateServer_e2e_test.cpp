@@ -91,15 +91,18 @@ TEST(PlayerUpdateServer, ASilentServerHoldsNeitherTheWindowNorAnOpen)
     const qsizetype open = lines.indexOf("run open " + folder.path());
     ASSERT_GE(ready, 0) << lines.join('\n').toStdString();
     ASSERT_GE(open, 0) << lines.join('\n').toStdString();
-    ASSERT_LT(open + 1, lines.size());
-    EXPECT_TRUE(lines[open + 1].startsWith("took ")) << lines.join('\n').toStdString();
+    // The open's own lines (the chooser's answer) come before its time.
+    const qsizetype took = lines.indexOf(QRegularExpression("^took \\d+$"), open);
+    ASSERT_GT(took, open) << lines.join('\n').toStdString();
+    EXPECT_FALSE(lines.mid(open + 1, took - open - 1).join('\n').contains("run "))
+        << lines.join('\n').toStdString();
     EXPECT_TRUE(lines.contains("run close"));
     // The list was asked for once and never answered: its download ended only with the close.
     EXPECT_EQ(server.requestCount("/VozirOrivava_en/VozirOrivava.txt"), 1);
     EXPECT_TRUE(output.contains("ERROR CODE(80004004)")) << output.toStdString();
     EXPECT_FALSE(output.contains("ERROR CODE(800C000B)")) << output.toStdString();
     std::cout << "silent server: window ready after " << lines[ready].section(' ', 1).toStdString()
-              << " ms, the open took " << lines[open + 1].section(' ', 1).toStdString() << " ms\n";
+              << " ms, the open took " << lines[took].section(' ', 1).toStdString() << " ms\n";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -336,6 +337,13 @@ TEST(RecordingRepair, TheRepairIsHiddenUntilWholeAndAKilledOnesLeftoverGoes)
         ASSERT_FALSE(leftover.isEmpty());
         ASSERT_TRUE(kcvtest::writeAll(leftover, damaged.left(5000)));
     }
+    // Killed an hour ago: old enough that no live writer can still be making it.
+    {
+        QFile old(leftover);
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            old.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
     QString ext;
     EXPECT_EQ(GetExtensionType(ext, leftover), REC_EXT_NONE);
     QString prefix;
@@ -354,7 +362,7 @@ TEST(RecordingRepair, TheRepairIsHiddenUntilWholeAndAKilledOnesLeftoverGoes)
     bool hidden = false;
     for (const QString& name : host.seen) {
         EXPECT_FALSE(name.endsWith("_fix.avi")) << name.toStdString();
-        hidden = hidden || name.startsWith(".rec0_20240302_140501_fix.avi");
+        hidden = hidden || (name.startsWith('.') && name.contains("rec0_20240302_140501_fix.avi"));
     }
     EXPECT_TRUE(hidden);
     EXPECT_EQ(QDir(card.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
