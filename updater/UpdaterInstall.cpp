@@ -306,6 +306,9 @@ bool UpdaterCore::runFileWork(const char* statusKey, const std::function<bool(co
 {
     if (IsCancelled())
         return false;
+    // Once the work is over, the line says again what it said before: a finished step is not shown as
+    // going on, and the window never ends with an empty status line.
+    const QString before = m_strStatus;
     m_strStatus = loadUpdaterString(QString::fromLatin1(statusKey), countryLanguage(g_CountryCode));
     SetStatusText(m_strStatus);
     if (m_pView && m_bShowStatus)
@@ -327,7 +330,7 @@ bool UpdaterCore::runFileWork(const char* statusKey, const std::function<bool(co
     const std::unique_ptr<QThread> thread(QThread::create([&] { result = work(step); }));
     thread->start();
     WaitForThreadWithMessagePump(thread.get());
-    m_strStatus.clear();
+    m_strStatus = before;
     SetStatusText(m_strStatus);
     return result;
 }

@@ -24,6 +24,7 @@
 #include <QtCore/QTimer>
 #include <QtNetwork/QNetworkProxy>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 
@@ -99,6 +100,7 @@ const QString kPlayerHash = "Hash(SHA-1) value of PC player is wrong.";
 const QString kFirmwareHash = "Hash(SHA-1) value of firmware file is wrong.";
 const QString kViewerFailed = "Viewer The download has been failed.";
 const QString kViewerNotFound = kViewerFailed + " The file was not found on the update server.";
+const QString kViewerCut = kViewerFailed + " The transfer from the update server failed.";
 
 const Item kPlayer{"Viewer", "Player_"};
 const QString kBoth = "Viewer/1.0/KCV-510HD/2.0/CARD/";
@@ -131,7 +133,7 @@ const InstallCase kCases[] = {
     {"PlayerDownloadCut",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::Cut}},
-     {kViewerFailed, kRestart, "<close>"},
+     {kViewerCut, kRestart, "<close>"},
      Player::Old,
      true},
     {"PlayerTampered",
@@ -458,8 +460,7 @@ TEST_F(UpdaterInstallRun, NamesThatAreNotOnePlainFileAreRefused)
 TEST_F(UpdaterInstallRun, AFailedCopyToTheCardKeepsItsOlderFirmware)
 {
     using Step = AtomicFileFaults::Step;
-    for (const Step step : {Step::Create, Step::Write, Step::Flush, Step::Rename}) {
-        SCOPED_TRACE(int(step));
+    const auto prepare = [&] {
         view.shown.clear();
         QDir(fallback).removeRecursively();
         QDir(cardDir.path()).removeRecursively();
@@ -468,7 +469,27 @@ TEST_F(UpdaterInstallRun, AFailedCopyToTheCardKeepsItsOlderFirmware)
         SplitCommandLineFields(QString(kFirmwareOnly).replace("CARD/", cardDir.path() + "/"));
         addItem({"KCV-510HD", "fw.bin"});
         AtomicFileFaults::clear();
-        AtomicFileFaults::failAt(step, 1, ENOSPC);
+    };
+    for (const Step step : {Step::Create, Step::Write, Step::Flush, Step::Rename}) {
+        SCOPED_TRACE(int(step));
+        // The download is written the same way and commits with the run's first rename: a clean run
+        // tells which step of the kind is the copy's first one.
+        prepare();
+        std::atomic<int> renames = 0;
+        std::atomic<int> copyStep = 0;
+        AtomicFileFaults::setStepHook([&](Step seen, int nth) {
+            if (seen == step && renames > 0 && copyStep == 0)
+                copyStep = nth;
+            if (seen == Step::Rename)
+                ++renames;
+        });
+        core.InstallUpdates();
+        AtomicFileFaults::clear();
+        ASSERT_EQ(kcvtest::readAll(cardDir.file("fw.bin")), firmwareBody("fw.bin"));
+        ASSERT_GT(copyStep, 0);
+
+        prepare();
+        AtomicFileFaults::failAt(step, copyStep, ENOSPC);
         core.InstallUpdates();
         AtomicFileFaults::clear();
         EXPECT_EQ(view.shown, (QStringList{kFallbackMade, "<close>"}));

@@ -1,3 +1,4 @@
+#include "platform/UrlDownload.h"
 #include "support/HttpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/TempDir.h"
@@ -238,7 +239,8 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     ASSERT_NE(done, 0);
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(1)});
+    // The test server has no version list: the run names that cause.
+    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(1, INET_E_RESOURCE_NOT_FOUND)});
 }
 
 }  // namespace

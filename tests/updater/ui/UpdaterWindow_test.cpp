@@ -157,11 +157,14 @@ protected:
 
 class UpdaterWindowCountry : public UpdaterWindow, public testing::WithParamInterface<int> {};
 
-// A check that finds nothing waits 200 ms, reports it in the language of the country and then
-// closes the window by itself.
+// A check that finds nothing newer in the list waits 200 ms, reports it in the language of the
+// country and then closes the window by itself.
 TEST_P(UpdaterWindowCountry, NothingToInstallShowsTheMessageThenCloses)
 {
     g_CountryCode = GetParam();
+    // The list is there; its player is the one already installed.
+    kcvtest::serveVersionList(server, "/VozirOrivava_en/",
+                              {{"Viewer", "Player_", "", "1.4.2", "player", ""}});
     SplitCommandLineFields("Viewer/1.4.2///" + cardDir.path() + "/");
     CKCVUpdaterDlg dlg;
     point(dlg);
@@ -413,6 +416,10 @@ TEST_F(UpdaterWindow, ReturnAndEscAnswerTheBoxWhereverTheKeysGo)
 {
     CKCVUpdaterDlg dlg;
     dlg.show();
+    // Only the keys are under test: the start-up check (pointed at no server) must not add its box.
+    dlg.KillTimer(TIMER_CHECK);
+    dlg.KillTimer(TIMER_NO_UPDATE);
+    dlg.KillTimer(TIMER_INSTALL);
     BoxUser user(dlg, {Answer::WindowEnter, Answer::WindowEscape, Answer::Enter, Answer::Escape});
     const QStringList texts = {"one", "two", "three", "four"};
     for (const QString& text : texts)
@@ -583,7 +590,11 @@ TEST_F(UpdaterWindow, InstallRunShowsEachItemAndClosesItself)
     EXPECT_TRUE(dlg.shownDescriptions[0].endsWith("Faster start\r\n"));
     EXPECT_TRUE(dlg.shownDescriptions[1].startsWith("Model : KCV-510HD\r\n"));
     EXPECT_FALSE(dlg.statuses.isEmpty());
-    EXPECT_FALSE(dlg.statuses.last().isEmpty());
+    // After the firmware's check and copy, the line tells again that its download completed.
+    EXPECT_TRUE(dlg.statuses.last().startsWith("Downloading: Complete downloading."))
+        << dlg.statuses.last().toStdString();
+    EXPECT_TRUE(dlg.statuses.contains("Checking the file (SHA-1)..."));
+    EXPECT_TRUE(dlg.statuses.contains("Copying the file..."));
     ASSERT_FALSE(dlg.positions.isEmpty());
     EXPECT_EQ(dlg.positions.last(), 100);
     ASSERT_EQ(user.texts.size(), 1);
