@@ -7,7 +7,10 @@
 #include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontMetricsF>
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr int kTextMargin = 10;
@@ -153,7 +156,15 @@ void CDlgMessage::paintClient(QPainter& dc)
     RECT measured = m_rcText;
     DrawText(dc, m_strText, measured, kTextFlags | DT_CALCRECT);
     RECT target = CenteredTextRect(m_rcText, measured.right - measured.left, measured.bottom - measured.top);
-    DrawText(dc, m_strText, target, kTextFlags);
+    // Glyphs of a face that stands in for the font's own (kana, Hangul) may reach past its line
+    // box: the box grows by that much above and below and the lines centre in it.
+    const QFontMetricsF metrics(m_font);
+    const QRectF ink = metrics.tightBoundingRect(QString(m_strText).replace(u'\n', u' '));
+    const int reach =
+        int(std::ceil(std::max({0.0, -(metrics.ascent() + ink.top()), ink.bottom() - metrics.descent()})));
+    target.top = std::max(m_rcText.top, target.top - reach);
+    target.bottom = std::min(m_rcText.bottom, target.bottom + reach);
+    DrawText(dc, m_strText, target, kTextFlags | DT_VCENTER);
     dc.restore();
 }
 

@@ -9,6 +9,7 @@
 #include "skin/OffscreenImage.h"
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 
@@ -526,8 +527,10 @@ void CDrawFrame::paintCaption(QPainter& target)
         RECT rc{W - 200, 7, W - 15, GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 2};
         // The program's own version, the same in every language, after a caption in the UI language.
         m_strVersionText = programVersion();
-        DrawText(p, loadString(QStringLiteral("CaptionVersion")) + m_strVersionText, rc,
-                 DT_RIGHT | DT_VCENTER);
+        // One line centred in the caption's height, smaller when a face's glyphs reach past it.
+        DrawFittedText(p, loadString(QStringLiteral("CaptionVersion")) + m_strVersionText, rc,
+                       DT_RIGHT | DT_VCENTER | DT_SINGLELINE,
+                       SmallestFontFor(QFontInfo(p.font()).pixelSize()));
     } else {
         const auto boxFill = [&](const RECT& box, int state) {
             if (state == SBS_HOVER)

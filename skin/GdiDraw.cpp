@@ -36,7 +36,8 @@ int textFlags(UINT format)
         flags |= Qt::AlignRight;
     else
         flags |= Qt::AlignLeft;
-    if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
+    // Word-broken lines centre in the box as a block, as one line does.
+    if ((format & (DT_SINGLELINE | DT_WORDBREAK)) && (format & DT_VCENTER))
         flags |= Qt::AlignVCenter;
     else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
         flags |= Qt::AlignBottom;

@@ -5,6 +5,7 @@
 #include "skin/SkinCodes.h"
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontInfo>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QStyledItemDelegate>
@@ -310,7 +311,8 @@ void CSkinListCtrl::paintCell(QPainter& p, QRect rc, int row, int column)
     const RECT cell = fromQRect(rc);
     FillSolidRect(p, cell, selected ? g_ColorAccent : listed ? RGB(0xC6, 0xC6, 0xC6) : g_ColorListBack);
     p.setPen(toQColor(style.color));
-    RECT textRect = cell;
-    DrawText(p, style.text, textRect, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    // A text wider than its cell (a row name in a wide face) steps down to a readable size.
+    DrawFittedText(p, style.text, cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                   SmallestFontFor(QFontInfo(p.font()).pixelSize()));
     p.restore();
 }

@@ -5,10 +5,16 @@
 #include "platform/StringTable.h"
 #include "platform/ui/UiHooks.h"
 #include "skin/DlgMessage.h"
+#include "skin/GdiDraw.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -23,6 +29,33 @@ CWnd* makePane(QWidget* parent, int id)
     pane->SetDlgCtrlID(id);
     pane->setAttribute(Qt::WA_TransparentForMouseEvents);
     return pane;
+}
+
+// The room a line edit lays its text out in: inside its frame and text margins, less the two
+// pixels it keeps on either side.
+int lineEditRoom(const QLineEdit& edit)
+{
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.contentsRect();
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    return edit.style()
+               ->subElementRect(QStyle::SE_LineEditContents, &option, &edit)
+               .marginsRemoved(edit.textMargins())
+               .width() -
+           2 * 2;
+}
+
+// Whether every text shows whole in a line edit with this font and room: the edit keeps room for the
+// font's widest overhang on either side besides the text's advance, or scrolls the text and cuts it.
+bool textsFitEdit(const QFont& font, const QStringList& texts, int room)
+{
+    const QFontMetricsF metrics(font);
+    const qreal bearings =
+        std::max<qreal>(0, -metrics.minLeftBearing()) + std::max<qreal>(0, -metrics.minRightBearing());
+    return std::ranges::all_of(
+        texts, [&](const QString& text) { return metrics.horizontalAdvance(text) + 1 + bearings <= room; });
 }
 
 }  // namespace
@@ -58,12 +91,12 @@ void CDlgImageConverter::SetupControls()
     m_zoomFont.setPixelSize(UiFacePixelSize(20));
     m_zoomFont.setWeight(QFont::Normal);
     m_zoomFont.setStyleHint(QFont::SansSerif);
-    m_zoomEdit->setFont(m_zoomFont);
 
     m_sourcePane->MoveWindow(kCropSourcePane);
     m_resultPane->MoveWindow(kCropResultPane);
     m_btnOpen->MoveWindow(RECT{426, 340, 426 + 64, 340 + 29});
     m_zoomEdit->setGeometry(800, 340, 40, 29);
+    FitZoomFont();
     m_btnRatio->MoveWindow(RECT{842, 340, 842 + 64, 340 + 29});
     m_btnSave->MoveWindow(RECT{916, 340, 916 + 64, 340 + 29});
 
@@ -80,6 +113,32 @@ void CDlgImageConverter::SetupControls()
     m_zoomEdit->setText(m_core.m_zoomText);
 }
 
+void CDlgImageConverter::FitZoomFont()
+{
+    // The zoom box is narrow: its font steps down from its own size, to the readable size at the
+    // least, until the widest zoom and the text in the box show whole. The digits read alike in
+    // every face: when the UI face is too wide with its overhangs, the face of the other UI language
+    // is tried at the same size.
+    const QStringList texts{QString::number(kCropMaxZoom), m_zoomEdit->text()};
+    const int room = lineEditRoom(*m_zoomEdit);
+    const QStringList faces{g_UiFaceName, UiFaceNameFor(82), UiFaceNameFor(1)};
+    QFont font = m_zoomFont;
+    for (int size = m_zoomFont.pixelSize(); size >= kSmallestLabelFont; --size) {
+        for (const QString& face : faces) {
+            font.setFamily(face);
+            font.setPixelSize(size);
+            if (textsFitEdit(font, texts, room)) {
+                m_zoomEdit->setFont(font);
+                m_zoomEdit->setToolTip(QString());
+                return;
+            }
+        }
+    }
+    // Nothing fits: the box keeps its own font and offers its text as a tooltip.
+    m_zoomEdit->setFont(m_zoomFont);
+    m_zoomEdit->setToolTip(m_zoomEdit->text());
+}
+
 void CDlgImageConverter::OnZoomEditUpdate()
 {
     const QString text = m_zoomEdit->text();
@@ -88,6 +147,7 @@ void CDlgImageConverter::OnZoomEditUpdate()
         m_core.m_zoomText = text;
     else
         m_zoomEdit->setText(m_core.m_zoomText);
+    FitZoomFont();
 }
 
 void CDlgImageConverter::LoadPicture()

@@ -31,6 +31,8 @@ public:
     void SetupControls();
     void LoadPicture();
     void OnZoomEditUpdate();
+    // Gives the zoom box the largest font in which its texts show whole.
+    void FitZoomFont();
     void SavePicture();
 
     // The client area as it is painted now.

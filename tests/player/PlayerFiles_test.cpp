@@ -253,7 +253,7 @@ TEST(PlayerFiles, UsersFilesShapedLikeTemporaryFilesStayInEveryFolderWrittenTo)
     w.engine.Open(root + "rec0_20240302_140500.avi", root + "rec1_20240302_140500.avi");
     {
         kcvtest::UiScript ui;
-        ui.answerMessageBox(IDOK, "Store in VU-VOVEREVO folder under selected folder");
+        ui.answerMessageBox(IDOK, "The capture was saved in this folder:\n" + w.save.file("hd/Capture/"));
         w.dlg->OnCapture();
     }
     w.select({0});
