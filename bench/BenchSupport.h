@@ -5,6 +5,7 @@
 #include "tests/support/RunTool.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRandomGenerator>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
 
@@ -14,6 +15,24 @@
 #include <cstdio>
 
 namespace bench {
+
+// A file of bytes random from seed, written in 8 MiB pieces: input that no reader can skip or compress.
+inline bool writeRandomFile(const QString& path, qint64 bytes, quint32 seed)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QRandomGenerator random(seed);
+    QByteArray chunk(8 << 20, Qt::Uninitialized);
+    for (qint64 done = 0; done < bytes;) {
+        random.fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
+        const qint64 n = qMin<qint64>(chunk.size(), bytes - done);
+        if (file.write(chunk.constData(), n) != n)
+            return false;
+        done += n;
+    }
+    return file.flush();
+}
 
 inline bool makeSparse(const QString& path, qint64 bytes)
 {

@@ -2,6 +2,7 @@
 // agree and prints both rates.
 // Usage: bench_sha1 [folder for the file] [size in MiB, default 1024]
 
+#include "BenchSupport.h"
 #include "updater/FileSha1.h"
 
 #include <QtCore/QCoreApplication>
@@ -15,23 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-bool writeRandomFile(const QString& path, qint64 bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QRandomGenerator random(20261212);
-    QByteArray chunk(8 << 20, Qt::Uninitialized);
-    for (qint64 done = 0; done < bytes;) {
-        random.fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
-        const qint64 n = qMin<qint64>(chunk.size(), bytes - done);
-        if (file.write(chunk.constData(), n) != n)
-            return false;
-        done += n;
-    }
-    return true;
-}
 
 QString referenceSha1(const QString& path)
 {
@@ -59,7 +43,7 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir(base + QStringLiteral("/bench-sha1-XXXXXX"));
     const QString path = dir.filePath(QStringLiteral("random.bin"));
-    if (!dir.isValid() || !writeRandomFile(path, bytes)) {
+    if (!dir.isValid() || !bench::writeRandomFile(path, bytes, 20261212)) {
         std::fprintf(stderr, "cannot write %lld bytes in %s\n", static_cast<long long>(bytes),
                      qPrintable(base));
         return 1;

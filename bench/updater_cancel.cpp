@@ -5,6 +5,7 @@
 // Usage: bench_updater_cancel [folder of the download] [target folder] [size in MiB, default 400]
 //                              [cancel after ms, default 300]
 
+#include "BenchSupport.h"
 #include "updater/FileSha1.h"
 #include "updater/UpdaterCore.h"
 #include "updater/UpdaterView.h"
@@ -32,23 +33,6 @@ public:
     void ShowMessage(const QString&) override {}
     void CloseWindow() override {}
 };
-
-bool writeRandomFile(const QString& path, qint64 bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QRandomGenerator random(20261213);
-    QByteArray chunk(8 << 20, Qt::Uninitialized);
-    for (qint64 done = 0; done < bytes;) {
-        random.fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
-        const qint64 n = qMin<qint64>(chunk.size(), bytes - done);
-        if (file.write(chunk.constData(), n) != n)
-            return false;
-        done += n;
-    }
-    return file.flush();
-}
 
 qint64 timeTool(const QString& program, const QStringList& arguments)
 {
@@ -116,7 +100,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString source = from.filePath(QStringLiteral("firmware.bin"));
-    if (!writeRandomFile(source, bytes)) {
+    if (!bench::writeRandomFile(source, bytes, 20261213)) {
         std::fprintf(stderr, "cannot write %lld bytes to %s\n", bytes, qPrintable(source));
         return 1;
     }
