@@ -13,6 +13,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 // The client area: it paints the dialog's background and hands the messages its controls post to
@@ -518,7 +519,10 @@ void CDrawFrame::paintCaption(QPainter& target)
     refreshRects();
     const int W = width();
     const int H = height();
-    OffscreenImage dc(W, H, g_ColorCaptionBack);
+    // Only the caption band is drawn off screen; below it the frame shows its border and whatever the
+    // client does not cover, all in the caption's colour.
+    const int band = std::min(H, kFrameCaptionHeight);
+    OffscreenImage dc(W, band, g_ColorCaptionBack);
     QPainter& p = dc.painter();
 
     if (m_nCaptionStyle == FCS_VERSION) {
@@ -569,6 +573,8 @@ void CDrawFrame::paintCaption(QPainter& target)
         }
     }
     dc.copyTo(target, 0, 0);
+    if (H > band)
+        FillSolidRect(target, RECT{0, band, W, H}, g_ColorCaptionBack);
 
     const int h = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) - 2 - 7;
     const int w = FrameLogoWidth(h);

@@ -148,8 +148,11 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
 void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()
 {
     qint64 ms = -1;
-    if (!m_Vlc.IsOpen() || !m_Graph->m_enabled || !m_Vlc.GetTime(ms) || ms < 0)
+    if (!m_Vlc.IsOpen() || !m_Graph->m_enabled)
         return;
+    // An engine that does not know its time yet: the moment the graph shows stands.
+    if (!m_Vlc.GetTime(ms) || ms < 0)
+        ms = m_Graph->m_positionMs;
     // The label is redrawn even when the second is the one it showed last: something else may have
     // written it meanwhile.
     g_LastTimeSecond = -1;

@@ -137,6 +137,7 @@ void CKestrovaCarvaultPCPlayerDlg::resetGraph()
 {
     m_Graph->m_enabled = 0;
     m_Graph->m_cursorX = 0;
+    m_Graph->m_positionMs = 0;
     m_Graph->m_loaded = 0;
     m_Graph->update();
 }

@@ -503,6 +503,25 @@ TEST(PlayerPlayback, TimeCursorAndValuesShowOneMoment)
              tick(3000);
          },
          3, 1},
+        {"the post-open timer asks before the engine knows its time",
+         [&] {
+             w.engine.time = -1;
+             afterOpen();
+         },
+         3, 1},
+        {"the recording before, its time not known yet at the post-open timer",
+         [&] {
+             w.dlg->OnPlayPrevious();
+             afterOpen();
+         },
+         0, 0},
+        {"on to the next one alone",
+         [&] {
+             tick(8000);
+             ended();
+             afterOpen();
+         },
+         0, 1},
         {"a rate change runs it to the end of the list",
          [&] {
              const DropMenuResult fast{4, 105, 2.0f};
