@@ -22,9 +22,10 @@ CPlayWindow::CPlayWindow(QWidget* parent, int id) : CWnd(parent)
 {
     SetDlgCtrlID(id);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    // The engine draws into this child; it starts without area until a video size is known.
+    // The engine draws into this child; it starts without area until a video size is known. Until the
+    // engine's first picture it is filled black: as a window of its own on screen it would otherwise
+    // keep whatever stood there before (the placeholder's text, a box).
     m_wndVideo = new CWnd(this);
-    m_wndVideo->setAttribute(Qt::WA_OpaquePaintEvent);
     m_wndVideo->setAutoFillBackground(true);
     QPalette black = m_wndVideo->palette();
     black.setColor(QPalette::Window, Qt::black);

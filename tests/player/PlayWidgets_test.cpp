@@ -5,6 +5,10 @@
 #include "recordings/PlayZoom.h"
 
 #include "platform/StringTable.h"
+#include "skin/SkinPalette.h"
+
+#include <QtCore/QScopeGuard>
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,27 @@ TEST(PlayWindow, InnerWindowCentredOnlyWhenStrictlySmaller)
     pane.resize(600, 400);
     pane.SetVideoSize(640, 480);  // larger than the pane: stretched
     EXPECT_EQ(pane.VideoWindow()->geometry(), QRect(0, 0, 600, 400));
+}
+
+// Until the engine draws, the area it draws in is black, whatever was on screen there before (the
+// placeholder's text, a box): the pane and its inner window paint every pixel they cover.
+TEST(PlayWindow, VideoAreaIsBlackBeforeTheEngineDraws)
+{
+    // The pane around the video in a colour of its own, to tell it from the video area's black.
+    const COLORREF paneColour = g_ColorVideoBack;
+    g_ColorVideoBack = RGB(0x20, 0x30, 0x40);
+    const auto restore = qScopeGuard([&] { g_ColorVideoBack = paneColour; });
+    CPlayWindow pane;
+    pane.resize(320, 180);
+    pane.SetVideoSize(160, 90);
+    QImage picture(pane.size(), QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    pane.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect inner = pane.VideoWindow()->geometry();
+    ASSERT_EQ(inner, QRect(80, 45, 160, 90));
+    for (const QPoint at : {inner.topLeft(), inner.center(), inner.bottomRight()})
+        EXPECT_EQ(QColor(picture.pixel(at)), QColor(Qt::black)) << at.x() << "," << at.y();
+    EXPECT_EQ(QColor(picture.pixel(5, 5)), QColor(0x20, 0x30, 0x40));
 }
 
 TEST(PlayZoom, GaugeLinesFromTheVideoWindow)
