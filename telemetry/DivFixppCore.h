@@ -8,6 +8,10 @@
 // is in: it is found from the RIFF size, or by the blocks' own tags behind the last chunk kept, and
 // the walk never searches through it. Such a file ends with the trailer as the camera wrote it; only a
 // file without one is padded behind its RIFF chunk to a multiple of 2,048 bytes.
+// The phases live in files of their own: DivFixppCore.cpp runs them in order, DivFixppWalk.cpp walks
+// the movi list chunk by chunk, DivFixppResync.cpp steps over damage to the next chunk that decodes,
+// DivFixppKeyFrame.cpp tells key frames per codec, DivFixppTrailer.cpp finds and keeps the telemetry
+// trailer, DivFixppOutput.cpp writes the target, and DivFixppHeaders.cpp corrects the header list.
 
 #include "platform/WinTypes.h"
 
@@ -19,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+class CopyAhead;
 class RandomAccessFile;
 class SourceWindow;
 class TargetWriter;
@@ -109,13 +114,44 @@ protected:
     BOOL m_separateTarget = FALSE;
 
 private:
+    struct HeaderLevel;
+
     char* buffer();
     bool openTarget(const QString& targetPath);
+    // The phases of a repair, in order.
+    bool startMovi();
+    // From pos on, the top-level elements until the movi list; pos ends behind its FourCC.
+    bool findMovi(std::int64_t& pos, std::int64_t& size);
+    bool walkMovi();
+    bool writeIndex();
+    // Appends what followed the RIFF chunk at length, which grows by it.
+    bool copyTrailer(std::int64_t& length);
+    bool endFile(std::int64_t length);
     // header: at least 32 bytes of the source from start on.
     ChunkKind classifyChunk(const char* header, std::int64_t start);
     // Adds the index entry of the chunk at header, to be written at m_outPos.
     bool indexChunk(const char* header, std::int64_t size);
     bool copyIntactChunks();
+    // Whether the chunk at p (the header at m_inPos) is copied as it stands.
+    bool takesPlainChunk(const char* p);
+    // Takes the chunk at p once the copy ahead has brought it and the next header in.
+    bool takeCopiedChunk(CopyAhead& ahead, const char* p, std::int64_t shift,
+                         std::vector<std::int64_t>& padsToClear);
+    bool endCopyAhead(CopyAhead& ahead, std::int64_t shift, const std::vector<std::int64_t>& padsToClear,
+                      bool ok);
+    // The elements ReadChunk meets, each from its header at p (at start).
+    bool readStreamChunk(const char* p, std::int64_t start);
+    bool enterList(const char* p);
+    bool passIndex(const char* p, std::int64_t start);
+    // The steps of ParseHeaderList, each at offset b of one level, which it moves past what it takes;
+    // false ends the level.
+    std::int64_t headerSizeAt(const HeaderLevel& level, std::int64_t off);
+    // The element tag at b with its size sizeOffset bytes in, if it is there.
+    bool skipHeaderElement(const HeaderLevel& level, std::int64_t& b, const char* tag,
+                           std::int64_t sizeOffset);
+    bool parseSubList(const HeaderLevel& level, std::int64_t& b, int depth);
+    bool parseStreamList(const HeaderLevel& level, std::int64_t& b);
+    bool parseOdml(const HeaderLevel& level, std::int64_t& b);
     bool repair();
     void resynchronise();
     bool copyHeader(std::int64_t length);

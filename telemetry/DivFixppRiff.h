@@ -1,0 +1,102 @@
+#pragma once
+// The byte-level tests and limits the phases of the AVI repair share (DivFixpp*.cpp): what a chunk id
+// looks like, where a stream number sits, how a little-endian field is read and written, and the pace
+// of the progress reports. One definition for all phases, so that the walk, the resynchronisation and
+// the header fix can never disagree about what counts as a chunk.
+
+#include "platform/WinTypes.h"
+
+#include <QtCore/QtEndian>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+namespace divfixpp {
+
+inline constexpr auto kPumpInterval = std::chrono::milliseconds(10);
+// A run is copied once it holds this much, so progress is still reported on a long movi list.
+inline constexpr std::int64_t kMaxRun = 8 << 20;
+
+inline std::int32_t le32(const char* p)
+{
+    return std::int32_t(qFromLittleEndian<quint32>(p));
+}
+
+inline void putLe32(char* p, DWORD v)
+{
+    qToLittleEndian<quint32>(v, p);
+}
+
+inline bool tagIs(const char* p, const char* tag)
+{
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+inline bool isChunkId(const char* p)
+{
+    return isDigit(p[0]) && isDigit(p[1]) &&
+           ((p[2] == 'd' && (p[3] == 'c' || p[3] == 'b')) || (p[2] == 'w' && p[3] == 'b'));
+}
+
+// Anything a movi list may hold at a chunk boundary.
+inline bool isChunkHeader(const char* p)
+{
+    return isChunkId(p) || tagIs(p, "LIST") || tagIs(p, "idx1") || tagIs(p, "JUNK") ||
+           (p[0] == 'i' && p[1] == 'x');
+}
+
+inline int streamOf(const char* p)
+{
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+inline bool isVideoChunk(const char* p)
+{
+    return p[2] == 'd' && p[3] == 'c';
+}
+
+inline bool codecIs(const char* codec, const char* name)
+{
+    return std::memcmp(codec, name, 4) == 0;
+}
+
+// Probes the window every four bytes; each probe's byte tells where a chunk id holding it would
+// start. The first offset accept takes, or -1.
+template <typename Accept>
+std::int64_t scanChunkIds(const char* window, std::int64_t length, Accept accept)
+{
+    for (std::int64_t k = 0; k < length - 16; k += 4) {
+        int back;
+        switch (window[k]) {
+            case '0':
+                if (accept(k))
+                    return k;
+                back = 1;
+                break;
+            case '1':
+                back = 1;
+                break;
+            case 'd':
+            case 'w':
+                back = 2;
+                break;
+            case 'b':
+            case 'c':
+                back = 3;
+                break;
+            default:
+                continue;
+        }
+        if (k > 0 && accept(k - back))
+            return k - back;
+    }
+    return -1;
+}
+
+}  // namespace divfixpp

@@ -1,0 +1,104 @@
+#include "telemetry/DivFixppCore.h"
+
+#include "platform/RandomAccessFile.h"
+#include "telemetry/DivFixppRiff.h"
+#include "telemetry/SourceWindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace divfixpp;
+
+std::int64_t CDivFixppCore::trailerFromRiffSize(std::int64_t riffSize)
+{
+    // As the telemetry loaders find it: "SENS" right behind the RIFF chunk, inside the file and
+    // behind the start of movi.
+    const std::int64_t at = riffSize + 8;
+    char tag[4];
+    if (at < m_inPos || at + 4 > m_fileLength || m_pSource->readAt(at, tag, 4) != 4 || !tagIs(tag, "SENS"))
+        return -1;
+    return at;
+}
+
+bool CDivFixppCore::isTelemetryAt(const char* window, std::int64_t length, std::int64_t windowPos,
+                                  std::int64_t pos)
+{
+    // Block headers inside the window are read from it, others from the file.
+    const auto header = [&](std::int64_t at, char* out) {
+        if (at >= windowPos && at + 8 <= windowPos + length) {
+            std::memcpy(out, window + (at - windowPos), 8);
+            return true;
+        }
+        return m_pSource->readAt(at, out, 8) == 8;
+    };
+    char head[8];
+    if (!header(pos, head) || !tagIs(head, "SENS"))
+        return false;
+    const std::int64_t sensors = le32(head + 4);
+    if (sensors < 0 || sensors > m_fileLength - (pos + 8))
+        return false;
+    // The sensor records may end the file; otherwise the GPS block follows them.
+    const std::int64_t gps = pos + 8 + sensors;
+    if (m_fileLength - gps < 8)
+        return true;
+    if (!header(gps, head) || !tagIs(head, "GPSI"))
+        return false;
+    // A camera that lost power may have cut the GPS records short: the tags suffice then.
+    return le32(head + 4) >= 0;
+}
+
+std::int64_t CDivFixppCore::findTelemetry(const char* window, std::int64_t length, std::int64_t searched,
+                                          std::int64_t pos)
+{
+    for (std::int64_t k = 0; k + 4 <= searched;) {
+        const void* hit = memmem(window + k, size_t(searched - k), "SENS", 4);
+        if (!hit)
+            return -1;
+        k = static_cast<const char*>(hit) - window;
+        if (isTelemetryAt(window, length, pos, pos + k))
+            return k;
+        ++k;
+    }
+    return -1;
+}
+
+void CDivFixppCore::stopAtTrailer(std::int64_t pos)
+{
+    m_trailerFrom = m_sourceLength = m_inPos = pos;
+    m_copyEnded = true;
+}
+
+std::int64_t CDivFixppCore::searchTrailer(std::int64_t from)
+{
+    while (from < m_fileLength) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_fileLength - from);
+        const char* window = m_window->view(from, n);
+        if (!window) {
+            m_ioFailed = true;
+            return -1;
+        }
+        const std::int64_t k = findTelemetry(window, n, n, from);
+        if (k >= 0)
+            return from + k;
+        if (from + n >= m_fileLength)
+            break;
+        // A tag across the end of this window is found whole in the next.
+        from += n - 3;
+        pump();
+    }
+    return -1;
+}
+
+bool CDivFixppCore::copyTrailer(std::int64_t& length)
+{
+    // What followed the RIFF chunk follows the new one, where the telemetry readers look for it.
+    for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_fileLength;) {
+        const std::int64_t n = std::min(kMaxRun, m_fileLength - from);
+        if (!copyRange(*m_pSource, from, length, n))
+            return false;
+        from += n;
+        length += n;
+        pump();
+    }
+    return true;
+}
