@@ -8,6 +8,7 @@
 #include "common/StringCompare.h"
 #include "platform/CardPaths.h"
 #include "platform/KeptFolderListings.h"
+#include "platform/LargePages.h"
 #include "platform/PathResolver.h"
 #include "recordings/CardFolderNames.h"
 
@@ -105,7 +106,7 @@ public:
         if (size > slots_.size())
             grow(size);
     }
-    Rows* find(const QString& stamp)
+    Rows* find(QStringView stamp)
     {
         if (slots_.empty())
             return nullptr;
@@ -125,12 +126,12 @@ public:
         groups_.push_back({stamp, row, row});
         place(groups_.size() - 1);
     }
-    const std::vector<Rows>& groups() const { return groups_; }
+    const std::vector<Rows, LargeAllocator<Rows>>& groups() const { return groups_; }
 
 private:
     void grow(std::size_t size)
     {
-        slots_.assign(size, 0);
+        slots_ = decltype(slots_)(size);
         for (std::size_t g = 0; g < groups_.size(); ++g)
             place(g);
     }
@@ -143,8 +144,8 @@ private:
         slots_[at] = quint32(group + 1);
     }
 
-    std::vector<Rows> groups_;
-    std::vector<quint32> slots_;  // 0 is free, else a place in groups_ plus one
+    std::vector<Rows, LargeAllocator<Rows>> groups_;
+    std::vector<quint32, LargeAllocator<quint32, true>> slots_;  // 0 is free, else a place in groups_ plus one
 };
 
 // A name put together for a look-up, on the stack: most are looked up and never kept.
@@ -171,7 +172,7 @@ private:
 };
 
 // The flat layout's partner: the prefix with its camera digit swapped, the stamp and the extension.
-NameText flatPartner(const QString& prefix, char16_t from, char16_t to, const QString& stamp,
+NameText flatPartner(const QString& prefix, char16_t from, char16_t to, QStringView stamp,
                      const QString& extText)
 {
     NameText partner;
@@ -192,27 +193,52 @@ NameText typeFolderPartner(const QString& name, QChar from, QChar to)
     return partner;
 }
 
-// The text of a small number cell, made once: a large table holds millions of them.
+// The text of a small number cell: a large table holds millions of them, each a text over static
+// characters, which a copy shares without a count to keep up (as a literal's text does).
 QString numberText(int value)
 {
-    static const std::array<QString, 32> small = [] {
-        std::array<QString, 32> texts;
+    static constexpr std::array<std::array<char16_t, 2>, 32> kSmall = [] {
+        std::array<std::array<char16_t, 2>, 32> texts{};
         for (int i = 0; i < int(texts.size()); ++i)
-            texts[std::size_t(i)] = QString::number(i);
+            texts[std::size_t(i)] = i < 10 ? std::array<char16_t, 2>{char16_t(u'0' + i), 0}
+                                           : std::array<char16_t, 2>{char16_t(u'0' + i / 10), char16_t(u'0' + i % 10)};
         return texts;
     }();
-    return value >= 0 && value < int(small.size()) ? small[std::size_t(value)] : QString::number(value);
+    if (value < 0 || value >= int(kSmall.size()))
+        return QString::number(value);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(kSmall[std::size_t(value)].data()),
+                                value < 10 ? 1 : 2);
 }
 
 // Name order jumps about a listing: the entries and texts of the names after the k-th in order are
 // asked for now, so that a folder too large for the cache does not keep the walk waiting on each in turn.
-void prefetchAhead(const std::vector<FolderListing::Entry>& entries, const std::vector<qsizetype>& order,
+void prefetchAhead(const FolderListing::Entries& entries, const std::vector<qsizetype>& order,
                    std::size_t k)
 {
     if (k + 16 < order.size())
         __builtin_prefetch(&entries[std::size_t(order[k + 16])]);
     if (k + 8 < order.size())
         __builtin_prefetch(entries[std::size_t(order[k + 8])].name.constData());
+}
+
+// Puts count names into table in their order, nameAt(i) giving the i-th (null: none), each name's slot
+// asked for a few names before it is put in: in a folder too large for the cache the waits on memory of
+// several names overlap.
+template <typename NameAt>
+void insertNames(CardFolderNames& table, std::size_t count, const NameAt& nameAt)
+{
+    constexpr std::size_t kAhead = 8;
+    std::array<std::size_t, kAhead> keys{};
+    for (std::size_t i = 0; i < count + kAhead; ++i) {
+        if (i >= kAhead) {
+            if (const QString* name = nameAt(i - kAhead))
+                table.insert(*name, keys[(i - kAhead) % kAhead]);
+        }
+        if (i < count) {
+            if (const QString* name = nameAt(i))
+                keys[i % kAhead] = table.ask(*name);
+        }
+    }
 }
 
 // A link among the card's files counts only when the file it names lies on the card too: a folder
@@ -291,7 +317,7 @@ private:
     void walkFlat();
     void walkTypeFolders();
     void timeLapseTest(RecordingType type);
-    int eventText(const QString& stamp) const
+    int eventText(QStringView stamp) const
     {
         if (eventNames_.isEmpty())
             return 0;
@@ -299,13 +325,14 @@ private:
         name << QLatin1String("evt_") << stamp << QLatin1String(".txt");
         return eventNames_.contains(name.view()) ? 1 : 0;
     }
-    // A row of a stamp that may have rows already, and of one that has none.
-    void append(ScanRow row);
+    // A row of a stamp that may have rows already, and of one that has none. The file's stamp comes
+    // beside it and becomes a text only for the first row of a moment: later rows share that one.
+    void append(ScanRow row, QStringView stamp);
     void appendNew(ScanRow row);
     // partner: the name of the other camera's file; onDisk: that name as listed in any case, or null.
-    void addFront(ScanRow&& file, QStringView partner, const QString* onDisk);
-    void addRear(ScanRow&& file, QStringView partner, const QString* onDisk);
-    void addCamera(ScanRow&& file, bool front, QStringView partner, const QString* onDisk);
+    void addFront(ScanRow&& file, QStringView stamp, QStringView partner, const QString* onDisk);
+    void addRear(ScanRow&& file, QStringView stamp, QStringView partner, const QString* onDisk);
+    void addCamera(ScanRow&& file, QStringView stamp, bool front, QStringView partner, const QString* onDisk);
     void removeDuplicates();
     void dedupeGroup(std::vector<int>& members);
     void addRecordStops(RecordingScanResult& result);
@@ -323,10 +350,10 @@ private:
     bool timeLapse_ = false;
     bool labelRead_ = false;
 
-    std::vector<ScanRow> rows_;
+    std::vector<ScanRow, LargeAllocator<ScanRow>> rows_;
     std::vector<bool> removed_;
     StampRowsIndex rowsOfStamp_;
-    std::vector<int> nextOfStamp_;
+    std::vector<int, LargeAllocator<int>> nextOfStamp_;
 };
 
 void Scanner::timeLapseTest(RecordingType type)
@@ -339,13 +366,15 @@ void Scanner::timeLapseTest(RecordingType type)
     }
 }
 
-void Scanner::append(ScanRow row)
+void Scanner::append(ScanRow row, QStringView stamp)
 {
-    StampRowsIndex::Rows* const same = rowsOfStamp_.find(row.stamp);
+    StampRowsIndex::Rows* const same = rowsOfStamp_.find(stamp);
     if (!same) {
+        row.stamp = stamp.toString();
         appendNew(std::move(row));
         return;
     }
+    row.stamp = same->stamp;
     const int r = int(rows_.size());
     nextOfStamp_[std::size_t(same->last)] = r;
     same->last = r;
@@ -367,23 +396,24 @@ QString partnerText(QStringView partner, const QString* onDisk)
     return onDisk && *onDisk == partner ? *onDisk : partner.toString();
 }
 
-void Scanner::addFront(ScanRow&& file, QStringView partner, const QString* onDisk)
+void Scanner::addFront(ScanRow&& file, QStringView stamp, QStringView partner, const QString* onDisk)
 {
-    addCamera(std::move(file), true, partner, onDisk);
+    addCamera(std::move(file), stamp, true, partner, onDisk);
 }
 
-void Scanner::addRear(ScanRow&& file, QStringView partner, const QString* onDisk)
+void Scanner::addRear(ScanRow&& file, QStringView stamp, QStringView partner, const QString* onDisk)
 {
-    addCamera(std::move(file), false, partner, onDisk);
+    addCamera(std::move(file), stamp, false, partner, onDisk);
 }
 
-void Scanner::addCamera(ScanRow&& file, bool front, QStringView partner, const QString* onDisk)
+void Scanner::addCamera(ScanRow&& file, QStringView stamp, bool front, QStringView partner, const QString* onDisk)
 {
     // The other camera's cell of the row.
     QString ScanRow::*const other = front ? &ScanRow::rear : &ScanRow::front;
-    const StampRowsIndex::Rows* const found = rowsOfStamp_.find(file.stamp);
+    const StampRowsIndex::Rows* const found = rowsOfStamp_.find(stamp);
     if (!found) {
         ScanRow row = std::move(file);
+        row.stamp = stamp.toString();
         row.channels = onDisk ? RCH_BOTH : front ? RCH_FRONT_ONLY : RCH_REAR_ONLY;
         row.event = eventText(row.stamp);
         row.*other = onDisk ? partnerText(partner, onDisk) : QStringLiteral("-");
@@ -396,8 +426,11 @@ void Scanner::addCamera(ScanRow&& file, bool front, QStringView partner, const Q
               : row.channels == RCH_FRONT_ONLY || (row.type == REC_TYPE_DRF0 && row.channels == RCH_SINGLE);
     if (!joins)
         return;
+    // The row's stamp is the file's, already a text.
     QString kept = std::move(row.*other);
+    QString keptStamp = std::move(row.stamp);
     row = std::move(file);
+    row.stamp = std::move(keptStamp);
     row.channels = RCH_BOTH;
     row.event = eventText(row.stamp);
     row.*other = std::move(kept);
@@ -407,7 +440,7 @@ void Scanner::walkFlat()
 {
     // One listing in name order (files and folders alike) answers both the walk and every partner look-up.
     const std::shared_ptr<const FolderListing> listing = KeptFolderListings::of(listFolder_);
-    const std::vector<FolderListing::Entry>& entries = listing->entries();
+    const FolderListing::Entries& entries = listing->entries();
     const std::vector<qsizetype> order = CardFolderNames::nameOrder(entries);
     // A folder named like a recording is no recording, nor anyone's partner (the listing's own entry
     // types answer this, without a look-up per name); nor is a link leaving the card.
@@ -417,10 +450,9 @@ void Scanner::walkFlat()
     CardFolderNames names;
     names.reserve(qsizetype(entries.size()));
     // In the listing's order, which is the order the names lie in memory.
-    for (const FolderListing::Entry& entry : entries) {
-        if (!skipped(entry))
-            names.insert(entry.name);
-    }
+    insertNames(names, entries.size(), [&](std::size_t at) -> const QString* {
+        return skipped(entries[at]) ? nullptr : &entries[at].name;
+    });
     rowsOfStamp_.reserve(entries.size());
     rows_.reserve(entries.size());
     nextOfStamp_.reserve(entries.size());
@@ -431,6 +463,7 @@ void Scanner::walkFlat()
     struct Pending {
         TypeGroup group = TypeGroup::None;  // None: no row to make
         ScanRow file;
+        StampText stamp;
         NameText partner;
         std::size_t partnerKey = 0;
     };
@@ -453,24 +486,24 @@ void Scanner::walkFlat()
         if (skipped(entries[std::size_t(at)]))
             return;
         ScanRow file;
-        file.stamp = name;
-        file.category = StripRecordName(type, file.stamp, ext);
+        file.category = StripRecordName(type, name, ext, next.stamp);
         if (file.category < 0)
             return;
+        const QStringView stamp(next.stamp.constData(), next.stamp.size());
         file.type = type;
         file.ext = ext;
         if (group == TypeGroup::OneCamera) {
             file.channels = RCH_SINGLE;
-            file.event = eventText(file.stamp);
+            file.event = eventText(stamp);
             file.front = name;
             file.rear = QStringLiteral("-");
         } else if (group == TypeGroup::Front) {
             file.front = name;
-            next.partner = flatPartner(prefix, u'0', u'1', file.stamp, extText);
+            next.partner = flatPartner(prefix, u'0', u'1', stamp, extText);
             next.partnerKey = names.ask(next.partner.view());
         } else {
             file.rear = name;
-            next.partner = flatPartner(prefix, u'1', u'0', file.stamp, extText);
+            next.partner = flatPartner(prefix, u'1', u'0', stamp, extText);
             next.partnerKey = names.ask(next.partner.view());
         }
         next.group = group;
@@ -480,13 +513,14 @@ void Scanner::walkFlat()
         pumpIfDue();
         if (k >= kAhead) {
             Pending& due = pending[(k - kAhead) % kAhead];
+            const QStringView stamp(due.stamp.constData(), due.stamp.size());
             const QStringView partner = due.partner.view();
             if (due.group == TypeGroup::OneCamera)
-                append(std::move(due.file));
+                append(std::move(due.file), stamp);
             else if (due.group == TypeGroup::Front)
-                addFront(std::move(due.file), partner, names.spellingOf(partner, due.partnerKey));
+                addFront(std::move(due.file), stamp, partner, names.spellingOf(partner, due.partnerKey));
             else if (due.group == TypeGroup::Rear)
-                addRear(std::move(due.file), partner, names.spellingOf(partner, due.partnerKey));
+                addRear(std::move(due.file), stamp, partner, names.spellingOf(partner, due.partnerKey));
         }
         if (k >= kAhead / 2 && k - kAhead / 2 < order.size()) {
             const Pending& halfway = pending[(k - kAhead / 2) % kAhead];
@@ -512,14 +546,15 @@ void Scanner::walkTypeFolders()
         const QString* camera;
         const QString* name;
     };
-    std::vector<Entry> entries;
+    std::vector<Entry, LargeAllocator<Entry>> entries;
     std::vector<std::shared_ptr<const FolderListing>> held;
     QHash<QString, CardFolderNames> cameraNames;
     std::array<const QString*, 3> names{};
     auto visit = [&](int depth, const std::array<const QString*, 3>& path) {
         pumpIfDue();
-        if (depth >= 3)
-            entries.push_back({path[0], path[1], path[2]});
+        if (depth < 3)
+            return;
+        entries.push_back({path[0], path[1], path[2]});
     };
     walkFiles(root, card_, 0, names, held, visit);
     // The files of one folder come one after the other: its table is found once for all of them and
@@ -533,8 +568,8 @@ void Scanner::walkTypeFolders()
         CardFolderNames& folderNames =
             cameraNames[*entries[first].typeFolder + QLatin1Char('/') + *entries[first].camera];
         folderNames.reserve(qsizetype(end - first));
-        for (std::size_t e = first; e < end; ++e)
-            folderNames.insert(*entries[e].name);
+        insertNames(folderNames, end - first,
+                    [&](std::size_t at) -> const QString* { return entries[first + at].name; });
         first = end;
     }
 
@@ -575,12 +610,24 @@ void Scanner::walkTypeFolders()
     const QString cameraR = QStringLiteral("R");
     QString prefix;
     QString extText;
+    // As in the flat walk: each file is read a few files before its row is made, its partner's slot
+    // asked for then, so that the look-ups in a large camera folder overlap.
+    constexpr std::size_t kAhead = 8;
+    struct Pending {
+        TypeGroup group = TypeGroup::None;  // None: no row to make
+        ScanRow file;
+        StampText stamp;
+        NameText partner;
+        const CardFolderNames* partnerNames = nullptr;
+        std::size_t partnerKey = 0;
+    };
+    std::array<Pending, kAhead> pending;
     // The files of one folder come one after the other, with the same folder texts: their type is
     // asked once for all of them.
     RecordingType type = REC_TYPE_NONE;
     const Entry* typeOf = nullptr;
-    for (const Entry& entry : entries) {
-        pumpIfDue();
+    const auto read = [&](const Entry& entry, Pending& next) {
+        next.group = TypeGroup::None;
         if (!typeOf || entry.typeFolder != typeOf->typeFolder || entry.camera != typeOf->camera) {
             type = GetRecordPrefixFromFolder(prefix, *entry.typeFolder, *entry.camera);
             typeOf = &entry;
@@ -588,29 +635,48 @@ void Scanner::walkTypeFolders()
         timeLapseTest(type);
         const TypeGroup group = groupOf(type);
         if (group != TypeGroup::Front && group != TypeGroup::Rear)
-            continue;
+            return;
         const QString& name = *entry.name;
         const RecordingExt ext = GetExtensionTypeOfName(name, extText);
         if (ext == REC_EXT_NONE)
-            continue;
+            return;
         ScanRow file;
-        file.stamp = name;
-        file.category = RecordNameToStamp(file.stamp, type, ext);
+        file.category = RecordNameToStamp(name, type, ext, next.stamp);
         if (file.category < 0)
-            continue;
+            return;
         file.type = type;
         file.ext = ext;
         if (group == TypeGroup::Front) {
             file.front = name;
-            const NameText partner = typeFolderPartner(name, QLatin1Char('F'), QLatin1Char('R'));
-            addFront(std::move(file), partner.view(),
-                     partnerNames(entry.typeFolder, cameraR).spellingOf(partner.view()));
+            next.partner = typeFolderPartner(name, QLatin1Char('F'), QLatin1Char('R'));
+            next.partnerNames = &partnerNames(entry.typeFolder, cameraR);
         } else {
             file.rear = name;
-            const NameText partner = typeFolderPartner(name, QLatin1Char('R'), QLatin1Char('F'));
-            addRear(std::move(file), partner.view(),
-                    partnerNames(entry.typeFolder, cameraF).spellingOf(partner.view()));
+            next.partner = typeFolderPartner(name, QLatin1Char('R'), QLatin1Char('F'));
+            next.partnerNames = &partnerNames(entry.typeFolder, cameraF);
         }
+        next.partnerKey = next.partnerNames->ask(next.partner.view());
+        next.group = group;
+        next.file = std::move(file);
+    };
+    for (std::size_t k = 0; k < entries.size() + kAhead; ++k) {
+        pumpIfDue();
+        if (k >= kAhead) {
+            Pending& due = pending[(k - kAhead) % kAhead];
+            const QStringView stamp(due.stamp.constData(), due.stamp.size());
+            const QStringView partner = due.partner.view();
+            if (due.group == TypeGroup::Front)
+                addFront(std::move(due.file), stamp, partner, due.partnerNames->spellingOf(partner, due.partnerKey));
+            else if (due.group == TypeGroup::Rear)
+                addRear(std::move(due.file), stamp, partner, due.partnerNames->spellingOf(partner, due.partnerKey));
+        }
+        if (k >= kAhead / 2 && k - kAhead / 2 < entries.size()) {
+            const Pending& halfway = pending[(k - kAhead / 2) % kAhead];
+            if (halfway.group != TypeGroup::None)
+                halfway.partnerNames->prepare(halfway.partnerKey);
+        }
+        if (k < entries.size())
+            read(entries[k], pending[k % kAhead]);
     }
 }
 
@@ -665,13 +731,16 @@ void Scanner::removeDuplicates()
             members.push_back(r);
         dedupeGroup(members);
     }
-    std::vector<ScanRow> kept;
-    kept.reserve(rows_.size());
-    for (size_t r = 0; r < rows_.size(); ++r) {
-        if (!removed_[r])
-            kept.push_back(std::move(rows_[r]));
+    // The kept rows move up in place, in their order.
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+        if (removed_[r])
+            continue;
+        if (kept != r)
+            rows_[kept] = std::move(rows_[r]);
+        ++kept;
     }
-    rows_ = std::move(kept);
+    rows_.resize(kept);
 }
 
 void Scanner::addRecordStops(RecordingScanResult& result)
@@ -729,7 +798,7 @@ RecordingTable Scanner::takeOrderedTable()
         bool whole = false;
         int row = 0;
     };
-    std::vector<Key> keys(rows_.size());
+    std::vector<Key, LargeAllocator<Key>> keys(rows_.size());
     for (std::size_t r = 0; r < rows_.size(); ++r) {
         Key& key = keys[r];
         key.row = int(r);
@@ -745,10 +814,13 @@ RecordingTable Scanner::takeOrderedTable()
             half = half << 8 | quint64(c & 0xFF);
         }
     }
-    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    // Equal stamps keep their rows' order: the row decides last, which orders as a stable sort would
+    // without its buffer.
+    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
         if (!a.whole && !b.whole && (a.high != b.high || a.low != b.low))
             return a.high != b.high ? a.high < b.high : a.low < b.low;
-        return CompareNoCase(rows_[std::size_t(a.row)].stamp, rows_[std::size_t(b.row)].stamp) < 0;
+        const int c = CompareNoCase(rows_[std::size_t(a.row)].stamp, rows_[std::size_t(b.row)].stamp);
+        return c != 0 ? c < 0 : a.row < b.row;
     });
     RecordingTable table;
     table.reserve(int(rows_.size()));
