@@ -118,6 +118,21 @@ public:
         }
         return nullptr;
     }
+    // A look-up in steps, as CardFolderNames's: ask brings the stamp's first slot into the cache,
+    // prepare (some time later) the rows that slot names.
+    void ask(QStringView stamp) const
+    {
+        if (!slots_.empty())
+            __builtin_prefetch(&slots_[CardFolderNames::hash(stamp) & (slots_.size() - 1)]);
+    }
+    void prepare(QStringView stamp) const
+    {
+        if (slots_.empty())
+            return;
+        const quint32 slot = slots_[CardFolderNames::hash(stamp) & (slots_.size() - 1)];
+        if (slot != 0)
+            __builtin_prefetch(&groups_[slot - 1]);
+    }
     // A stamp not in the index yet, with its first row.
     void insert(const QString& stamp, int row)
     {
@@ -490,6 +505,7 @@ void Scanner::walkFlat()
         if (file.category < 0)
             return;
         const QStringView stamp(next.stamp.constData(), next.stamp.size());
+        rowsOfStamp_.ask(stamp);
         file.type = type;
         file.ext = ext;
         if (group == TypeGroup::OneCamera) {
@@ -526,6 +542,8 @@ void Scanner::walkFlat()
             const Pending& halfway = pending[(k - kAhead / 2) % kAhead];
             if (halfway.group == TypeGroup::Front || halfway.group == TypeGroup::Rear)
                 names.prepare(halfway.partnerKey);
+            if (halfway.group != TypeGroup::None)
+                rowsOfStamp_.prepare(QStringView(halfway.stamp.constData(), halfway.stamp.size()));
         }
         if (k < order.size())
             read(k, pending[k % kAhead]);
@@ -644,6 +662,7 @@ void Scanner::walkTypeFolders()
         file.category = RecordNameToStamp(name, type, ext, next.stamp);
         if (file.category < 0)
             return;
+        rowsOfStamp_.ask(QStringView(next.stamp.constData(), next.stamp.size()));
         file.type = type;
         file.ext = ext;
         if (group == TypeGroup::Front) {
@@ -672,9 +691,16 @@ void Scanner::walkTypeFolders()
         }
         if (k >= kAhead / 2 && k - kAhead / 2 < entries.size()) {
             const Pending& halfway = pending[(k - kAhead / 2) % kAhead];
-            if (halfway.group != TypeGroup::None)
+            if (halfway.group != TypeGroup::None) {
                 halfway.partnerNames->prepare(halfway.partnerKey);
+                rowsOfStamp_.prepare(QStringView(halfway.stamp.constData(), halfway.stamp.size()));
+            }
         }
+        // The names are read in the card's name order, not in the order they lie in memory.
+        if (k + 2 * kAhead < entries.size())
+            __builtin_prefetch(entries[k + 2 * kAhead].name);
+        if (k + kAhead < entries.size())
+            __builtin_prefetch(entries[k + kAhead].name->constData());
         if (k < entries.size())
             read(entries[k], pending[k % kAhead]);
     }
