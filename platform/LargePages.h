@@ -43,8 +43,8 @@ struct LargeAllocator {
     {
         const std::size_t bytes = count * sizeof(T);
         void* const memory = bytes >= kLargePageBytes ? mapLargePages(bytes)
-                                                     : kZeroed ? std::calloc(count, sizeof(T))
-                                                               : std::malloc(bytes);
+                             : kZeroed                ? std::calloc(count, sizeof(T))
+                                                      : std::malloc(bytes);
         if (!memory)
             throw std::bad_alloc();
         return static_cast<T*>(memory);
