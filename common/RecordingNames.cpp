@@ -315,6 +315,15 @@ RecordingExt GetExtensionTypeOfName(const QString& name, QString& ext)
 
 RecordingCategory StripRecordName(RecordingType type, QString& name, RecordingExt ext)
 {
+    StampText stamp;
+    const RecordingCategory category = StripRecordName(type, QStringView(name), ext, stamp);
+    if (category != REC_CAT_NONE && QStringView(stamp.constData(), stamp.size()) != name)
+        name = QString(reinterpret_cast<const QChar*>(stamp.constData()), stamp.size());
+    return category;
+}
+
+RecordingCategory StripRecordName(RecordingType type, QStringView name, RecordingExt ext, StampText& stamp)
+{
     if (!isKnownType(type))
         return REC_CAT_NONE;
     QLatin1String prefix(kTypes[type].prefix);
@@ -333,50 +342,55 @@ RecordingCategory StripRecordName(RecordingType type, QString& name, RecordingEx
     if (extText.isEmpty())
         return REC_CAT_NONE;
 
-    NameBuffer text;
-    text.append(reinterpret_cast<const char16_t*>(name.utf16()), name.size());
-    bool changed = removeText(text, prefix);
-    changed = removeText(text, extText) || changed;
+    NameBuffer& text = stamp;
+    text.clear();
+    text.append(name.utf16(), name.size());
+    removeText(text, prefix);
+    removeText(text, extText);
     if (ModelMarksParkingFiles(g_ModelCode)) {
         if (type == REC_TYPE_PARKING_FRONT)
-            changed = removeText(text, QLatin1String("per0_")) || changed;
+            removeText(text, QLatin1String("per0_"));
         else if (type == REC_TYPE_PARKING_REAR)
-            changed = removeText(text, QLatin1String("per1_")) || changed;
+            removeText(text, QLatin1String("per1_"));
     }
     if (isFolderLayoutModel()) {
         if (ext == REC_EXT_MP4) {
-            changed = removeText(text, QLatin1String(".MP4")) || changed;
+            removeText(text, QLatin1String(".MP4"));
         } else if (ext == REC_EXT_KSV) {
             removeText(text, QLatin1String(".KSV"));
             text.append(u'p');
-            changed = true;
         }
     }
-    if (changed)
-        name = QString(reinterpret_cast<const QChar*>(text.constData()), text.size());
     return kTypes[type].category;
 }
 
 RecordingCategory RecordNameToStamp(QString& name, RecordingType type, RecordingExt ext)
 {
+    StampText stamp;
+    const RecordingCategory category = RecordNameToStamp(QStringView(name), type, ext, stamp);
+    if (category != REC_CAT_NONE)
+        name = QString(reinterpret_cast<const QChar*>(stamp.constData()), stamp.size());
+    return category;
+}
+
+RecordingCategory RecordNameToStamp(QStringView name, RecordingType type, RecordingExt ext, StampText& stamp)
+{
     if (!isKnownType(type) || extensionText(ext).isEmpty())
         return REC_CAT_NONE;
     const qsizetype dash = firstOf(name, u'-');
     const qsizetype dateStart = dash - 6 < 0 ? 0 : dash - 6;
-    const QStringView date = QStringView(name).mid(dateStart, 6);
-    const QStringView time = QStringView(name).mid(dash + 1, 6);
-    // Written in one piece: the scan makes one stamp per file.
+    const QStringView date = name.mid(dateStart, 6);
+    const QStringView time = name.mid(dash + 1, 6);
     const bool parking = isFolderLayoutModel() && ext == REC_EXT_KSV;
-    QString stamp(2 + date.size() + 1 + time.size() + (parking ? 1 : 0), Qt::Uninitialized);
-    QChar* q = stamp.data();
+    stamp.resize(2 + date.size() + 1 + time.size() + (parking ? 1 : 0));
+    char16_t* q = stamp.data();
     *q++ = u'2';
     *q++ = u'0';
-    q = std::copy(date.begin(), date.end(), q);
+    q = std::copy(date.utf16(), date.utf16() + date.size(), q);
     *q++ = u'_';
-    q = std::copy(time.begin(), time.end(), q);
+    q = std::copy(time.utf16(), time.utf16() + time.size(), q);
     if (parking)
         *q = u'p';
-    name = std::move(stamp);
     return kTypes[type].category;
 }
 

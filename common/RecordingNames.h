@@ -6,6 +6,8 @@
 #include "platform/WinTypes.h"
 
 #include <QtCore/QString>
+#include <QtCore/QStringView>
+#include <QtCore/QVarLengthArray>
 
 enum RecordingType : int {
     REC_TYPE_NONE = -1,
@@ -74,6 +76,13 @@ RecordingCategory StripRecordName(RecordingType type, QString& name, RecordingEx
 
 // Turns a type-folder-layout file name (YYMMDD-HHMMSS around its first '-') into its stamp.
 RecordingCategory RecordNameToStamp(QString& name, RecordingType type, RecordingExt ext);
+
+// A stamp made on the stack: a scan looks most stamps up and keeps only the first of each moment.
+using StampText = QVarLengthArray<char16_t, 64>;
+// The same two rules with the stamp written into stamp, the name left as it is; for REC_CAT_NONE the
+// stamp is left untouched.
+RecordingCategory StripRecordName(RecordingType type, QStringView name, RecordingExt ext, StampText& stamp);
+RecordingCategory RecordNameToStamp(QStringView name, RecordingType type, RecordingExt ext, StampText& stamp);
 
 // The list's date and time (YYYY-MM-DD HH:MM:SS) back into a stamp.
 void NormalizeStampText(QString& text);

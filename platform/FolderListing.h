@@ -3,6 +3,8 @@
 // is a folder, and answering names in any case as a FAT card's own file system would. A hook sees
 // every read, so tests can tell how often a folder was listed.
 
+#include "platform/LargePages.h"
+
 #include <QtCore/QString>
 
 #include <functional>
@@ -17,6 +19,9 @@ public:
         bool broken = false;  // a link to nothing
     };
 
+    // A large folder's entries lie in large pages.
+    using Entries = std::vector<Entry, LargeAllocator<Entry>>;
+
     // Every entry of folder (hidden ones too, not "." and ".."); none when it cannot be read. An empty
     // folder text is the current folder.
     static FolderListing read(const QString& folder);
@@ -25,12 +30,12 @@ public:
     static ReadHook setReadHook(ReadHook hook);
 
     bool readable() const { return readable_; }
-    const std::vector<Entry>& entries() const { return entries_; }
+    const Entries& entries() const { return entries_; }
     // The entry named name exactly, else the first in sorted order of those matching it ignoring
     // case; null when there is none.
     const Entry* find(const QString& name) const;
 
 private:
     bool readable_ = false;
-    std::vector<Entry> entries_;
+    Entries entries_;
 };

@@ -87,7 +87,7 @@ std::vector<qsizetype> orderOfNames(qsizetype count, const NameAt& nameAt)
     };
     std::vector<quint64> rest;
     std::vector<quint32> more(order.size());  // the place of a name's fourth word in rest
-    std::vector<Key> keys(order.size());
+    std::vector<Key, LargeAllocator<Key>> keys(order.size());
     std::vector<char> bytes;
     for (qsizetype n = 0; n < count; ++n) {
         const QString& name = nameAt(n);
@@ -138,7 +138,7 @@ std::vector<qsizetype> CardFolderNames::nameOrder(const QStringList& names)
     return orderOfNames(names.size(), [&](qsizetype at) -> const QString& { return names.at(at); });
 }
 
-std::vector<qsizetype> CardFolderNames::nameOrder(const std::vector<FolderListing::Entry>& entries)
+std::vector<qsizetype> CardFolderNames::nameOrder(const FolderListing::Entries& entries)
 {
     return orderOfNames(qsizetype(entries.size()),
                         [&](qsizetype at) -> const QString& { return entries[std::size_t(at)].name; });
@@ -190,7 +190,7 @@ void CardFolderNames::reserve(qsizetype names)
 
 void CardFolderNames::grow(std::size_t size)
 {
-    slots_.assign(size, Slot());
+    slots_ = decltype(slots_)(size);
     for (std::size_t n = 0; n < names_.size(); ++n)
         place(n, hash(QStringView(keys_.data() + names_[n].offset, names_[n].length)));
 }
@@ -223,8 +223,17 @@ qsizetype CardFolderNames::find(QStringView key, std::size_t h) const
 void CardFolderNames::insert(const QString& name)
 {
     const Folded folded(name);
-    const QStringView key = folded.view();
-    const std::size_t h = hash(key);
+    insertFolded(name, folded.view(), hash(folded.view()));
+}
+
+void CardFolderNames::insert(const QString& name, std::size_t key)
+{
+    const Folded folded(name);
+    insertFolded(name, folded.view(), key);
+}
+
+void CardFolderNames::insertFolded(const QString& name, QStringView key, std::size_t h)
+{
     const qsizetype found = find(key, h);
     if (found < 0) {
         if (2 * (names_.size() + 1) > slots_.size())

@@ -5,6 +5,7 @@
 // per file of folders of hundreds of thousands of files, so a look-up copies nothing onto the heap.
 
 #include "platform/FolderListing.h"
+#include "platform/LargePages.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
@@ -22,10 +23,13 @@ public:
     // The positions of names in name order: ignoring case first, then exact, so that the order does
     // not depend on the file system; of a folder listing's entries without a list of names.
     static std::vector<qsizetype> nameOrder(const QStringList& names);
-    static std::vector<qsizetype> nameOrder(const std::vector<FolderListing::Entry>& entries);
+    static std::vector<qsizetype> nameOrder(const FolderListing::Entries& entries);
 
     void reserve(qsizetype names);
     void insert(const QString& name);
+    // The same with key = ask(name), asked a few names before: a walk that fills a large table so
+    // overlaps the waits on memory of several names.
+    void insert(const QString& name, std::size_t key);
     bool isEmpty() const { return names_.empty(); }
     bool contains(QStringView name) const { return spellingOf(name) != nullptr; }
     // The first in sorted order of the names that match name in any case, as kept here (valid until
@@ -48,18 +52,19 @@ public:
 private:
     // A folded name (with its hash) its place in names_, or -1.
     qsizetype find(QStringView key, std::size_t hash) const;
+    void insertFolded(const QString& name, QStringView key, std::size_t hash);
     void grow(std::size_t size);
     void place(std::size_t name, std::size_t hash);
 
     // The folded names one after the other; each name's part of it, with the first in sorted order of
     // the names that fold to it.
-    std::vector<char16_t> keys_;
+    std::vector<char16_t, LargeAllocator<char16_t>> keys_;
     struct Name {
         quint32 offset;
         quint32 length;
         QString smallest;
     };
-    std::vector<Name> names_;
+    std::vector<Name, LargeAllocator<Name>> names_;
     // Open addressing over names_: a place in names_ plus one (0: free) and the top half of the key's
     // hash, which most probes that miss are settled by, without reading the key.
     struct Slot {
@@ -68,7 +73,7 @@ private:
         quint32 offset = 0;  // the folded name's place in keys_, and its length
         quint32 length = 0;
     };
-    std::vector<Slot> slots_;
+    std::vector<Slot, LargeAllocator<Slot, true>> slots_;
     // Folded name -> all the names that fold to it, where there is more than one.
     QHash<QString, QStringList> clashes_;
 };

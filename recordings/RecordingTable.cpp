@@ -1,5 +1,13 @@
 #include "recordings/RecordingTable.h"
 
+#include "platform/LargePages.h"
+
+void RecordingTable::reserve(int rows)
+{
+    rows_.reserve(rows);
+    adviseLargePages(rows_.constData(), std::size_t(rows_.capacity()) * sizeof(RecordingRow));
+}
+
 QString RecordingTable::cell(int row, RecordingColumn column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= kRecordingColumnCount)

@@ -51,7 +51,7 @@ public:
 
     void clear() { rows_.clear(); }
     // Room for rows in all, so that filling a large table moves no row.
-    void reserve(int rows) { rows_.reserve(rows); }
+    void reserve(int rows);
     void appendRow(const RecordingRow& row) { rows_.append(row); }
     void appendRow(RecordingRow&& row) { rows_.append(std::move(row)); }
     void setRow(int row, const RecordingRow& cells) { rows_[row] = cells; }
