@@ -8,6 +8,7 @@
 // MainWindowTestAccess, which only the tests define.
 
 #include "common/MainWindowAccess.h"
+#include "player/mainwindow/MotionEdit.h"
 #include "player/mainwindow/PlayerServices.h"
 #include "recordings/AnchorLayout.h"
 #include "recordings/RecordingTable.h"
@@ -34,7 +35,6 @@ class CPlayTime;
 class CHtmlMap;
 class CDropListWnd;
 class IMediaEngine;
-class QTemporaryDir;
 class MainWindowTestAccess;
 
 class CDlgControl : public CDrawFrame, public MainWindowAccess {
@@ -127,15 +127,7 @@ protected:
     BOOL m_bNightMode = FALSE;
     BOOL m_bSoundOn = FALSE;
     int m_nVolume = 0;
-    BOOL m_bMotionEdit = FALSE;
-    quint64 m_nMotionMaskFront = 0;
-    quint64 m_nMotionMaskRear = 0;
-    QString m_strSnapshotFront;
-    QString m_strSnapshotRear;
-    // The private folder (mode 0700) that holds the snapshots of the current motion-area edit: made on
-    // entering, removed with its files on leaving, so nothing is written beside the user's recordings.
-    QString m_strSnapshotFolder;
-    std::shared_ptr<QTemporaryDir> m_pSnapshotDir;
+    MotionEdit m_motion;
     CMotion* m_MotionFront = nullptr;
     CMotion* m_MotionRear = nullptr;
     CMotionAMBACtrl* m_MotionRectFront = nullptr;

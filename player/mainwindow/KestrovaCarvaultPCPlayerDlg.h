@@ -243,8 +243,6 @@ private:
     // The motion-area command's steps (PlayerDlgMotion.cpp).
     struct MotionChannel;
     std::array<MotionChannel, 2> motionChannels();
-    void makeSnapshotFolder();
-    void removeSnapshotFolder();
     void enterMotionEdit(const MotionRecordRead& read, const MotionRecordLayout* layout);
     void restorePanes();
     void leaveMotionEdit(MotionRecordRead& read, const MotionRecordLayout* layout);

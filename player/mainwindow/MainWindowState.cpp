@@ -4,9 +4,6 @@
 
 int g_SpeedUnit = SPEED_KMH;
 int g_LastTimeSecond = -1;
-BOOL g_MotionBusy = FALSE;
-double g_MotionBusySince = 0;
-BOOL g_MotionEditMode = FALSE;
 int g_ListMapToggle = 1;
 int g_ViewMode = 0;
 int g_SplitterOffset = 0;
@@ -22,9 +19,6 @@ namespace {
 const StateReset reset([] {
     g_SpeedUnit = SPEED_KMH;
     g_LastTimeSecond = -1;
-    g_MotionBusy = FALSE;
-    g_MotionBusySince = 0;
-    g_MotionEditMode = FALSE;
     g_ListMapToggle = 1;
     g_ViewMode = 0;
     g_SplitterOffset = 0;

@@ -194,7 +194,7 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_nRotateFront = m_nRotateRear = 360;
     m_bZoomMode = FALSE;
     m_TimeLabel->SetTime(0, 0);
-    m_bMotionEdit = FALSE;
+    m_motion.SetEditing(FALSE);
 
     m_MotionFront->m_pAmbaCtrl->hide();
     m_MotionRear->m_pAmbaCtrl->hide();

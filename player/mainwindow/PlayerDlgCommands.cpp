@@ -12,7 +12,7 @@ constexpr int kSeekSeconds = 10;
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
 {
-    if (RefuseWhileMotionEdit(m_bMotionEdit))
+    if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     const int row = PreviousRecordingRow(ActiveRecordingCount(*this), m_nCurrentRow, g_IsPlaying);
     if (row < 0)
@@ -23,7 +23,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (g_IsPlaying) {
         m_Vlc.Pause();
@@ -38,7 +38,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     // A paused recording keeps its place.
     if (g_IsPlaying)
@@ -47,7 +47,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (g_IsPlaying)
         m_Vlc.SeekBy(-kSeekSeconds);

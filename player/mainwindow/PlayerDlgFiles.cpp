@@ -246,7 +246,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
         ShowMessageId(701, MBT_OK);
         return;
     }
-    if (m_bMotionEdit) {
+    if (m_motion.IsEditing()) {
         ShowMessageId(652, MBT_OK);
         return;
     }
@@ -337,7 +337,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
 
 void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 {
-    if (!m_Vlc.IsOpen() || refused(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || refused(m_motion.IsEditing()))
         return;
     pausePlayback(*this, m_Vlc, false);
     const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
@@ -395,7 +395,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 
 void CKestrovaCarvaultPCPlayerDlg::OnCopy()
 {
-    if (refused(m_bMotionEdit))
+    if (refused(m_motion.IsEditing()))
         return;
     const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
     const QList<ListItem> items = selectedItems(active);
@@ -410,7 +410,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnCopy()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
 {
-    if (refused(m_bMotionEdit))
+    if (refused(m_motion.IsEditing()))
         return;
     const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
     const QString header = headerText(active.list);
@@ -434,7 +434,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
 
 void CKestrovaCarvaultPCPlayerDlg::OnDelete()
 {
-    if (refused(m_bMotionEdit))
+    if (refused(m_motion.IsEditing()))
         return;
     pausePlayback(*this, m_Vlc, true);
     const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);

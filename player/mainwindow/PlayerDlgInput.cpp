@@ -42,8 +42,7 @@ QWidget* CKestrovaCarvaultPCPlayerDlg::channelEditor(CMotion* grid)
 LRESULT CKestrovaCarvaultPCPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The motion-area command's latch lets go after three seconds, whatever arrives.
-    if (g_MotionBusy && MotionBusySeconds(m_services.clockMs()) - g_MotionBusySince > 3)
-        g_MotionBusy = FALSE;
+    m_motion.ReleaseBusyAfter(MotionBusySeconds(m_services.clockMs()));
 
     switch (message) {
         case WM_COMMAND:
@@ -58,7 +57,7 @@ LRESULT CKestrovaCarvaultPCPlayerDlg::WindowProc(UINT message, WPARAM wParam, LP
         case WM_USER:
             if (int(wParam) == SN_MEDIA_TIME && !g_IsPlaying)
                 return 1;
-            if (int(wParam) == SN_LIST_DBLCLK && m_bMotionEdit) {
+            if (int(wParam) == SN_LIST_DBLCLK && m_motion.IsEditing()) {
                 ShowMessageId(652, MBT_OK);
                 return 1;
             }
@@ -244,7 +243,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)
             OnSelectDrive();
             break;
         case 183:
-            if (m_bMotionEdit) {
+            if (m_motion.IsEditing()) {
                 ShowMessageId(652, MBT_OK);
                 break;
             }
@@ -311,7 +310,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnRadioSelect(int id)
     };
     for (const Channel& c : channels) {
         QWidget* editor = channelEditor(c.grid);
-        if (!m_bMotionEdit) {
+        if (!m_motion.IsEditing()) {
             c.pane->setVisible(c.inView && c.open);
             c.placeholder->setVisible(c.inView && !c.open);
             c.grid->hide();
@@ -489,7 +488,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSplitterMove(POINT pt)
         g_SplitterOffset += pt.y - m_nDragY;
         relayout();
         GetClientWidget()->update();
-        if (m_bMotionEdit) {
+        if (m_motion.IsEditing()) {
             m_MotionFront->update();
             m_MotionRear->update();
         }

@@ -510,7 +510,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayNext()
 {
     if (!m_Vlc.IsOpen())
         return;
-    if (m_bMotionEdit) {
+    if (m_motion.IsEditing()) {
         ShowMessageId(652, MBT_OK);
         return;
     }

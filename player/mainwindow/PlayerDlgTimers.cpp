@@ -136,9 +136,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
     m_Vlc.GetVideoSize(m_sizeFrontVideo, m_sizeRearVideo);
 
     // Snapshots go only to the edit's private folder, never beside the user's recordings.
-    if (m_strSnapshotFolder.isEmpty())
+    if (m_motion.SnapshotFolder().isEmpty())
         return;
-    QString folder = m_strSnapshotFolder;
+    QString folder = m_motion.SnapshotFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
 
@@ -147,12 +147,11 @@ void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
         int number;
         CMotion* grid;
         SIZE size;
-        QString* bmpPath;
         const char* name;
     };
     const Channel channels[] = {
-        {m_bFrontOpen, 1, m_MotionFront, m_sizeFrontVideo, &m_strSnapshotFront, "Image1"},
-        {m_bRearOpen, 2, m_MotionRear, m_sizeRearVideo, &m_strSnapshotRear, "Image2"},
+        {m_bFrontOpen, 1, m_MotionFront, m_sizeFrontVideo, "Image1"},
+        {m_bRearOpen, 2, m_MotionRear, m_sizeRearVideo, "Image2"},
     };
     for (const Channel& c : channels) {
         if (!c.open)
@@ -161,7 +160,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
         c.grid->m_nImageHeight = c.size.cy;
         CreateFolderTree(folder);
         const QString png = folder + QLatin1String(c.name) + QStringLiteral(".png");
-        *c.bmpPath = folder + QLatin1String(c.name) + QStringLiteral(".bmp");
+        const QString bmpPath = folder + QLatin1String(c.name) + QStringLiteral(".bmp");
+        m_motion.SetSnapshot(c.number, bmpPath);
         if (!m_Vlc.TakeSnapshot(png, c.number))
             continue;
         QImage image;
@@ -169,7 +169,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
         if (!image.load(png, "PNG"))
             return;
         // The editors read 24-bit bitmaps.
-        image.convertToFormat(QImage::Format_RGB888).save(*c.bmpPath, "BMP");
+        image.convertToFormat(QImage::Format_RGB888).save(bmpPath, "BMP");
         QFile::remove(png);
         c.grid->LoadSnapshot(c.number);
     }

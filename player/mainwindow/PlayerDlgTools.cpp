@@ -40,7 +40,7 @@ RECT ScreenRectOf(const QWidget* w)
 
 void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     PauseForDialog(*this);
     CDlgAdjustment dialog(this);
@@ -53,7 +53,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
 
 void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     m_bNightMode = !m_bNightMode;
     const double value = m_bNightMode ? kNightValue : kDayValue;
@@ -64,7 +64,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
 
 void CKestrovaCarvaultPCPlayerDlg::OnRotate()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (m_bZoomMode) {
         ShowMessageId(676, MBT_OK);
@@ -173,7 +173,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSetting()
 
 void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     PauseForDialog(*this);
     // Model 305 plays from the card's VIDEO folder; its messages live at the card root.
@@ -185,7 +185,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
 
 void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     PauseForDialog(*this);
     m_services.runImageConverter(g_SourceRoot + QStringLiteral("Setup/picture.bmp"), this);
@@ -193,7 +193,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
 
 void CKestrovaCarvaultPCPlayerDlg::OnUserImage()
 {
-    if (RefuseWhileMotionEdit(m_bMotionEdit))
+    if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     PauseForDialog(*this);
     m_services.runUserImageEditor(this);
@@ -243,7 +243,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
 {
-    if (RefuseWhileMotionEdit(m_bMotionEdit))
+    if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     QString root = g_SourceRoot;
     const int result = m_services.runDiskDialog(root, g_ModelCode, this);
@@ -259,7 +259,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder()
 {
-    if (RefuseWhileMotionEdit(m_bMotionEdit))
+    if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     QString folder = chooseFolder(this, QString(), QString());
     if (folder.isEmpty())

@@ -37,10 +37,6 @@ public:
           m_bNightMode(w.m_bNightMode),
           m_bSoundOn(w.m_bSoundOn),
           m_nVolume(w.m_nVolume),
-          m_bMotionEdit(w.m_bMotionEdit),
-          m_nMotionMaskFront(w.m_nMotionMaskFront),
-          m_nMotionMaskRear(w.m_nMotionMaskRear),
-          m_strSnapshotFolder(w.m_strSnapshotFolder),
           m_bZoomMode(w.m_bZoomMode),
           m_sizeFrontVideo(w.m_sizeFrontVideo),
           m_sizeRearVideo(w.m_sizeRearVideo),
@@ -58,7 +54,8 @@ public:
           m_nContextMenuId(w.m_nContextMenuId),
           m_bSplitterDrag(w.m_bSplitterDrag),
           m_UpdaterStart(w.m_UpdaterStart),
-          m_Layout(w.m_Layout)
+          m_Layout(w.m_Layout),
+          motion(w.m_motion)
     {
     }
 
@@ -83,10 +80,6 @@ public:
     BOOL& m_bNightMode;
     BOOL& m_bSoundOn;
     int& m_nVolume;
-    BOOL& m_bMotionEdit;
-    quint64& m_nMotionMaskFront;
-    quint64& m_nMotionMaskRear;
-    QString& m_strSnapshotFolder;
     BOOL& m_bZoomMode;
     SIZE& m_sizeFrontVideo;
     SIZE& m_sizeRearVideo;
@@ -105,6 +98,7 @@ public:
     BOOL& m_bSplitterDrag;
     UpdateProcessResult& m_UpdaterStart;
     CAnchorLayout& m_Layout;
+    MotionEdit& motion;
 };
 
 // The state of a window, to read or set in a test.

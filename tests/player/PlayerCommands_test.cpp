@@ -197,7 +197,7 @@ TEST(PlaybackCommands, EffectOfEachCommandByState)
             ui.answerMessageBox(IDOK);
         w.openRecording(c.open, c.open);
         g_IsPlaying = c.playing;
-        windowState(*w.dlg).m_bMotionEdit = c.motionEdit;
+        windowState(*w.dlg).motion.SetEditing(c.motionEdit);
         windowState(*w.dlg).m_nCurrentRow = 2;
         (w.dlg.get()->*c.command)();
         EXPECT_EQ(w.engine.calls, c.calls);
@@ -310,7 +310,7 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
             const bool open = state != NothingOpen;
             w.openRecording(open, open);
             g_IsPlaying = state == Playing;
-            windowState(*w.dlg).m_bMotionEdit = state == MotionEdit;
+            windowState(*w.dlg).motion.SetEditing(state == MotionEdit);
             const bool expectRun = (open || !c.needsOpen) && !(state == MotionEdit && c.refuses);
             if (state == MotionEdit && c.refuses && (open || !c.needsOpen))
                 ui.answerMessageBox(IDOK);

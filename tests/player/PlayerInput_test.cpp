@@ -136,11 +136,11 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
 
     // Refusals with their messages, and nothing else done.
     w.engine.calls.clear();
-    windowState(*w.dlg).m_bMotionEdit = TRUE;
+    windowState(*w.dlg).motion.SetEditing(TRUE);
     ui.answerMessageBox(IDOK, "motion detection area").answerMessageBox(IDOK, "motion detection area");
     w.notify(SN_BUTTON_CLICK, 183);
     w.notify(SN_LIST_DBLCLK, 0);
-    windowState(*w.dlg).m_bMotionEdit = FALSE;
+    windowState(*w.dlg).motion.SetEditing(FALSE);
     windowState(*w.dlg).m_bZoomMode = TRUE;
     ui.answerMessageBox(IDOK, "zoom mode");
     w.notify(SN_BUTTON_CLICK, 140);
@@ -324,7 +324,7 @@ TEST(PlayerInput, ViewRadiosShowPanesPlaceholdersAndEditorsByTheTable)
                  windowControl<CMotion>(d, 189), windowControl<CMotion>(d, 190),
                  windowControl<CMotionAMBACtrl>(d, 1053), windowControl<CMotionAMBACtrl>(d, 1054)})
             e->show();
-        windowState(d).m_bMotionEdit = c.motionEdit;
+        windowState(d).motion.SetEditing(c.motionEdit);
         windowState(d).m_bFrontOpen = c.frontOpen;
         windowState(d).m_bRearOpen = FALSE;
         windowControl<CMotion>(d, 189)->m_bAmbaMode = c.nodeMode;
@@ -521,7 +521,7 @@ TEST(PlayerInput, SnapshotTickTurnsThePngIntoA24BitBitmapForTheEditor)
     engine.hasFront = TRUE;
     PlayerHarness w(&engine);
     windowState(*w.dlg).m_bFrontOpen = TRUE;
-    windowState(*w.dlg).m_strSnapshotFolder = dir.file("snap");
+    windowState(*w.dlg).motion.UseSnapshotFolder(dir.file("snap"));
     w.item(192)->show();
     w.tick(TIMER_MOTION_SNAPSHOT);
 
@@ -555,7 +555,7 @@ TEST(PlayerInput, TheWindowAnswersTheGraphAsItsHost)
     w.dlg->SetTexts(texts);
     EXPECT_EQ(windowControl<CSkinScope>(*w.dlg, 270)->m_texts[3], "0.52");
     EXPECT_FALSE(w.dlg->motionEditActive());
-    windowState(*w.dlg).m_bMotionEdit = TRUE;
+    windowState(*w.dlg).motion.SetEditing(TRUE);
     EXPECT_TRUE(w.dlg->motionEditActive());
 }
 
@@ -588,12 +588,11 @@ TEST(PlayerInput, MotionLatchLetsGoAfterThreeSecondsOfTheSteadyClock)
 {
     qint64 now = 100000;
     PlayerHarness w(nullptr, [&](PlayerServices& s) { s.clockMs = [&] { return now; }; });
-    g_MotionBusy = TRUE;
-    g_MotionBusySince = MotionBusySeconds(now);
+    windowState(*w.dlg).motion.SetBusy(TRUE, MotionBusySeconds(now));
     for (const auto& [later, busy] : {std::pair{2999, true}, std::pair{3999, true}, std::pair{4000, false}}) {
         now = 100000 + later;
         w.notify(SN_MAP_RELOAD + 1, 0);  // any message
-        EXPECT_EQ(g_MotionBusy != FALSE, busy) << later;
+        EXPECT_EQ(windowState(*w.dlg).motion.IsBusy() != FALSE, busy) << later;
     }
 }
 

@@ -343,20 +343,20 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     PlaybackWindow w;
     w.open(301, {"rec0_" + A + ".avi", "rec0_" + B + ".avi"}, healthyAvi());
     // Nothing open: nothing happens, not even in motion-edit mode.
-    windowState(*w.dlg).m_bMotionEdit = TRUE;
+    windowState(*w.dlg).motion.SetEditing(TRUE);
     w.dlg->OnPlayNext();
     EXPECT_TRUE(w.engine.calls.isEmpty());
 
-    windowState(*w.dlg).m_bMotionEdit = FALSE;
+    windowState(*w.dlg).motion.SetEditing(FALSE);
     w.dlg->PlayRecording(-255);
     {
         kcvtest::UiScript ui;
         ui.answerMessageBox(IDOK, "motion detection area");
-        windowState(*w.dlg).m_bMotionEdit = TRUE;
+        windowState(*w.dlg).motion.SetEditing(TRUE);
         w.engine.calls.clear();
         w.dlg->OnPlayNext();
         EXPECT_TRUE(w.opens().isEmpty());
-        windowState(*w.dlg).m_bMotionEdit = FALSE;
+        windowState(*w.dlg).motion.SetEditing(FALSE);
     }
     w.dlg->OnPlayNext();
     EXPECT_EQ(w.opens(), QStringList{"Open(" + w.path("rec0_" + B + ".avi") + ",)"});
