@@ -64,7 +64,7 @@ void CDlgControl::createControls()
                 w = m_VolumeSlider = new CSkinSlider(client, c.id);
                 break;
             case MainControlClass::List:
-                w = (c.id == 195 ? m_ListOneChannel : m_ListTwoChannel) = new CSkinListCtrl(client, c.id);
+                w = m_list.CreateList(client, c.id);
                 break;
             case MainControlClass::VideoPane:
                 w = (c.id == 192 ? m_FrontVideo : m_RearVideo) = new CPlayWindow(client, c.id);
@@ -127,7 +127,7 @@ void CDlgControl::ResetPositionState()
     m_nLastSpeed = 0;
     m_nSpeedReadout = 0;
     m_bGpsReadout = FALSE;
-    m_nRowStep = 0;
+    m_list.SetRowStep(0);
     m_bGpsValid = FALSE;
     m_strSpeed = QStringLiteral("---");
     m_dLastLongitude = kDefaultLongitude;

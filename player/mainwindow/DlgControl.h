@@ -10,8 +10,8 @@
 #include "common/MainWindowAccess.h"
 #include "player/mainwindow/MotionEdit.h"
 #include "player/mainwindow/PlayerServices.h"
+#include "player/mainwindow/RecordingList.h"
 #include "recordings/AnchorLayout.h"
-#include "recordings/RecordingTable.h"
 #include "settings/StructSetup.h"
 #include "skin/DrawFrame.h"
 
@@ -74,7 +74,7 @@ public:
     // What the test-script driver reads: the controls are set up, the list row that plays or played
     // last, the media engine and the graph.
     BOOL IsControlsReady() const { return m_bControlsReady; }
-    int CurrentRow() const { return m_nCurrentRow; }
+    int CurrentRow() const { return m_list.CurrentRow(); }
     IMediaEngine& Engine() const { return m_Vlc; }
     const CDataParser* Graph() const { return m_Graph; }
 
@@ -103,16 +103,9 @@ protected:
     BOOL m_bControlsReady = FALSE;
     BOOL m_bFrontOpen = FALSE;
     BOOL m_bRearOpen = FALSE;
-    int m_nRowStep = 0;
-    int m_nCurrentRow = 0;
     CAnchorLayout m_Layout;
     CSkinSlider* m_VolumeSlider = nullptr;
-    int m_nTableRow = -1;
-    CSkinListCtrl* m_ListOneChannel = nullptr;
-    CSkinListCtrl* m_ListTwoChannel = nullptr;
-    // The recordings of the source as the last scan found them, less the rows deleted since; the list,
-    // playback and the file commands all read this one table.
-    RecordingTable m_Recordings;
+    RecordingList m_list;
     IMediaEngine& m_Vlc;
     BOOL m_bAutoNextArmed = FALSE;
     CPlayWindowEmpty* m_FrontEmpty = nullptr;

@@ -25,7 +25,10 @@ public:
 
     // The mask of a channel (1 front, 2 rear) as read from, and written to, the settings record.
     quint64 Mask(int channel) const { return channel == 1 ? m_nMotionMaskFront : m_nMotionMaskRear; }
-    void SetMask(int channel, quint64 mask) { (channel == 1 ? m_nMotionMaskFront : m_nMotionMaskRear) = mask; }
+    void SetMask(int channel, quint64 mask)
+    {
+        (channel == 1 ? m_nMotionMaskFront : m_nMotionMaskRear) = mask;
+    }
 
     // The snapshots go to a folder of their own, never beside the recordings: a card may be
     // read-only, and files named like the snapshots there belong to the user. Made on entering the
@@ -37,7 +40,10 @@ public:
     QString SnapshotFolder() const { return m_strSnapshotFolder; }
     // The bitmap of a channel's snapshot, which the editors and the settings dialogs read.
     QString Snapshot(int channel) const { return channel == 1 ? m_strSnapshotFront : m_strSnapshotRear; }
-    void SetSnapshot(int channel, const QString& path) { (channel == 1 ? m_strSnapshotFront : m_strSnapshotRear) = path; }
+    void SetSnapshot(int channel, const QString& path)
+    {
+        (channel == 1 ? m_strSnapshotFront : m_strSnapshotRear) = path;
+    }
 
     // The command's latch: set when a press is accepted, let go once it is more than three seconds
     // old. The start is in whole seconds of the services' steady clock (MotionBusySeconds), never

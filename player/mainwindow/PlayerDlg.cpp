@@ -137,7 +137,7 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_nDragX = 0;
     m_nDragY = 0;
 
-    m_Recordings.clear();
+    m_list.SetTable(RecordingTable());
 
     // The engine itself is made once the window has been painted (createMediaOnce): its start and
     // the opening of the sound output are most of what a start costs.
@@ -169,10 +169,10 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
         // ...and keeps doing so when the vertical scroll bar comes or goes, or the list is resized.
         list->horizontalHeader()->setSectionResizeMode(column - 1, QHeaderView::Stretch);
     };
-    setUpList(m_ListOneChannel, 50, {{413, 50}, {412, 0}});
-    setUpList(m_ListTwoChannel, 40, {{413, 40}, {400, 40}, {401, 40}, {412, 0}});
+    setUpList(m_list.OneChannelList(), 50, {{413, 50}, {412, 0}});
+    setUpList(m_list.TwoChannelList(), 40, {{413, 40}, {400, 40}, {401, 40}, {412, 0}});
 
-    m_nTableRow = -1;
+    m_list.SetTableRow(-1);
     m_bControlsReady = TRUE;
 
     if (!m_Map) {

@@ -14,10 +14,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
 {
     if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
-    const int row = PreviousRecordingRow(ActiveRecordingCount(*this), m_nCurrentRow, g_IsPlaying);
+    const int row = PreviousRecordingRow(ActiveRecordingCount(*this), m_list.CurrentRow(), g_IsPlaying);
     if (row < 0)
         return;
-    m_nRowStep = 1;
+    m_list.SetRowStep(1);
     PlayRecording(row);
 }
 

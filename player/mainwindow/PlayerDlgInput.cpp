@@ -365,7 +365,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDropListSelect(const DropMenuResult* result
 BOOL CKestrovaCarvaultPCPlayerDlg::OnKeyDown(UINT key)
 {
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    CSkinListCtrl* list = twoChannels ? m_ListTwoChannel : m_ListOneChannel;
+    CSkinListCtrl* list = twoChannels ? m_list.TwoChannelList() : m_list.OneChannelList();
     const bool command = key == VK_RETURN || key == VK_SPACE || key == VK_PRIOR || key == VK_NEXT ||
                          key == VK_LEFT || key == VK_RIGHT || key == VK_DELETE;
     if (command && BusyGuard::IsBusy())

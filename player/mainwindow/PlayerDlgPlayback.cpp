@@ -118,8 +118,9 @@ struct CKestrovaCarvaultPCPlayerDlg::PlayedMoment {
 
 CSkinListCtrl* CKestrovaCarvaultPCPlayerDlg::sourceList() const
 {
-    return recordingListOf(g_ModelCode, g_ChannelCode) == RecordingListKind::TwoChannel ? m_ListTwoChannel
-                                                                                        : m_ListOneChannel;
+    return recordingListOf(g_ModelCode, g_ChannelCode) == RecordingListKind::TwoChannel
+               ? m_list.TwoChannelList()
+               : m_list.OneChannelList();
 }
 
 QString CKestrovaCarvaultPCPlayerDlg::rowStamp(int row) const
@@ -127,7 +128,7 @@ QString CKestrovaCarvaultPCPlayerDlg::rowStamp(int row) const
     CSkinListCtrl* list = sourceList();
     if (row < 0 || row >= list->GetItemCount())
         return {};
-    const int column = list == m_ListTwoChannel ? 3 : 1;
+    const int column = list == m_list.TwoChannelList() ? 3 : 1;
     QString text = list->GetItemText(row, column);
     NormalizeStampText(text);
     return text;
@@ -338,7 +339,7 @@ bool CKestrovaCarvaultPCPlayerDlg::showNothingToPlay(int row)
         return true;
     }
     if (row >= count) {
-        m_nCurrentRow = count;
+        m_list.SetCurrentRow(count);
         showPlaceholders(PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("---"));
         return true;
     }
@@ -349,11 +350,11 @@ bool CKestrovaCarvaultPCPlayerDlg::showNothingToPlay(int row)
 bool CKestrovaCarvaultPCPlayerDlg::stepOverIntervals(int& row, QString& stamp)
 {
     const int count = sourceList()->GetItemCount();
-    m_nCurrentRow = row;
+    m_list.SetCurrentRow(row);
     stamp = rowStamp(row);
     // The walk goes in the direction of the last step. Once the way back is blocked at the top, it
     // goes forward and stays so until it finds a recording or runs past the end.
-    bool backward = m_nRowStep == 1;
+    bool backward = m_list.RowStep() == 1;
     while (stamp.contains(QLatin1Char('~'))) {
         if (backward && row > 0) {
             --row;
@@ -361,7 +362,7 @@ bool CKestrovaCarvaultPCPlayerDlg::stepOverIntervals(int& row, QString& stamp)
             backward = false;
             ++row;
         }
-        m_nCurrentRow = row;
+        m_list.SetCurrentRow(row);
         if (!backward && row >= count) {
             showPlaceholders(PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("0"));
             selectRow(count - 1);
@@ -372,13 +373,14 @@ bool CKestrovaCarvaultPCPlayerDlg::stepOverIntervals(int& row, QString& stamp)
     return true;
 }
 
-// The list shows stamps, the table holds the files: the row's moment is found in the table by stamp.
+// The list shows stamps, the table holds the files: the row's moment is the table row its item stands
+// for, found as the file commands find it.
 CKestrovaCarvaultPCPlayerDlg::PlayedMoment CKestrovaCarvaultPCPlayerDlg::momentOfRow(int row,
                                                                                      const QString& stamp)
 {
     PlayedMoment moment;
-    const RecordingTable& table = m_Recordings;
-    const int tableRow = table.findStamp(stamp);
+    const RecordingTable& table = m_list.Table();
+    const int tableRow = m_list.TableRowOfItem(*sourceList(), row, stamp);
     if (tableRow < 0)
         return moment;
     RecordingPaths& paths = moment.paths;
@@ -395,7 +397,7 @@ CKestrovaCarvaultPCPlayerDlg::PlayedMoment CKestrovaCarvaultPCPlayerDlg::momentO
         if (!onDisk.isEmpty())
             *path = onDisk;
     }
-    m_nTableRow = tableRow;
+    m_list.SetTableRow(tableRow);
     return moment;
 }
 
@@ -473,7 +475,7 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     if (!stepOverIntervals(row, stamp))
         return;
 
-    m_nRowStep = 0;
+    m_list.SetRowStep(0);
     PlayedMoment moment = momentOfRow(row, stamp);
     refuseUnreadable(moment.paths);
 
@@ -517,8 +519,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayNext()
     const int count = sourceList()->GetItemCount();
     if (count <= 0)
         return;
-    const int row = m_nCurrentRow < count ? m_nCurrentRow + 1 : m_nCurrentRow;
-    m_nRowStep = 2;
+    const int row = m_list.CurrentRow() < count ? m_list.CurrentRow() + 1 : m_list.CurrentRow();
+    m_list.SetRowStep(2);
     PlayRecording(row);
 }
 

@@ -21,13 +21,9 @@ public:
           m_dLastLongitude(w.m_dLastLongitude),
           m_dLastLatitude(w.m_dLastLatitude),
           m_nLastSpeed(w.m_nLastSpeed),
-          m_nRowStep(w.m_nRowStep),
-          m_nCurrentRow(w.m_nCurrentRow),
           m_bGpsValid(w.m_bGpsValid),
           m_bGpsReadout(w.m_bGpsReadout),
           m_strSpeed(w.m_strSpeed),
-          m_nTableRow(w.m_nTableRow),
-          m_Recordings(w.m_Recordings),
           m_bAutoNextArmed(w.m_bAutoNextArmed),
           m_nMediaLength(w.m_nMediaLength),
           m_fBrightness(w.m_fBrightness),
@@ -55,6 +51,7 @@ public:
           m_bSplitterDrag(w.m_bSplitterDrag),
           m_UpdaterStart(w.m_UpdaterStart),
           m_Layout(w.m_Layout),
+          list(w.m_list),
           motion(w.m_motion)
     {
     }
@@ -64,13 +61,9 @@ public:
     double& m_dLastLongitude;
     double& m_dLastLatitude;
     int& m_nLastSpeed;
-    int& m_nRowStep;
-    int& m_nCurrentRow;
     BOOL& m_bGpsValid;
     BOOL& m_bGpsReadout;
     QString& m_strSpeed;
-    int& m_nTableRow;
-    RecordingTable& m_Recordings;
     BOOL& m_bAutoNextArmed;
     qint64& m_nMediaLength;
     float& m_fBrightness;
@@ -98,6 +91,7 @@ public:
     BOOL& m_bSplitterDrag;
     UpdateProcessResult& m_UpdaterStart;
     CAnchorLayout& m_Layout;
+    RecordingList& list;
     MotionEdit& motion;
 };
 

@@ -46,7 +46,7 @@ inline int showSource(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& folder, 
     input.modelCode = model;
     input.cardRoot = cardRoot;
     const RecordingScanResult result = scanRecordingFolder(input);
-    windowState(dlg).m_Recordings = result.table;
+    windowState(dlg).list.SetTable(result.table);
     CardFileAccess access(g_CountryCode);
     const RecordingListRows listed =
         recordingListRows(result.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), access);

@@ -198,12 +198,12 @@ TEST(PlaybackCommands, EffectOfEachCommandByState)
         w.openRecording(c.open, c.open);
         g_IsPlaying = c.playing;
         windowState(*w.dlg).motion.SetEditing(c.motionEdit);
-        windowState(*w.dlg).m_nCurrentRow = 2;
+        windowState(*w.dlg).list.SetCurrentRow(2);
         (w.dlg.get()->*c.command)();
         EXPECT_EQ(w.engine.calls, c.calls);
         EXPECT_EQ(bool(g_IsPlaying), c.playingAfter);
         EXPECT_EQ(boxCaptions(ui), c.refused ? QStringList{"652"} : QStringList{});
-        EXPECT_EQ(windowState(*w.dlg).m_nRowStep, 0);
+        EXPECT_EQ(windowState(*w.dlg).list.RowStep(), 0);
         EXPECT_EQ(w.dlg->CurrentRow(), 2);
         if (c.command == pause && !c.calls.isEmpty()) {
             EXPECT_EQ(w.playButtonShowsPause(), c.playingAfter);

@@ -80,7 +80,7 @@ TEST(PlayerPlayback, PanesByViewAndFiles)
         EXPECT_EQ(w.engine.calls.last(), "Play");
         EXPECT_TRUE(g_IsPlaying);
         EXPECT_EQ(w.dlg->CurrentRow(), c.row);
-        EXPECT_EQ(windowState(*w.dlg).m_nTableRow, c.row);
+        EXPECT_EQ(windowState(*w.dlg).list.TableRow(), c.row);
         EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 1);
         EXPECT_EQ(w.list()->GetFirstSelected(), c.row);
         EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FRONT);
@@ -106,7 +106,7 @@ TEST(PlayerPlayback, EmptyListAndEndOfList)
         ASSERT_TRUE(g_IsPlaying);
         // Past the last row: playback pauses and the "complete" texts show.
         w.engine.calls.clear();
-        windowState(*w.dlg).m_nRowStep = 2;
+        windowState(*w.dlg).list.SetRowStep(2);
         w.dlg->PlayRecording(1);
         EXPECT_EQ(w.engine.calls, QStringList{"PausePlayer(1)"});
         EXPECT_FALSE(g_IsPlaying);
@@ -159,10 +159,10 @@ TEST(PlayerPlayback, IntervalRowsAreSteppedOverEitherWay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.engine.calls.clear();
-        windowState(*w.dlg).m_nRowStep = c.step;
+        windowState(*w.dlg).list.SetRowStep(c.step);
         w.dlg->PlayRecording(c.row);
         EXPECT_EQ(w.dlg->CurrentRow(), c.current);
-        EXPECT_EQ(windowState(*w.dlg).m_nRowStep, c.open.isEmpty() ? c.step : 0);
+        EXPECT_EQ(windowState(*w.dlg).list.RowStep(), c.open.isEmpty() ? c.step : 0);
         if (c.open.isEmpty()) {
             EXPECT_TRUE(w.opens().isEmpty());
             EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "0");
@@ -368,7 +368,7 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     // The players keep the last file open (paused), so next stays at the end.
     w.dlg->OnPlayNext();
     EXPECT_EQ(w.dlg->CurrentRow(), 2);
-    EXPECT_EQ(windowState(*w.dlg).m_nRowStep, 2);
+    EXPECT_EQ(windowState(*w.dlg).list.RowStep(), 2);
 }
 
 // However playback starts, pauses, ends or moves on, Play shows what the engine does.
