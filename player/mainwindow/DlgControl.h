@@ -9,6 +9,7 @@
 
 #include "common/MainWindowAccess.h"
 #include "player/mainwindow/MotionEdit.h"
+#include "player/mainwindow/PlayPanes.h"
 #include "player/mainwindow/PlayerServices.h"
 #include "player/mainwindow/RecordingList.h"
 #include "recordings/AnchorLayout.h"
@@ -25,8 +26,6 @@ class CSkinRadioButton;
 class CSkinSlider;
 class CSkinListCtrl;
 class CSkinScope;
-class CPlayWindowEmpty;
-class CPlayWindow;
 class CMotion;
 class CMotionAMBACtrl;
 class CDrawGps;
@@ -75,7 +74,7 @@ public:
     // last, the media engine and the graph.
     BOOL IsControlsReady() const { return m_bControlsReady; }
     int CurrentRow() const { return m_list.CurrentRow(); }
-    IMediaEngine& Engine() const { return m_Vlc; }
+    IMediaEngine& Engine() const { return m_panes.Engine(); }
     const CDataParser* Graph() const { return m_Graph; }
 
     // What the tools and settings dialogs reach of the window (DlgControlAccess.cpp); the window
@@ -101,22 +100,14 @@ protected:
     PlayerServices m_services;
 
     BOOL m_bControlsReady = FALSE;
-    BOOL m_bFrontOpen = FALSE;
-    BOOL m_bRearOpen = FALSE;
     CAnchorLayout m_Layout;
     CSkinSlider* m_VolumeSlider = nullptr;
     RecordingList m_list;
-    IMediaEngine& m_Vlc;
+    PlayPanes m_panes;
     BOOL m_bAutoNextArmed = FALSE;
-    CPlayWindowEmpty* m_FrontEmpty = nullptr;
-    CPlayWindowEmpty* m_RearEmpty = nullptr;
-    CPlayWindow* m_FrontVideo = nullptr;
-    CPlayWindow* m_RearVideo = nullptr;
     qint64 m_nMediaLength = 0;
     float m_fBrightness = 0;
     float m_fContrast = 0;
-    float m_fPlayRate = 0;
-    float m_fAppliedRate = 0;
     BOOL m_bNightMode = FALSE;
     BOOL m_bSoundOn = FALSE;
     int m_nVolume = 0;
@@ -125,14 +116,6 @@ protected:
     CMotion* m_MotionRear = nullptr;
     CMotionAMBACtrl* m_MotionRectFront = nullptr;
     CMotionAMBACtrl* m_MotionRectRear = nullptr;
-    BOOL m_bZoomMode = FALSE;
-    int m_nZoomView = 0;
-    SIZE m_sizeFrontVideo{};
-    SIZE m_sizeRearVideo{};
-    RECT m_rcZoomVideoWindow{};
-    RECT m_rcZoomVideoClient{};
-    RECT m_rcFrontPane{};
-    RECT m_rcRearPane{};
     CSkinScope* m_Scope = nullptr;
     CDataParser* m_Graph = nullptr;
     CPlayTime* m_TimeLabel = nullptr;

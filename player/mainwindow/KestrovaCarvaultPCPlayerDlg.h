@@ -216,8 +216,6 @@ private:
     static QWidget* channelEditor(CMotion* grid);
     void relayout();
     void fitButtonRows();
-    // A zoomed pane's gauge from the video window the zoom functions measured last.
-    void updateZoomGeometry(CPlayWindow* pane) const;
 
     // The steps of PlayRecording (PlayerDlgPlayback.cpp).
     struct PlayedMoment;

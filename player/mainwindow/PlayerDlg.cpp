@@ -141,12 +141,12 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
 
     // The engine itself is made once the window has been painted (createMediaOnce): its start and
     // the opening of the sound output are most of what a start costs.
-    m_Vlc.BindVideo(m_FrontVideo->VideoWindow(), m_RearVideo->VideoWindow());
-    m_Vlc.SetNotifyWindow(this);
-    m_FrontVideo->m_pEngine = &m_Vlc;
-    m_RearVideo->m_pEngine = &m_Vlc;
+    Engine().BindVideo(m_panes.FrontVideo()->VideoWindow(), m_panes.RearVideo()->VideoWindow());
+    Engine().SetNotifyWindow(this);
+    m_panes.FrontVideo()->m_pEngine = &Engine();
+    m_panes.RearVideo()->m_pEngine = &Engine();
 
-    g_ViewMode = 0;
+    m_panes.SetViewMode(0);
     g_IsPlaying = FALSE;
 
     const auto setUpList = [](CSkinListCtrl* list, int firstWidth,
@@ -187,12 +187,14 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     CreatePopupLists();
     OnRadioSelect(1189);
 
-    m_fBrightness = m_fContrast = m_fPlayRate = m_fAppliedRate = 1.0f;
+    m_fBrightness = m_fContrast = 1.0f;
+    m_panes.SetPlayRate(1.0f);
+    m_panes.SetAppliedRate(1.0f);
     m_bNightMode = FALSE;
     m_bSoundOn = TRUE;
     m_nVolume = 100;
     m_nRotateFront = m_nRotateRear = 360;
-    m_bZoomMode = FALSE;
+    m_panes.SetZoomMode(FALSE);
     m_TimeLabel->SetTime(0, 0);
     m_motion.SetEditing(FALSE);
 
@@ -200,10 +202,10 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_MotionRear->m_pAmbaCtrl->hide();
     m_MotionFront->hide();
     m_MotionRear->hide();
-    m_FrontEmpty->m_nState = PH_NO_FRONT;
-    m_RearEmpty->m_nState = PH_NO_REAR;
-    m_FrontEmpty->hide();
-    m_RearEmpty->hide();
+    m_panes.FrontEmpty()->m_nState = PH_NO_FRONT;
+    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+    m_panes.FrontEmpty()->hide();
+    m_panes.RearEmpty()->hide();
 
     RegisterAnchors();
     RepositionControls();

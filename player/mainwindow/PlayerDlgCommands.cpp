@@ -23,32 +23,32 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (g_IsPlaying) {
-        m_Vlc.Pause();
+        Engine().Pause();
         SetPlayState(*this, false);
         // The ticks stop with playback: the label, cursor and values show where it stopped.
         showEngineMoment();
     } else {
-        m_Vlc.Play();
+        Engine().Play();
         SetPlayState(*this, true);
     }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     // A paused recording keeps its place.
     if (g_IsPlaying)
-        m_Vlc.SeekBy(kSeekSeconds);
+        Engine().SeekBy(kSeekSeconds);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (g_IsPlaying)
-        m_Vlc.SeekBy(-kSeekSeconds);
+        Engine().SeekBy(-kSeekSeconds);
 }

@@ -230,7 +230,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
 {
     if (BusyGuard::IsBusy())
         return;
-    if (!m_Vlc.IsOpen()) {
+    if (!Engine().IsOpen()) {
         ShowMessageId(701, MBT_OK);
         return;
     }
@@ -261,17 +261,17 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     QList<Taken> pictures;
     for (const auto& [channel, column] : {std::pair{1, RCOL_FRONT_FILE}, std::pair{2, RCOL_REAR_FILE}}) {
         const QString name = table.cell(m_list.TableRow(), column);
-        if (name.isEmpty() || name == QLatin1String("-") || !m_Vlc.HasChannel(channel))
+        if (name.isEmpty() || name == QLatin1String("-") || !Engine().HasChannel(channel))
             continue;
         CaptureRequest request;
         request.channel = channel;
         request.source = channel == 1 ? paths.front : paths.rear;
         request.targetAt = [&folder, name](qint64 ms) { return folder + captureFileName(name, ms); };
         request.sameRecording = [this, moment, channel] {
-            return m_momentSerial == moment && m_Vlc.HasChannel(channel);
+            return m_momentSerial == moment && Engine().HasChannel(channel);
         };
         request.sleepMs = Services().sleepMs;
-        pictures.append({channel, capturePicture(m_Vlc, request)});
+        pictures.append({channel, capturePicture(Engine(), request)});
     }
     // No picture, no folder of its own left behind.
     if (std::none_of(pictures.cbegin(), pictures.cend(),
@@ -325,9 +325,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
 
 void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 {
-    if (!m_Vlc.IsOpen() || refused(m_motion.IsEditing()))
+    if (!Engine().IsOpen() || refused(m_motion.IsEditing()))
         return;
-    pausePlayback(*this, m_Vlc, false);
+    pausePlayback(*this, Engine(), false);
     const ActiveList active = activeList(m_list.OneChannelList(), m_list.TwoChannelList());
     const QList<ListItem> items = selectedItems(active);
     // The table as read now, for the whole export: the window runs while the question below is open.
@@ -424,7 +424,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
 {
     if (refused(m_motion.IsEditing()))
         return;
-    pausePlayback(*this, m_Vlc, true);
+    pausePlayback(*this, Engine(), true);
     const ActiveList active = activeList(m_list.OneChannelList(), m_list.TwoChannelList());
     const QList<ListItem> items = selectedItems(active);
     if (items.isEmpty()) {
@@ -441,14 +441,14 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
     {
         BusyGuard busy;
         ++m_momentSerial;
-        m_Vlc.Stop();
+        Engine().Stop();
         const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-        m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-        m_RearEmpty->m_nState = PH_NO_REAR;
-        m_FrontEmpty->show();
-        m_RearEmpty->setVisible(twoChannels);
-        m_FrontVideo->hide();
-        m_RearVideo->hide();
+        m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+        m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+        m_panes.FrontEmpty()->show();
+        m_panes.RearEmpty()->setVisible(twoChannels);
+        m_panes.FrontVideo()->hide();
+        m_panes.RearVideo()->hide();
         m_TimeLabel->SetTime(0, 0);
 
         const RecordingTable& table = m_list.Table();

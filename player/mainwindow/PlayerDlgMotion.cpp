@@ -33,7 +33,8 @@ void setToggled(CDlgControl& w, int id, bool toggled)
 
 std::array<CKestrovaCarvaultPCPlayerDlg::MotionChannel, 2> CKestrovaCarvaultPCPlayerDlg::motionChannels()
 {
-    return {MotionChannel{1, m_bFrontOpen, m_MotionFront}, MotionChannel{2, m_bRearOpen, m_MotionRear}};
+    return {MotionChannel{1, m_panes.FrontOpen(), m_MotionFront},
+            MotionChannel{2, m_panes.RearOpen(), m_MotionRear}};
 }
 
 void CKestrovaCarvaultPCPlayerDlg::enterMotionEdit(const MotionRecordRead& read,
@@ -70,10 +71,10 @@ void CKestrovaCarvaultPCPlayerDlg::restorePanes()
                             static_cast<QWidget*>(m_MotionRear->m_pAmbaCtrl)})
         if (editor)
             editor->hide();
-    const bool both = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && g_ViewMode == VIEW_BOTH;
-    const bool rearOnly = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && g_ViewMode == VIEW_REAR;
-    m_FrontVideo->setVisible(!rearOnly);
-    m_RearVideo->setVisible(both || rearOnly);
+    const bool both = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && m_panes.ViewMode() == VIEW_BOTH;
+    const bool rearOnly = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && m_panes.ViewMode() == VIEW_REAR;
+    m_panes.FrontVideo()->setVisible(!rearOnly);
+    m_panes.RearVideo()->setVisible(both || rearOnly);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::leaveMotionEdit(MotionRecordRead& read, const MotionRecordLayout* layout)
@@ -114,7 +115,7 @@ void CKestrovaCarvaultPCPlayerDlg::leaveMotionEdit(MotionRecordRead& read, const
 
 void CKestrovaCarvaultPCPlayerDlg::OnEventArea()
 {
-    if (!m_Vlc.IsOpen() || m_motion.IsBusy())
+    if (!Engine().IsOpen() || m_motion.IsBusy())
         return;
     const int code = g_ModelCode;
     if (!m_motion.IsEditing() && ShowMessageId(IsMotionRectModel(code) ? 1058 : 723, MBT_OKCANCEL) != IDYES)

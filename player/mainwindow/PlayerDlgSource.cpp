@@ -147,7 +147,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
             StartFirstRecording();
         } else {
             // The placeholders and panes keep what the first pass gave them.
-            for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+            for (CPlayWindow* pane : {m_panes.FrontVideo(), m_panes.RearVideo()}) {
                 pane->SetVideoSize(0, 0);
                 pane->update();
             }
@@ -164,24 +164,24 @@ void CKestrovaCarvaultPCPlayerDlg::StartFirstRecording()
 {
     m_services.sleepMs(500);
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-    m_RearEmpty->m_nState = PH_NO_REAR;
-    m_FrontEmpty->hide();
-    m_RearEmpty->hide();
+    m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+    m_panes.FrontEmpty()->hide();
+    m_panes.RearEmpty()->hide();
     PlayRecording(-255);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::ShowNoRecordings()
 {
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-    m_RearEmpty->m_nState = PH_NO_REAR;
-    m_FrontEmpty->show();
-    m_RearEmpty->setVisible(twoChannels);
+    m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+    m_panes.FrontEmpty()->show();
+    m_panes.RearEmpty()->setVisible(twoChannels);
     // No pane holds a recording now, whatever played before; the view switches go by these.
-    m_bFrontOpen = FALSE;
-    m_bRearOpen = FALSE;
-    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+    m_panes.SetFrontOpen(FALSE);
+    m_panes.SetRearOpen(FALSE);
+    for (CPlayWindow* pane : {m_panes.FrontVideo(), m_panes.RearVideo()}) {
         pane->hide();
         pane->SetVideoSize(0, 0);
         pane->update();
@@ -211,9 +211,9 @@ int CKestrovaCarvaultPCPlayerDlg::ScanRecordings(const QString& folder)
     m_list.SetTable(std::move(result.table));
     if (result.infoFolderFound)
         TakeInfoFolderFirmware(result.firmwareNumber);
-    g_RateChangePending = TRUE;
-    m_fPlayRate = 1.0f;
-    m_fAppliedRate = 1.0f;
+    m_panes.SetRateChangePending(TRUE);
+    m_panes.SetPlayRate(1.0f);
+    m_panes.SetAppliedRate(1.0f);
     return m_list.Table().rowCount();
 }
 

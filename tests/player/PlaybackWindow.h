@@ -143,9 +143,9 @@ struct PlaybackWindow {
         for (const auto& [name, content] : extra)
             card.write(name, content);
         showSource(*dlg, card.path() + "/" + folder, card.path() + "/", model);
-        g_ViewMode = IsTwoChannelSource(model, -1) ? 0 : 1;
+        windowState(*dlg).panes.SetViewMode(IsTwoChannelSource(model, -1) ? 0 : 1);
         g_IsPlaying = FALSE;
-        g_RateChangePending = FALSE;
+        windowState(*dlg).panes.SetRateChangePending(FALSE);
         engine.calls.clear();
     }
     CSkinListCtrl* list() const

@@ -58,15 +58,15 @@ struct MotionWindow {
         QCoreApplication::processEvents();
 
         g_ModelCode = code;
-        g_ViewMode = VIEW_BOTH;
+        windowState(*dlg).panes.SetViewMode(VIEW_BOTH);
         g_CardRoot = card.path();
         g_SourceRoot = card.file("DCIM");
         QDir().mkpath(g_SourceRoot);
         writeDefaults(code);
         engine.hasFront = front;
         engine.hasRear = rear;
-        windowState(*dlg).m_bFrontOpen = front;
-        windowState(*dlg).m_bRearOpen = rear;
+        windowState(*dlg).panes.SetFrontOpen(front);
+        windowState(*dlg).panes.SetRearOpen(rear);
     }
     ~MotionWindow() { AfxSetMainWnd(nullptr); }
 
@@ -288,7 +288,7 @@ TEST(PlayerMotion, RectangleModelsHandTheStoredRectangleOverPictureOrNot)
     w.press();
     windowControl<CMotionAMBACtrl>(*w.dlg, 1053)->SetSelection(RECT{0, 0, 6, 8});
     windowControl<CMotionAMBACtrl>(*w.dlg, 1054)->SetSelection(RECT{0, 0, 6, 7});
-    g_ViewMode = VIEW_REAR;
+    windowState(*w.dlg).panes.SetViewMode(VIEW_REAR);
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK, kDone);
     w.press();
     EXPECT_FALSE(w.shown(192));

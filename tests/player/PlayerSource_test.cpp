@@ -171,7 +171,7 @@ TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
         EXPECT_EQ(w.shown(196), card.twoChannels);
         EXPECT_EQ(w.shown(195), !card.twoChannels);
         EXPECT_EQ(w.shown(257), card.twoChannels);
-        EXPECT_EQ(g_ViewMode, card.twoChannels ? 0 : 1);
+        EXPECT_EQ(windowState(*w.dlg).panes.ViewMode(), card.twoChannels ? 0 : 1);
         CSkinListCtrl* list = card.twoChannels ? windowControl<CSkinListCtrl>(*w.dlg, 196)
                                                : windowControl<CSkinListCtrl>(*w.dlg, 195);
         EXPECT_EQ(list->GetItemCount(), card.rows);
@@ -491,9 +491,9 @@ TEST(PlayerSource, AScanHasThePlayRateAppliedAgain)
     PlayerHarness w;
     TempDir dir;
     g_SourceRoot = dir.path() + "/";
-    g_RateChangePending = FALSE;
+    windowState(*w.dlg).panes.SetRateChangePending(FALSE);
     w.dlg->ScanRecordings();
-    EXPECT_TRUE(g_RateChangePending);
+    EXPECT_TRUE(windowState(*w.dlg).panes.RateChangePending());
 }
 
 TEST(PlayerSource, TheValuePanelShowsTheRowsOfTheSourcesGraph)
