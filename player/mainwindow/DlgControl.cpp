@@ -29,7 +29,7 @@
 #include <QtGui/QCursor>
 
 CDlgControl::CDlgControl(const PlayerServices& services, QWidget* parent)
-    : CDrawFrame(101, parent), m_services(services), m_Vlc(*services.media)
+    : CDrawFrame(101, parent), m_services(services), m_panes(*services.media)
 {
     m_dLastLongitude = kDefaultLongitude;
     m_dLastLatitude = kDefaultLatitude;
@@ -64,13 +64,13 @@ void CDlgControl::createControls()
                 w = m_VolumeSlider = new CSkinSlider(client, c.id);
                 break;
             case MainControlClass::List:
-                w = (c.id == 195 ? m_ListOneChannel : m_ListTwoChannel) = new CSkinListCtrl(client, c.id);
+                w = m_list.CreateList(client, c.id);
                 break;
             case MainControlClass::VideoPane:
-                w = (c.id == 192 ? m_FrontVideo : m_RearVideo) = new CPlayWindow(client, c.id);
+                w = m_panes.CreatePane(client, c.id);
                 break;
             case MainControlClass::Placeholder:
-                w = (c.id == 194 ? m_FrontEmpty : m_RearEmpty) = new CPlayWindowEmpty(client, c.id);
+                w = m_panes.CreatePlaceholder(client, c.id);
                 break;
             case MainControlClass::GridEditor:
                 w = (c.id == 189 ? m_MotionFront : m_MotionRear) = new CMotion(client, c.id);
@@ -104,8 +104,9 @@ void CDlgControl::createControls()
         w->setVisible(c.visible);
     }
     // Controls sharing the video area stack in this order: the panes, their placeholders, the editors.
-    for (QWidget* w : std::initializer_list<QWidget*>{m_FrontEmpty, m_RearEmpty, m_MotionFront, m_MotionRear,
-                                                      m_MotionRectFront, m_MotionRectRear})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_panes.FrontEmpty(), m_panes.RearEmpty(), m_MotionFront,
+                                         m_MotionRear, m_MotionRectFront, m_MotionRectRear})
         w->raise();
 }
 
@@ -122,12 +123,12 @@ RECT CDlgControl::ClientRectOf(int id) const
 
 void CDlgControl::ResetPositionState()
 {
-    m_bFrontOpen = FALSE;
-    m_bRearOpen = FALSE;
+    m_panes.SetFrontOpen(FALSE);
+    m_panes.SetRearOpen(FALSE);
     m_nLastSpeed = 0;
     m_nSpeedReadout = 0;
     m_bGpsReadout = FALSE;
-    m_nRowStep = 0;
+    m_list.SetRowStep(0);
     m_bGpsValid = FALSE;
     m_strSpeed = QStringLiteral("---");
     m_dLastLongitude = kDefaultLongitude;
@@ -148,14 +149,14 @@ void CDlgControl::ResetSpeedReadout(const QString& speed)
 
 int CDlgControl::HitTestVideoPaneAt(POINT pt) const
 {
-    if (!m_bZoomMode)
+    if (!m_panes.ZoomMode())
         return 0;
     const auto inside = [&](const RECT& r) {
         return pt.x >= r.left && pt.x <= r.right && pt.y >= r.top && pt.y <= r.bottom;
     };
-    if (inside(m_rcFrontPane))
+    if (inside(m_panes.FrontPane()))
         return 1;
-    if (inside(m_rcRearPane))
+    if (inside(m_panes.RearPane()))
         return 2;
     return 0;
 }
@@ -188,7 +189,7 @@ void CDlgControl::paintClient(QPainter& dc)
 
 void CDlgControl::applyVolume()
 {
-    m_Vlc.SetVolume(m_nVolume);
+    Engine().SetVolume(m_nVolume);
     // SetPos refuses a position outside the range and a disabled slider.
     if (m_VolumeSlider->SetPos(m_nVolume / 2))
         m_VolumeSlider->update();

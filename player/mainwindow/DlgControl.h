@@ -8,9 +8,11 @@
 // MainWindowTestAccess, which only the tests define.
 
 #include "common/MainWindowAccess.h"
+#include "player/mainwindow/MotionEdit.h"
+#include "player/mainwindow/PlayPanes.h"
 #include "player/mainwindow/PlayerServices.h"
+#include "player/mainwindow/RecordingList.h"
 #include "recordings/AnchorLayout.h"
-#include "recordings/RecordingTable.h"
 #include "settings/StructSetup.h"
 #include "skin/DrawFrame.h"
 
@@ -24,8 +26,6 @@ class CSkinRadioButton;
 class CSkinSlider;
 class CSkinListCtrl;
 class CSkinScope;
-class CPlayWindowEmpty;
-class CPlayWindow;
 class CMotion;
 class CMotionAMBACtrl;
 class CDrawGps;
@@ -34,7 +34,6 @@ class CPlayTime;
 class CHtmlMap;
 class CDropListWnd;
 class IMediaEngine;
-class QTemporaryDir;
 class MainWindowTestAccess;
 
 class CDlgControl : public CDrawFrame, public MainWindowAccess {
@@ -74,8 +73,8 @@ public:
     // What the test-script driver reads: the controls are set up, the list row that plays or played
     // last, the media engine and the graph.
     BOOL IsControlsReady() const { return m_bControlsReady; }
-    int CurrentRow() const { return m_nCurrentRow; }
-    IMediaEngine& Engine() const { return m_Vlc; }
+    int CurrentRow() const { return m_list.CurrentRow(); }
+    IMediaEngine& Engine() const { return m_panes.Engine(); }
     const CDataParser* Graph() const { return m_Graph; }
 
     // What the tools and settings dialogs reach of the window (DlgControlAccess.cpp); the window
@@ -101,53 +100,22 @@ protected:
     PlayerServices m_services;
 
     BOOL m_bControlsReady = FALSE;
-    BOOL m_bFrontOpen = FALSE;
-    BOOL m_bRearOpen = FALSE;
-    int m_nRowStep = 0;
-    int m_nCurrentRow = 0;
     CAnchorLayout m_Layout;
     CSkinSlider* m_VolumeSlider = nullptr;
-    int m_nTableRow = -1;
-    CSkinListCtrl* m_ListOneChannel = nullptr;
-    CSkinListCtrl* m_ListTwoChannel = nullptr;
-    // The recordings of the source as the last scan found them, less the rows deleted since; the list,
-    // playback and the file commands all read this one table.
-    RecordingTable m_Recordings;
-    IMediaEngine& m_Vlc;
+    RecordingList m_list;
+    PlayPanes m_panes;
     BOOL m_bAutoNextArmed = FALSE;
-    CPlayWindowEmpty* m_FrontEmpty = nullptr;
-    CPlayWindowEmpty* m_RearEmpty = nullptr;
-    CPlayWindow* m_FrontVideo = nullptr;
-    CPlayWindow* m_RearVideo = nullptr;
     qint64 m_nMediaLength = 0;
     float m_fBrightness = 0;
     float m_fContrast = 0;
-    float m_fPlayRate = 0;
-    float m_fAppliedRate = 0;
     BOOL m_bNightMode = FALSE;
     BOOL m_bSoundOn = FALSE;
     int m_nVolume = 0;
-    BOOL m_bMotionEdit = FALSE;
-    quint64 m_nMotionMaskFront = 0;
-    quint64 m_nMotionMaskRear = 0;
-    QString m_strSnapshotFront;
-    QString m_strSnapshotRear;
-    // The private folder (mode 0700) that holds the snapshots of the current motion-area edit: made on
-    // entering, removed with its files on leaving, so nothing is written beside the user's recordings.
-    QString m_strSnapshotFolder;
-    std::shared_ptr<QTemporaryDir> m_pSnapshotDir;
+    MotionEdit m_motion;
     CMotion* m_MotionFront = nullptr;
     CMotion* m_MotionRear = nullptr;
     CMotionAMBACtrl* m_MotionRectFront = nullptr;
     CMotionAMBACtrl* m_MotionRectRear = nullptr;
-    BOOL m_bZoomMode = FALSE;
-    int m_nZoomView = 0;
-    SIZE m_sizeFrontVideo{};
-    SIZE m_sizeRearVideo{};
-    RECT m_rcZoomVideoWindow{};
-    RECT m_rcZoomVideoClient{};
-    RECT m_rcFrontPane{};
-    RECT m_rcRearPane{};
     CSkinScope* m_Scope = nullptr;
     CDataParser* m_Graph = nullptr;
     CPlayTime* m_TimeLabel = nullptr;

@@ -42,10 +42,10 @@ void CDlgControl::SetSetupRecordSize(int bytes)
 
 QString CDlgControl::GetSnapshotFront() const
 {
-    return m_strSnapshotFront;
+    return m_motion.Snapshot(1);
 }
 
 QString CDlgControl::GetSnapshotRear() const
 {
-    return m_strSnapshotRear;
+    return m_motion.Snapshot(2);
 }

@@ -216,8 +216,6 @@ private:
     static QWidget* channelEditor(CMotion* grid);
     void relayout();
     void fitButtonRows();
-    // A zoomed pane's gauge from the video window the zoom functions measured last.
-    void updateZoomGeometry(CPlayWindow* pane) const;
 
     // The steps of PlayRecording (PlayerDlgPlayback.cpp).
     struct PlayedMoment;
@@ -243,8 +241,6 @@ private:
     // The motion-area command's steps (PlayerDlgMotion.cpp).
     struct MotionChannel;
     std::array<MotionChannel, 2> motionChannels();
-    void makeSnapshotFolder();
-    void removeSnapshotFolder();
     void enterMotionEdit(const MotionRecordRead& read, const MotionRecordLayout* layout);
     void restorePanes();
     void leaveMotionEdit(MotionRecordRead& read, const MotionRecordLayout* layout);

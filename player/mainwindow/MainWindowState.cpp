@@ -4,36 +4,18 @@
 
 int g_SpeedUnit = SPEED_KMH;
 int g_LastTimeSecond = -1;
-BOOL g_MotionBusy = FALSE;
-double g_MotionBusySince = 0;
-BOOL g_MotionEditMode = FALSE;
 int g_ListMapToggle = 1;
-int g_ViewMode = 0;
 int g_SplitterOffset = 0;
-int g_ZoomPane = 0;
-int g_ZoomLevelFront = -14;
-int g_ZoomLevelRear = -14;
-BOOL g_ViewKeySwitch = FALSE;
 int g_LastSplitterOffset = 9999;
-BOOL g_RateChangePending = FALSE;
 
 namespace {
 
 const StateReset reset([] {
     g_SpeedUnit = SPEED_KMH;
     g_LastTimeSecond = -1;
-    g_MotionBusy = FALSE;
-    g_MotionBusySince = 0;
-    g_MotionEditMode = FALSE;
     g_ListMapToggle = 1;
-    g_ViewMode = 0;
     g_SplitterOffset = 0;
-    g_ZoomPane = 0;
-    g_ZoomLevelFront = -14;
-    g_ZoomLevelRear = -14;
-    g_ViewKeySwitch = FALSE;
     g_LastSplitterOffset = 9999;
-    g_RateChangePending = FALSE;
 });
 
 }  // namespace

@@ -15,12 +15,6 @@ enum MainWindowTimer : int {
     TIMER_START_UPDATER = 300,
 };
 
-enum ViewMode : int {
-    VIEW_BOTH = 0,
-    VIEW_FRONT = 1,
-    VIEW_REAR = 2,
-};
-
 enum SpeedUnit : int {
     SPEED_KMH = 21,
     SPEED_MPH = 22,
@@ -28,25 +22,6 @@ enum SpeedUnit : int {
 
 extern int g_SpeedUnit;       // SPEED_KMH or SPEED_MPH
 extern int g_LastTimeSecond;  // the whole second last shown by the time label; -1 none
-// The motion-area command's latch: set when a press is accepted, cleared by the main window once it
-// is more than three seconds old. The start is in whole seconds of the services' steady clock
-// (MotionBusySeconds), never process time, which would stretch the three seconds into minutes.
-extern BOOL g_MotionBusy;
-extern double g_MotionBusySince;
-
-extern BOOL g_MotionEditMode;
 extern int g_ListMapToggle;
-extern int g_ViewMode;        // 0 both panes, 1 front, 2 rear
 extern int g_SplitterOffset;  // the splitter's drag between video and graph
-extern int g_ZoomPane;        // the pane the magnifier acts on
-extern int g_ZoomLevelFront;
-extern int g_ZoomLevelRear;
-extern BOOL g_ViewKeySwitch;  // the view came from the keys 1-3
 extern int g_LastSplitterOffset;
-extern BOOL g_RateChangePending;  // the play rate must be applied again at the next play (set by a scan)
-
-// The reading g_MotionBusySince holds: whole seconds of a steady clock in milliseconds.
-inline double MotionBusySeconds(qint64 clockMs)
-{
-    return double(clockMs / 1000);
-}

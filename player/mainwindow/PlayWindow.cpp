@@ -3,7 +3,6 @@
 #include "common/ProgramState.h"
 #include "platform/ui/ColorConvert.h"
 #include "player/engine/MediaEngine.h"
-#include "player/mainwindow/MainWindowState.h"
 #include "skin/SkinPalette.h"
 
 #include <QtGui/QPainter>
@@ -60,9 +59,10 @@ void CPlayWindow::paintEvent(QPaintEvent*)
     p.fillRect(rect(), toQColor(g_ColorVideoBack));
 }
 
-void CPlayWindow::UpdateZoomGeometry(SIZE videoSize, const RECT& videoWindow, const RECT& videoClient)
+void CPlayWindow::UpdateZoomGeometry(int zoomPane, SIZE videoSize, const RECT& videoWindow,
+                                     const RECT& videoClient)
 {
-    if (g_ZoomPane == 1 || g_ZoomPane == 2) {
+    if (zoomPane == 1 || zoomPane == 2) {
         m_nVideoHeight = videoSize.cy;
         m_nZoomVideoWidth = videoSize.cx;
     }
@@ -73,11 +73,11 @@ void CPlayWindow::UpdateZoomGeometry(SIZE videoSize, const RECT& videoWindow, co
         m_nZoomBaseLine = lines.baseLine;
     }
     const int W = videoClient.right - videoClient.left;
-    if (g_ZoomPane == 1) {
+    if (zoomPane == 1) {
         m_nZoomWidthFront = W;
         if (m_nZoomRefWidthFront == 0)
             m_nZoomRefWidthFront = W;
-    } else if (g_ZoomPane == 2) {
+    } else if (zoomPane == 2) {
         m_nZoomWidthRear = W;
         if (m_nZoomRefWidthRear == 0)
             m_nZoomRefWidthRear = W;
@@ -92,13 +92,10 @@ void CPlayWindow::ApplyZoomLevel(int channel, int level)
                                         m_nVideoHeight));
 }
 
-void CPlayWindow::OnWheelZoom(short delta, int x, int y)
+void CPlayWindow::OnWheelZoom(short delta, PaneZoom& zoom, int viewMode)
 {
-    // The engine zooms by a call, so the cursor is never moved and x and y are not needed.
-    Q_UNUSED(x);
-    Q_UNUSED(y);
-    const bool front = g_ZoomPane == 1;
-    int& level = front ? g_ZoomLevelFront : g_ZoomLevelRear;
+    const bool front = zoom.pane == 1;
+    int& level = front ? zoom.levelFront : zoom.levelRear;
     int& width = front ? m_nZoomWidthFront : m_nZoomWidthRear;
     int& refWidth = front ? m_nZoomRefWidthFront : m_nZoomRefWidthRear;
 
@@ -107,13 +104,13 @@ void CPlayWindow::OnWheelZoom(short delta, int x, int y)
     in.zoomWidth = width;
     in.refWidth = refWidth;
     in.lines = ZoomLines{m_nZoomX, m_nZoomTopLine, m_nZoomBaseLine};
-    in.viewMode = g_ViewMode;
-    in.viewKeySwitch = g_ViewKeySwitch != FALSE;
+    in.viewMode = viewMode;
+    in.viewKeySwitch = zoom.viewKeySwitch != FALSE;
     in.delta = delta;
     const WheelZoomOutcome out = WheelZoomStep(in);
     for (int applied : out.applied)
         ApplyZoomLevel(front ? 1 : 2, applied);
     refWidth = out.refWidth;
-    g_ViewKeySwitch = out.viewKeySwitch ? TRUE : FALSE;
+    zoom.viewKeySwitch = out.viewKeySwitch ? TRUE : FALSE;
     level = out.level;
 }

@@ -9,6 +9,14 @@
 
 class IMediaEngine;
 
+// The magnifier's state the panes share: the pane it acts on and each channel's level.
+struct PaneZoom {
+    int pane = 0;  // 1 front, 2 rear, 0 none
+    int levelFront = -14;
+    int levelRear = -14;
+    BOOL viewKeySwitch = FALSE;  // the view came from the keys 1-3
+};
+
 // Where the inner child goes in a client area of cw x ch for a video of width x height.
 RECT InnerVideoRect(int cw, int ch, int width, int height);
 
@@ -20,11 +28,13 @@ public:
     QWidget* VideoWindow() const { return m_wndVideo; }
 
     void SetVideoSize(int width, int height);
-    // Recomputes the gauge of g_ZoomPane's channel from the main window's measurements: that
-    // channel's video size and the engine's video window (screen and client rectangles).
-    void UpdateZoomGeometry(SIZE videoSize, const RECT& videoWindow, const RECT& videoClient);
-    // One wheel step over the pane; x and y are the cursor's screen position.
-    void OnWheelZoom(short delta, int x, int y);
+    // Recomputes the gauge of the zoomed pane's channel (zoomPane) from the main window's
+    // measurements: that channel's video size and the engine's video window (screen and client
+    // rectangles).
+    void UpdateZoomGeometry(int zoomPane, SIZE videoSize, const RECT& videoWindow, const RECT& videoClient);
+    // One wheel step over the pane in the view viewMode; the engine zooms by a call, so the cursor
+    // is never moved.
+    void OnWheelZoom(short delta, PaneZoom& zoom, int viewMode);
     // Sets a level of the channel on the engine.
     void ApplyZoomLevel(int channel, int level);
 

@@ -137,16 +137,16 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_nDragX = 0;
     m_nDragY = 0;
 
-    m_Recordings.clear();
+    m_list.SetTable(RecordingTable());
 
     // The engine itself is made once the window has been painted (createMediaOnce): its start and
     // the opening of the sound output are most of what a start costs.
-    m_Vlc.BindVideo(m_FrontVideo->VideoWindow(), m_RearVideo->VideoWindow());
-    m_Vlc.SetNotifyWindow(this);
-    m_FrontVideo->m_pEngine = &m_Vlc;
-    m_RearVideo->m_pEngine = &m_Vlc;
+    Engine().BindVideo(m_panes.FrontVideo()->VideoWindow(), m_panes.RearVideo()->VideoWindow());
+    Engine().SetNotifyWindow(this);
+    m_panes.FrontVideo()->m_pEngine = &Engine();
+    m_panes.RearVideo()->m_pEngine = &Engine();
 
-    g_ViewMode = 0;
+    m_panes.SetViewMode(0);
     g_IsPlaying = FALSE;
 
     const auto setUpList = [](CSkinListCtrl* list, int firstWidth,
@@ -169,10 +169,10 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
         // ...and keeps doing so when the vertical scroll bar comes or goes, or the list is resized.
         list->horizontalHeader()->setSectionResizeMode(column - 1, QHeaderView::Stretch);
     };
-    setUpList(m_ListOneChannel, 50, {{413, 50}, {412, 0}});
-    setUpList(m_ListTwoChannel, 40, {{413, 40}, {400, 40}, {401, 40}, {412, 0}});
+    setUpList(m_list.OneChannelList(), 50, {{413, 50}, {412, 0}});
+    setUpList(m_list.TwoChannelList(), 40, {{413, 40}, {400, 40}, {401, 40}, {412, 0}});
 
-    m_nTableRow = -1;
+    m_list.SetTableRow(-1);
     m_bControlsReady = TRUE;
 
     if (!m_Map) {
@@ -187,23 +187,25 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     CreatePopupLists();
     OnRadioSelect(1189);
 
-    m_fBrightness = m_fContrast = m_fPlayRate = m_fAppliedRate = 1.0f;
+    m_fBrightness = m_fContrast = 1.0f;
+    m_panes.SetPlayRate(1.0f);
+    m_panes.SetAppliedRate(1.0f);
     m_bNightMode = FALSE;
     m_bSoundOn = TRUE;
     m_nVolume = 100;
     m_nRotateFront = m_nRotateRear = 360;
-    m_bZoomMode = FALSE;
+    m_panes.SetZoomMode(FALSE);
     m_TimeLabel->SetTime(0, 0);
-    m_bMotionEdit = FALSE;
+    m_motion.SetEditing(FALSE);
 
     m_MotionFront->m_pAmbaCtrl->hide();
     m_MotionRear->m_pAmbaCtrl->hide();
     m_MotionFront->hide();
     m_MotionRear->hide();
-    m_FrontEmpty->m_nState = PH_NO_FRONT;
-    m_RearEmpty->m_nState = PH_NO_REAR;
-    m_FrontEmpty->hide();
-    m_RearEmpty->hide();
+    m_panes.FrontEmpty()->m_nState = PH_NO_FRONT;
+    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+    m_panes.FrontEmpty()->hide();
+    m_panes.RearEmpty()->hide();
 
     RegisterAnchors();
     RepositionControls();

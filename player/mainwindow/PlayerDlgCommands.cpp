@@ -12,43 +12,43 @@ constexpr int kSeekSeconds = 10;
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
 {
-    if (RefuseWhileMotionEdit(m_bMotionEdit))
+    if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
-    const int row = PreviousRecordingRow(ActiveRecordingCount(*this), m_nCurrentRow, g_IsPlaying);
+    const int row = PreviousRecordingRow(ActiveRecordingCount(*this), m_list.CurrentRow(), g_IsPlaying);
     if (row < 0)
         return;
-    m_nRowStep = 1;
+    m_list.SetRowStep(1);
     PlayRecording(row);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (g_IsPlaying) {
-        m_Vlc.Pause();
+        Engine().Pause();
         SetPlayState(*this, false);
         // The ticks stop with playback: the label, cursor and values show where it stopped.
         showEngineMoment();
     } else {
-        m_Vlc.Play();
+        Engine().Play();
         SetPlayState(*this, true);
     }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     // A paused recording keeps its place.
     if (g_IsPlaying)
-        m_Vlc.SeekBy(kSeekSeconds);
+        Engine().SeekBy(kSeekSeconds);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (g_IsPlaying)
-        m_Vlc.SeekBy(-kSeekSeconds);
+        Engine().SeekBy(-kSeekSeconds);
 }

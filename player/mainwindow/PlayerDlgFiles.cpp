@@ -93,19 +93,6 @@ QList<ListItem> selectedItems(const ActiveList& active)
     return items;
 }
 
-// The table row behind every item of the list as it shows now: the filter its header names, or the
-// whole table when the list was filled unfiltered under another header.
-QList<int> itemRowsOf(const ActiveList& active, const RecordingTable& table)
-{
-    const RecordingListContext context = RecordingListContext::fromProgramState();
-    for (ListFilter filter : {listFilterOfHeader(headerText(active.list)), LIST_FILTER_TOTAL}) {
-        QList<int> rows = listItemTableRows(table, filter, context);
-        if (rows.size() == active.list->GetItemCount())
-            return rows;
-    }
-    return {};
-}
-
 QString stampKey(const QString& text)
 {
     QString key = text;
@@ -184,12 +171,13 @@ void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& r
 }
 
 // Pauses playback and copies the items' rows.
-void copyListItems(CDlgControl& dlg, const RecordingTable& table, const ActiveList& active,
+void copyListItems(CDlgControl& dlg, const RecordingList& list, const ActiveList& active,
                    const QList<ListItem>& items, CopyCommand command)
 {
     pausePlayback(dlg, dlg.Engine(), false);
     BusyGuard busy;
-    const QList<int> itemRows = itemRowsOf(active, table);
+    const RecordingTable& table = list.Table();
+    const QList<int> itemRows = list.ItemTableRows(*active.list);
     QList<int> rows;
     for (const ListItem& item : items)
         rows.append(tableRowOfItem(table, itemRows, item.item, stampKey(item.text)));
@@ -242,11 +230,11 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
 {
     if (BusyGuard::IsBusy())
         return;
-    if (!m_Vlc.IsOpen()) {
+    if (!Engine().IsOpen()) {
         ShowMessageId(701, MBT_OK);
         return;
     }
-    if (m_bMotionEdit) {
+    if (m_motion.IsEditing()) {
         ShowMessageId(652, MBT_OK);
         return;
     }
@@ -263,8 +251,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     const QStringList made = makeFolders(resolveCardPath(folder));
 
     // The table as read now: the window runs during the pictures' waits.
-    const RecordingTable table = m_Recordings;
-    const RecordingPaths paths = pathsOf(table, m_nTableRow);
+    const RecordingTable table = m_list.Table();
+    const RecordingPaths paths = pathsOf(table, m_list.TableRow());
     const int moment = m_momentSerial;
     struct Taken {
         int channel;
@@ -272,18 +260,18 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     };
     QList<Taken> pictures;
     for (const auto& [channel, column] : {std::pair{1, RCOL_FRONT_FILE}, std::pair{2, RCOL_REAR_FILE}}) {
-        const QString name = table.cell(m_nTableRow, column);
-        if (name.isEmpty() || name == QLatin1String("-") || !m_Vlc.HasChannel(channel))
+        const QString name = table.cell(m_list.TableRow(), column);
+        if (name.isEmpty() || name == QLatin1String("-") || !Engine().HasChannel(channel))
             continue;
         CaptureRequest request;
         request.channel = channel;
         request.source = channel == 1 ? paths.front : paths.rear;
         request.targetAt = [&folder, name](qint64 ms) { return folder + captureFileName(name, ms); };
         request.sameRecording = [this, moment, channel] {
-            return m_momentSerial == moment && m_Vlc.HasChannel(channel);
+            return m_momentSerial == moment && Engine().HasChannel(channel);
         };
         request.sleepMs = Services().sleepMs;
-        pictures.append({channel, capturePicture(m_Vlc, request)});
+        pictures.append({channel, capturePicture(Engine(), request)});
     }
     // No picture, no folder of its own left behind.
     if (std::none_of(pictures.cbegin(), pictures.cend(),
@@ -337,14 +325,14 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
 
 void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 {
-    if (!m_Vlc.IsOpen() || refused(m_bMotionEdit))
+    if (!Engine().IsOpen() || refused(m_motion.IsEditing()))
         return;
-    pausePlayback(*this, m_Vlc, false);
-    const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
+    pausePlayback(*this, Engine(), false);
+    const ActiveList active = activeList(m_list.OneChannelList(), m_list.TwoChannelList());
     const QList<ListItem> items = selectedItems(active);
     // The table as read now, for the whole export: the window runs while the question below is open.
-    const RecordingTable table = m_Recordings;
-    const QList<int> itemRows = itemRowsOf(active, table);
+    const RecordingTable table = m_list.Table();
+    const QList<int> itemRows = m_list.ItemTableRows(*active.list);
     const auto sourceOf = [&](const ListItem& item) -> QString {
         const int row = tableRowOfItem(table, itemRows, item.item, stampKey(item.text));
         const QString front = pathsOf(table, row).front;
@@ -382,9 +370,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
         ShowMessageId(661, MBT_OK);
         return;
     }
-    if (m_nCurrentRow >= 0 && m_nCurrentRow < active.list->GetItemCount()) {
-        active.list->scrollToItem(active.list->item(m_nCurrentRow, 0));
-        active.list->SetItemState(m_nCurrentRow, LVIS_SELECTED, LVIS_SELECTED);
+    if (m_list.CurrentRow() >= 0 && m_list.CurrentRow() < active.list->GetItemCount()) {
+        active.list->scrollToItem(active.list->item(m_list.CurrentRow(), 0));
+        active.list->SetItemState(m_list.CurrentRow(), LVIS_SELECTED, LVIS_SELECTED);
     }
     active.list->setFocus();
     if (outcome == GpsExportOutcome::WriteFailed)
@@ -395,9 +383,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
 
 void CKestrovaCarvaultPCPlayerDlg::OnCopy()
 {
-    if (refused(m_bMotionEdit))
+    if (refused(m_motion.IsEditing()))
         return;
-    const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
+    const ActiveList active = activeList(m_list.OneChannelList(), m_list.TwoChannelList());
     const QList<ListItem> items = selectedItems(active);
     if (items.isEmpty()) {
         ShowMessageId(659, MBT_OK);
@@ -405,14 +393,14 @@ void CKestrovaCarvaultPCPlayerDlg::OnCopy()
     }
     if (ShowMessage(MBT_OKCANCEL, copyQuestion(*this, items)) != IDYES)
         return;
-    copyListItems(*this, m_Recordings, active, items, CopyCommand::Copy);
+    copyListItems(*this, m_list, active, items, CopyCommand::Copy);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
 {
-    if (refused(m_bMotionEdit))
+    if (refused(m_motion.IsEditing()))
         return;
-    const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
+    const ActiveList active = activeList(m_list.OneChannelList(), m_list.TwoChannelList());
     const QString header = headerText(active.list);
     if (header == loadString(410) || header == loadString(411)) {
         ShowMessageId(658, MBT_OK);
@@ -429,15 +417,15 @@ void CKestrovaCarvaultPCPlayerDlg::OnSaveAllEventFiles()
     }
     if (ShowMessageId(648, MBT_OKCANCEL) != IDYES)
         return;
-    copyListItems(*this, m_Recordings, active, events, CopyCommand::SaveAllEventFiles);
+    copyListItems(*this, m_list, active, events, CopyCommand::SaveAllEventFiles);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnDelete()
 {
-    if (refused(m_bMotionEdit))
+    if (refused(m_motion.IsEditing()))
         return;
-    pausePlayback(*this, m_Vlc, true);
-    const ActiveList active = activeList(m_ListOneChannel, m_ListTwoChannel);
+    pausePlayback(*this, Engine(), true);
+    const ActiveList active = activeList(m_list.OneChannelList(), m_list.TwoChannelList());
     const QList<ListItem> items = selectedItems(active);
     if (items.isEmpty()) {
         ShowMessageId(660, MBT_OK);
@@ -453,18 +441,18 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
     {
         BusyGuard busy;
         ++m_momentSerial;
-        m_Vlc.Stop();
+        Engine().Stop();
         const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-        m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-        m_RearEmpty->m_nState = PH_NO_REAR;
-        m_FrontEmpty->show();
-        m_RearEmpty->setVisible(twoChannels);
-        m_FrontVideo->hide();
-        m_RearVideo->hide();
+        m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+        m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+        m_panes.FrontEmpty()->show();
+        m_panes.RearEmpty()->setVisible(twoChannels);
+        m_panes.FrontVideo()->hide();
+        m_panes.RearVideo()->hide();
         m_TimeLabel->SetTime(0, 0);
 
-        const RecordingTable& table = m_Recordings;
-        const QList<int> itemRows = itemRowsOf(active, table);
+        const RecordingTable& table = m_list.Table();
+        const QList<int> itemRows = m_list.ItemTableRows(*active.list);
         QList<DeleteTarget> targets;
         QList<QString> texts;
         for (const ListItem& item : items) {
@@ -486,12 +474,12 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
         QList<int> removed = outcome.removedRows;
         std::sort(removed.begin(), removed.end(), std::greater<int>());
         for (int row : removed)
-            m_Recordings.removeRow(row);
+            m_list.RemoveTableRow(row);
         if (QTableWidgetItem* header = active.list->horizontalHeaderItem(0))
             header->setText(listFilterHeader(LIST_FILTER_TOTAL));
         FillRecordingList();
     }
-    if (!m_Recordings.isEmpty())
+    if (!m_list.Table().isEmpty())
         PlayRecording(0);
     if (outcome.allRemoved())
         ShowMessageId(647, MBT_OK);

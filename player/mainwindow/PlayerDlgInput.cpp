@@ -42,8 +42,7 @@ QWidget* CKestrovaCarvaultPCPlayerDlg::channelEditor(CMotion* grid)
 LRESULT CKestrovaCarvaultPCPlayerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // The motion-area command's latch lets go after three seconds, whatever arrives.
-    if (g_MotionBusy && MotionBusySeconds(m_services.clockMs()) - g_MotionBusySince > 3)
-        g_MotionBusy = FALSE;
+    m_motion.ReleaseBusyAfter(MotionBusySeconds(m_services.clockMs()));
 
     switch (message) {
         case WM_COMMAND:
@@ -58,7 +57,7 @@ LRESULT CKestrovaCarvaultPCPlayerDlg::WindowProc(UINT message, WPARAM wParam, LP
         case WM_USER:
             if (int(wParam) == SN_MEDIA_TIME && !g_IsPlaying)
                 return 1;
-            if (int(wParam) == SN_LIST_DBLCLK && m_bMotionEdit) {
+            if (int(wParam) == SN_LIST_DBLCLK && m_motion.IsEditing()) {
                 ShowMessageId(652, MBT_OK);
                 return 1;
             }
@@ -87,7 +86,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
             break;
         case SN_SLIDER_MOVED:
             m_nVolume = 2 * int(value);
-            m_Vlc.SetVolume(m_nVolume);
+            Engine().SetVolume(m_nVolume);
             break;
         case SN_MEDIA_ENDED:
             if (!m_bAutoNextArmed) {
@@ -107,7 +106,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
             CycleListFilter();
             break;
         case SN_GRAPH_SEEK:
-            m_Vlc.SeekTo(qint64(value));
+            Engine().SeekTo(qint64(value));
             break;
         case SN_MAP_RELOAD:
             if (m_Map)
@@ -123,7 +122,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
     // A busy engine may not know the length yet when the post-open timer asks: it is asked again.
     if (m_nMediaLength <= 0) {
         qint64 length = 0;
-        if (m_Vlc.GetLength(length) && length > 0) {
+        if (Engine().GetLength(length) && length > 0) {
             m_nMediaLength = length;
             if (m_Graph->m_loaded)
                 m_Graph->m_totalMs = int(length);
@@ -148,10 +147,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
 void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()
 {
     qint64 ms = -1;
-    if (!m_Vlc.IsOpen() || !m_Graph->m_enabled)
+    if (!Engine().IsOpen() || !m_Graph->m_enabled)
         return;
     // An engine that does not know its time yet: the moment the graph shows stands.
-    if (!m_Vlc.GetTime(ms) || ms < 0)
+    if (!Engine().GetTime(ms) || ms < 0)
         ms = m_Graph->m_positionMs;
     // The label is redrawn even when the second is the one it showed last: something else may have
     // written it meanwhile.
@@ -161,16 +160,17 @@ void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()
 
 void CKestrovaCarvaultPCPlayerDlg::repaintPanes()
 {
-    for (QWidget* pane : {static_cast<QWidget*>(m_FrontVideo), static_cast<QWidget*>(m_RearVideo),
-                          static_cast<QWidget*>(m_FrontEmpty), static_cast<QWidget*>(m_RearEmpty)}) {
+    for (QWidget* pane :
+         {static_cast<QWidget*>(m_panes.FrontVideo()), static_cast<QWidget*>(m_panes.RearVideo()),
+          static_cast<QWidget*>(m_panes.FrontEmpty()), static_cast<QWidget*>(m_panes.RearEmpty())}) {
         if (pane->isVisible())
             pane->update();
     }
     // The engine draws a paused picture only once: what covered it stays until it shows it again.
-    const int channel = m_Vlc.HasChannel(1) ? 1 : 2;
-    const bool videoShown = m_FrontVideo->isVisible() || m_RearVideo->isVisible();
-    if (videoShown && m_Vlc.IsOpen() && !g_IsPlaying && m_Vlc.GetMediaState(channel) == 4)
-        m_Vlc.ShowFrame();
+    const int channel = Engine().HasChannel(1) ? 1 : 2;
+    const bool videoShown = m_panes.FrontVideo()->isVisible() || m_panes.RearVideo()->isVisible();
+    if (videoShown && Engine().IsOpen() && !g_IsPlaying && Engine().GetMediaState(channel) == 4)
+        Engine().ShowFrame();
     showEngineMoment();
 }
 
@@ -201,7 +201,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)
             OnSaveAllEventFiles();
             break;
         case 140:
-            if (m_bZoomMode)
+            if (m_panes.ZoomMode())
                 ShowMessageId(676, MBT_OK);
             else
                 OnEventArea();
@@ -247,13 +247,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)
             OnSelectDrive();
             break;
         case 183:
-            if (m_bMotionEdit) {
+            if (m_motion.IsEditing()) {
                 ShowMessageId(652, MBT_OK);
                 break;
             }
-            m_Vlc.GetVideoSize(m_sizeFrontVideo, m_sizeRearVideo);
+            m_panes.ReadVideoSizes();
             // The current mode: on turns the magnifier off, off turns it on.
-            m_Vlc.Magnify(m_bZoomMode);
+            Engine().Magnify(m_panes.ZoomMode());
             OnZoom();
             break;
         case 184:
@@ -309,12 +309,14 @@ void CKestrovaCarvaultPCPlayerDlg::OnRadioSelect(int id)
         CMotion* grid;
     };
     const Channel channels[] = {
-        {view != VIEW_REAR, m_bFrontOpen != FALSE, m_FrontVideo, m_FrontEmpty, m_MotionFront},
-        {view != VIEW_FRONT, m_bRearOpen != FALSE, m_RearVideo, m_RearEmpty, m_MotionRear},
+        {view != VIEW_REAR, m_panes.FrontOpen() != FALSE, m_panes.FrontVideo(), m_panes.FrontEmpty(),
+         m_MotionFront},
+        {view != VIEW_FRONT, m_panes.RearOpen() != FALSE, m_panes.RearVideo(), m_panes.RearEmpty(),
+         m_MotionRear},
     };
     for (const Channel& c : channels) {
         QWidget* editor = channelEditor(c.grid);
-        if (!m_bMotionEdit) {
+        if (!m_motion.IsEditing()) {
             c.pane->setVisible(c.inView && c.open);
             c.placeholder->setVisible(c.inView && !c.open);
             c.grid->hide();
@@ -329,7 +331,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnRadioSelect(int id)
         else if (!c.inView && c.open)
             editor->hide();
     }
-    g_ViewMode = view;
+    m_panes.SetViewMode(view);
     relayout();
     GetClientWidget()->update();
     for (const Channel& c : channels) {
@@ -356,12 +358,12 @@ void CKestrovaCarvaultPCPlayerDlg::OnDropListSelect(const DropMenuResult* result
     float rate = result->value;
     if (g_TimeLapseMode)
         rate *= 0.1f;
-    m_fPlayRate = rate;
-    m_fAppliedRate = rate;
-    m_Vlc.SetRate(rate);
+    m_panes.SetPlayRate(rate);
+    m_panes.SetAppliedRate(rate);
+    Engine().SetRate(rate);
     // Sound plays only at the normal rate.
     m_bSoundOn = rate == 1.0f ? TRUE : FALSE;
-    m_Vlc.SetVolume(m_bSoundOn ? m_nVolume : 0);
+    Engine().SetVolume(m_bSoundOn ? m_nVolume : 0);
     m_VolumeSlider->m_bEnabled = m_bSoundOn;
     m_VolumeSlider->update();
 }
@@ -369,7 +371,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDropListSelect(const DropMenuResult* result
 BOOL CKestrovaCarvaultPCPlayerDlg::OnKeyDown(UINT key)
 {
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    CSkinListCtrl* list = twoChannels ? m_ListTwoChannel : m_ListOneChannel;
+    CSkinListCtrl* list = twoChannels ? m_list.TwoChannelList() : m_list.OneChannelList();
     const bool command = key == VK_RETURN || key == VK_SPACE || key == VK_PRIOR || key == VK_NEXT ||
                          key == VK_LEFT || key == VK_RIGHT || key == VK_DELETE;
     if (command && BusyGuard::IsBusy())
@@ -425,8 +427,8 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnKeyDown(UINT key)
         case '3':
             if (twoChannels) {
                 const int view = int(key - '1');
-                g_ViewMode = view;
-                g_ViewKeySwitch = TRUE;
+                m_panes.SetViewMode(view);
+                m_panes.SetViewKeySwitch(TRUE);
                 OnRadioSelect(view == VIEW_BOTH ? 257 : view == VIEW_FRONT ? 255 : 256);
                 SetTimer(TIMER_VIEW_SWITCH, 50);
             }
@@ -443,24 +445,21 @@ BOOL CKestrovaCarvaultPCPlayerDlg::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_KEYDOWN && OnKeyDown(UINT(pMsg->wParam)))
         return TRUE;
     const QPoint client = GetClientWidget()->mapFromGlobal(QPoint(pMsg->pt.x, pMsg->pt.y));
-    if (pMsg->message == WM_RBUTTONDOWN && m_Vlc.IsOpen())
+    if (pMsg->message == WM_RBUTTONDOWN && Engine().IsOpen())
         RequestContextMenu(POINT{client.x(), client.y()}, pMsg->pt);
 
-    g_ZoomPane = HitTestVideoPaneAt(POINT{client.x(), client.y()});
-    if (g_ZoomPane != 0 && pMsg->message == WM_MOUSEWHEEL) {
-        if (g_ViewMode == VIEW_FRONT)
-            g_ZoomPane = 1;
-        else if (g_ViewMode == VIEW_REAR)
-            g_ZoomPane = 2;
-        CPlayWindow* pane = g_ZoomPane == 1 ? m_FrontVideo : m_RearVideo;
+    m_panes.SetZoomPane(HitTestVideoPaneAt(POINT{client.x(), client.y()}));
+    if (m_panes.ZoomPane() != 0 && pMsg->message == WM_MOUSEWHEEL) {
+        if (m_panes.ViewMode() == VIEW_FRONT)
+            m_panes.SetZoomPane(1);
+        else if (m_panes.ViewMode() == VIEW_REAR)
+            m_panes.SetZoomPane(2);
+        CPlayWindow* pane = m_panes.ZoomPane() == 1 ? m_panes.FrontVideo() : m_panes.RearVideo();
+        m_panes.MeasureVideoWindow(pane);
         const QWidget* video = pane->VideoWindow();
-        const QPoint origin = video->mapToGlobal(QPoint(0, 0));
-        m_rcZoomVideoWindow =
-            RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
-        m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
         if (video->width() > 0 && video->height() > 0) {
-            updateZoomGeometry(pane);
-            pane->OnWheelZoom(short(HIWORD(DWORD(pMsg->wParam))), pMsg->pt.x, pMsg->pt.y);
+            m_panes.UpdateZoomGeometry(pane);
+            m_panes.WheelZoom(short(HIWORD(DWORD(pMsg->wParam))));
         }
     }
     return CDlgControl::PreTranslateMessage(pMsg);
@@ -468,7 +467,7 @@ BOOL CKestrovaCarvaultPCPlayerDlg::PreTranslateMessage(MSG* pMsg)
 
 void CKestrovaCarvaultPCPlayerDlg::OnSplitterPress(POINT pt)
 {
-    const RECT v = ClientRectOf(g_ViewMode == VIEW_REAR ? 193 : 192);
+    const RECT v = ClientRectOf(m_panes.ViewMode() == VIEW_REAR ? 193 : 192);
     const RECT g = ClientRectOf(187);
     if (pt.x < g.left || pt.x > g.right || pt.y < v.bottom || pt.y > g.top)
         return;
@@ -481,7 +480,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSplitterMove(POINT pt)
 {
     if (!m_bSplitterDrag || m_nDragX == 0 || m_nDragY == 0)
         return;
-    const RECT v = ClientRectOf(g_ViewMode == VIEW_REAR ? 193 : 192);
+    const RECT v = ClientRectOf(m_panes.ViewMode() == VIEW_REAR ? 193 : 192);
     const RECT g = ClientRectOf(187);
     // The panes keep at least two thirds and the graph at least half of their registered heights.
     const bool inBand = pt.y > v.top + ((v.bottom - g_SplitterOffset - v.top) / 3) * 2 &&
@@ -492,7 +491,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSplitterMove(POINT pt)
         g_SplitterOffset += pt.y - m_nDragY;
         relayout();
         GetClientWidget()->update();
-        if (m_bMotionEdit) {
+        if (m_motion.IsEditing()) {
             m_MotionFront->update();
             m_MotionRear->update();
         }
@@ -547,5 +546,5 @@ void CKestrovaCarvaultPCPlayerDlg::OnClose()
         m_services.mapViewer->Clear();
     }
     m_bMapViewerOn = FALSE;
-    m_Vlc.Release();
+    Engine().Release();
 }

@@ -146,7 +146,7 @@ void CKestrovaCarvaultPCPlayerDlg::RegisterAnchors()
 void CKestrovaCarvaultPCPlayerDlg::relayout()
 {
     AnchorLayoutState state;
-    state.viewMode = g_ViewMode;
+    state.viewMode = m_panes.ViewMode();
     state.splitterOffset = g_SplitterOffset;
     state.lastSplitterOffset = &g_LastSplitterOffset;
     state.listMapToggle = g_ListMapToggle;
@@ -194,8 +194,7 @@ void CKestrovaCarvaultPCPlayerDlg::resizeEvent(QResizeEvent* e)
 
 void CKestrovaCarvaultPCPlayerDlg::RefreshPaneRects()
 {
-    m_rcFrontPane = ClientRectOf(192);
-    m_rcRearPane = ClientRectOf(193);
+    m_panes.SetPaneRects(ClientRectOf(192), ClientRectOf(193));
 }
 
 void CKestrovaCarvaultPCPlayerDlg::paintEvent(QPaintEvent* e)
@@ -212,34 +211,25 @@ bool CKestrovaCarvaultPCPlayerDlg::InSplitterBand(POINT pt) const
 {
     if (m_bSplitterDrag)
         return true;
-    const RECT v = ClientRectOf(g_ViewMode == 2 ? 193 : 192);
+    const RECT v = ClientRectOf(m_panes.ViewMode() == 2 ? 193 : 192);
     const RECT g = ClientRectOf(187);
     return pt.y >= v.bottom && pt.y <= g.top && pt.x >= g.left && pt.x <= g.right;
 }
 
 void CKestrovaCarvaultPCPlayerDlg::ResetZoomCursor(int mode)
 {
-    const int channel = g_ViewMode == 1 && m_bFrontOpen ? 1 : g_ViewMode == 2 && m_bRearOpen ? 2 : 0;
+    const int channel = m_panes.ViewMode() == 1 && m_panes.FrontOpen()  ? 1
+                        : m_panes.ViewMode() == 2 && m_panes.RearOpen() ? 2
+                                                                        : 0;
     if (channel == 0)
         return;
-    CPlayWindow* pane = channel == 1 ? m_FrontVideo : m_RearVideo;
-    // The engine draws into the pane's inner child; its geometry is the video window's.
+    CPlayWindow* pane = channel == 1 ? m_panes.FrontVideo() : m_panes.RearVideo();
+    m_panes.MeasureVideoWindow(pane);
     const QWidget* video = pane->VideoWindow();
-    const QPoint origin = video->mapToGlobal(QPoint(0, 0));
-    m_rcZoomVideoWindow =
-        RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
-    m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
     if (video->width() == 0 || video->height() == 0)
         return;
-    updateZoomGeometry(pane);
-    int& level = channel == 1 ? g_ZoomLevelFront : g_ZoomLevelRear;
-    level = -11;
+    m_panes.UpdateZoomGeometry(pane);
+    m_panes.SetZoomLevel(channel, -11);
     // The level the magnifier's second click picked: 11 pixels up the gauge after a key, 19 else.
     pane->ApplyZoomLevel(channel, mode == 1 ? -11 : -19);
-}
-
-void CKestrovaCarvaultPCPlayerDlg::updateZoomGeometry(CPlayWindow* pane) const
-{
-    const SIZE size = g_ZoomPane == 1 ? m_sizeFrontVideo : g_ZoomPane == 2 ? m_sizeRearVideo : SIZE{};
-    pane->UpdateZoomGeometry(size, m_rcZoomVideoWindow, m_rcZoomVideoClient);
 }

@@ -28,7 +28,7 @@ void CDlgControl::ShowContextMenuAt(POINT client, POINT screen)
 {
     if (!m_bMenuReady || (m_pContextMenu && m_pContextMenu->isVisible()))
         return;
-    if (!ContextMenuHit(g_ViewMode, m_rcFrontPane, m_rcRearPane, client))
+    if (!ContextMenuHit(m_panes.ViewMode(), m_panes.FrontPane(), m_panes.RearPane(), client))
         return;
     QMenu* menu = BuildContextMenu(ContextMenuRows(m_nContextMenuId, uiLanguage()), this);
     menu->setAttribute(Qt::WA_DeleteOnClose);

@@ -13,16 +13,12 @@
 #include "skin/DlgMessage.h"
 #include "skin/SkinButton.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QTemporaryDir>
-
 #include <array>
 
 struct CKestrovaCarvaultPCPlayerDlg::MotionChannel {
     int number;  // 1 front, 2 rear
     BOOL open;
     CMotion* editor;
-    quint64* mask;
 };
 
 namespace {
@@ -37,34 +33,8 @@ void setToggled(CDlgControl& w, int id, bool toggled)
 
 std::array<CKestrovaCarvaultPCPlayerDlg::MotionChannel, 2> CKestrovaCarvaultPCPlayerDlg::motionChannels()
 {
-    return {MotionChannel{1, m_bFrontOpen, m_MotionFront, &m_nMotionMaskFront},
-            MotionChannel{2, m_bRearOpen, m_MotionRear, &m_nMotionMaskRear}};
-}
-
-// The snapshots go to a folder of their own, never beside the recordings: a card may be read-only,
-// and files named like the snapshots there belong to the user.
-void CKestrovaCarvaultPCPlayerDlg::makeSnapshotFolder()
-{
-    auto dir = std::make_shared<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kcv-motion-XXXXXX"));
-    if (!dir->isValid()) {
-        m_pSnapshotDir.reset();
-        m_strSnapshotFolder.clear();
-        m_strSnapshotFront.clear();
-        m_strSnapshotRear.clear();
-        return;
-    }
-    m_pSnapshotDir = dir;
-    m_strSnapshotFolder = dir->path() + QLatin1Char('/');
-    m_strSnapshotFront = m_strSnapshotFolder + QStringLiteral("Image1.bmp");
-    m_strSnapshotRear = m_strSnapshotFolder + QStringLiteral("Image2.bmp");
-}
-
-void CKestrovaCarvaultPCPlayerDlg::removeSnapshotFolder()
-{
-    m_pSnapshotDir.reset();
-    m_strSnapshotFolder.clear();
-    m_strSnapshotFront.clear();
-    m_strSnapshotRear.clear();
+    return {MotionChannel{1, m_panes.FrontOpen(), m_MotionFront},
+            MotionChannel{2, m_panes.RearOpen(), m_MotionRear}};
 }
 
 void CKestrovaCarvaultPCPlayerDlg::enterMotionEdit(const MotionRecordRead& read,
@@ -76,7 +46,8 @@ void CKestrovaCarvaultPCPlayerDlg::enterMotionEdit(const MotionRecordRead& read,
     for (const MotionChannel& c : motionChannels()) {
         if (!c.open)
             continue;
-        c.editor->SetMask(DWORD(*c.mask), DWORD(*c.mask >> 32));
+        const quint64 mask = m_motion.Mask(c.number);
+        c.editor->SetMask(DWORD(mask), DWORD(mask >> 32));
         if (!layout || layout->rect < 0)
             continue;
         MotionRectFromRecord(read.record.data(), layout->rect, c.number, c.editor->m_nAmbaSel);
@@ -88,7 +59,7 @@ void CKestrovaCarvaultPCPlayerDlg::enterMotionEdit(const MotionRecordRead& read,
             c.editor->m_pAmbaCtrl->SetSelection(RECT{s[0], s[1], s[2], s[3]});
         }
     }
-    makeSnapshotFolder();
+    m_motion.MakeSnapshotFolder();
     SetTimer(TIMER_MOTION_SNAPSHOT, 100);
 }
 
@@ -100,10 +71,10 @@ void CKestrovaCarvaultPCPlayerDlg::restorePanes()
                             static_cast<QWidget*>(m_MotionRear->m_pAmbaCtrl)})
         if (editor)
             editor->hide();
-    const bool both = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && g_ViewMode == VIEW_BOTH;
-    const bool rearOnly = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && g_ViewMode == VIEW_REAR;
-    m_FrontVideo->setVisible(!rearOnly);
-    m_RearVideo->setVisible(both || rearOnly);
+    const bool both = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && m_panes.ViewMode() == VIEW_BOTH;
+    const bool rearOnly = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && m_panes.ViewMode() == VIEW_REAR;
+    m_panes.FrontVideo()->setVisible(!rearOnly);
+    m_panes.RearVideo()->setVisible(both || rearOnly);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::leaveMotionEdit(MotionRecordRead& read, const MotionRecordLayout* layout)
@@ -119,17 +90,17 @@ void CKestrovaCarvaultPCPlayerDlg::leaveMotionEdit(MotionRecordRead& read, const
     for (const MotionChannel& c : motionChannels()) {
         if (!c.open)
             continue;
-        ULONGLONG mask = *c.mask;
+        ULONGLONG mask = m_motion.Mask(c.number);
         c.editor->GetMask(&mask);
-        *c.mask = mask;
+        m_motion.SetMask(c.number, mask);
     }
 
     bool written = false;
     if (ShowMessageId(1055, MBT_YESNO) == IDYES && layout) {
         if (layout->frontMask >= 0)
-            WriteMotionMask(record, layout->frontMask, m_nMotionMaskFront);
+            WriteMotionMask(record, layout->frontMask, m_motion.Mask(1));
         if (layout->rearMask >= 0)
-            WriteMotionMask(record, layout->rearMask, m_nMotionMaskRear);
+            WriteMotionMask(record, layout->rearMask, m_motion.Mask(2));
         const SetupFileResult result = WriteSetupFile(read.path, layout->code, record, true);
         // A failed write leaves the old file; the user learns why instead of reading "complete".
         if (!result.ok)
@@ -139,20 +110,19 @@ void CKestrovaCarvaultPCPlayerDlg::leaveMotionEdit(MotionRecordRead& read, const
     restorePanes();
     if (written)
         ShowMessageId(653, MBT_OK);
-    removeSnapshotFolder();
+    m_motion.RemoveSnapshotFolder();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnEventArea()
 {
-    if (!m_Vlc.IsOpen() || g_MotionBusy)
+    if (!Engine().IsOpen() || m_motion.IsBusy())
         return;
     const int code = g_ModelCode;
-    if (!g_MotionEditMode && ShowMessageId(IsMotionRectModel(code) ? 1058 : 723, MBT_OKCANCEL) != IDYES)
+    if (!m_motion.IsEditing() && ShowMessageId(IsMotionRectModel(code) ? 1058 : 723, MBT_OKCANCEL) != IDYES)
         return;
-    g_MotionBusy = TRUE;
-    g_MotionBusySince = MotionBusySeconds(Services().clockMs ? Services().clockMs() : 0);
-    m_nMotionMaskFront = 0;
-    m_nMotionMaskRear = 0;
+    m_motion.SetBusy(TRUE, MotionBusySeconds(Services().clockMs ? Services().clockMs() : 0));
+    m_motion.SetMask(1, 0);
+    m_motion.SetMask(2, 0);
 
     // Read afresh at every press: leaving writes this record with only the motion bytes replaced, so
     // changes made to the file meanwhile survive.
@@ -163,19 +133,18 @@ void CKestrovaCarvaultPCPlayerDlg::OnEventArea()
     }
     const MotionRecordLayout* layout = MotionRecordLayoutOf(code);
     if (layout && layout->frontMask >= 0)
-        m_nMotionMaskFront = ReadMotionMask(read.record.data(), layout->frontMask);
+        m_motion.SetMask(1, ReadMotionMask(read.record.data(), layout->frontMask));
     if (layout && layout->rearMask >= 0)
-        m_nMotionMaskRear = ReadMotionMask(read.record.data(), layout->rearMask);
+        m_motion.SetMask(2, ReadMotionMask(read.record.data(), layout->rearMask));
 
-    m_bMotionEdit = !m_bMotionEdit;
-    g_MotionEditMode = m_bMotionEdit;
-    setToggled(*this, 140, g_MotionEditMode);
+    m_motion.SetEditing(!m_motion.IsEditing());
+    setToggled(*this, 140, m_motion.IsEditing());
 
     for (const MotionChannel& c : motionChannels()) {
         if (c.open)
             c.editor->MoveWindow(ClientRectOf(c.number == 1 ? 192 : 193));
     }
-    if (m_bMotionEdit)
+    if (m_motion.IsEditing())
         enterMotionEdit(read, layout);
     else
         leaveMotionEdit(read, layout);

@@ -118,8 +118,9 @@ struct CKestrovaCarvaultPCPlayerDlg::PlayedMoment {
 
 CSkinListCtrl* CKestrovaCarvaultPCPlayerDlg::sourceList() const
 {
-    return recordingListOf(g_ModelCode, g_ChannelCode) == RecordingListKind::TwoChannel ? m_ListTwoChannel
-                                                                                        : m_ListOneChannel;
+    return recordingListOf(g_ModelCode, g_ChannelCode) == RecordingListKind::TwoChannel
+               ? m_list.TwoChannelList()
+               : m_list.OneChannelList();
 }
 
 QString CKestrovaCarvaultPCPlayerDlg::rowStamp(int row) const
@@ -127,7 +128,7 @@ QString CKestrovaCarvaultPCPlayerDlg::rowStamp(int row) const
     CSkinListCtrl* list = sourceList();
     if (row < 0 || row >= list->GetItemCount())
         return {};
-    const int column = list == m_ListTwoChannel ? 3 : 1;
+    const int column = list == m_list.TwoChannelList() ? 3 : 1;
     QString text = list->GetItemText(row, column);
     NormalizeStampText(text);
     return text;
@@ -147,14 +148,14 @@ void CKestrovaCarvaultPCPlayerDlg::showPlaceholders(int twoCameraFront, int twoC
                                                     const QString& speed)
 {
     const bool twoCameras = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_FrontEmpty->m_nState = twoCameras ? twoCameraFront : oneCameraFront;
-    m_RearEmpty->m_nState = twoCameraRear;
-    m_FrontEmpty->show();
-    m_FrontEmpty->update();
-    m_RearEmpty->setVisible(twoCameras);
-    m_RearEmpty->update();
-    m_FrontVideo->hide();
-    m_RearVideo->hide();
+    m_panes.FrontEmpty()->m_nState = twoCameras ? twoCameraFront : oneCameraFront;
+    m_panes.RearEmpty()->m_nState = twoCameraRear;
+    m_panes.FrontEmpty()->show();
+    m_panes.FrontEmpty()->update();
+    m_panes.RearEmpty()->setVisible(twoCameras);
+    m_panes.RearEmpty()->update();
+    m_panes.FrontVideo()->hide();
+    m_panes.RearVideo()->hide();
     clearMoment();
     ResetSpeedReadout(speed);
     SetPlayState(*this, false);
@@ -203,17 +204,17 @@ void CKestrovaCarvaultPCPlayerDlg::loadTelemetry(const RecordingPaths& paths, in
     };
     if (!paths.front.isEmpty() && FileExists(paths.front)) {
         load(paths.front);
-        m_bFrontOpen = TRUE;
+        m_panes.SetFrontOpen(TRUE);
     }
     if (!paths.rear.isEmpty() && FileExists(paths.rear)) {
-        if (!m_bFrontOpen) {
+        if (!m_panes.FrontOpen()) {
             resetGraph();
             load(paths.rear);
         } else if (model == MODEL_5100FHD || model == MODEL_6100FHD) {
             // These devices keep the moment's telemetry in the rear file as well; it replaces the front's.
             load(paths.rear);
         }
-        m_bRearOpen = TRUE;
+        m_panes.SetRearOpen(TRUE);
     }
 }
 
@@ -222,8 +223,8 @@ void CKestrovaCarvaultPCPlayerDlg::sizePanes(const RecordingPaths& paths, int ex
     PaneSizeInput in;
     in.modelCode = g_ModelCode;
     in.ext = ext;
-    in.frontOpen = m_bFrontOpen;
-    in.rearOpen = m_bRearOpen;
+    in.frontOpen = m_panes.FrontOpen();
+    in.rearOpen = m_panes.RearOpen();
     in.frontPath = paths.front;
     in.rearPath = paths.rear;
     in.displayName = displayName;
@@ -240,34 +241,34 @@ void CKestrovaCarvaultPCPlayerDlg::sizePanes(const RecordingPaths& paths, int ex
         return s;
     };
     const PaneSizes sizes = recordingPaneSizes(in);
-    m_FrontVideo->SetVideoSize(sizes.front.cx, sizes.front.cy);
-    m_RearVideo->SetVideoSize(sizes.rear.cx, sizes.rear.cy);
+    m_panes.FrontVideo()->SetVideoSize(sizes.front.cx, sizes.front.cy);
+    m_panes.RearVideo()->SetVideoSize(sizes.rear.cx, sizes.rear.cy);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::releaseRecording()
 {
     ++m_momentSerial;
-    m_Vlc.Stop();
+    Engine().Stop();
     clearMoment();
 }
 
 // Which panes and placeholders show the files of the moment.
 void CKestrovaCarvaultPCPlayerDlg::showPanes()
 {
-    const bool front = m_bFrontOpen;
-    const bool rear = m_bRearOpen;
+    const bool front = m_panes.FrontOpen();
+    const bool rear = m_panes.RearOpen();
     if (!IsTwoChannelSource(g_ModelCode, g_ChannelCode)) {
-        m_FrontEmpty->m_nState = PH_NO_FILE;
-        m_FrontVideo->setVisible(front);
-        m_FrontEmpty->setVisible(!front);
-        m_RearVideo->hide();
-        m_RearEmpty->hide();
+        m_panes.FrontEmpty()->m_nState = PH_NO_FILE;
+        m_panes.FrontVideo()->setVisible(front);
+        m_panes.FrontEmpty()->setVisible(!front);
+        m_panes.RearVideo()->hide();
+        m_panes.RearEmpty()->hide();
         return;
     }
-    m_FrontEmpty->m_nState = PH_NO_FRONT;
-    m_RearEmpty->m_nState = PH_NO_REAR;
+    m_panes.FrontEmpty()->m_nState = PH_NO_FRONT;
+    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
     bool frontPane = false, frontEmpty = false, rearPane = false, rearEmpty = false;
-    switch (g_ViewMode) {
+    switch (m_panes.ViewMode()) {
         case 0:
             frontPane = front;
             frontEmpty = !front;
@@ -285,33 +286,33 @@ void CKestrovaCarvaultPCPlayerDlg::showPanes()
         default:
             return;
     }
-    m_FrontVideo->setVisible(frontPane);
-    m_FrontEmpty->setVisible(frontEmpty);
-    m_RearVideo->setVisible(rearPane);
-    m_RearEmpty->setVisible(rearEmpty);
-    m_FrontEmpty->update();
-    m_RearEmpty->update();
+    m_panes.FrontVideo()->setVisible(frontPane);
+    m_panes.FrontEmpty()->setVisible(frontEmpty);
+    m_panes.RearVideo()->setVisible(rearPane);
+    m_panes.RearEmpty()->setVisible(rearEmpty);
+    m_panes.FrontEmpty()->update();
+    m_panes.RearEmpty()->update();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::applyPendingRate()
 {
-    if (!g_RateChangePending)
+    if (!m_panes.RateChangePending())
         return;
     if (g_TimeLapseMode) {
-        m_fPlayRate = 0.1f;
+        m_panes.SetPlayRate(0.1f);
         // A one-channel moment refuses the time-lapse rate; the next play tries again.
-        if (m_Vlc.SetRate(0.1f))
-            g_RateChangePending = FALSE;
+        if (Engine().SetRate(0.1f))
+            m_panes.SetRateChangePending(FALSE);
     } else {
-        m_Vlc.SetRate(m_fPlayRate);
-        g_RateChangePending = FALSE;
+        Engine().SetRate(m_panes.PlayRate());
+        m_panes.SetRateChangePending(FALSE);
     }
     PumpMessages();
-    m_bSoundOn = m_fPlayRate == 1.0f ? TRUE : FALSE;
-    m_Vlc.SetVolume(m_bSoundOn ? m_nVolume : 0);
+    m_bSoundOn = m_panes.PlayRate() == 1.0f ? TRUE : FALSE;
+    Engine().SetVolume(m_bSoundOn ? m_nVolume : 0);
     m_VolumeSlider->m_bEnabled = m_bSoundOn;
     m_VolumeSlider->update();
-    m_fAppliedRate = m_fPlayRate;
+    m_panes.SetAppliedRate(m_panes.PlayRate());
 }
 
 // Nothing plays on while the next moment is looked up; the opening call (row 0) finds nothing playing.
@@ -321,8 +322,8 @@ int CKestrovaCarvaultPCPlayerDlg::rowAfterPause(int row)
         return 0;
     if (g_IsPlaying) {
         for (int channel : {1, 2})
-            if (m_Vlc.HasChannel(channel))
-                m_Vlc.PausePlayer(channel);
+            if (Engine().HasChannel(channel))
+                Engine().PausePlayer(channel);
         SetPlayState(*this, false);
     }
     return row;
@@ -339,7 +340,7 @@ bool CKestrovaCarvaultPCPlayerDlg::showNothingToPlay(int row)
         return true;
     }
     if (row >= count) {
-        m_nCurrentRow = count;
+        m_list.SetCurrentRow(count);
         showPlaceholders(PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("---"));
         return true;
     }
@@ -350,11 +351,11 @@ bool CKestrovaCarvaultPCPlayerDlg::showNothingToPlay(int row)
 bool CKestrovaCarvaultPCPlayerDlg::stepOverIntervals(int& row, QString& stamp)
 {
     const int count = sourceList()->GetItemCount();
-    m_nCurrentRow = row;
+    m_list.SetCurrentRow(row);
     stamp = rowStamp(row);
     // The walk goes in the direction of the last step. Once the way back is blocked at the top, it
     // goes forward and stays so until it finds a recording or runs past the end.
-    bool backward = m_nRowStep == 1;
+    bool backward = m_list.RowStep() == 1;
     while (stamp.contains(QLatin1Char('~'))) {
         if (backward && row > 0) {
             --row;
@@ -362,7 +363,7 @@ bool CKestrovaCarvaultPCPlayerDlg::stepOverIntervals(int& row, QString& stamp)
             backward = false;
             ++row;
         }
-        m_nCurrentRow = row;
+        m_list.SetCurrentRow(row);
         if (!backward && row >= count) {
             showPlaceholders(PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("0"));
             selectRow(count - 1);
@@ -373,13 +374,14 @@ bool CKestrovaCarvaultPCPlayerDlg::stepOverIntervals(int& row, QString& stamp)
     return true;
 }
 
-// The list shows stamps, the table holds the files: the row's moment is found in the table by stamp.
+// The list shows stamps, the table holds the files: the row's moment is the table row its item stands
+// for, found as the file commands find it.
 CKestrovaCarvaultPCPlayerDlg::PlayedMoment CKestrovaCarvaultPCPlayerDlg::momentOfRow(int row,
                                                                                      const QString& stamp)
 {
     PlayedMoment moment;
-    const RecordingTable& table = m_Recordings;
-    const int tableRow = table.findStamp(stamp);
+    const RecordingTable& table = m_list.Table();
+    const int tableRow = m_list.TableRowOfItem(*sourceList(), row, stamp);
     if (tableRow < 0)
         return moment;
     RecordingPaths& paths = moment.paths;
@@ -396,7 +398,7 @@ CKestrovaCarvaultPCPlayerDlg::PlayedMoment CKestrovaCarvaultPCPlayerDlg::momentO
         if (!onDisk.isEmpty())
             *path = onDisk;
     }
-    m_nTableRow = tableRow;
+    m_list.SetTableRow(tableRow);
     return moment;
 }
 
@@ -411,7 +413,7 @@ bool CKestrovaCarvaultPCPlayerDlg::repairDamagedAvi(const RecordingPaths& paths,
         BOOL open;
         const QString& path;
         int channel;
-    } files[] = {{m_bFrontOpen, paths.front, 1}, {m_bRearOpen, paths.rear, 2}};
+    } files[] = {{m_panes.FrontOpen(), paths.front, 1}, {m_panes.RearOpen(), paths.rear, 2}};
     for (const auto& file : files) {
         if (!file.open || IsAviFile(file.path))
             continue;
@@ -429,7 +431,7 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
 {
     createMediaOnce();
     ++m_momentSerial;
-    m_Vlc.Open(m_bFrontOpen ? paths.front : QString(), m_bRearOpen ? paths.rear : QString());
+    Engine().Open(m_panes.FrontOpen() ? paths.front : QString(), m_panes.RearOpen() ? paths.rear : QString());
     // The moment before is over: its time must not stand on this one's row, and its length comes
     // with the post-open timer.
     m_nMediaLength = 0;
@@ -437,12 +439,12 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
     m_TimeLabel->SetTime(0, 0);
     showPanes();
 
-    if (m_bZoomMode) {
-        m_nZoomView = g_ViewMode;
-        if (g_ViewMode == 0) {
+    if (m_panes.ZoomMode()) {
+        m_panes.SetZoomView(m_panes.ViewMode());
+        if (m_panes.ViewMode() == 0) {
             ResetZoomCursor(1);
             ResetZoomCursor(1);
-        } else if (g_ViewMode == 1 || g_ViewMode == 2) {
+        } else if (m_panes.ViewMode() == 1 || m_panes.ViewMode() == 2) {
             ResetZoomCursor(0);
         }
     }
@@ -451,7 +453,7 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
     m_Graph->update();
     applyPendingRate();
 
-    m_Vlc.Play();
+    Engine().Play();
     SetPlayState(*this, true);
     SetTimer(TIMER_AFTER_OPEN, kAfterOpenDelayMs);
 }
@@ -466,15 +468,15 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
 
     const QString displayName = cardDisplayName(g_SourceRoot);
     row = rowAfterPause(row);
-    m_bFrontOpen = FALSE;
-    m_bRearOpen = FALSE;
+    m_panes.SetFrontOpen(FALSE);
+    m_panes.SetRearOpen(FALSE);
     if (showNothingToPlay(row))
         return;
     QString stamp;
     if (!stepOverIntervals(row, stamp))
         return;
 
-    m_nRowStep = 0;
+    m_list.SetRowStep(0);
     PlayedMoment moment = momentOfRow(row, stamp);
     refuseUnreadable(moment.paths);
 
@@ -500,7 +502,7 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     }
 
     SetPlayState(*this, false);
-    if (!m_bFrontOpen && !m_bRearOpen) {
+    if (!m_panes.FrontOpen() && !m_panes.RearOpen()) {
         resetGraph();
         return;
     }
@@ -509,17 +511,17 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayNext()
 {
-    if (!m_Vlc.IsOpen())
+    if (!Engine().IsOpen())
         return;
-    if (m_bMotionEdit) {
+    if (m_motion.IsEditing()) {
         ShowMessageId(652, MBT_OK);
         return;
     }
     const int count = sourceList()->GetItemCount();
     if (count <= 0)
         return;
-    const int row = m_nCurrentRow < count ? m_nCurrentRow + 1 : m_nCurrentRow;
-    m_nRowStep = 2;
+    const int row = m_list.CurrentRow() < count ? m_list.CurrentRow() + 1 : m_list.CurrentRow();
+    m_list.SetRowStep(2);
     PlayRecording(row);
 }
 

@@ -14,17 +14,12 @@
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "player/map/HtmlMap.h"
 #include "recordings/BusyGuard.h"
-#include "recordings/CardFileAccess.h"
 #include "recordings/RecordingListRows.h"
 #include "recordings/RecordingScan.h"
 #include "skin/DlgMessage.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinScope.h"
 #include "telemetry/ui/DataParser.h"
-
-#include <QtCore/QSet>
-
-#include <memory>
 
 namespace {
 
@@ -98,8 +93,8 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         const int rows = ScanRecordings(g_SourceRoot);
         m_TimeLabel->SetTime(0, 0);
         bool anyRear = false;
-        for (int r = 0; r < m_Recordings.rowCount(); ++r)
-            anyRear = anyRear || m_Recordings.number(r, RCOL_CHANNELS) != 0;
+        for (int r = 0; r < m_list.Table().rowCount(); ++r)
+            anyRear = anyRear || m_list.Table().number(r, RCOL_CHANNELS) != 0;
         const DeviceIdentity id = IdentifySource(kind, rows, anyRear);
         if (id.fileRead) {
             SetSetupFileSize(int(id.setupFileSize));
@@ -131,8 +126,8 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
     }
 
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_ListTwoChannel->setVisible(twoChannels);
-    m_ListOneChannel->setVisible(!twoChannels);
+    m_list.TwoChannelList()->setVisible(twoChannels);
+    m_list.OneChannelList()->setVisible(!twoChannels);
     for (int id : {257, 255, 256})
         GetDlgItem(id)->setVisible(twoChannels);
     OnRadioSelect(twoChannels ? 257 : 255);
@@ -152,7 +147,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
             StartFirstRecording();
         } else {
             // The placeholders and panes keep what the first pass gave them.
-            for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+            for (CPlayWindow* pane : {m_panes.FrontVideo(), m_panes.RearVideo()}) {
                 pane->SetVideoSize(0, 0);
                 pane->update();
             }
@@ -169,24 +164,24 @@ void CKestrovaCarvaultPCPlayerDlg::StartFirstRecording()
 {
     m_services.sleepMs(500);
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-    m_RearEmpty->m_nState = PH_NO_REAR;
-    m_FrontEmpty->hide();
-    m_RearEmpty->hide();
+    m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+    m_panes.FrontEmpty()->hide();
+    m_panes.RearEmpty()->hide();
     PlayRecording(-255);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::ShowNoRecordings()
 {
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_FrontEmpty->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-    m_RearEmpty->m_nState = PH_NO_REAR;
-    m_FrontEmpty->show();
-    m_RearEmpty->setVisible(twoChannels);
+    m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
+    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+    m_panes.FrontEmpty()->show();
+    m_panes.RearEmpty()->setVisible(twoChannels);
     // No pane holds a recording now, whatever played before; the view switches go by these.
-    m_bFrontOpen = FALSE;
-    m_bRearOpen = FALSE;
-    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+    m_panes.SetFrontOpen(FALSE);
+    m_panes.SetRearOpen(FALSE);
+    for (CPlayWindow* pane : {m_panes.FrontVideo(), m_panes.RearVideo()}) {
         pane->hide();
         pane->SetVideoSize(0, 0);
         pane->update();
@@ -213,13 +208,13 @@ int CKestrovaCarvaultPCPlayerDlg::ScanRecordings(const QString& folder)
     // The scan serves the window while it reads; commands that read or change the table wait for it.
     const BusyGuard busy;
     RecordingScanResult result = scanRecordingFolder(RecordingScanInput::fromProgramState(folder));
-    m_Recordings = std::move(result.table);
+    m_list.SetTable(std::move(result.table));
     if (result.infoFolderFound)
         TakeInfoFolderFirmware(result.firmwareNumber);
-    g_RateChangePending = TRUE;
-    m_fPlayRate = 1.0f;
-    m_fAppliedRate = 1.0f;
-    return m_Recordings.rowCount();
+    m_panes.SetRateChangePending(TRUE);
+    m_panes.SetPlayRate(1.0f);
+    m_panes.SetAppliedRate(1.0f);
+    return m_list.Table().rowCount();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::FillRecordingList()
@@ -229,29 +224,9 @@ void CKestrovaCarvaultPCPlayerDlg::FillRecordingList()
 
 void CKestrovaCarvaultPCPlayerDlg::FillRecordingList(ListFilter filter)
 {
-    m_ListOneChannel->DeleteAllItems();
-    m_ListTwoChannel->DeleteAllItems();
-    CardFileAccess files(g_CountryCode);
-    const RecordingListRows listed =
-        recordingListRows(m_Recordings, filter, RecordingListContext::fromProgramState(), files);
-    CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel   ? m_ListTwoChannel
-                          : listed.list == RecordingListKind::OneChannel ? m_ListOneChannel
-                                                                         : nullptr;
     // The value panel shows the rows the graph draws for the source's model.
     m_Scope->m_nGraphRows = ModelGraphRows(g_ModelCode);
-    if (!list)
-        return;
-    list->m_parkingMarks = {ModelMarksParkingFiles(g_ModelCode), ModelShowsParkingMotionGreen(g_ModelCode)};
-    auto tails = std::make_shared<QSet<int>>();
-    for (const RecordingListRow& row : listed.rows) {
-        const QStringList cells = row.cells(listed.list);
-        const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
-        for (int c = 1; c < cells.size(); ++c)
-            list->SetItemText(item, c, cells.at(c));
-        if (row.tail)
-            tails->insert(item);
-    }
-    list->SetMarkedRows([tails](int row) { return tails->contains(row); });
+    m_list.Fill(filter);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::CycleListFilter()
@@ -260,8 +235,8 @@ void CKestrovaCarvaultPCPlayerDlg::CycleListFilter()
     if (BusyGuard::IsBusy())
         return;
     CSkinListCtrl* list = filterHeaderListOf(g_ModelCode, g_ChannelCode) == RecordingListKind::TwoChannel
-                              ? m_ListTwoChannel
-                              : m_ListOneChannel;
+                              ? m_list.TwoChannelList()
+                              : m_list.OneChannelList();
     if (QTableWidgetItem* header = list->horizontalHeaderItem(0)) {
         if (const std::optional<ListFilter> next = nextListFilter(header->text())) {
             header->setText(listFilterHeader(*next));

@@ -7,7 +7,7 @@
 
 bool CKestrovaCarvaultPCPlayerDlg::motionEditActive() const
 {
-    return m_bMotionEdit != FALSE;
+    return m_motion.IsEditing() != FALSE;
 }
 
 bool CKestrovaCarvaultPCPlayerDlg::mouseInsideGraph() const

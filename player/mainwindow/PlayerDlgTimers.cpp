@@ -51,13 +51,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
     KillTimer(TIMER_AFTER_OPEN);
     // Paused within the wait, the moment still needs its length: the label, the graph's cursor and
     // the values would otherwise go on with the moment before's.
-    if (!m_Vlc.IsOpen())
+    if (!Engine().IsOpen())
         return;
     qint64 length = 0;
-    m_Vlc.GetLength(length);
+    Engine().GetLength(length);
     m_nMediaLength = length;
-    m_Vlc.SetBrightness(m_fBrightness);
-    m_Vlc.SetContrast(m_fContrast);
+    Engine().SetBrightness(m_fBrightness);
+    Engine().SetContrast(m_fContrast);
     if (length >= 0 && m_Graph->m_loaded) {
         m_Graph->m_totalMs = int(length);
         m_Graph->update();
@@ -65,27 +65,27 @@ void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
     m_TimeLabel->SetTime(int(length), 0);
     showEngineMoment();
     // Away from the normal rate the sound stays off, as the play-speed choice left it.
-    m_Vlc.SetVolume(m_bSoundOn ? m_nVolume : 0);
+    Engine().SetVolume(m_bSoundOn ? m_nVolume : 0);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnViewSwitchTimer()
 {
     KillTimer(TIMER_VIEW_SWITCH);
-    switch (g_ViewMode) {
+    switch (m_panes.ViewMode()) {
         case VIEW_FRONT:
-            if (m_nZoomView == 2) {
-                m_nZoomView = 0;
+            if (m_panes.ZoomView() == 2) {
+                m_panes.SetZoomView(0);
                 ResetZoomCursor(0);
             }
             break;
         case VIEW_BOTH:
-            if (m_nZoomView == 1 || m_nZoomView == 2)
+            if (m_panes.ZoomView() == 1 || m_panes.ZoomView() == 2)
                 ResetZoomCursor(1);
-            m_nZoomView = 0;
+            m_panes.SetZoomView(0);
             break;
         case VIEW_REAR:
-            if (m_nZoomView == 1) {
-                m_nZoomView = 0;
+            if (m_panes.ZoomView() == 1) {
+                m_panes.SetZoomView(0);
                 ResetZoomCursor(0);
             }
             break;
@@ -101,7 +101,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnAutoNextTimer()
         return;
     int front = 0;
     int rear = 0;
-    m_Vlc.PauseStillPlaying(front, rear);
+    Engine().PauseStillPlaying(front, rear);
     const auto idle = [](int state) { return state == 0 || state == 4 || state == 5 || state == 6; };
     if (!idle(front) || !idle(rear))
         return;
@@ -130,15 +130,15 @@ void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
     // The press left the engine playing for these pictures: a paused engine shows no new picture
     // and its snapshots fail. However the tick ends, the engine pauses then (libvlc's 3 is playing).
     const auto pause = qScopeGuard([this] {
-        if (m_Vlc.GetMediaState(m_bFrontOpen ? 1 : 2) == 3)
-            m_Vlc.Pause();
+        if (Engine().GetMediaState(m_panes.FrontOpen() ? 1 : 2) == 3)
+            Engine().Pause();
     });
-    m_Vlc.GetVideoSize(m_sizeFrontVideo, m_sizeRearVideo);
+    m_panes.ReadVideoSizes();
 
     // Snapshots go only to the edit's private folder, never beside the user's recordings.
-    if (m_strSnapshotFolder.isEmpty())
+    if (m_motion.SnapshotFolder().isEmpty())
         return;
-    QString folder = m_strSnapshotFolder;
+    QString folder = m_motion.SnapshotFolder();
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
 
@@ -147,12 +147,11 @@ void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
         int number;
         CMotion* grid;
         SIZE size;
-        QString* bmpPath;
         const char* name;
     };
     const Channel channels[] = {
-        {m_bFrontOpen, 1, m_MotionFront, m_sizeFrontVideo, &m_strSnapshotFront, "Image1"},
-        {m_bRearOpen, 2, m_MotionRear, m_sizeRearVideo, &m_strSnapshotRear, "Image2"},
+        {m_panes.FrontOpen(), 1, m_MotionFront, m_panes.VideoSize(1), "Image1"},
+        {m_panes.RearOpen(), 2, m_MotionRear, m_panes.VideoSize(2), "Image2"},
     };
     for (const Channel& c : channels) {
         if (!c.open)
@@ -161,31 +160,32 @@ void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
         c.grid->m_nImageHeight = c.size.cy;
         CreateFolderTree(folder);
         const QString png = folder + QLatin1String(c.name) + QStringLiteral(".png");
-        *c.bmpPath = folder + QLatin1String(c.name) + QStringLiteral(".bmp");
-        if (!m_Vlc.TakeSnapshot(png, c.number))
+        const QString bmpPath = folder + QLatin1String(c.name) + QStringLiteral(".bmp");
+        m_motion.SetSnapshot(c.number, bmpPath);
+        if (!Engine().TakeSnapshot(png, c.number))
             continue;
         QImage image;
         // An unreadable snapshot ends the tick before any editor is shown.
         if (!image.load(png, "PNG"))
             return;
         // The editors read 24-bit bitmaps.
-        image.convertToFormat(QImage::Format_RGB888).save(*c.bmpPath, "BMP");
+        image.convertToFormat(QImage::Format_RGB888).save(bmpPath, "BMP");
         QFile::remove(png);
         c.grid->LoadSnapshot(c.number);
     }
 
-    if (m_bFrontOpen) {
-        m_FrontVideo->hide();
+    if (m_panes.FrontOpen()) {
+        m_panes.FrontVideo()->hide();
         QWidget* editor = channelEditor(m_MotionFront);
         editor->show();
         editor->update();
     }
-    if (m_bRearOpen) {
-        m_RearVideo->hide();
+    if (m_panes.RearOpen()) {
+        m_panes.RearVideo()->hide();
         QWidget* editor = channelEditor(m_MotionRear);
         editor->show();
         editor->update();
-        if (g_ViewMode == VIEW_FRONT)
+        if (m_panes.ViewMode() == VIEW_FRONT)
             OnRadioSelect(255);
     }
 }

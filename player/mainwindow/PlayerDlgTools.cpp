@@ -40,11 +40,11 @@ RECT ScreenRectOf(const QWidget* w)
 
 void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     PauseForDialog(*this);
     CDlgAdjustment dialog(this);
-    dialog.m_pVlc = &m_Vlc;
+    dialog.m_pVlc = &Engine();
     dialog.Init(&m_fContrast, &m_fBrightness, m_bNightMode);
     if (dialog.DoModal() == IDOK && m_bNightMode &&
         (m_fContrast != float(kNightValue) || m_fBrightness != float(kNightValue)))
@@ -53,20 +53,20 @@ void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
 
 void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     m_bNightMode = !m_bNightMode;
     const double value = m_bNightMode ? kNightValue : kDayValue;
     m_fContrast = m_fBrightness = float(value);
-    m_Vlc.SetBrightness(value);
-    m_Vlc.SetContrast(value);
+    Engine().SetBrightness(value);
+    Engine().SetContrast(value);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnRotate()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
-    if (m_bZoomMode) {
+    if (m_panes.ZoomMode()) {
         ShowMessageId(676, MBT_OK);
         return;
     }
@@ -74,54 +74,53 @@ void CKestrovaCarvaultPCPlayerDlg::OnRotate()
     CDlgRotate1CH dialog(this);
     dialog.m_pRotateFront = &m_nRotateFront;
     dialog.m_pRotateRear = &m_nRotateRear;
-    dialog.m_pVlc = &m_Vlc;
+    dialog.m_pVlc = &Engine();
     dialog.DoModal();
     // The part of the paused picture the dialog covered is shown again, in the orientation chosen.
     if (!g_IsPlaying)
-        m_Vlc.ShowFrame();
+        Engine().ShowFrame();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnZoom()
 {
-    if (!m_Vlc.IsOpen())
+    if (!Engine().IsOpen())
         return;
     // The magnifier works on the picture as recorded: a flip or turn in force is undone first,
     // so that the states the rotation dialog shows (none) are what the players show.
     if (IsRotation(m_nRotateFront) || IsRotation(m_nRotateRear)) {
-        m_Vlc.RotateOff();
-        m_Vlc.Magnify(m_bZoomMode);
+        Engine().RotateOff();
+        Engine().Magnify(m_panes.ZoomMode());
     }
     m_nRotateFront = m_nRotateRear = kNoRotation;
     const int hitPane = HitTestVideoPane();
     RefreshPaneRects();
     // A pane's gauge is measured for its own channel, whichever pane the cursor is over.
     for (int channel : {1, 2}) {
-        CPlayWindow* pane = channel == 1 ? m_FrontVideo : m_RearVideo;
-        const QWidget* video = pane->VideoWindow();
-        m_rcZoomVideoWindow = ScreenRectOf(video);
-        m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
-        g_ZoomPane = channel;
-        updateZoomGeometry(pane);
+        CPlayWindow* pane = channel == 1 ? m_panes.FrontVideo() : m_panes.RearVideo();
+        m_panes.MeasureVideoWindow(pane);
+        m_panes.SetZoomPane(channel);
+        m_panes.UpdateZoomGeometry(pane);
     }
-    g_ZoomPane = hitPane;
-    m_bZoomMode = !m_bZoomMode;
-    const int level = m_bZoomMode ? kZoomOnLevel : 0;
-    g_ZoomLevelFront = g_ZoomLevelRear = level;
+    m_panes.SetZoomPane(hitPane);
+    m_panes.SetZoomMode(!m_panes.ZoomMode());
+    const int level = m_panes.ZoomMode() ? kZoomOnLevel : 0;
+    m_panes.SetZoomLevel(1, level);
+    m_panes.SetZoomLevel(2, level);
     // The magnifier starts at its first level; off, the whole picture is the region again.
     for (int channel : {1, 2}) {
-        if (m_Vlc.HasChannel(channel))
-            (channel == 1 ? m_FrontVideo : m_RearVideo)->ApplyZoomLevel(channel, level);
+        if (Engine().HasChannel(channel))
+            (channel == 1 ? m_panes.FrontVideo() : m_panes.RearVideo())->ApplyZoomLevel(channel, level);
     }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlaySpeed()
 {
-    if (!m_Vlc.IsOpen())
+    if (!Engine().IsOpen())
         return;
     const RECT button = ScreenRectOf(GetDlgItem(186));
     CDropListWnd* list = g_TimeLapseMode ? m_pTimeLapseSpeedList : m_pPlaySpeedList;
     // The time-lapse rows are the recording's own speeds, ten times the play rate.
-    list->m_fCurrentValue = g_TimeLapseMode ? m_fPlayRate * 10 : m_fPlayRate;
+    list->m_fCurrentValue = g_TimeLapseMode ? m_panes.PlayRate() * 10 : m_panes.PlayRate();
     list->ShowAt(button.bottom, button.left - 1);
     list->show();
 }
@@ -173,7 +172,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSetting()
 
 void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     PauseForDialog(*this);
     // Model 305 plays from the card's VIDEO folder; its messages live at the card root.
@@ -185,7 +184,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnLedEditor()
 
 void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
 {
-    if (!m_Vlc.IsOpen() || RefuseWhileMotionEdit(m_bMotionEdit))
+    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     PauseForDialog(*this);
     m_services.runImageConverter(g_SourceRoot + QStringLiteral("Setup/picture.bmp"), this);
@@ -193,7 +192,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDisplayImage()
 
 void CKestrovaCarvaultPCPlayerDlg::OnUserImage()
 {
-    if (RefuseWhileMotionEdit(m_bMotionEdit))
+    if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     PauseForDialog(*this);
     m_services.runUserImageEditor(this);
@@ -243,7 +242,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
 {
-    if (RefuseWhileMotionEdit(m_bMotionEdit))
+    if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     QString root = g_SourceRoot;
     const int result = m_services.runDiskDialog(root, g_ModelCode, this);
@@ -259,7 +258,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
 
 void CKestrovaCarvaultPCPlayerDlg::OnSelectFolder()
 {
-    if (RefuseWhileMotionEdit(m_bMotionEdit))
+    if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     QString folder = chooseFolder(this, QString(), QString());
     if (folder.isEmpty())

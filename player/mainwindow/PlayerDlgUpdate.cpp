@@ -36,8 +36,8 @@ void CKestrovaCarvaultPCPlayerDlg::actOnUpdateCheck(const UpdateProcessResult& r
 void CKestrovaCarvaultPCPlayerDlg::PausePlayback()
 {
     SetPlayState(*this, false);
-    m_Vlc.PausePlayer(1);
-    m_Vlc.PausePlayer(2);
+    Engine().PausePlayer(1);
+    Engine().PausePlayer(2);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::RedrawPlayButton()
@@ -52,8 +52,8 @@ void CKestrovaCarvaultPCPlayerDlg::ClearChannelCode()
 
 void CKestrovaCarvaultPCPlayerDlg::RedrawVideoPanes()
 {
-    m_FrontVideo->update();
-    m_RearVideo->update();
+    m_panes.FrontVideo()->update();
+    m_panes.RearVideo()->update();
 }
 
 int CKestrovaCarvaultPCPlayerDlg::AskToUpdate(UINT stringId)

@@ -16,37 +16,19 @@ Control* windowControl(const CDlgControl& w, int id)
 class MainWindowTestAccess {
 public:
     explicit MainWindowTestAccess(CKestrovaCarvaultPCPlayerDlg& w)
-        : m_bFrontOpen(w.m_bFrontOpen),
-          m_bRearOpen(w.m_bRearOpen),
-          m_dLastLongitude(w.m_dLastLongitude),
+        : m_dLastLongitude(w.m_dLastLongitude),
           m_dLastLatitude(w.m_dLastLatitude),
           m_nLastSpeed(w.m_nLastSpeed),
-          m_nRowStep(w.m_nRowStep),
-          m_nCurrentRow(w.m_nCurrentRow),
           m_bGpsValid(w.m_bGpsValid),
           m_bGpsReadout(w.m_bGpsReadout),
           m_strSpeed(w.m_strSpeed),
-          m_nTableRow(w.m_nTableRow),
-          m_Recordings(w.m_Recordings),
           m_bAutoNextArmed(w.m_bAutoNextArmed),
           m_nMediaLength(w.m_nMediaLength),
           m_fBrightness(w.m_fBrightness),
           m_fContrast(w.m_fContrast),
-          m_fPlayRate(w.m_fPlayRate),
-          m_fAppliedRate(w.m_fAppliedRate),
           m_bNightMode(w.m_bNightMode),
           m_bSoundOn(w.m_bSoundOn),
           m_nVolume(w.m_nVolume),
-          m_bMotionEdit(w.m_bMotionEdit),
-          m_nMotionMaskFront(w.m_nMotionMaskFront),
-          m_nMotionMaskRear(w.m_nMotionMaskRear),
-          m_strSnapshotFolder(w.m_strSnapshotFolder),
-          m_bZoomMode(w.m_bZoomMode),
-          m_sizeFrontVideo(w.m_sizeFrontVideo),
-          m_sizeRearVideo(w.m_sizeRearVideo),
-          m_rcZoomVideoClient(w.m_rcZoomVideoClient),
-          m_rcFrontPane(w.m_rcFrontPane),
-          m_rcRearPane(w.m_rcRearPane),
           m_Map(w.m_Map),
           m_pPlaySpeedList(w.m_pPlaySpeedList),
           m_pSpeedUnitList(w.m_pSpeedUnitList),
@@ -58,41 +40,26 @@ public:
           m_nContextMenuId(w.m_nContextMenuId),
           m_bSplitterDrag(w.m_bSplitterDrag),
           m_UpdaterStart(w.m_UpdaterStart),
-          m_Layout(w.m_Layout)
+          m_Layout(w.m_Layout),
+          panes(w.m_panes),
+          list(w.m_list),
+          motion(w.m_motion)
     {
     }
 
-    BOOL& m_bFrontOpen;
-    BOOL& m_bRearOpen;
     double& m_dLastLongitude;
     double& m_dLastLatitude;
     int& m_nLastSpeed;
-    int& m_nRowStep;
-    int& m_nCurrentRow;
     BOOL& m_bGpsValid;
     BOOL& m_bGpsReadout;
     QString& m_strSpeed;
-    int& m_nTableRow;
-    RecordingTable& m_Recordings;
     BOOL& m_bAutoNextArmed;
     qint64& m_nMediaLength;
     float& m_fBrightness;
     float& m_fContrast;
-    float& m_fPlayRate;
-    float& m_fAppliedRate;
     BOOL& m_bNightMode;
     BOOL& m_bSoundOn;
     int& m_nVolume;
-    BOOL& m_bMotionEdit;
-    quint64& m_nMotionMaskFront;
-    quint64& m_nMotionMaskRear;
-    QString& m_strSnapshotFolder;
-    BOOL& m_bZoomMode;
-    SIZE& m_sizeFrontVideo;
-    SIZE& m_sizeRearVideo;
-    RECT& m_rcZoomVideoClient;
-    RECT& m_rcFrontPane;
-    RECT& m_rcRearPane;
     CHtmlMap*& m_Map;
     CDropListWnd*& m_pPlaySpeedList;
     CDropListWnd*& m_pSpeedUnitList;
@@ -105,6 +72,9 @@ public:
     BOOL& m_bSplitterDrag;
     UpdateProcessResult& m_UpdaterStart;
     CAnchorLayout& m_Layout;
+    PlayPanes& panes;
+    RecordingList& list;
+    MotionEdit& motion;
 };
 
 // The state of a window, to read or set in a test.

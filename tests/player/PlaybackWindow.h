@@ -46,7 +46,7 @@ inline int showSource(CKestrovaCarvaultPCPlayerDlg& dlg, const QString& folder, 
     input.modelCode = model;
     input.cardRoot = cardRoot;
     const RecordingScanResult result = scanRecordingFolder(input);
-    windowState(dlg).m_Recordings = result.table;
+    windowState(dlg).list.SetTable(result.table);
     CardFileAccess access(g_CountryCode);
     const RecordingListRows listed =
         recordingListRows(result.table, LIST_FILTER_TOTAL, RecordingListContext::fromProgramState(), access);
@@ -143,9 +143,9 @@ struct PlaybackWindow {
         for (const auto& [name, content] : extra)
             card.write(name, content);
         showSource(*dlg, card.path() + "/" + folder, card.path() + "/", model);
-        g_ViewMode = IsTwoChannelSource(model, -1) ? 0 : 1;
+        windowState(*dlg).panes.SetViewMode(IsTwoChannelSource(model, -1) ? 0 : 1);
         g_IsPlaying = FALSE;
-        g_RateChangePending = FALSE;
+        windowState(*dlg).panes.SetRateChangePending(FALSE);
         engine.calls.clear();
     }
     CSkinListCtrl* list() const

@@ -197,13 +197,13 @@ TEST(PlaybackCommands, EffectOfEachCommandByState)
             ui.answerMessageBox(IDOK);
         w.openRecording(c.open, c.open);
         g_IsPlaying = c.playing;
-        windowState(*w.dlg).m_bMotionEdit = c.motionEdit;
-        windowState(*w.dlg).m_nCurrentRow = 2;
+        windowState(*w.dlg).motion.SetEditing(c.motionEdit);
+        windowState(*w.dlg).list.SetCurrentRow(2);
         (w.dlg.get()->*c.command)();
         EXPECT_EQ(w.engine.calls, c.calls);
         EXPECT_EQ(bool(g_IsPlaying), c.playingAfter);
         EXPECT_EQ(boxCaptions(ui), c.refused ? QStringList{"652"} : QStringList{});
-        EXPECT_EQ(windowState(*w.dlg).m_nRowStep, 0);
+        EXPECT_EQ(windowState(*w.dlg).list.RowStep(), 0);
         EXPECT_EQ(w.dlg->CurrentRow(), 2);
         if (c.command == pause && !c.calls.isEmpty()) {
             EXPECT_EQ(w.playButtonShowsPause(), c.playingAfter);
@@ -295,7 +295,7 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
          popupShown([](Fixture& f) { return windowState(*f.dlg).m_pSpeedUnitList; })},
         // The zoom button's refusal belongs to the dispatch, before OnZoom.
         {"zoom", &CKestrovaCarvaultPCPlayerDlg::OnZoom, true, false, false, none,
-         [](Fixture& f) { return windowState(*f.dlg).m_bZoomMode == TRUE; }},
+         [](Fixture& f) { return windowState(*f.dlg).panes.ZoomMode() == TRUE; }},
     };
     enum State { NothingOpen, MotionEdit, Playing };
     for (const Case& c : cases) {
@@ -310,7 +310,7 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
             const bool open = state != NothingOpen;
             w.openRecording(open, open);
             g_IsPlaying = state == Playing;
-            windowState(*w.dlg).m_bMotionEdit = state == MotionEdit;
+            windowState(*w.dlg).motion.SetEditing(state == MotionEdit);
             const bool expectRun = (open || !c.needsOpen) && !(state == MotionEdit && c.refuses);
             if (state == MotionEdit && c.refuses && (open || !c.needsOpen))
                 ui.answerMessageBox(IDOK);
@@ -379,14 +379,14 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
 {
     CommandWindow w;
     w.openRecording();
-    windowState(*w.dlg).m_bZoomMode = TRUE;
+    windowState(*w.dlg).panes.SetZoomMode(TRUE);
     {
         UiScript ui;
         ui.answerMessageBox(IDOK);
         w.dlg->OnRotate();
         EXPECT_EQ(boxCaptions(ui), QStringList{"676"});
     }
-    windowState(*w.dlg).m_bZoomMode = FALSE;
+    windowState(*w.dlg).panes.SetZoomMode(FALSE);
 
     // A choice in the dialog sets both states; zoom then shows the picture unturned.
     whenModal<CDlgRotate1CH>([](CDlgRotate1CH& d) {
@@ -397,8 +397,8 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
     EXPECT_EQ(windowState(*w.dlg).m_nRotateFront, 180);
     EXPECT_EQ(windowState(*w.dlg).m_nRotateRear, 180);
     // The dispatch measures the videos before the zoom.
-    windowState(*w.dlg).m_sizeFrontVideo = w.engine.frontSize;
-    windowState(*w.dlg).m_sizeRearVideo = w.engine.rearSize;
+    windowState(*w.dlg).panes.SetVideoSize(1, w.engine.frontSize);
+    windowState(*w.dlg).panes.SetVideoSize(2, w.engine.rearSize);
     windowControl<CPlayWindow>(*w.dlg, 192)->SetVideoSize(1920, 1080);
     windowControl<CPlayWindow>(*w.dlg, 193)->SetVideoSize(1280, 720);
     for (CPlayWindow* pane :
@@ -425,27 +425,27 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
                                                    .arg(r.width())
                                                    .arg(r.height()));
     }
-    EXPECT_TRUE(windowState(*w.dlg).m_bZoomMode);
+    EXPECT_TRUE(windowState(*w.dlg).panes.ZoomMode());
     EXPECT_EQ(windowState(*w.dlg).m_nRotateFront, 360);
     EXPECT_EQ(windowState(*w.dlg).m_nRotateRear, 360);
-    EXPECT_EQ(g_ZoomLevelFront, -14);
-    EXPECT_EQ(g_ZoomLevelRear, -14);
+    EXPECT_EQ(windowState(*w.dlg).panes.ZoomLevel(1), -14);
+    EXPECT_EQ(windowState(*w.dlg).panes.ZoomLevel(2), -14);
     // The panes are measured for the zoom geometry.
-    EXPECT_EQ(windowState(*w.dlg).m_rcFrontPane, w.dlg->ClientRectOf(192));
-    EXPECT_EQ(windowState(*w.dlg).m_rcZoomVideoClient.right,
+    EXPECT_EQ(windowState(*w.dlg).panes.FrontPane(), w.dlg->ClientRectOf(192));
+    EXPECT_EQ(windowState(*w.dlg).panes.ZoomVideoClient().right,
               windowControl<CPlayWindow>(*w.dlg, 193)->VideoWindow()->width());
 
     w.engine.calls.clear();
     w.dlg->OnZoom();
     EXPECT_EQ(w.engine.calls,
               (QStringList{"SetZoomRegion(1,0,0,1920,1080)", "SetZoomRegion(2,0,0,1280,720)"}));
-    EXPECT_FALSE(windowState(*w.dlg).m_bZoomMode);
-    EXPECT_EQ(g_ZoomLevelFront, 0);
-    EXPECT_EQ(g_ZoomLevelRear, 0);
+    EXPECT_FALSE(windowState(*w.dlg).panes.ZoomMode());
+    EXPECT_EQ(windowState(*w.dlg).panes.ZoomLevel(1), 0);
+    EXPECT_EQ(windowState(*w.dlg).panes.ZoomLevel(2), 0);
 
     w.openRecording(false, false);
     w.dlg->OnZoom();
-    EXPECT_FALSE(windowState(*w.dlg).m_bZoomMode);
+    EXPECT_FALSE(windowState(*w.dlg).panes.ZoomMode());
 }
 
 TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
@@ -501,7 +501,7 @@ TEST(ToolCommands, SpeedPopupsOpenAtTheirButtonsWithTheCurrentValue)
         QWidget* b = w.dlg->GetDlgItem(id);
         return QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
     };
-    windowState(*w.dlg).m_fPlayRate = 0.8f;
+    windowState(*w.dlg).panes.SetPlayRate(0.8f);
     w.dlg->OnPlaySpeed();
     CDropListWnd* speed = windowState(*w.dlg).m_pPlaySpeedList;
     const QRect b186 = screenRect(186);
@@ -514,7 +514,7 @@ TEST(ToolCommands, SpeedPopupsOpenAtTheirButtonsWithTheCurrentValue)
     speed->hide();
 
     g_TimeLapseMode = TRUE;
-    windowState(*w.dlg).m_fPlayRate = 0.4f;
+    windowState(*w.dlg).panes.SetPlayRate(0.4f);
     w.dlg->OnPlaySpeed();
     EXPECT_FALSE(speed->isVisible());
     EXPECT_TRUE(windowState(*w.dlg).m_pTimeLapseSpeedList->isVisible());

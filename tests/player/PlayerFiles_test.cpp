@@ -126,8 +126,8 @@ struct FilesWindow {
         g_CardRoot = cardRoot.isEmpty() ? sourceRoot : cardRoot;
         RecordingScanInput input = RecordingScanInput::fromProgramState(g_SourceRoot);
         input.volumeLabel = [](const QString&) { return QString(); };
-        windowState(*dlg).m_Recordings = scanRecordingFolder(input).table;
-        fill(windowState(*dlg).m_Recordings);
+        windowState(*dlg).list.SetTable(scanRecordingFolder(input).table);
+        fill(windowState(*dlg).list.Table());
     }
 
     void fill(const RecordingTable& table)
@@ -157,7 +157,7 @@ struct FilesWindow {
             list()->SetItemState(item, LVIS_SELECTED, LVIS_SELECTED);
     }
 
-    QStringList stamps() const { return windowState(*dlg).m_Recordings.column(RCOL_STAMP); }
+    QStringList stamps() const { return windowState(*dlg).list.Table().column(RCOL_STAMP); }
 };
 
 }  // namespace
@@ -249,7 +249,7 @@ TEST(PlayerFiles, UsersFilesShapedLikeTemporaryFilesStayInEveryFolderWrittenTo)
     ASSERT_TRUE(backdate(dead));
 
     w.load(root);
-    windowState(*w.dlg).m_nTableRow = 0;
+    windowState(*w.dlg).list.SetTableRow(0);
     w.engine.Open(root + "rec0_20240302_140500.avi", root + "rec1_20240302_140500.avi");
     {
         kcvtest::UiScript ui;
@@ -477,7 +477,7 @@ TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
     one.load(f);
     ASSERT_EQ(one.stamps(), (QStringList{"20240302_140500", "20240302_140500"}));
     const int frontRow =
-        windowState(*one.dlg).m_Recordings.column(RCOL_FRONT_FILE).indexOf("rec0_20240302_140500.avi");
+        windowState(*one.dlg).list.Table().column(RCOL_FRONT_FILE).indexOf("rec0_20240302_140500.avi");
     one.select({frontRow});
     {
         kcvtest::UiScript ui;
@@ -485,7 +485,7 @@ TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
         one.dlg->OnDelete();
     }
     EXPECT_EQ(QDir(f).entryList(QDir::Files), QStringList{"rec_20240302_140500.avi"});
-    EXPECT_EQ(windowState(*one.dlg).m_Recordings.column(RCOL_FRONT_FILE),
+    EXPECT_EQ(windowState(*one.dlg).list.Table().column(RCOL_FRONT_FILE),
               QStringList{"rec_20240302_140500.avi"});
 }
 
@@ -527,7 +527,7 @@ TEST(PlayerFiles, CaptureWritesOnePicturePerOpenChannel)
         w.dlg->OnCapture();
     }
     w.load(root);
-    windowState(*w.dlg).m_nTableRow = 0;
+    windowState(*w.dlg).list.SetTableRow(0);
     w.engine.Open(root + "rec0_20130405_101112.avi", root + "rec1_20130405_101112.avi");
     w.engine.time = 65432;
     {
@@ -593,7 +593,7 @@ TEST(PlayerFiles, CaptureSavesOnlyWholePicturesAndSaysWhy)
         card.write("rec1_20130405_101112.avi", "r");
         FilesWindow w(302);
         w.load(root);
-        windowState(*w.dlg).m_nTableRow = 0;
+        windowState(*w.dlg).list.SetTableRow(0);
         w.engine.Open(root + "rec0_20130405_101112.avi", root + "rec1_20130405_101112.avi");
         w.engine.time = 1000;
         w.engine.failing = c.failing;
@@ -632,7 +632,7 @@ TEST(PlayerFiles, CaptureNamesATemporaryFolderThatCannotHoldThePicture)
     card.write("rec0_20130405_101112.avi", "f");
     FilesWindow w(302);
     w.load(root);
-    windowState(*w.dlg).m_nTableRow = 0;
+    windowState(*w.dlg).list.SetTableRow(0);
     w.engine.Open(root + "rec0_20130405_101112.avi", "");
     const QByteArray saved = qgetenv("TMPDIR");
     const QString blocked = card.write("tmp-is-a-file", "");
@@ -739,7 +739,7 @@ TEST(PlayerFiles, AnI2CardCopiesAndCapturesBelowTheDesktop)
     EXPECT_EQ(readAll(out + "Drive/F/240302-140500.mp4"), "front");
     EXPECT_EQ(readAll(out + "Drive/R/240302-140500.mp4"), "rear");
 
-    windowState(*w.dlg).m_nTableRow = 0;
+    windowState(*w.dlg).list.SetTableRow(0);
     w.engine.Open(root + "Drive/F/240302-140500.mp4", "");
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDOK, desktopFolder() + "/VU-VOVEREVO/Capture/");
@@ -772,9 +772,10 @@ TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
                            QFileInfo(media.frontMp4).fileName(),
                            QFileInfo(media.rearAvi).fileName(),
                            "1"};
-    windowState(dlg).m_Recordings.clear();
-    windowState(dlg).m_Recordings.appendRow(row);
-    windowState(dlg).m_nTableRow = 0;
+    RecordingTable table;
+    table.appendRow(row);
+    windowState(dlg).list.SetTable(table);
+    windowState(dlg).list.SetTableRow(0);
     ASSERT_TRUE(vlc.Open(media.frontMp4, media.rearAvi));
     ASSERT_TRUE(vlc.Play());
     QElapsedTimer clock;

@@ -132,16 +132,16 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
     w.engine.hasFront = TRUE;
     w.notify(SN_BUTTON_CLICK, 183);
     EXPECT_TRUE(w.engine.calls.contains("Magnify(0)"));
-    EXPECT_EQ(windowState(*w.dlg).m_sizeFrontVideo.cx, 1920);
+    EXPECT_EQ(windowState(*w.dlg).panes.VideoSize(1).cx, 1920);
 
     // Refusals with their messages, and nothing else done.
     w.engine.calls.clear();
-    windowState(*w.dlg).m_bMotionEdit = TRUE;
+    windowState(*w.dlg).motion.SetEditing(TRUE);
     ui.answerMessageBox(IDOK, "motion detection area").answerMessageBox(IDOK, "motion detection area");
     w.notify(SN_BUTTON_CLICK, 183);
     w.notify(SN_LIST_DBLCLK, 0);
-    windowState(*w.dlg).m_bMotionEdit = FALSE;
-    windowState(*w.dlg).m_bZoomMode = TRUE;
+    windowState(*w.dlg).motion.SetEditing(FALSE);
+    windowState(*w.dlg).panes.SetZoomMode(TRUE);
     ui.answerMessageBox(IDOK, "zoom mode");
     w.notify(SN_BUTTON_CLICK, 140);
     EXPECT_EQ(ui.prompts().size(), 3);
@@ -172,7 +172,7 @@ TEST(PlayerInput, ContextMenuOpensOnceAndLeavesTheNextClickToTheWindow)
     w.dlg->RefreshPaneRects();
     auto* play = static_cast<CSkinButton*>(w.item(172));
     QWidget* client = w.dlg->GetClientWidget();
-    const QPoint overVideo = toQRect(windowState(*w.dlg).m_rcFrontPane).center();
+    const QPoint overVideo = toQRect(windowState(*w.dlg).panes.FrontPane()).center();
     const auto openMenu = [&]() -> QMenu* {
         QTest::mouseClick(client, Qt::RightButton, {}, overVideo);
         QTest::qWait(20);
@@ -279,7 +279,7 @@ TEST(PlayerInput, KeysMoveTheSelectionAndSwitchViewsOfTwoCameraSources)
 
     // Keys 1-3 do nothing on a one-camera source.
     QTest::keyClick(list, Qt::Key_3);
-    EXPECT_EQ(g_ViewMode, VIEW_FRONT);
+    EXPECT_EQ(windowState(*w.dlg).panes.ViewMode(), VIEW_FRONT);
     EXPECT_FALSE(w.dlg->HasTimer(TIMER_VIEW_SWITCH));
 
     g_ModelCode = 301;
@@ -290,11 +290,11 @@ TEST(PlayerInput, KeysMoveTheSelectionAndSwitchViewsOfTwoCameraSources)
         int view, radio;
     } views[] = {{Qt::Key_3, VIEW_REAR, 256}, {Qt::Key_2, VIEW_FRONT, 255}, {Qt::Key_1, VIEW_BOTH, 257}};
     for (const auto& v : views) {
-        g_ViewKeySwitch = FALSE;
+        windowState(*w.dlg).panes.SetViewKeySwitch(FALSE);
         QTest::keyClick(windowControl<CSkinListCtrl>(*w.dlg, 196), v.key);
-        EXPECT_EQ(g_ViewMode, v.view);
+        EXPECT_EQ(windowState(*w.dlg).panes.ViewMode(), v.view);
         EXPECT_TRUE(checked(w, v.radio));
-        EXPECT_TRUE(g_ViewKeySwitch);
+        EXPECT_TRUE(windowState(*w.dlg).panes.ViewKeySwitch());
         EXPECT_TRUE(w.dlg->HasTimer(TIMER_VIEW_SWITCH));
     }
 }
@@ -324,16 +324,16 @@ TEST(PlayerInput, ViewRadiosShowPanesPlaceholdersAndEditorsByTheTable)
                  windowControl<CMotion>(d, 189), windowControl<CMotion>(d, 190),
                  windowControl<CMotionAMBACtrl>(d, 1053), windowControl<CMotionAMBACtrl>(d, 1054)})
             e->show();
-        windowState(d).m_bMotionEdit = c.motionEdit;
-        windowState(d).m_bFrontOpen = c.frontOpen;
-        windowState(d).m_bRearOpen = FALSE;
+        windowState(d).motion.SetEditing(c.motionEdit);
+        windowState(d).panes.SetFrontOpen(c.frontOpen);
+        windowState(d).panes.SetRearOpen(FALSE);
         windowControl<CMotion>(d, 189)->m_bAmbaMode = c.nodeMode;
         windowControl<CMotion>(d, 190)->m_bAmbaMode = c.nodeMode;
         d.OnRadioSelect(c.radio);
         const std::array<bool, 8> got = {w.shown(192), w.shown(194), w.shown(189), w.shown(1053),
                                          w.shown(193), w.shown(197), w.shown(190), w.shown(1054)};
         EXPECT_EQ(got, c.shown) << c.motionEdit << c.frontOpen << c.nodeMode << " " << c.radio;
-        EXPECT_EQ(g_ViewMode, c.radio == 257 ? 0 : c.radio == 255 ? 1 : 2);
+        EXPECT_EQ(windowState(*w.dlg).panes.ViewMode(), c.radio == 257 ? 0 : c.radio == 255 ? 1 : 2);
     }
 }
 
@@ -397,8 +397,8 @@ TEST(PlayerInput, PlaySpeedChoicesAndTheVolumeAfterOpening)
         g_TimeLapseMode = c.timeLapse;
         DropMenuResult choice{1, 105, c.value};
         w.notify(SN_MENU_CHOSEN, reinterpret_cast<LPARAM>(&choice));
-        EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fPlayRate, c.rate) << c.value;
-        EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fAppliedRate, c.rate);
+        EXPECT_FLOAT_EQ(windowState(*w.dlg).panes.PlayRate(), c.rate) << c.value;
+        EXPECT_FLOAT_EQ(windowState(*w.dlg).panes.AppliedRate(), c.rate);
         EXPECT_FLOAT_EQ(w.engine.rate, c.rate);
         EXPECT_EQ(windowState(*w.dlg).m_bSoundOn != FALSE, c.sound);
         EXPECT_EQ(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled != FALSE, c.sound);
@@ -520,8 +520,8 @@ TEST(PlayerInput, SnapshotTickTurnsThePngIntoA24BitBitmapForTheEditor)
     SnapshotEngine engine;
     engine.hasFront = TRUE;
     PlayerHarness w(&engine);
-    windowState(*w.dlg).m_bFrontOpen = TRUE;
-    windowState(*w.dlg).m_strSnapshotFolder = dir.file("snap");
+    windowState(*w.dlg).panes.SetFrontOpen(TRUE);
+    windowState(*w.dlg).motion.UseSnapshotFolder(dir.file("snap"));
     w.item(192)->show();
     w.tick(TIMER_MOTION_SNAPSHOT);
 
@@ -555,7 +555,7 @@ TEST(PlayerInput, TheWindowAnswersTheGraphAsItsHost)
     w.dlg->SetTexts(texts);
     EXPECT_EQ(windowControl<CSkinScope>(*w.dlg, 270)->m_texts[3], "0.52");
     EXPECT_FALSE(w.dlg->motionEditActive());
-    windowState(*w.dlg).m_bMotionEdit = TRUE;
+    windowState(*w.dlg).motion.SetEditing(TRUE);
     EXPECT_TRUE(w.dlg->motionEditActive());
 }
 
@@ -565,7 +565,7 @@ TEST(PlayerInput, WheelOverAZoomedPaneZoomsThatPane)
     CPlayWindow* pane = windowControl<CPlayWindow>(*w.dlg, 192);
     pane->show();
     pane->SetVideoSize(1920, 1080);
-    windowState(*w.dlg).m_sizeFrontVideo = SIZE{1920, 1080};
+    windowState(*w.dlg).panes.SetVideoSize(1, SIZE{1920, 1080});
     w.dlg->RefreshPaneRects();
     const auto wheel = [&] {
         const QPointF local(pane->width() / 2, pane->height() / 2);
@@ -574,13 +574,13 @@ TEST(PlayerInput, WheelOverAZoomedPaneZoomsThatPane)
         QCoreApplication::sendEvent(pane, &e);
     };
     wheel();
-    EXPECT_EQ(g_ZoomPane, 0);  // zoom off: the wheel is the pane's own
+    EXPECT_EQ(windowState(*w.dlg).panes.ZoomPane(), 0);  // zoom off: the wheel is the pane's own
     EXPECT_FALSE(w.engine.calls.join(' ').contains("SetZoomRegion"));
 
-    windowState(*w.dlg).m_bZoomMode = TRUE;
+    windowState(*w.dlg).panes.SetZoomMode(TRUE);
     wheel();
-    EXPECT_EQ(g_ZoomPane, 1);
-    EXPECT_NE(g_ZoomLevelFront, -14);
+    EXPECT_EQ(windowState(*w.dlg).panes.ZoomPane(), 1);
+    EXPECT_NE(windowState(*w.dlg).panes.ZoomLevel(1), -14);
     EXPECT_TRUE(w.engine.calls.join(' ').contains("SetZoomRegion(1,"));
 }
 
@@ -588,12 +588,11 @@ TEST(PlayerInput, MotionLatchLetsGoAfterThreeSecondsOfTheSteadyClock)
 {
     qint64 now = 100000;
     PlayerHarness w(nullptr, [&](PlayerServices& s) { s.clockMs = [&] { return now; }; });
-    g_MotionBusy = TRUE;
-    g_MotionBusySince = MotionBusySeconds(now);
+    windowState(*w.dlg).motion.SetBusy(TRUE, MotionBusySeconds(now));
     for (const auto& [later, busy] : {std::pair{2999, true}, std::pair{3999, true}, std::pair{4000, false}}) {
         now = 100000 + later;
         w.notify(SN_MAP_RELOAD + 1, 0);  // any message
-        EXPECT_EQ(g_MotionBusy != FALSE, busy) << later;
+        EXPECT_EQ(windowState(*w.dlg).motion.IsBusy() != FALSE, busy) << later;
     }
 }
 
@@ -619,7 +618,7 @@ TEST(PlayerInput, KeysWorkAfterTab)
 
     w.engine.hasFront = w.engine.hasRear = TRUE;
     g_IsPlaying = TRUE;
-    g_ViewMode = VIEW_FRONT;
+    windowState(*w.dlg).panes.SetViewMode(VIEW_FRONT);
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDNO, "delete");
     const struct {
@@ -644,7 +643,7 @@ TEST(PlayerInput, KeysWorkAfterTab)
         EXPECT_EQ(w.engine.calls, k.calls) << k.key;
         EXPECT_EQ(w.dlg->CurrentRow(), k.currentRow) << k.key;
         EXPECT_EQ(selectedRow(list), k.selectedRow) << k.key;
-        EXPECT_EQ(g_ViewMode, k.view) << k.key;
+        EXPECT_EQ(windowState(*w.dlg).panes.ViewMode(), k.view) << k.key;
     }
     // Delete asked its question.
     EXPECT_EQ(ui.prompts().size(), 1);

@@ -58,15 +58,15 @@ struct MotionWindow {
         QCoreApplication::processEvents();
 
         g_ModelCode = code;
-        g_ViewMode = VIEW_BOTH;
+        windowState(*dlg).panes.SetViewMode(VIEW_BOTH);
         g_CardRoot = card.path();
         g_SourceRoot = card.file("DCIM");
         QDir().mkpath(g_SourceRoot);
         writeDefaults(code);
         engine.hasFront = front;
         engine.hasRear = rear;
-        windowState(*dlg).m_bFrontOpen = front;
-        windowState(*dlg).m_bRearOpen = rear;
+        windowState(*dlg).panes.SetFrontOpen(front);
+        windowState(*dlg).panes.SetRearOpen(rear);
     }
     ~MotionWindow() { AfxSetMainWnd(nullptr); }
 
@@ -86,7 +86,7 @@ struct MotionWindow {
     // One press of the Event Area button; the latch of the press before has run out.
     void press()
     {
-        g_MotionBusy = FALSE;
+        windowState(*dlg).motion.SetBusy(FALSE);
         dlg->OnEventArea();
     }
     bool shown(int id) const { return !dlg->GetDlgItem(id)->isHidden(); }
@@ -114,10 +114,10 @@ TEST(PlayerMotion, GridModelLoadsBothMasksAndSavesOnlyThem)
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterGrid);
     w.press();
-    EXPECT_TRUE(g_MotionEditMode);
-    EXPECT_TRUE(windowState(*w.dlg).m_bMotionEdit);
-    EXPECT_TRUE(g_MotionBusy);
-    EXPECT_EQ(g_MotionBusySince, 50.0);
+    EXPECT_TRUE(windowState(*w.dlg).motion.IsEditing());
+    EXPECT_TRUE(windowState(*w.dlg).motion.IsEditing());
+    EXPECT_TRUE(windowState(*w.dlg).motion.IsBusy());
+    EXPECT_EQ(windowState(*w.dlg).motion.BusySince(), 50.0);
     EXPECT_TRUE(static_cast<CSkinButton*>(w.dlg->GetDlgItem(140))->IsToggled());
     EXPECT_FALSE(g_IsPlaying);
     // The engine plays on for the snapshot tick's pictures and pauses after them.
@@ -125,8 +125,8 @@ TEST(PlayerMotion, GridModelLoadsBothMasksAndSavesOnlyThem)
     EXPECT_TRUE(w.dlg->HasTimer(TIMER_MOTION_SNAPSHOT));
     w.dlg->WindowProc(WM_TIMER, TIMER_MOTION_SNAPSHOT, 0);
     EXPECT_EQ(w.engine.calls.filter(QRegularExpression("^(TakeSnapshot|Pause)")).last(), "Pause");
-    EXPECT_EQ(windowState(*w.dlg).m_nMotionMaskFront, 0xABC0'0000'0000'00F0ULL);
-    EXPECT_EQ(windowState(*w.dlg).m_nMotionMaskRear, 0x0F00ULL);
+    EXPECT_EQ(windowState(*w.dlg).motion.Mask(1), 0xABC0'0000'0000'00F0ULL);
+    EXPECT_EQ(windowState(*w.dlg).motion.Mask(2), 0x0F00ULL);
     EXPECT_EQ(windowControl<CMotion>(*w.dlg, 189)->m_CellFlags[4], 1);
     EXPECT_EQ(windowControl<CMotion>(*w.dlg, 189)->m_CellFlags[3], 0);
     EXPECT_EQ(windowControl<CMotion>(*w.dlg, 190)->m_CellFlags[8], 1);
@@ -136,13 +136,13 @@ TEST(PlayerMotion, GridModelLoadsBothMasksAndSavesOnlyThem)
 
     // A second press within the latch does nothing at all.
     w.dlg->OnEventArea();
-    EXPECT_TRUE(g_MotionEditMode);
+    EXPECT_TRUE(windowState(*w.dlg).motion.IsEditing());
 
     ToggleMotionCell(windowControl<CMotion>(*w.dlg, 189)->m_CellFlags, 0);
     ToggleMotionCell(windowControl<CMotion>(*w.dlg, 190)->m_CellFlags, 8);
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK, kDone);
     w.press();
-    EXPECT_FALSE(g_MotionEditMode);
+    EXPECT_FALSE(windowState(*w.dlg).motion.IsEditing());
     EXPECT_FALSE(static_cast<CSkinButton*>(w.dlg->GetDlgItem(140))->IsToggled());
     EXPECT_EQ(readAll(w.setupPath()),
               withMask(withMask(original, 105, 0xABC0'0000'0000'00F1ULL), 113, 0x0000'0000'0000'0E00ULL));
@@ -166,7 +166,7 @@ TEST(PlayerMotion, NoWritesNothingAndStillLeaves)
     w.press();
     EXPECT_EQ(readAll(w.setupPath()), original);
     EXPECT_EQ(ui.prompts().size(), 2);
-    EXPECT_FALSE(g_MotionEditMode);
+    EXPECT_FALSE(windowState(*w.dlg).motion.IsEditing());
     EXPECT_FALSE(w.shown(189));
     EXPECT_TRUE(w.shown(192));
     EXPECT_FALSE(w.shown(193));
@@ -174,8 +174,8 @@ TEST(PlayerMotion, NoWritesNothingAndStillLeaves)
     // Cancel at the instruction ends the press before anything.
     ui.answerMessageBox(IDCANCEL, kEnterGrid);
     w.press();
-    EXPECT_FALSE(g_MotionEditMode);
-    EXPECT_FALSE(g_MotionBusy);
+    EXPECT_FALSE(windowState(*w.dlg).motion.IsEditing());
+    EXPECT_FALSE(windowState(*w.dlg).motion.IsBusy());
 }
 
 TEST(PlayerMotion, NothingWithoutARecordingOrWhileBusy)
@@ -184,10 +184,10 @@ TEST(PlayerMotion, NothingWithoutARecordingOrWhileBusy)
     kcvtest::UiScript ui;
     w.press();
     w.engine.hasFront = TRUE;
-    g_MotionBusy = TRUE;
+    windowState(*w.dlg).motion.SetBusy(TRUE);
     w.dlg->OnEventArea();
     EXPECT_TRUE(ui.prompts().isEmpty());
-    EXPECT_FALSE(g_MotionEditMode);
+    EXPECT_FALSE(windowState(*w.dlg).motion.IsEditing());
 }
 
 TEST(PlayerMotion, RefusedFilesLeaveTheModeAndTheFile)
@@ -217,8 +217,8 @@ TEST(PlayerMotion, RefusedFilesLeaveTheModeAndTheFile)
         kcvtest::UiScript ui;
         ui.answerMessageBox(IDYES).answerMessageBox(IDOK, c.message);
         w.press();
-        EXPECT_FALSE(g_MotionEditMode);
-        EXPECT_TRUE(g_MotionBusy);
+        EXPECT_FALSE(windowState(*w.dlg).motion.IsEditing());
+        EXPECT_TRUE(windowState(*w.dlg).motion.IsBusy());
         EXPECT_FALSE(w.dlg->HasTimer(TIMER_MOTION_SNAPSHOT));
         EXPECT_EQ(ui.prompts().size(), 2);
         if (c.delta != 99) {
@@ -231,7 +231,7 @@ TEST(PlayerMotion, RefusedFilesLeaveTheModeAndTheFile)
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterGrid);
     w.press();
-    EXPECT_TRUE(g_MotionEditMode);
+    EXPECT_TRUE(windowState(*w.dlg).motion.IsEditing());
 }
 
 TEST(PlayerMotion, AFailedWriteShowsWhyAndKeepsTheFile)
@@ -251,7 +251,7 @@ TEST(PlayerMotion, AFailedWriteShowsWhyAndKeepsTheFile)
     ASSERT_EQ(ui.prompts().size(), 3);
     EXPECT_FALSE(ui.prompts()[2].text.contains(kDone));
     EXPECT_FALSE(ui.prompts()[2].text.isEmpty());
-    EXPECT_FALSE(g_MotionEditMode);
+    EXPECT_FALSE(windowState(*w.dlg).motion.IsEditing());
     EXPECT_EQ(QDir(QFileInfo(w.setupPath()).path()).entryList(QDir::Files), QStringList{"setup.bin"});
 }
 
@@ -288,7 +288,7 @@ TEST(PlayerMotion, RectangleModelsHandTheStoredRectangleOverPictureOrNot)
     w.press();
     windowControl<CMotionAMBACtrl>(*w.dlg, 1053)->SetSelection(RECT{0, 0, 6, 8});
     windowControl<CMotionAMBACtrl>(*w.dlg, 1054)->SetSelection(RECT{0, 0, 6, 7});
-    g_ViewMode = VIEW_REAR;
+    windowState(*w.dlg).panes.SetViewMode(VIEW_REAR);
     ui.answerMessageBox(IDYES, kSave).answerMessageBox(IDOK, kDone);
     w.press();
     EXPECT_FALSE(w.shown(192));
@@ -344,7 +344,7 @@ TEST(PlayerMotion, SnapshotsLiveInAPrivateFolderNeverBesideTheRecordings)
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDYES, kEnterGrid);
     w.press();
-    const QString folder = windowState(*w.dlg).m_strSnapshotFolder;
+    const QString folder = windowState(*w.dlg).motion.SnapshotFolder();
     ASSERT_FALSE(folder.isEmpty());
     EXPECT_FALSE(folder.startsWith(w.card.path()));
     EXPECT_EQ(w.dlg->GetSnapshotFront(), folder + "Image1.bmp");

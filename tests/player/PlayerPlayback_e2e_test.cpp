@@ -176,7 +176,7 @@ TEST(PlayerPlaybackE2e, EventAreaEditsTheMaskOverThePlayingPicture)
     EXPECT_NE(front->m_CellFlags[0], before);
 
     // The press latch holds for three seconds of the clock; the user would wait them out.
-    g_MotionBusy = FALSE;
+    windowState(*dlg).motion.SetBusy(FALSE);
     ui.answerMessageBox(IDYES, "Do you want to save the motion area settings?")
         .answerMessageBox(IDOK, "Setting for motion detection area is complete.");
     QTest::mouseClick(eventArea, Qt::LeftButton);

@@ -72,7 +72,7 @@ TEST(PlayerPlayback, PanesByViewAndFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("row %1 view %2").arg(c.row).arg(c.view).toStdString());
-        g_ViewMode = c.view;
+        windowState(*w.dlg).panes.SetViewMode(c.view);
         w.engine.calls.clear();
         w.dlg->PlayRecording(c.row);
         EXPECT_EQ(w.opens(), QStringList{c.open});
@@ -80,7 +80,7 @@ TEST(PlayerPlayback, PanesByViewAndFiles)
         EXPECT_EQ(w.engine.calls.last(), "Play");
         EXPECT_TRUE(g_IsPlaying);
         EXPECT_EQ(w.dlg->CurrentRow(), c.row);
-        EXPECT_EQ(windowState(*w.dlg).m_nTableRow, c.row);
+        EXPECT_EQ(windowState(*w.dlg).list.TableRow(), c.row);
         EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 1);
         EXPECT_EQ(w.list()->GetFirstSelected(), c.row);
         EXPECT_EQ(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState, PH_NO_FRONT);
@@ -106,7 +106,7 @@ TEST(PlayerPlayback, EmptyListAndEndOfList)
         ASSERT_TRUE(g_IsPlaying);
         // Past the last row: playback pauses and the "complete" texts show.
         w.engine.calls.clear();
-        windowState(*w.dlg).m_nRowStep = 2;
+        windowState(*w.dlg).list.SetRowStep(2);
         w.dlg->PlayRecording(1);
         EXPECT_EQ(w.engine.calls, QStringList{"PausePlayer(1)"});
         EXPECT_FALSE(g_IsPlaying);
@@ -159,10 +159,10 @@ TEST(PlayerPlayback, IntervalRowsAreSteppedOverEitherWay)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         w.engine.calls.clear();
-        windowState(*w.dlg).m_nRowStep = c.step;
+        windowState(*w.dlg).list.SetRowStep(c.step);
         w.dlg->PlayRecording(c.row);
         EXPECT_EQ(w.dlg->CurrentRow(), c.current);
-        EXPECT_EQ(windowState(*w.dlg).m_nRowStep, c.open.isEmpty() ? c.step : 0);
+        EXPECT_EQ(windowState(*w.dlg).list.RowStep(), c.open.isEmpty() ? c.step : 0);
         if (c.open.isEmpty()) {
             EXPECT_TRUE(w.opens().isEmpty());
             EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "0");
@@ -194,7 +194,7 @@ TEST(PlayerPlayback, RowWithoutMomentAndTheBusyGuard)
     EXPECT_TRUE(w.opens().isEmpty());
     EXPECT_FALSE(g_IsPlaying);
     EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_enabled, 0);
-    EXPECT_FALSE(windowState(*w.dlg).m_bFrontOpen || windowState(*w.dlg).m_bRearOpen);
+    EXPECT_FALSE(windowState(*w.dlg).panes.FrontOpen() || windowState(*w.dlg).panes.RearOpen());
 }
 
 TEST(PlayerPlayback, OneCameraPairPlaysFrontThenRearInTheFrontPane)
@@ -209,8 +209,8 @@ TEST(PlayerPlayback, OneCameraPairPlaysFrontThenRearInTheFrontPane)
             const QString file = w.path((row == 0 ? "drf0_" : "drf1_") + A + ".avi");
             EXPECT_EQ(w.opens(), QStringList{"Open(" + file + ",)"}) << row;
             EXPECT_EQ(w.shown(), "F---");
-            EXPECT_TRUE(windowState(*w.dlg).m_bFrontOpen);
-            EXPECT_FALSE(windowState(*w.dlg).m_bRearOpen);
+            EXPECT_TRUE(windowState(*w.dlg).panes.FrontOpen());
+            EXPECT_FALSE(windowState(*w.dlg).panes.RearOpen());
         }
     }
 }
@@ -221,32 +221,32 @@ TEST(PlayerPlayback, PendingRateAndSound)
     w.open(301, {"rec0_" + A + ".avi", "rec0_" + B + ".avi", "rec1_" + B + ".avi"}, healthyAvi());
     // Time-lapse: a one-channel moment refuses the rate, which stays pending for the next play.
     g_TimeLapseMode = TRUE;
-    g_RateChangePending = TRUE;
+    windowState(*w.dlg).panes.SetRateChangePending(TRUE);
     windowState(*w.dlg).m_nVolume = 150;
     w.dlg->PlayRecording(0);
     EXPECT_TRUE(w.engine.calls.contains("SetRate(0.1)"));
-    EXPECT_TRUE(g_RateChangePending);
-    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fPlayRate, 0.1f);
-    EXPECT_FLOAT_EQ(windowState(*w.dlg).m_fAppliedRate, 0.1f);
+    EXPECT_TRUE(windowState(*w.dlg).panes.RateChangePending());
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).panes.PlayRate(), 0.1f);
+    EXPECT_FLOAT_EQ(windowState(*w.dlg).panes.AppliedRate(), 0.1f);
     EXPECT_FALSE(windowState(*w.dlg).m_bSoundOn);
     EXPECT_TRUE(w.engine.calls.contains("SetVolume(0)"));
     EXPECT_FALSE(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled);
     w.engine.calls.clear();
     w.dlg->PlayRecording(1);
     EXPECT_TRUE(w.engine.calls.contains("SetRate(0.1)"));
-    EXPECT_FALSE(g_RateChangePending);
+    EXPECT_FALSE(windowState(*w.dlg).panes.RateChangePending());
     w.engine.calls.clear();
     w.dlg->PlayRecording(0);
     EXPECT_TRUE(w.engine.calls.filter("SetRate").isEmpty());
 
     // The normal rate brings the sound back at the chosen volume.
     g_TimeLapseMode = FALSE;
-    g_RateChangePending = TRUE;
-    windowState(*w.dlg).m_fPlayRate = 1.0f;
+    windowState(*w.dlg).panes.SetRateChangePending(TRUE);
+    windowState(*w.dlg).panes.SetPlayRate(1.0f);
     w.engine.calls.clear();
     w.dlg->PlayRecording(0);
     EXPECT_TRUE(w.engine.calls.contains("SetRate(1)"));
-    EXPECT_FALSE(g_RateChangePending);
+    EXPECT_FALSE(windowState(*w.dlg).panes.RateChangePending());
     EXPECT_TRUE(windowState(*w.dlg).m_bSoundOn);
     EXPECT_TRUE(w.engine.calls.contains("SetVolume(150)"));
     EXPECT_TRUE(windowControl<CSkinSlider>(*w.dlg, 279)->m_bEnabled);
@@ -343,20 +343,20 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     PlaybackWindow w;
     w.open(301, {"rec0_" + A + ".avi", "rec0_" + B + ".avi"}, healthyAvi());
     // Nothing open: nothing happens, not even in motion-edit mode.
-    windowState(*w.dlg).m_bMotionEdit = TRUE;
+    windowState(*w.dlg).motion.SetEditing(TRUE);
     w.dlg->OnPlayNext();
     EXPECT_TRUE(w.engine.calls.isEmpty());
 
-    windowState(*w.dlg).m_bMotionEdit = FALSE;
+    windowState(*w.dlg).motion.SetEditing(FALSE);
     w.dlg->PlayRecording(-255);
     {
         kcvtest::UiScript ui;
         ui.answerMessageBox(IDOK, "motion detection area");
-        windowState(*w.dlg).m_bMotionEdit = TRUE;
+        windowState(*w.dlg).motion.SetEditing(TRUE);
         w.engine.calls.clear();
         w.dlg->OnPlayNext();
         EXPECT_TRUE(w.opens().isEmpty());
-        windowState(*w.dlg).m_bMotionEdit = FALSE;
+        windowState(*w.dlg).motion.SetEditing(FALSE);
     }
     w.dlg->OnPlayNext();
     EXPECT_EQ(w.opens(), QStringList{"Open(" + w.path("rec0_" + B + ".avi") + ",)"});
@@ -368,7 +368,7 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     // The players keep the last file open (paused), so next stays at the end.
     w.dlg->OnPlayNext();
     EXPECT_EQ(w.dlg->CurrentRow(), 2);
-    EXPECT_EQ(windowState(*w.dlg).m_nRowStep, 2);
+    EXPECT_EQ(windowState(*w.dlg).list.RowStep(), 2);
 }
 
 // However playback starts, pauses, ends or moves on, Play shows what the engine does.

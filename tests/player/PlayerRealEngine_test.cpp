@@ -61,7 +61,7 @@ TEST(PlayerRealEngine, ACardInTheReaderPlaysEachMomentThenTheCompleteState)
         SCOPED_TRACE(row);
         EXPECT_TRUE(g_IsPlaying);
         EXPECT_EQ(dlg->CurrentRow(), row);
-        EXPECT_TRUE(windowState(*dlg).m_bFrontOpen && windowState(*dlg).m_bRearOpen);
+        EXPECT_TRUE(windowState(*dlg).panes.FrontOpen() && windowState(*dlg).panes.RearOpen());
         EXPECT_FALSE(windowControl<CPlayWindow>(*dlg, 192)->isHidden() ||
                      windowControl<CPlayWindow>(*dlg, 193)->isHidden());
         EXPECT_EQ(windowControl<CPlayWindow>(*dlg, 192)->m_nVideoWidth,

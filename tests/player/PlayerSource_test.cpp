@@ -171,7 +171,7 @@ TEST(PlayerSource, OpeningACardIdentifiesItAndSetsButtonsListsAndViews)
         EXPECT_EQ(w.shown(196), card.twoChannels);
         EXPECT_EQ(w.shown(195), !card.twoChannels);
         EXPECT_EQ(w.shown(257), card.twoChannels);
-        EXPECT_EQ(g_ViewMode, card.twoChannels ? 0 : 1);
+        EXPECT_EQ(windowState(*w.dlg).panes.ViewMode(), card.twoChannels ? 0 : 1);
         CSkinListCtrl* list = card.twoChannels ? windowControl<CSkinListCtrl>(*w.dlg, 196)
                                                : windowControl<CSkinListCtrl>(*w.dlg, 195);
         EXPECT_EQ(list->GetItemCount(), card.rows);
@@ -308,8 +308,8 @@ TEST(PlayerSource, CommandsDuringTheOpeningAreIgnored)
     EXPECT_EQ(header->text(), "Mine");
     EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 195)->GetItemCount(), 2);
     // The table the scan left is the one the commands read.
-    EXPECT_EQ(windowState(*w.dlg).m_Recordings.rowCount(), 2);
-    EXPECT_EQ(windowState(*w.dlg).m_Recordings.column(RCOL_STAMP), (QStringList{X, "20150101_130000"}));
+    EXPECT_EQ(windowState(*w.dlg).list.Table().rowCount(), 2);
+    EXPECT_EQ(windowState(*w.dlg).list.Table().column(RCOL_STAMP), (QStringList{X, "20150101_130000"}));
 }
 
 TEST(PlayerSource, AcceptedPlayerUpdateStartsWithTheCardRootItWasOfferedFor)
@@ -469,7 +469,7 @@ TEST(PlayerSource, AnOpenListsEachFolderOnce)
     EXPECT_EQ(g_ModelCode, 305);
     EXPECT_EQ(g_SourceRoot, dir.path() + "/Video/");
     EXPECT_EQ(windowControl<CSkinListCtrl>(*w.dlg, 196)->GetItemCount(), 2);
-    EXPECT_EQ(windowState(*w.dlg).m_Recordings.column(RCOL_EVENT_TEXT), (QStringList{"0", "1"}));
+    EXPECT_EQ(windowState(*w.dlg).list.Table().column(RCOL_EVENT_TEXT), (QStringList{"0", "1"}));
     EXPECT_EQ(w.sleeps, QList<int>{500});
     for (auto it = reads.cbegin(); it != reads.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << qPrintable(it.key());
@@ -491,9 +491,9 @@ TEST(PlayerSource, AScanHasThePlayRateAppliedAgain)
     PlayerHarness w;
     TempDir dir;
     g_SourceRoot = dir.path() + "/";
-    g_RateChangePending = FALSE;
+    windowState(*w.dlg).panes.SetRateChangePending(FALSE);
     w.dlg->ScanRecordings();
-    EXPECT_TRUE(g_RateChangePending);
+    EXPECT_TRUE(windowState(*w.dlg).panes.RateChangePending());
 }
 
 TEST(PlayerSource, TheValuePanelShowsTheRowsOfTheSourcesGraph)

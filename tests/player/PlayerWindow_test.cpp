@@ -92,7 +92,7 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     EXPECT_TRUE(w.dlg->IsControlsReady());
     EXPECT_TRUE(windowState(*w.dlg).m_bMenuReady);
     EXPECT_EQ(windowState(*w.dlg).m_nVolume, 100);
-    EXPECT_EQ(windowState(*w.dlg).m_nTableRow, -1);
+    EXPECT_EQ(windowState(*w.dlg).list.TableRow(), -1);
     EXPECT_EQ(g_ListMapToggle, 0);
 
     // At the template's size the anchors keep every control where the template puts it, except those
@@ -265,10 +265,9 @@ TEST(PlayerWindow, VolumeIsClampedAndTheSliderShowsHalfOfIt)
 TEST(PlayerWindow, HitTestsPerView)
 {
     PlayerWindow w;
-    windowState(*w.dlg).m_rcFrontPane = RECT{8, 47, 469, 540};
-    windowState(*w.dlg).m_rcRearPane = RECT{480, 47, 941, 540};
+    windowState(*w.dlg).panes.SetPaneRects(RECT{8, 47, 469, 540}, RECT{480, 47, 941, 540});
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{100, 100}), 0);  // zoom off
-    windowState(*w.dlg).m_bZoomMode = TRUE;
+    windowState(*w.dlg).panes.SetZoomMode(TRUE);
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{8, 47}), 1);
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{941, 540}), 2);
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{475, 100}), 0);
@@ -298,17 +297,17 @@ TEST(PlayerWindow, PlaybackOfOnlyForTwoChannelSources)
 TEST(PlayerWindow, WheelStepReachesTheEngineAsAZoomRegion)
 {
     PlayerWindow w;
-    g_ZoomPane = 1;
-    g_ViewMode = 0;
+    PaneZoom zoom;
+    zoom.pane = 1;
     CPlayWindow* pane = windowControl<CPlayWindow>(*w.dlg, 192);
-    pane->UpdateZoomGeometry(SIZE{1920, 1080}, RECT{0, 100, 1280, 820}, RECT{0, 0, 1280, 720});
+    pane->UpdateZoomGeometry(zoom.pane, SIZE{1920, 1080}, RECT{0, 100, 1280, 820}, RECT{0, 0, 1280, 720});
     EXPECT_EQ(pane->m_nVideoHeight, 1080);
     EXPECT_EQ(pane->m_nZoomWidthFront, 1280);
     EXPECT_EQ(pane->m_nZoomRefWidthFront, 1280);
     w.engine.calls.clear();
-    g_ZoomLevelFront = -14;
-    pane->OnWheelZoom(-120, 10, 10);
-    EXPECT_EQ(g_ZoomLevelFront, -13);
+    zoom.levelFront = -14;
+    pane->OnWheelZoom(-120, zoom, VIEW_BOTH);
+    EXPECT_EQ(zoom.levelFront, -13);
     const QRect r =
         ZoomRegionForLevel(-13, {pane->m_nZoomX, pane->m_nZoomTopLine, pane->m_nZoomBaseLine}, 1920, 1080);
     EXPECT_EQ(

@@ -1,0 +1,61 @@
+#pragma once
+// The recording list of the main window: the two list controls (one camera 195, two cameras 196),
+// the recording table both are filled from, the filter of the last fill, the list row that plays or
+// played last, the table row behind it and the direction of the last step. The list shows texts and
+// several rows may show the same moment, so a list item is resolved to its table row here, the same
+// way for playback and for the file commands.
+
+#include "recordings/ListFilter.h"
+#include "recordings/RecordingTable.h"
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+class CSkinListCtrl;
+class QWidget;
+
+class RecordingList {
+public:
+    // Makes the list control of an id (195 or 196) on the window's client area.
+    CSkinListCtrl* CreateList(QWidget* client, int id);
+    CSkinListCtrl* OneChannelList() const { return m_ListOneChannel; }
+    CSkinListCtrl* TwoChannelList() const { return m_ListTwoChannel; }
+
+    // The recordings of the source as the last scan found them, less the rows deleted since; the
+    // list, playback and the file commands all read this one table.
+    const RecordingTable& Table() const { return m_Recordings; }
+    void SetTable(RecordingTable table);
+    void RemoveTableRow(int row);
+
+    // Lists the table's rows that pass the filter in the list of the source, the other list
+    // emptied; the list filled, nullptr when the source has none.
+    CSkinListCtrl* Fill(ListFilter filter);
+    ListFilter Filter() const { return m_filter; }
+
+    // The table row of every item of list as it shows now, in item order: the rows of the last
+    // fill, or of the filter its header names, or the whole table (a list filled elsewhere);
+    // empty when none gives as many rows as the list has items.
+    QList<int> ItemTableRows(const CSkinListCtrl& list) const;
+    // The table row of list's item whose stamp is key: the item's own row when it shows that
+    // moment, else the first row with that stamp; -1 when none has it.
+    int TableRowOfItem(const CSkinListCtrl& list, int item, const QString& key) const;
+
+    // The list row that plays or played last.
+    int CurrentRow() const { return m_nCurrentRow; }
+    void SetCurrentRow(int row) { m_nCurrentRow = row; }
+    // The table row of the moment that plays (-1 before the first).
+    int TableRow() const { return m_nTableRow; }
+    void SetTableRow(int row) { m_nTableRow = row; }
+    // The last step through the list: 0 none or a row chosen, 1 back, 2 on.
+    int RowStep() const { return m_nRowStep; }
+    void SetRowStep(int step) { m_nRowStep = step; }
+
+private:
+    CSkinListCtrl* m_ListOneChannel = nullptr;
+    CSkinListCtrl* m_ListTwoChannel = nullptr;
+    RecordingTable m_Recordings;
+    ListFilter m_filter = LIST_FILTER_TOTAL;
+    int m_nCurrentRow = 0;
+    int m_nTableRow = -1;
+    int m_nRowStep = 0;
+};
