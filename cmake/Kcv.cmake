@@ -1,8 +1,11 @@
 # Shared build rules: one static library per layout folder, tests per folder.
 
 # The precompiled headers: the logic libraries' (kcv_logic_pch) holds Qt Core and the standard library
-# only, so that a logic file that uses a widget or a picture without including it fails to build; the
-# libraries that link Qt Widgets take kcv_pch, which adds the painting and widget headers.
+# only; the libraries that link Qt Widgets take kcv_pch, which adds the painting and widget headers.
+# The logic header stops uses, not declarations: a logic file that creates, calls or derives from a
+# widget or picture class it does not include fails to build, but Qt Core itself declares QWidget and
+# QImage, so a pointer to either builds (kcv_check_widget_free rejects the name QWidget). Every file
+# sees the header's own classes without including them, so a missing include of those is not caught.
 set(KCV_LOGIC_PCH <QtCore/QString> <QtCore/QByteArray> <QtCore/QList> <QtCore/QObject> <QtCore/QFile>
     <QtCore/QDir> <QtCore/QFileInfo> <string> <vector> <cstdint> <memory>)
 set(KCV_QT_PCH ${KCV_LOGIC_PCH} <QtGui/QPainter> <QtGui/QImage> <QtWidgets/QWidget>)
@@ -129,5 +132,6 @@ function(kcv_tests folder)
     endforeach()
 endfunction()
 
-# The configure checks (widget-free logic, player includes, one writer per program-wide value).
+# The configure checks (widget-free logic, player includes, one writer per program-wide value); each
+# reads the lines of the files, and tests/cmake shows what each stops on trees of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/KcvChecks.cmake)

@@ -30,14 +30,38 @@ function(kcv_collect_links target out)
 endfunction()
 
 # Stops the configure step at the first file that has a line matching regex (minus the lines matching
-# allowed, if given), naming the file, why it may not ("is widget-free logic") and the line. A changed
-# file is checked again at the next build.
+# allowed, if given), naming the file, why it may not ("is widget-free logic") and the line. An
+# include with a "." or ".." step ("../ui/Pane.h") is judged by the path it reaches from the
+# repository root, the way the rules spell their paths: a quoted one from the file's folder, one in
+# angle brackets from the root. A changed file is checked again at the next build.
 function(kcv_reject_lines files regex allowed why)
     foreach(f ${files})
+        set(step "#[ \t]*include[ \t]*[<\"]([^>\"]*/)?\\.\\.?/")
         file(STRINGS ${f} hits REGEX "${regex}")
+        list(FILTER hits EXCLUDE REGEX "${step}")
         if(allowed)
             list(FILTER hits EXCLUDE REGEX "${allowed}")
         endif()
+        file(STRINGS ${f} relative REGEX "${step}")
+        foreach(line IN LISTS relative)
+            string(REGEX MATCH "[<\"]([^>\"]*)[>\"]" path "${line}")
+            set(path ${CMAKE_MATCH_1})
+            if(line MATCHES "#[ \t]*include[ \t]*\"")
+                get_filename_component(from ${f} DIRECTORY)
+            else()
+                set(from ${PROJECT_SOURCE_DIR})
+            endif()
+            cmake_path(SET reached NORMALIZE "${from}/${path}")
+            file(RELATIVE_PATH reached ${PROJECT_SOURCE_DIR} ${reached})
+            string(REPLACE "${path}" "${reached}" resolved "${line}")
+            if(NOT resolved MATCHES "${regex}")
+                continue()
+            endif()
+            if(allowed AND resolved MATCHES "${allowed}")
+                continue()
+            endif()
+            list(APPEND hits "${line}")
+        endforeach()
         if(hits)
             file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
             list(GET hits 0 first)
@@ -73,8 +97,9 @@ function(kcv_check_widget_free)
 endfunction()
 
 # Nothing below the player reaches up into it: no product folder but player/ includes "player/..."
-# headers, and player/commands, which the player links, includes only its own. Tests, bench and fuzz
-# programs are not product folders. Checked when the build is configured.
+# headers, player/commands, which the player links, includes only its own, and player/dialogs,
+# engine and map include nothing of player/mainwindow. Tests, bench and fuzz programs are not product
+# folders. Checked when the build is configured.
 function(kcv_check_player_includes)
     foreach(folder ${ARGN} player/commands)
         if(folder STREQUAL "player")
@@ -87,6 +112,14 @@ function(kcv_check_player_includes)
         endif()
         kcv_reject_lines("${files}" "#[ \t]*include[ \t]*[<\"]player/" "${allowed}" "lies below the player")
     endforeach()
+    # Inside the player the arrows point down too: the dialogs, the engine and the map serve the main
+    # window and never include it.
+    if("player" IN_LIST ARGN)
+        foreach(folder player/dialogs player/engine player/map)
+            file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+            kcv_reject_lines("${files}" "#[ \t]*include[ \t]*[<\"]player/mainwindow/" "" "lies below the main window")
+        endforeach()
+    endif()
 endfunction()
 
 # kcv_check_single_writer(FOLDERS folder... [WRITERS folder value... ...])
@@ -96,8 +129,10 @@ endfunction()
 # player/commands is not player. Tests, benchmarks and
 # fuzz targets set values to arrange their cases and are not looked at, nor is the start value the
 # definition beside the declaring header gives (ProgramState.cpp's reset). Checked when the build is
-# configured, one pass over the files; an assignment is "=", a compound assignment, "++", "--", a
-# changing QString call or the address taken (a write through a reference parameter is not seen).
+# configured, one pass over the files; an assignment is "=" (also when the value follows on the next
+# line), a compound assignment, "++", "--", "<<", a changing call of a Qt string or container
+# (append, removeAt, takeAt, clear, ...) or the address taken, made to the value or to an element or
+# field of it (g_Rects[i].left = 0). A write through a reference or pointer kept elsewhere is not seen.
 function(kcv_check_single_writer)
     cmake_parse_arguments(ARG "" "" "FOLDERS;WRITERS" ${ARGN})
     set(globs)
@@ -118,15 +153,24 @@ function(kcv_check_single_writer)
     list(SORT folders ORDER DESCENDING)
     list(JOIN folders "|" folders)
 
-    # CMake's expressions hold at most nine groups, so the four kinds of write are spelled out.
+    # The kinds of write, each an expression of its own (CMake's expressions hold at most nine groups).
+    # A value is written through its own name or through what it holds: an element and its fields
+    # (g_Rects[i].left = 0, g_Counts[i]++), by a changing call of Qt's strings and containers, by "<<"
+    # (a list's append), or by taking its address. An assignment may go on in the next line after "=".
     set(name "g_[A-Za-z0-9_]+")
     set(before "(^|[^A-Za-z0-9_.])")
+    set(part "(\\[[^=]*\\]|\\.[A-Za-z_][A-Za-z0-9_]*)*")
     set(declaration "^extern[^(]*[ \t*&](${name})")
-    set(assignment "${before}${name}(\\[[^=]*\\])?[ \t]*([-+*/%|&^]?|<<|>>)=[^=]")
-    set(step "\\+\\+[ \t]*${name}|--[ \t]*${name}|${before}${name}[ \t]*\\+\\+|${before}${name}[ \t]*--")
-    set(call "${before}${name}\\.(clear|append|prepend|insert|remove|replace|resize|fill|chop|truncate|swap|push_back|setNum|squeeze)\\(")
-    set(address "(^|[^&A-Za-z0-9_])&${name}")
-    set(write "${assignment}|${step}|${call}|${address}")
+    set(changers "clear|append|prepend|insert|remove|removeAt|removeOne|removeAll|removeFirst|removeLast|removeIf")
+    string(APPEND changers "|take|takeAt|takeFirst|takeLast|erase|emplace|emplaceBack|emplace_back|push_back")
+    string(APPEND changers "|push_front|pop_back|pop_front|replace|resize|fill|chop|truncate|swap|move|sort")
+    string(APPEND changers "|setNum|squeeze")
+    set(forms
+        "${before}${name}${part}[ \t]*([-+*/%|&^]?|<<|>>)=([^=]|$)"
+        "\\+\\+[ \t]*${name}|--[ \t]*${name}|${before}${name}${part}[ \t]*(\\+\\+|--)"
+        "${before}${name}${part}[ \t]*<<([^<=]|$)"
+        "${before}${name}${part}\\.(${changers})\\("
+        "(^|[^&A-Za-z0-9_])&${name}")
 
     # One read per file: the declarations and every line that may write a value.
     set(writes)
@@ -149,7 +193,11 @@ function(kcv_check_single_writer)
                 set(declared_${value} ${rel})
                 continue()
             endif()
-            string(REGEX MATCHALL "${write}" hits "${line}")
+            set(hits)
+            foreach(form IN LISTS forms)
+                string(REGEX MATCHALL "${form}" found "${line}")
+                list(APPEND hits ${found})
+            endforeach()
             if(hits)
                 # The same line may come again in the file; its place is found by how many came before.
                 string(MD5 key "${rel}${line}")

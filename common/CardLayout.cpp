@@ -100,16 +100,9 @@ CardLayout DetectCardLayout(const QString& root)
 
 ParkingTrigger GetParkingTrigger(const QString& path, RecordingExt ext, int modelCode)
 {
-    switch (modelCode) {
-        case MODEL_VGA:
-        case MODEL_18G:
-        case MODEL_3300HD:
-        case MODEL_5100FHD:
-        case MODEL_6100FHD:
-            return PARKING_TRIGGER_UNKNOWN;
-        default:
-            break;
-    }
+    const ParkingTriggerPlace place = ModelParkingTriggerPlace(modelCode);
+    if (place == TRIGGER_NONE)
+        return PARKING_TRIGGER_UNKNOWN;
 
     QString filePath = path;
     if (ModelNeedsDataFile(modelCode)) {
@@ -129,7 +122,7 @@ ParkingTrigger GetParkingTrigger(const QString& path, RecordingExt ext, int mode
         return PARKING_TRIGGER_UNKNOWN;
     const qint64 size = file.size();
 
-    if (modelCode == MODEL_2300HD) {
+    if (place == TRIGGER_TAIL_MARKER) {
         BYTE tail[4] = {};
         if (size < 4 || !file.seek(size - 4) || file.read(reinterpret_cast<char*>(tail), 4) != 4)
             return PARKING_TRIGGER_UNKNOWN;

@@ -124,73 +124,17 @@ SetupHeader ReadSetupHeader(const QString& path)
 DeviceIdentity IdentifySetupHeader(const std::array<BYTE, 32>& header)
 {
     DeviceIdentity id;
-    switch (header[18]) {
-        case 10:
-            id.modelCode = MODEL_110SP;
-            break;
-        case 12:
-            id.modelCode = MODEL_110SPW;
-            break;
-        case 20:
-            id.modelCode = MODEL_210HD;
-            break;
-        case 21:
-            id.modelCode = MODEL_210L;
-            break;
-        case 25:
-            id.modelCode = MODEL_260HD;
-            break;
-        case 11:
-            id.modelCode = MODEL_1300HD;
-            break;
-        default:
-            switch (header[19]) {
-                case 50:
-                    id.modelCode = MODEL_510HD;
-                    break;
-                case 200:
-                    id.modelCode = MODEL_2300HD;
-                    break;
-                case 210:
-                    id.modelCode = MODEL_3300HD;
-                    break;
-                case 77:
-                    id.modelCode = MODEL_7100FHD;
-                    break;
-                case 55:
-                    id.modelCode = MODEL_5100FHD;
-                    break;
-                case 51:
-                    id.modelCode = MODEL_6100FHD;
-                    break;
-                case 81:
-                    id.modelCode = MODEL_6100FHD;
-                    id.isQhd = TRUE;
-                    break;
-                default:
-                    id.modelCode = MODEL_110HD;
-                    break;
-            }
-    }
+    const ModelRow& row = FindModelRowBySetupHeader(header[18], header[19]);
+    id.modelCode = row.code;
+    id.isQhd = row.qhd;
 
     id.shownName = ModelShownName(id.modelCode, id.isQhd);
     id.serverName = ModelServerName(id.modelCode, id.isQhd);
     id.recordSize = SetupRecordSizeOfModel(id.modelCode);
     id.firmwareMajor = header[0];
     id.firmwareMinor = header[1];
-    switch (id.modelCode) {
-        case MODEL_2300HD:
-        case MODEL_7100FHD:
-        case MODEL_5100FHD:
-        case MODEL_6100FHD:
-            id.firmwarePatch = header[30];
-            break;
-        case MODEL_3300HD:
-            id.firmwarePatch = header[31];
-            break;
-        default:
-            break;
-    }
+    if (const int patch = ModelFirmwarePatchByte(id.modelCode))
+        id.firmwarePatch = header[patch];
     id.firmwareText =
         id.firmwarePatch < 0
             ? QStringLiteral("%1.%2").arg(id.firmwareMajor).arg(id.firmwareMinor)
@@ -262,7 +206,7 @@ DeviceIdentity IdentifySource(SourceKind kind, int rows, bool anyRearChannelRow)
         case SOURCE_NONE:
             id.modelCode = MODEL_NONE;
             if (rows > 0)
-                g_ChannelCode = anyRearChannelRow ? 301 : 201;
+                g_ChannelCode = anyRearChannelRow ? CHANNEL_FRONT_AND_REAR : CHANNEL_FRONT_ONLY;
             break;
         case SOURCE_DVR_SETUP: {
             const SetupHeader header = ReadSetupHeader(g_DvrSetupPath);

@@ -19,6 +19,18 @@ QString ModelShownName(int modelCode, BOOL isQhd)
     return row ? QString::fromLatin1(row->shownName) : QString();
 }
 
+const ModelRow& FindModelRowBySetupHeader(int byte18, int byte19)
+{
+    for (const int byte : {18, 19}) {
+        const int value = byte == 18 ? byte18 : byte19;
+        for (const ModelRow& row : kModels) {
+            if (row.setupTag.byte == byte && row.setupTag.value == value)
+                return row;
+        }
+    }
+    return *FindModelRow(MODEL_110HD, FALSE);
+}
+
 const ModelRow* FindModelRowByServerName(const QString& serverName)
 {
     if (serverName.isEmpty())

@@ -1,7 +1,10 @@
 #pragma once
 // The dashcam models the program knows, one row each: the model code, the QHD variant, the name the
 // user sees, the name the update server's version list knows, the size of the settings file the
-// model writes, its family and its number of cameras. Identification and the settings file both read
+// model writes, its family and its number of cameras, and the facts that differ between models of
+// one family: how the settings record keeps the storage ratio and the time zone, what the parking
+// mode presets, where a recording's parking trigger lies, how "setup.bin" names the model and its
+// firmware, and the update server's rules for the model. Identification and the settings file both read
 // the sizes from here; the rest of the program asks the predicates below what a code means rather
 // than comparing it with numbers.
 
@@ -34,6 +37,61 @@ enum ModelCode : int {
 // the card's VIDEO folder.
 enum class ModelFamily { None, Vga, OneCameraHd, TwoCameraHd, FullHd };
 
+// Where the settings record keeps the file deletion method and the storage ratio: the method at
+// byte 13 and the shares from 14 (RATIO_HD), the same one byte earlier (RATIO_HD_EARLY), stored
+// inverted and repaired on its own (RATIO_INVERTED), or checked against the event and parking flags
+// (RATIO_CHECKED).
+enum StorageRatioFields { RATIO_NONE, RATIO_HD, RATIO_HD_EARLY, RATIO_INVERTED, RATIO_CHECKED };
+
+// How the settings record keeps the time zone: a row of the GMT list in byte 12 plus 3 or in byte 3;
+// a row of the hour list as a signed hour offset in byte 3 or in the four bytes from 41, or as its
+// row in byte 3.
+enum TimeZoneField {
+    ZONE_NONE,
+    ZONE_GMT_BYTE12,
+    ZONE_GMT_BYTE3,
+    ZONE_HOUR_SIGNED_BYTE3,
+    ZONE_HOUR_SIGNED_WORD41,
+    ZONE_HOUR_BYTE3
+};
+
+// What a click on the parking mode sets besides the mode: the preset shares after the flag at byte
+// 12 or 13, the shares by the mode stored before the click, or nothing.
+enum ParkingPresets { PRESETS_NONE, PRESETS_FLAG12, PRESETS_FLAG13, PRESETS_BY_STORED_MODE };
+
+// The parking page of a model: its rows and the rules beyond a radio writing its value. The one-camera
+// HD models differ in the fields of their entry level and front LED; the 210L and the 3300HD set a
+// battery cut-off; the QHD variant of the 6100FHD adds a parking mode.
+enum ParkingPage {
+    PARKING_PAGE_NONE,
+    PARKING_PAGE_VGA,
+    PARKING_PAGE_110HD,
+    PARKING_PAGE_110SP,
+    PARKING_PAGE_110SPW,
+    PARKING_PAGE_1300HD,
+    PARKING_PAGE_210HD,
+    PARKING_PAGE_260HD,
+    PARKING_PAGE_510HD,
+    PARKING_PAGE_2300HD,
+    PARKING_PAGE_7100FHD,
+    PARKING_PAGE_210L,
+    PARKING_PAGE_3300HD,
+    PARKING_PAGE_5100FHD,
+    PARKING_PAGE_6100FHD,
+    PARKING_PAGE_8100QHD
+};
+
+// Where a recording's parking trigger is: after the "setup" tag near the end of the recording (or
+// of its ".dat" file), in the marker of the recording's last four bytes, or nowhere.
+enum ParkingTriggerPlace { TRIGGER_SETUP_TAG, TRIGGER_TAIL_MARKER, TRIGGER_NONE };
+
+// The byte of "setup.bin" that names the model (18, else 19) and its value there; byte 0 for a model
+// known otherwise.
+struct SetupHeaderTag {
+    int byte;
+    int value;
+};
+
 struct ModelRow {
     int code;
     BOOL qhd;
@@ -42,27 +100,298 @@ struct ModelRow {
     int recordSize;
     ModelFamily family;
     int cameras;  // 2 when the model records a rear camera as well
+    StorageRatioFields ratio;
+    TimeZoneField timeZone;
+    ParkingPage parkingPage;
+    ParkingPresets parkingPresets;
+    ParkingTriggerPlace parkingTrigger;
+    SetupHeaderTag setupTag;
+    int patchByte;  // the header byte of the firmware's third number; 0 when it has two
+    // Update rules for the device the version list names: a firmware only within its first digit,
+    // and a firmware of several files, all of which go to the card.
+    bool updateKeepsFirstDigit;
+    bool firmwareOfSeveralFiles;
 };
 
 inline constexpr ModelRow kModels[] = {
-    {MODEL_VGA, FALSE, "KCV-VGA", "", 48, ModelFamily::Vga, 1},
-    {MODEL_18G, FALSE, "KCV-VGA", "", 48, ModelFamily::Vga, 2},
-    {MODEL_110HD, FALSE, "KCV-110HD", "KCV-110HD", 30, ModelFamily::OneCameraHd, 1},
-    {MODEL_110SP, FALSE, "KCV-110SP", "KCV-110SP", 37, ModelFamily::OneCameraHd, 1},
-    {MODEL_110SPW, FALSE, "KCV-110SPW", "KCV-110SPW", 155, ModelFamily::OneCameraHd, 1},
-    {MODEL_210HD, FALSE, "KCV-210HD", "KCV-210HD", 38, ModelFamily::OneCameraHd, 1},
-    {MODEL_210L, FALSE, "KCV-210L", "KCV-210L", 40, ModelFamily::OneCameraHd, 1},
-    {MODEL_260HD, FALSE, "KCV-260HD", "KCV-260HD", 146, ModelFamily::OneCameraHd, 1},
-    {MODEL_1300HD, FALSE, "KCV-1300HD", "KCV-1300HD", 42, ModelFamily::OneCameraHd, 1},
-    {MODEL_510HD, FALSE, "KCV-510HD", "KCV-510HD", 44, ModelFamily::TwoCameraHd, 2},
-    {MODEL_2300HD, FALSE, "KCV-2300HD", "KCV-2300HD", 129, ModelFamily::TwoCameraHd, 2},
-    {MODEL_3300HD, FALSE, "KCV-3300HD", "KCV-3300HD", 48, ModelFamily::TwoCameraHd, 2},
-    {MODEL_7100FHD, FALSE, "KCV-7100FHD", "KCV-7100FHD", 89, ModelFamily::FullHd, 2},
+    {MODEL_VGA,
+     FALSE,
+     "KCV-VGA",
+     "",
+     48,
+     ModelFamily::Vga,
+     1,
+     RATIO_NONE,
+     ZONE_GMT_BYTE12,
+     PARKING_PAGE_VGA,
+     PRESETS_NONE,
+     TRIGGER_NONE,
+     {0, 0},
+     0,
+     false,
+     false},
+    {MODEL_18G,
+     FALSE,
+     "KCV-VGA",
+     "",
+     48,
+     ModelFamily::Vga,
+     2,
+     RATIO_NONE,
+     ZONE_GMT_BYTE12,
+     PARKING_PAGE_VGA,
+     PRESETS_NONE,
+     TRIGGER_NONE,
+     {0, 0},
+     0,
+     false,
+     false},
+    // A "setup.bin" whose bytes 18 and 19 name no model is a 110HD's.
+    {MODEL_110HD,
+     FALSE,
+     "KCV-110HD",
+     "KCV-110HD",
+     30,
+     ModelFamily::OneCameraHd,
+     1,
+     RATIO_HD,
+     ZONE_GMT_BYTE3,
+     PARKING_PAGE_110HD,
+     PRESETS_FLAG13,
+     TRIGGER_SETUP_TAG,
+     {0, 0},
+     0,
+     false,
+     false},
+    {MODEL_110SP,
+     FALSE,
+     "KCV-110SP",
+     "KCV-110SP",
+     37,
+     ModelFamily::OneCameraHd,
+     1,
+     RATIO_HD,
+     ZONE_GMT_BYTE3,
+     PARKING_PAGE_110SP,
+     PRESETS_FLAG13,
+     TRIGGER_SETUP_TAG,
+     {18, 10},
+     0,
+     false,
+     false},
+    {MODEL_110SPW,
+     FALSE,
+     "KCV-110SPW",
+     "KCV-110SPW",
+     155,
+     ModelFamily::OneCameraHd,
+     1,
+     RATIO_HD,
+     ZONE_GMT_BYTE3,
+     PARKING_PAGE_110SPW,
+     PRESETS_FLAG13,
+     TRIGGER_SETUP_TAG,
+     {18, 12},
+     0,
+     false,
+     false},
+    {MODEL_210HD,
+     FALSE,
+     "KCV-210HD",
+     "KCV-210HD",
+     38,
+     ModelFamily::OneCameraHd,
+     1,
+     RATIO_HD,
+     ZONE_GMT_BYTE3,
+     PARKING_PAGE_210HD,
+     PRESETS_FLAG13,
+     TRIGGER_SETUP_TAG,
+     {18, 20},
+     0,
+     false,
+     false},
+    {MODEL_210L,
+     FALSE,
+     "KCV-210L",
+     "KCV-210L",
+     40,
+     ModelFamily::OneCameraHd,
+     1,
+     RATIO_HD_EARLY,
+     ZONE_HOUR_SIGNED_BYTE3,
+     PARKING_PAGE_210L,
+     PRESETS_FLAG12,
+     TRIGGER_SETUP_TAG,
+     {18, 21},
+     0,
+     false,
+     false},
+    {MODEL_260HD,
+     FALSE,
+     "KCV-260HD",
+     "KCV-260HD",
+     146,
+     ModelFamily::OneCameraHd,
+     1,
+     RATIO_HD,
+     ZONE_NONE,
+     PARKING_PAGE_260HD,
+     PRESETS_FLAG13,
+     TRIGGER_SETUP_TAG,
+     {18, 25},
+     0,
+     false,
+     false},
+    {MODEL_1300HD,
+     FALSE,
+     "KCV-1300HD",
+     "KCV-1300HD",
+     42,
+     ModelFamily::OneCameraHd,
+     1,
+     RATIO_HD,
+     ZONE_GMT_BYTE3,
+     PARKING_PAGE_1300HD,
+     PRESETS_FLAG13,
+     TRIGGER_SETUP_TAG,
+     {18, 11},
+     0,
+     false,
+     false},
+    {MODEL_510HD,
+     FALSE,
+     "KCV-510HD",
+     "KCV-510HD",
+     44,
+     ModelFamily::TwoCameraHd,
+     2,
+     RATIO_HD,
+     ZONE_GMT_BYTE3,
+     PARKING_PAGE_510HD,
+     PRESETS_FLAG13,
+     TRIGGER_SETUP_TAG,
+     {19, 50},
+     0,
+     true,
+     false},
+    {MODEL_2300HD,
+     FALSE,
+     "KCV-2300HD",
+     "KCV-2300HD",
+     129,
+     ModelFamily::TwoCameraHd,
+     2,
+     RATIO_HD,
+     ZONE_HOUR_SIGNED_WORD41,
+     PARKING_PAGE_2300HD,
+     PRESETS_FLAG13,
+     TRIGGER_TAIL_MARKER,
+     {19, 200},
+     30,
+     false,
+     false},
+    {MODEL_3300HD,
+     FALSE,
+     "KCV-3300HD",
+     "KCV-3300HD",
+     48,
+     ModelFamily::TwoCameraHd,
+     2,
+     RATIO_INVERTED,
+     ZONE_HOUR_BYTE3,
+     PARKING_PAGE_3300HD,
+     PRESETS_NONE,
+     TRIGGER_NONE,
+     {19, 210},
+     31,
+     false,
+     false},
+    {MODEL_7100FHD,
+     FALSE,
+     "KCV-7100FHD",
+     "KCV-7100FHD",
+     89,
+     ModelFamily::FullHd,
+     2,
+     RATIO_CHECKED,
+     ZONE_HOUR_SIGNED_WORD41,
+     PARKING_PAGE_7100FHD,
+     PRESETS_FLAG13,
+     TRIGGER_SETUP_TAG,
+     {19, 77},
+     30,
+     false,
+     false},
     // The update server lists this model under an older name.
-    {MODEL_5100FHD, FALSE, "KCV-5100FHD", "KCV-5300HD", 88, ModelFamily::FullHd, 2},
-    {MODEL_6100FHD, FALSE, "KCV-6100FHD(X1)", "KCV-6100FHD(X1)", 88, ModelFamily::FullHd, 2},
-    {MODEL_6100FHD, TRUE, "KCV-8100QHD", "KCV-8100QHD", 88, ModelFamily::FullHd, 2},
+    {MODEL_5100FHD,
+     FALSE,
+     "KCV-5100FHD",
+     "KCV-5300HD",
+     88,
+     ModelFamily::FullHd,
+     2,
+     RATIO_CHECKED,
+     ZONE_HOUR_SIGNED_BYTE3,
+     PARKING_PAGE_5100FHD,
+     PRESETS_BY_STORED_MODE,
+     TRIGGER_NONE,
+     {19, 55},
+     30,
+     false,
+     true},
+    {MODEL_6100FHD,
+     FALSE,
+     "KCV-6100FHD(X1)",
+     "KCV-6100FHD(X1)",
+     88,
+     ModelFamily::FullHd,
+     2,
+     RATIO_CHECKED,
+     ZONE_HOUR_SIGNED_BYTE3,
+     PARKING_PAGE_6100FHD,
+     PRESETS_BY_STORED_MODE,
+     TRIGGER_NONE,
+     {19, 51},
+     30,
+     false,
+     false},
+    {MODEL_6100FHD,
+     TRUE,
+     "KCV-8100QHD",
+     "KCV-8100QHD",
+     88,
+     ModelFamily::FullHd,
+     2,
+     RATIO_CHECKED,
+     ZONE_HOUR_SIGNED_BYTE3,
+     PARKING_PAGE_8100QHD,
+     PRESETS_BY_STORED_MODE,
+     TRIGGER_NONE,
+     {19, 81},
+     30,
+     false,
+     false},
 };
+
+// The codes that stand for a source without a usable settings file (g_ChannelCode): the generation
+// codes of the one-camera and two-camera HD models, by whether any recording has a rear channel.
+enum ChannelCode : int {
+    CHANNEL_NONE = -1,
+    CHANNEL_FRONT_ONLY = MODEL_110HD,
+    CHANNEL_FRONT_AND_REAR = MODEL_510HD,
+};
+
+// The first row of a code, null for an unknown code. The columns but the names and the setup tag are
+// the same in every row of a code.
+constexpr const ModelRow* FirstModelRow(int modelCode)
+{
+    for (const ModelRow& row : kModels) {
+        if (row.code == modelCode)
+            return &row;
+    }
+    return nullptr;
+}
 
 // The size of a model's settings file (the same for both variants of a code), 0 for an unknown code.
 constexpr int SetupRecordSizeOfModel(int modelCode)
@@ -178,6 +507,52 @@ constexpr bool ModelHasWifi(int modelCode)
 {
     return modelCode == MODEL_110SPW || modelCode == MODEL_260HD;
 }
+
+// The columns of the settings record, the parking page, the card's recordings and identification;
+// an unknown code has none of them (RATIO_NONE, ZONE_NONE, PARKING_PAGE_NONE, PRESETS_NONE, patch
+// byte 0), and its
+// recordings are looked at for the "setup" tag like those of most models: a card without a usable
+// settings file has no code.
+constexpr StorageRatioFields ModelStorageRatioFields(int modelCode)
+{
+    const ModelRow* row = FirstModelRow(modelCode);
+    return row ? row->ratio : RATIO_NONE;
+}
+
+constexpr TimeZoneField ModelTimeZoneField(int modelCode)
+{
+    const ModelRow* row = FirstModelRow(modelCode);
+    return row ? row->timeZone : ZONE_NONE;
+}
+
+// The page of a code's first row; the QHD variant's is asked of its row (FindModelRow).
+constexpr ParkingPage ModelParkingPage(int modelCode)
+{
+    const ModelRow* row = FirstModelRow(modelCode);
+    return row ? row->parkingPage : PARKING_PAGE_NONE;
+}
+
+constexpr ParkingPresets ModelParkingPresets(int modelCode)
+{
+    const ModelRow* row = FirstModelRow(modelCode);
+    return row ? row->parkingPresets : PRESETS_NONE;
+}
+
+constexpr ParkingTriggerPlace ModelParkingTriggerPlace(int modelCode)
+{
+    const ModelRow* row = FirstModelRow(modelCode);
+    return row ? row->parkingTrigger : TRIGGER_SETUP_TAG;
+}
+
+constexpr int ModelFirmwarePatchByte(int modelCode)
+{
+    const ModelRow* row = FirstModelRow(modelCode);
+    return row ? row->patchByte : 0;
+}
+
+// The row a "setup.bin" header names: byte 18 first, then byte 19; a header that names none is a
+// 110HD's.
+const ModelRow& FindModelRowBySetupHeader(int byte18, int byte19);
 
 // The row of a code and QHD flag; a code without a row of that flag gives its first row. Null for an
 // unknown code.

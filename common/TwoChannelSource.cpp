@@ -5,6 +5,6 @@
 bool IsTwoChannelSource(int modelCode, int channelCode)
 {
     if (modelCode == 0)
-        return channelCode == 301;
+        return channelCode == CHANNEL_FRONT_AND_REAR;
     return ModelHasRearCamera(modelCode);
 }

@@ -118,9 +118,9 @@ RecordingListKind recordingListOf(int modelCode, int channelCode)
         return RecordingListKind::TwoChannel;
     if (ModelCameraCount(modelCode) == 1)
         return RecordingListKind::OneChannel;
-    if (modelCode == 0 && channelCode == 301)
+    if (modelCode == 0 && channelCode == CHANNEL_FRONT_AND_REAR)
         return RecordingListKind::TwoChannel;
-    if (modelCode == 0 && channelCode == 201)
+    if (modelCode == 0 && channelCode == CHANNEL_FRONT_ONLY)
         return RecordingListKind::OneChannel;
     return RecordingListKind::None;
 }

@@ -165,8 +165,8 @@ BOOL CardBackup::BackupIdbFiles()
     for (const QString& card : found) {
         // Files of the same name from two card folders keep apart by the folder they came from.
         const QString relative = card.mid(m_root.size());
-        g_IdbCardPaths << card;
-        g_IdbBackupPaths << freeName(idb + relative);
+        g_IdbCardPaths.append(card);
+        g_IdbBackupPaths.append(freeName(idb + relative));
     }
     for (qsizetype i = 0; i < g_IdbCardPaths.size(); ++i) {
         if (!copyVerified(g_IdbCardPaths[i], g_IdbBackupPaths[i])) {

@@ -49,14 +49,13 @@ OptionRow levelRow(int number, UINT titleId, OptionFieldKind kind, int offset, i
     return row(number, titleId, bound(kind, offset, number, {all, all + columns}, OptionRepair::ToValue, 1));
 }
 
-OptionRow parkingModeRow(int code, bool qhd)
+// Off, Motion, Event and, on some models, a fourth mode of their own.
+OptionRow parkingModeRow(int code, std::optional<Column> fourth = std::nullopt)
 {
     const bool titleCaseOff = IsFullHdModel(code);
     std::vector<Column> columns = {{titleCaseOff ? 129u : 799u, 0}, {770, 1}, {793, 2}};
-    if (code == MODEL_7100FHD)
-        columns.push_back({130, 3});
-    if (code == MODEL_6100FHD && qhd)
-        columns.push_back({139, 3});
+    if (fourth)
+        columns.push_back(*fourth);
     return row(1, kParkingModeTitle, bound(OptionFieldKind::U8, 6, 1, columns, OptionRepair::ToValue, 2));
 }
 
@@ -77,6 +76,18 @@ OptionRow unboundRow(int number, UINT titleId, const std::vector<Column>& column
 OptionRow cutVoltsRow(int number)
 {
     return unboundRow(number, kCutVoltsTitle, {{707, 0}, {708, 1}});
+}
+
+// The battery cut-off of the parking page: the 210L keeps the level's list position in byte 16; the
+// 3300HD keeps the level in tenths of a volt in byte 29 and the time in hours in byte 30.
+bool cutOffByListPosition(int code)
+{
+    return ModelParkingPage(code) == PARKING_PAGE_210L;
+}
+
+bool cutOffInVoltsAndHours(int code)
+{
+    return ModelParkingPage(code) == PARKING_PAGE_3300HD;
 }
 
 int findIndex(const BYTE* table, int count, int value)
@@ -106,11 +117,14 @@ std::vector<OptionWrite> presets(const BYTE* record, int flag, int mode)
 // own rule).
 int presetFlag(int code)
 {
-    static constexpr int flag13[] = {MODEL_110HD,  MODEL_110SP, MODEL_110SPW, MODEL_210HD,  MODEL_260HD,
-                                     MODEL_1300HD, MODEL_510HD, MODEL_2300HD, MODEL_7100FHD};
-    if (code == MODEL_210L)
-        return 12;
-    return std::ranges::find(flag13, code) != std::end(flag13) ? 13 : 0;
+    switch (ModelParkingPresets(code)) {
+        case PRESETS_FLAG12:
+            return 12;
+        case PRESETS_FLAG13:
+            return 13;
+        default:
+            return 0;
+    }
 }
 
 // 305 and 306 follow the mode stored before the click and never set the flag.
@@ -129,7 +143,7 @@ std::vector<OptionWrite> presets305(const BYTE* record, int mode)
 // force returns to 12.0 V or 24.0 V.
 OptionWrite batteryWrite(int code, const BYTE* record, bool to24V)
 {
-    if (code == MODEL_210L) {
+    if (cutOffByListPosition(code)) {
         const int level = record[16];
         if (to24V)
             return {16, level <= 7 ? level + 8 : 10};
@@ -153,11 +167,18 @@ OptionWrite batteryWrite(int code, const BYTE* record, bool to24V)
 OptionPageModel ParkingPageModel(int code, bool qhd)
 {
     using enum OptionFieldKind;
-    OptionPageModel model;
-    std::vector<OptionRow>& rows = model.rows;
-    switch (code) {
-        case MODEL_VGA:
-        case MODEL_18G:
+    const ModelRow* model = FindModelRow(code, qhd);
+    OptionPageModel page;
+    if (!model)
+        return page;
+    std::vector<OptionRow>& rows = page.rows;
+    // The HD pages open with the parking mode and the impact and motion sensitivity while parked.
+    const auto hdRows = [&](int motionColumns) {
+        rows = {parkingModeRow(code), levelRow(2, kImpactTitle, U8, 8, 3),
+                levelRow(3, kMotionTitle, U8, 11, motionColumns)};
+    };
+    switch (model->parkingPage) {
+        case PARKING_PAGE_VGA:
             // An unknown value shows a column and stays: these records are never repaired here.
             rows = {
                 row(1, kParkingModeTitle,
@@ -168,72 +189,76 @@ OptionPageModel ParkingPageModel(int code, bool qhd)
                     bound(U8, 45, 3, {{778, 1}, {796, 2}, {865, 3}}, OptionRepair::ShowValue, 2)),
             };
             break;
-        case MODEL_110HD:
-        case MODEL_110SP:
-        case MODEL_110SPW:
-        case MODEL_1300HD:
-            rows = {parkingModeRow(code, qhd), levelRow(2, kImpactTitle, U8, 8, 3),
-                    levelRow(3, kMotionTitle, U8, 11, 4)};
-            if (code == MODEL_110HD)
-                rows.push_back(levelRow(4, kEntryTitle, I32, 18, 3));
-            if (code == MODEL_110SP) {
-                rows.push_back(levelRow(4, kEntryTitle, I32, 21, 3));
-                rows.push_back(ledRow(5, 25));
-            }
-            if (code == MODEL_110SPW) {
-                rows.push_back(levelRow(4, kEntryTitle, I32, 32, 3));
-                rows.push_back(unboundRow(5, kLedTitle, {{799, 0}, {870, 1}, {869, 2}}));
-            }
-            if (code == MODEL_1300HD)
-                rows.push_back(levelRow(4, kEntryTitle, I32, 30, 3));
+        case PARKING_PAGE_110HD:
+            hdRows(4);
+            rows.push_back(levelRow(4, kEntryTitle, I32, 18, 3));
             break;
-        case MODEL_210HD:
-        case MODEL_260HD:
-        case MODEL_510HD:
-        case MODEL_2300HD:
-        case MODEL_7100FHD:
-            rows = {parkingModeRow(code, qhd), levelRow(2, kImpactTitle, U8, 8, 3),
-                    levelRow(3, kMotionTitle, U8, 11, 3)};
-            if (code == MODEL_210HD)
-                rows.push_back(levelRow(4, kEntryTitle, I32, 26, 3));
-            if (code == MODEL_260HD)
-                rows.push_back(levelRow(4, kEntryTitle, I32, 27, 3));
-            if (code == MODEL_2300HD) {
-                rows.push_back(row(
-                    4, 905,
+        case PARKING_PAGE_110SP:
+            hdRows(4);
+            rows.push_back(levelRow(4, kEntryTitle, I32, 21, 3));
+            rows.push_back(ledRow(5, 25));
+            break;
+        case PARKING_PAGE_110SPW:
+            hdRows(4);
+            rows.push_back(levelRow(4, kEntryTitle, I32, 32, 3));
+            rows.push_back(unboundRow(5, kLedTitle, {{799, 0}, {870, 1}, {869, 2}}));
+            break;
+        case PARKING_PAGE_1300HD:
+            hdRows(4);
+            rows.push_back(levelRow(4, kEntryTitle, I32, 30, 3));
+            break;
+        case PARKING_PAGE_210HD:
+            hdRows(3);
+            rows.push_back(levelRow(4, kEntryTitle, I32, 26, 3));
+            break;
+        case PARKING_PAGE_260HD:
+            hdRows(3);
+            rows.push_back(levelRow(4, kEntryTitle, I32, 27, 3));
+            break;
+        case PARKING_PAGE_510HD:
+            hdRows(3);
+            break;
+        case PARKING_PAGE_2300HD:
+            hdRows(3);
+            rows.push_back(
+                row(4, 905,
                     bound(I32, 121, 4, {{799, 0}, {773, 1}, {906, 2}, {907, 3}}, OptionRepair::ToValue, 1)));
-            }
             break;
-        case MODEL_210L:
-            rows = {parkingModeRow(code, qhd), levelRow(2, kImpactTitle, U8, 8, 3),
+        case PARKING_PAGE_7100FHD:
+            hdRows(3);
+            rows[0] = parkingModeRow(code, Column{130, 3});
+            break;
+        case PARKING_PAGE_210L:
+            rows = {parkingModeRow(code), levelRow(2, kImpactTitle, U8, 8, 3),
                     levelRow(3, kMotionTitle, U8, 10, 3), ledRow(4, 28), cutVoltsRow(5)};
             break;
-        case MODEL_3300HD:
+        case PARKING_PAGE_3300HD:
             rows = {levelRow(1, kImpactTitle, U8, 8, 3), levelRow(2, kMotionTitle, U8, 11, 3), cutVoltsRow(3),
                     OptionRow{5, kCutTimeTitle, true, false, {}}};
             break;
-        case MODEL_5100FHD:
-        case MODEL_6100FHD:
-            rows = {parkingModeRow(code, qhd), levelRow(2, kImpactTitle, U8, 8, 4),
-                    levelRow(3, kMotionTitle, U8, 11, 4)};
-            if (code == MODEL_6100FHD) {
+        case PARKING_PAGE_5100FHD:
+        case PARKING_PAGE_6100FHD:
+        case PARKING_PAGE_8100QHD:
+            rows = {model->parkingPage == PARKING_PAGE_8100QHD ? parkingModeRow(code, Column{139, 3})
+                                                               : parkingModeRow(code),
+                    levelRow(2, kImpactTitle, U8, 8, 4), levelRow(3, kMotionTitle, U8, 11, 4)};
+            if (model->parkingPage != PARKING_PAGE_5100FHD)
                 rows.push_back(row(4, 241, bound(U8, 31, 4, {{799, 0}, {800, 1}}, OptionRepair::ToValue, 0)));
-            }
             break;
-        default:
+        case PARKING_PAGE_NONE:
             break;
     }
-    return model;
+    return page;
 }
 
 int ParkingLevelButtonRow(int code)
 {
-    return code == MODEL_210L ? 6 : code == MODEL_3300HD ? 4 : 0;
+    return cutOffByListPosition(code) ? 6 : cutOffInVoltsAndHours(code) ? 4 : 0;
 }
 
 int ParkingTimeButtonRow(int code)
 {
-    return code == MODEL_3300HD ? 5 : 0;
+    return cutOffInVoltsAndHours(code) ? 5 : 0;
 }
 
 OptionPageLayout ParkingPageLayout(int code, bool qhd)
@@ -241,7 +266,8 @@ OptionPageLayout ParkingPageLayout(int code, bool qhd)
     OptionPageLayout layout = LayoutOptionPage(ParkingPageModel(code, qhd));
     if (const int buttons = ParkingLevelButtonRow(code))
         std::ranges::replace(layout.lines, buttons - 1, buttons);
-    if (code == MODEL_5100FHD || code == MODEL_6100FHD)
+    const ParkingPage page = ModelParkingPage(code);
+    if (page == PARKING_PAGE_5100FHD || page == PARKING_PAGE_6100FHD)
         // The iterator form: clang with this standard library cannot build the ranges one.
         std::stable_partition(layout.radios.begin(), layout.radios.end(),
                               [](const OptionRadioView& r) { return r.captionId != 866; });
@@ -250,11 +276,11 @@ OptionPageLayout ParkingPageLayout(int code, bool qhd)
 
 std::vector<int> ParkingBandRows(int code, bool qhd)
 {
-    if (code == MODEL_3300HD)
+    if (cutOffInVoltsAndHours(code))
         return {2, 5};
     std::vector<int> rows;
     for (int line : ParkingPageLayout(code, qhd).lines) {
-        if (line % 2 == 0 && !(code == MODEL_210L && line == 6))
+        if (line % 2 == 0 && !(cutOffByListPosition(code) && line == 6))
             rows.push_back(line);
     }
     return rows;
@@ -262,17 +288,17 @@ std::vector<int> ParkingBandRows(int code, bool qhd)
 
 std::span<const char* const> ParkingListTexts(int code, UINT buttonId)
 {
-    if (code != MODEL_210L && code != MODEL_3300HD)
+    if (!cutOffByListPosition(code) && !cutOffInVoltsAndHours(code))
         return {};
     switch (buttonId) {
         case kCutLevel12VButton:
             return g_CutLevelTexts12VParking;
         case kCutLevel24VButton:
-            return code == MODEL_210L ? std::span<const char* const>(g_CutLevelTexts24V205)
-                                      : g_CutLevelTexts24V303;
+            return cutOffByListPosition(code) ? std::span<const char* const>(g_CutLevelTexts24V205)
+                                              : g_CutLevelTexts24V303;
         case kCutTimeButton:
-            return code == MODEL_3300HD ? std::span<const char* const>(g_CutTimeTexts)
-                                        : std::span<const char* const>();
+            return cutOffInVoltsAndHours(code) ? std::span<const char* const>(g_CutTimeTexts)
+                                               : std::span<const char* const>();
         default:
             return {};
     }
@@ -280,13 +306,13 @@ std::span<const char* const> ParkingListTexts(int code, UINT buttonId)
 
 std::optional<ParkingCutView> ParkingCutViewOf(int code, const BYTE* record)
 {
-    if (code == MODEL_210L) {
+    if (cutOffByListPosition(code)) {
         const int level = record[16];
         if (level >= 8 && level <= 15)
             return ParkingCutView{kCutLevel24VButton, level - 8, -1};
         return ParkingCutView{kCutLevel12VButton, level <= 7 ? level : 2, -1};
     }
-    if (code == MODEL_3300HD) {
+    if (cutOffInVoltsAndHours(code)) {
         const int level = findIndex(g_CutLevels303, 14, record[29]);
         const int time = findIndex(g_CutTimeHours303, 6, record[30]);
         ParkingCutView view{kCutLevel12VButton, 2, std::max(time, 0)};
@@ -307,8 +333,8 @@ OptionLoad LoadParkingPage(int code, bool qhd, BYTE* record)
         load.repairs.push_back(w);
     };
     // The special rows are the last rows with radios, so the checked radios stay in row order.
-    switch (code) {
-        case MODEL_110SPW:
+    switch (ModelParkingPage(code)) {
+        case PARKING_PAGE_110SPW:
             if (record[30] == 0) {
                 load.checked.push_back(219);
             } else if (record[30] == 1) {
@@ -321,12 +347,12 @@ OptionLoad LoadParkingPage(int code, bool qhd, BYTE* record)
                 load.checked.push_back(220);
             }
             break;
-        case MODEL_210L:
+        case PARKING_PAGE_210L:
             if (record[16] > 15)
                 repair({16, 2});
             load.checked.push_back(record[16] >= 8 ? 220 : 219);
             break;
-        case MODEL_3300HD: {
+        case PARKING_PAGE_3300HD: {
             if (findIndex(g_CutLevels303, 14, record[29]) < 0)
                 repair({29, 120});
             load.checked.push_back(findIndex(g_CutLevels303, 14, record[29]) >= 8 ? 212 : 211);
@@ -353,7 +379,7 @@ OptionEffects ClickParkingRadio(int code, bool qhd, const BYTE* record, UINT id)
     std::vector<OptionWrite>& writes = effects.writes;
     switch (row->titleId) {
         case kParkingModeTitle:
-            if (code == MODEL_5100FHD || code == MODEL_6100FHD) {
+            if (ModelParkingPresets(code) == PRESETS_BY_STORED_MODE) {
                 const std::vector<OptionWrite> side = presets305(record, value);
                 writes.insert(writes.begin(), side.begin(), side.end());  // before the mode byte
             } else if (const int flag = presetFlag(code)) {
@@ -362,7 +388,7 @@ OptionEffects ClickParkingRadio(int code, bool qhd, const BYTE* record, UINT id)
             }
             break;
         case kLedTitle:
-            if (code == MODEL_110SPW)
+            if (ModelParkingPage(code) == PARKING_PAGE_110SPW)
                 writes = {{30, value == 0 ? 0 : 1}, {36, value, 4}};
             break;
         case kCutVoltsTitle:
@@ -382,10 +408,11 @@ std::vector<OptionWrite> ChooseParkingListItem(int code, UINT buttonId, WPARAM w
     const int index = int(item);
     switch (buttonId) {
         case kCutLevel12VButton:
-            return {code == MODEL_210L ? OptionWrite{16, index} : OptionWrite{29, g_CutLevels303[index]}};
+            return {cutOffByListPosition(code) ? OptionWrite{16, index}
+                                               : OptionWrite{29, g_CutLevels303[index]}};
         case kCutLevel24VButton:
-            return {code == MODEL_210L ? OptionWrite{16, 8 + index}
-                                       : OptionWrite{29, g_CutLevels303[8 + index]}};
+            return {cutOffByListPosition(code) ? OptionWrite{16, 8 + index}
+                                               : OptionWrite{29, g_CutLevels303[8 + index]}};
         case kCutTimeButton:
             return {{30, g_CutTimeHours303[index]}};
         default:

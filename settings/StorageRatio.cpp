@@ -14,20 +14,19 @@ struct RatioFields {
 
 RatioFields fieldsOf(int code)
 {
-    if (HasHdRatioFields(code))
-        return {Family::Hd, 13, 14};
-    switch (code) {
-        case MODEL_210L:
+    switch (ModelStorageRatioFields(code)) {
+        case RATIO_HD:
+            return {Family::Hd, 13, 14};
+        case RATIO_HD_EARLY:
             return {Family::Hd, 12, 13};
-        case MODEL_3300HD:
+        case RATIO_INVERTED:
             return {Family::Inverted303, 13, 14};
-        case MODEL_7100FHD:
-        case MODEL_5100FHD:
-        case MODEL_6100FHD:
+        case RATIO_CHECKED:
             return {Family::Checked304, 13, 14};
-        default:
-            return {};
+        case RATIO_NONE:
+            break;
     }
+    return {};
 }
 
 constexpr int kEventFlag = 5;
@@ -151,19 +150,7 @@ int CheckStorageRatio(BYTE parkingFlag, BYTE eventFlag, BYTE* deletion, BYTE* no
 
 bool HasHdRatioFields(int code)
 {
-    switch (code) {
-        case MODEL_110HD:
-        case MODEL_110SP:
-        case MODEL_110SPW:
-        case MODEL_210HD:
-        case MODEL_260HD:
-        case MODEL_1300HD:
-        case MODEL_510HD:
-        case MODEL_2300HD:
-            return true;
-        default:
-            return false;
-    }
+    return ModelStorageRatioFields(code) == RATIO_HD;
 }
 
 bool HasStorageRatio(int code)

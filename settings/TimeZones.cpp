@@ -141,29 +141,21 @@ struct ZoneCoding {
 
 std::optional<ZoneCoding> codingOf(int code)
 {
-    switch (code) {
-        case MODEL_VGA:
-        case MODEL_18G:
+    switch (ModelTimeZoneField(code)) {
+        case ZONE_GMT_BYTE12:
             return ZoneCoding{false, 12, 1, false, 3, 76, 79};
-        case MODEL_110HD:
-        case MODEL_110SP:
-        case MODEL_110SPW:
-        case MODEL_210HD:
-        case MODEL_1300HD:
-        case MODEL_510HD:
+        case ZONE_GMT_BYTE3:
             return ZoneCoding{false, 3, 1, false, 0, 76, 76};
-        case MODEL_210L:
-        case MODEL_5100FHD:
-        case MODEL_6100FHD:
+        case ZONE_HOUR_SIGNED_BYTE3:
             return ZoneCoding{true, 3, 1, true, -12, 21, 9};
-        case MODEL_2300HD:
-        case MODEL_7100FHD:
+        case ZONE_HOUR_SIGNED_WORD41:
             return ZoneCoding{true, 41, 4, true, -12, 21, 9};
-        case MODEL_3300HD:
+        case ZONE_HOUR_BYTE3:
             return ZoneCoding{true, 3, 1, false, 0, 21, 21};
-        default:
-            return std::nullopt;
+        case ZONE_NONE:
+            break;
     }
+    return std::nullopt;
 }
 
 }  // namespace

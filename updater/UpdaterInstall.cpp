@@ -71,7 +71,7 @@ QString downloadFailedText(const QString& model, HRESULT result)
 bool isMultiFileModel(const QString& serverName)
 {
     const ModelRow* row = FindModelRowByServerName(serverName);
-    return row && row->code == MODEL_5100FHD;
+    return row && row->firmwareOfSeveralFiles;
 }
 
 const char* const kFallbackValueName = "SaveFilePathHD";

@@ -10,7 +10,7 @@ constexpr DWORD kValueBufferSize = 2048;
 bool firmwareQualifies(const CVozirOrivavaVersionInfo& item, const QString& firmwareVersion)
 {
     const ModelRow* row = FindModelRowByServerName(item.m_strModel);
-    if (row && row->code == MODEL_510HD && item.m_strVersion.left(1) != firmwareVersion.left(1))
+    if (row && row->updateKeepsFirstDigit && item.m_strVersion.left(1) != firmwareVersion.left(1))
         return false;
     return IsNewerVersion(item.m_strVersion, firmwareVersion);
 }

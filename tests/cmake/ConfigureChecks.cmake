@@ -29,13 +29,24 @@ function(write_clean_tree)
             "// Longer names that hold the widget class's name are no widgets.\n"
             "int m_QWidgetCount = 0\nint kQWidgets = 0\n")
         file(WRITE ${tree}/common/ui/Pane.h "#pragma once\n#include <QtWidgets/QWidget>\nQWidget* pane()\n")
+        # A relative include that stays in the logic is no widget.
+        file(WRITE ${tree}/common/Other.h "#pragma once\n#include \"../common/Logic.h\"\n#include \"./Logic.h\"\n")
         file(WRITE ${tree}/common/main.cpp "#include <QtWidgets/QApplication>\n")
     elseif(CHECK STREQUAL "player_includes")
         file(WRITE ${tree}/CMakeLists.txt "${head}kcv_check_player_includes(common player)\n")
         file(WRITE ${tree}/common/Name.h "#pragma once\n#include \"common/Other.h\"\n")
         file(WRITE ${tree}/player/Dlg.cpp "#include \"player/engine/VlcControl.h\"\n")
         file(WRITE ${tree}/player/commands/Command.cpp "#include \"player/commands/Other.h\"\n"
+            "#include \"../commands/Other.h\"\n"
             "// The player's \"player/mainwindow\" folder is named here, not included.\n")
+        # The main window uses its dialogs, engine and map; they use each other.
+        file(WRITE ${tree}/player/mainwindow/PlayerDlg.cpp "#include \"player/dialogs/DlgCopy.h\"\n"
+            "#include \"player/map/MapPage.h\"\n")
+        file(WRITE ${tree}/player/dialogs/DlgCopy.cpp "#include \"player/engine/VlcControl.h\"\n"
+            "#include \"../dialogs/DlgCopy.h\"\n")
+        file(WRITE ${tree}/player/engine/VlcControl.cpp "#include \"player/engine/VlcControl.h\"\n")
+        file(WRITE ${tree}/player/map/MapPage.cpp "#include \"player/map/MapPage.h\"\n"
+            "// A mainwindow/ include would reach up.\n")
     elseif(CHECK STREQUAL "single_writer")
         file(WRITE ${tree}/CMakeLists.txt "${head}"
             "kcv_check_single_writer(FOLDERS common recordings player WRITERS player g_Root)\n")
@@ -53,6 +64,12 @@ function(write_clean_tree)
             "bool counted() { return g_Count == 2 || g_Count != 3 || g_Count <= 4 }\n"
             "// g_Count = 5 would be a write\n"
             "QString name() { return g_Name.left(3) + g_Root }\n")
+        # Reads of elements and fields, and a value streamed out, are no writes either.
+        file(WRITE ${tree}/recordings/Read.cpp "int left() { return g_Rects[0].left + g_Counts[1] }\n"
+            "bool same() { return g_Rects[0].left == 1 || g_Counts[i] >= 2 }\n"
+            "void show() { out << g_Names; x = g_Names.removed(); y = g_Names.taken }\n"
+            "int sum() { return g_Count +\n g_Counts[0] }\n")
+        file(APPEND ${tree}/common/State.h "extern QStringList g_Names\nextern RECT g_Rects[4]\nextern int g_Counts[4]\n")
     else()
         message(FATAL_ERROR "no such check: ${CHECK}")
     endif()
@@ -104,6 +121,10 @@ if(CHECK STREQUAL "widget_free")
         "common/Logic.h is widget-free logic but has: #include \"skin/SkinButton.h\"")
     expect_stop("a ui header" common/Logic.h "#include \"settings/ui/DlgOption.h\""
         "common/Logic.h is widget-free logic but has: #include \"settings/ui/DlgOption.h\"")
+    expect_stop("a ui header by a relative path" common/Logic.h "#include \"./ui/Pane.h\""
+        "common/Logic.h is widget-free logic but has: #include \"./ui/Pane.h\"")
+    expect_stop("a skin header by a relative path" common/Logic.h "#include \"../skin/SkinButton.h\""
+        "common/Logic.h is widget-free logic but has: #include \"../skin/SkinButton.h\"")
     expect_stop("links Qt Widgets" common/CMakeLists.txt
         "target_link_libraries(kcv_common INTERFACE Qt6::Widgets)"
         "kcv_common is widget-free logic but links Qt6::Widgets")
@@ -118,9 +139,28 @@ elseif(CHECK STREQUAL "player_includes")
     expect_stop("player/commands reaches the main window" player/commands/Command.cpp
         "#include \"player/mainwindow/PlayerDlg.h\""
         "player/commands/Command.cpp lies below the player but has: #include \"player/mainwindow/PlayerDlg.h\"")
+    expect_stop("a lower folder includes the player by a relative path" common/Name.h
+        "#include \"../player/engine/VlcControl.h\""
+        "common/Name.h lies below the player but has: #include \"../player/engine/VlcControl.h\"")
+    expect_stop("player/commands reaches the main window by a relative path" player/commands/Command.cpp
+        "#include \"../mainwindow/PlayerDlg.h\""
+        "player/commands/Command.cpp lies below the player but has: #include \"../mainwindow/PlayerDlg.h\"")
+    foreach(file player/dialogs/DlgCopy.cpp player/engine/VlcControl.cpp player/map/MapPage.cpp)
+        expect_stop("${file} includes the main window" ${file} "#include \"player/mainwindow/PlayerDlg.h\""
+            "${file} lies below the main window but has: #include \"player/mainwindow/PlayerDlg.h\"")
+    endforeach()
+    expect_stop("a dialog includes the main window in angle brackets" player/dialogs/DlgCopy.cpp
+        "#include <player/mainwindow/PlayerDlg.h>"
+        "player/dialogs/DlgCopy.cpp lies below the main window but has: #include <player/mainwindow/PlayerDlg.h>")
+    expect_stop("the map includes the main window by a relative path" player/map/MapPage.cpp
+        "#include \"../mainwindow/PlayerDlg.h\""
+        "player/map/MapPage.cpp lies below the main window but has: #include \"../mainwindow/PlayerDlg.h\"")
 elseif(CHECK STREQUAL "single_writer")
     foreach(write "g_Count = 3" "g_Count += 1" "g_Count <<= 1" "g_Count++" "--g_Count" "g_Name.append(x)"
-                  "int* p = &g_Count" "g_Name[0] = x")
+                  "int* p = &g_Count" "g_Name[0] = x" "g_Names << x" "g_Names[0] << x" "g_Rects[i].left = 0"
+                  "g_Rects[0].top += 2" "g_Counts[i]++" "g_Counts[1] --" "g_Names.removeAt(0)"
+                  "g_Names.removeOne(x)" "g_Names.removeAll(x)" "g_Names.takeAt(0)" "g_Names.takeFirst()"
+                  "g_Names.erase(it)" "g_Names[0].clear()" "g_Count =\n 3")
         string(REGEX MATCH "g_[A-Za-z]+" value "${write}")
         expect_stop("${write}" recordings/Scan.cpp "void f() { ${write} }"
             "recordings/Scan.cpp:5: assigns ${value}, which only common/ may write")

@@ -85,6 +85,52 @@ TEST(ModelTable, BothRowsOfTheQhdCodeAgree)
     EXPECT_EQ(plain->family, qhd->family);
     EXPECT_EQ(plain->cameras, qhd->cameras);
     EXPECT_EQ(plain->recordSize, qhd->recordSize);
+    // The predicates of a code read its first row: the columns they read must not differ by variant.
+    EXPECT_EQ(plain->ratio, qhd->ratio);
+    EXPECT_EQ(plain->timeZone, qhd->timeZone);
+    EXPECT_EQ(plain->parkingPresets, qhd->parkingPresets);
+    EXPECT_EQ(plain->parkingTrigger, qhd->parkingTrigger);
+    EXPECT_EQ(plain->patchByte, qhd->patchByte);
+}
+
+// Unknown codes, a card without a usable settings file among them, have none of the record's
+// columns; their recordings are searched for the "setup" tag.
+TEST(ModelTable, UnknownCodesHaveNoColumns)
+{
+    for (int code : probedCodes()) {
+        if (FirstModelRow(code))
+            continue;
+        SCOPED_TRACE(code);
+        EXPECT_EQ(ModelStorageRatioFields(code), RATIO_NONE);
+        EXPECT_EQ(ModelTimeZoneField(code), ZONE_NONE);
+        EXPECT_EQ(ModelParkingPage(code), PARKING_PAGE_NONE);
+        EXPECT_EQ(ModelParkingPresets(code), PRESETS_NONE);
+        EXPECT_EQ(ModelParkingTriggerPlace(code), TRIGGER_SETUP_TAG);
+        EXPECT_EQ(ModelFirmwarePatchByte(code), 0);
+    }
+}
+
+// Each tagged row is found by its own tag, byte 18 before byte 19, and a header that names no row is
+// a 110HD's.
+TEST(ModelTable, SetupHeaderTagsFindTheirRows)
+{
+    for (const ModelRow& row : kModels) {
+        if (row.setupTag.byte == 0)
+            continue;
+        SCOPED_TRACE(row.shownName);
+        const int other = 0xEE;  // no tag's value
+        const ModelRow& found = row.setupTag.byte == 18
+                                    ? FindModelRowBySetupHeader(row.setupTag.value, other)
+                                    : FindModelRowBySetupHeader(other, row.setupTag.value);
+        EXPECT_EQ(&found, &row);
+    }
+    // Byte 18 wins over byte 19: 10 there names the 110SP whatever byte 19 says.
+    EXPECT_EQ(FindModelRowBySetupHeader(10, 50).code, MODEL_110SP);
+    const ModelRow& qhd = FindModelRowBySetupHeader(0, 81);
+    EXPECT_EQ(qhd.code, MODEL_6100FHD);
+    EXPECT_TRUE(qhd.qhd);
+    EXPECT_EQ(FindModelRowBySetupHeader(0, 0).code, MODEL_110HD);
+    EXPECT_EQ(FindModelRowBySetupHeader(255, 255).code, MODEL_110HD);
 }
 
 // The version list's names lead back to their rows, the 5100FHD under its older name; the VGA family
