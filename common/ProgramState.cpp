@@ -28,7 +28,6 @@ BOOL g_TimeLapseMode;
 QString g_CardRoot;
 QString g_LocalSetupPath;
 BOOL g_IsPlaying;
-RECT g_LayoutRects[6];
 
 namespace {
 
@@ -57,8 +56,6 @@ void setStartValues()
     g_CardRoot.clear();
     g_LocalSetupPath.clear();
     g_IsPlaying = FALSE;
-    for (RECT& r : g_LayoutRects)
-        r = RECT{};
 }
 
 // Runs after the definitions above are constructed (same file, later in it). A value read by another

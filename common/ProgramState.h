@@ -43,7 +43,6 @@ extern BOOL g_TimeLapseMode;
 extern QString g_CardRoot;        // the card or folder root the source lies in
 extern QString g_LocalSetupPath;  // the local copy of the last saved 304 settings, set once at start
 extern BOOL g_IsPlaying;
-extern RECT g_LayoutRects[6];
 
 // Brings every program-wide value back to its start value.
 void ResetProgramState();

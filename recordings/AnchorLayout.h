@@ -30,7 +30,7 @@ public:
     virtual void MoveChild(int id, const RECT& rect) = 0;
 };
 
-// The indexes of g_LayoutRects, recorded before each relayout.
+// The indexes of the layout rectangles the window records before each relayout.
 enum LayoutRectIndex { LR_UNIT = 0, LR_VOLUME, LR_MAP_PAGE, LR_MAP_ONOFF, LR_SD, LR_COPY, LR_COUNT };
 
 // The window state a relayout reads: the view mode, the splitter offset and the offset the graph
@@ -66,7 +66,7 @@ public:
     // The smallest client size, no larger than the current one, at which no two anchored controls that
     // lie apart now overlap: the anchors relaid out with this state for smaller client sizes, with the
     // reference rectangles of a hidden map panel read from that relayout as the window reads them
-    // (layoutRectIds: the controls of g_LayoutRects in LayoutRectIndex order).
+    // (layoutRectIds: the controls of the layout rectangles in LayoutRectIndex order).
     SIZE MinimumClientSize(const AnchorLayoutState& state, const int (&layoutRectIds)[LR_COUNT]) const;
 
 private:

@@ -1,5 +1,6 @@
 #include "player/mainwindow/DlgControl.h"
 
+#include "common/ModelTable.h"
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
 #include "motion/ui/Motion.h"
@@ -9,11 +10,14 @@
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowControls.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "player/map/HtmlMap.h"
+#include "player/map/MapViewerCommand.h"
 #include "player/map/MapViewerLink.h"
+#include "recordings/CardDisplayName.h"
 #include "skin/DialogLayout.h"
 #include "skin/DropListWnd.h"
 #include "skin/GdiDraw.h"
@@ -137,6 +141,53 @@ void CDlgControl::ResetPositionState()
     if (m_services.mapViewer)
         m_services.mapViewer->Clear();
     m_bMapViewerOn = FALSE;
+}
+
+void CDlgControl::UpdatePosition(int playTimeMs)
+{
+    const QString displayName = cardDisplayName(g_SourceRoot);
+    GpsFix fix;
+    if (displayName == QLatin1String("I2")) {
+        fix = m_Graph->GetGpsFromGps0(playTimeMs);
+    } else {
+        switch (TelemetryLayoutOf(g_ModelCode)) {
+            case TelemetryLayout::Mp4Udta:
+                fix = m_Graph->GetGpsAtMp4Udta(playTimeMs);
+                break;
+            case TelemetryLayout::Mp4Finf:
+                fix = m_Graph->GetGpsAtFinf(playTimeMs);
+                break;
+            default:
+                fix = m_Graph->GetGpsAt(playTimeMs);
+                break;
+        }
+    }
+    m_bGpsValid = fix.valid;
+    if (fix.valid) {
+        m_dLastLongitude = fix.longitude;
+        m_dLastLatitude = fix.latitude;
+    } else {
+        fix.longitude = m_dLastLongitude;
+        fix.latitude = m_dLastLatitude;
+    }
+
+    const bool mph = g_SpeedUnit == SPEED_MPH;
+    const int speed = mph ? int(double(fix.speed) * 0.6213) : fix.speed;
+    m_strSpeed = QString::asprintf("%03d", speed);
+
+    if (m_Map)
+        m_Map->SetPosition(formatLf(fix.longitude), formatLf(fix.latitude));
+    if (MapViewerLink* viewer = m_services.mapViewer) {
+        const bool found = viewer->Search();
+        if (found && m_bMapViewerOn)
+            viewer->SendPosition(fix.latitude, fix.longitude);
+        else if (!found)
+            m_bMapViewerOn = FALSE;
+    }
+
+    m_bGpsReadout = m_bGpsValid;
+    m_nLastSpeed = speed;
+    m_SpeedLabel->update();
 }
 
 void CDlgControl::ResetSpeedReadout(const QString& speed)

@@ -1,14 +1,14 @@
 #pragma once
-// The player's main window. Its methods live in one file per concern:
+// The player's main window. Its methods live in one file per concern (its base's in DlgControl.cpp,
+// with the position tick, DlgControlMenu.cpp, the right-click menu, and DlgControlAccess.cpp):
 //   PlayerDlg.cpp          construction, OnInitDialog, InitControls, message and command dispatch, Exit,
 //                          the caption menu and the About box
 //   PlayerDlgLayout.cpp    anchors, relayout on resize, the map panel, the pane rectangles, the
 //                          splitter band and the zoom re-aim after a view switch
-//   PlayerDlgMenu.cpp      the right-click menu
 //   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, close
 //   PlayerDlgTimers.cpp    the timers' ticks, the motion-area snapshots among them
 //   PlayerDlgSource.cpp    opening a source, the recording scan and list
-//   PlayerDlgPlayback.cpp  playing a recording, the next row and the position tick
+//   PlayerDlgPlayback.cpp  playing a recording and the next row
 //   PlayerDlgCommands.cpp  the playback commands (previous, back, play/pause, forward)
 //   PlayerDlgTools.cpp     the tool commands (adjust, rotate, zoom, popups, drive and folder choice,
 //                          settings, SD card, LED, pictures, map viewer)
@@ -194,6 +194,8 @@ private:
     int m_momentSerial = 0;
 
     std::shared_ptr<AnchorHost> m_pLayoutHost;
+    // The rectangles of the controls the relayout reads (LayoutRectIndex), recorded before each one.
+    RECT m_layoutRects[LR_COUNT] = {};
     // The open source's folders, each listed once from its open (or rescan) to the next: the scan,
     // the list and every playback start ask these listings.
     KeptFolderListings m_cardListings;

@@ -1,8 +1,7 @@
 #pragma once
 // Program-wide values of the main window: the speed unit the readout uses, the second the time label
-// showed last, the motion-area command's busy latch, the view and zoom the keys and the mouse chose,
-// and the splitter's drag. The main window writes them; the position tick reads the unit and the
-// motion-area command sets the latch.
+// showed last, the list/map toggle and the splitter's drag. The main window writes them; the position
+// tick reads the unit.
 
 #include "platform/WinTypes.h"
 

@@ -23,7 +23,8 @@ void PlayPanes::MeasureVideoWindow(const CPlayWindow* pane)
     // The engine draws into the pane's inner child; its geometry is the video window's.
     const QWidget* video = pane->VideoWindow();
     const QPoint origin = video->mapToGlobal(QPoint(0, 0));
-    m_rcZoomVideoWindow = RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
+    m_rcZoomVideoWindow =
+        RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
     m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
 }
 

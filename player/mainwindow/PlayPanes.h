@@ -63,7 +63,10 @@ public:
     int ZoomPane() const { return m_zoom.pane; }
     void SetZoomPane(int pane) { m_zoom.pane = pane; }
     int ZoomLevel(int channel) const { return channel == 1 ? m_zoom.levelFront : m_zoom.levelRear; }
-    void SetZoomLevel(int channel, int level) { (channel == 1 ? m_zoom.levelFront : m_zoom.levelRear) = level; }
+    void SetZoomLevel(int channel, int level)
+    {
+        (channel == 1 ? m_zoom.levelFront : m_zoom.levelRear) = level;
+    }
     // The view came from the keys 1-3 (the next wheel step starts the magnifier afresh).
     BOOL ViewKeySwitch() const { return m_zoom.viewKeySwitch; }
     void SetViewKeySwitch(BOOL fromKeys) { m_zoom.viewKeySwitch = fromKeys; }

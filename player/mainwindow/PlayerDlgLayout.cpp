@@ -51,7 +51,7 @@ struct AnchorGroup {
     UINT flags;
 };
 
-// The controls whose rectangles g_LayoutRects records, in LayoutRectIndex order.
+// The controls whose rectangles m_layoutRects records, in LayoutRectIndex order.
 constexpr int kLayoutRectIds[LR_COUNT] = {184, 279, 100, 166, 178, 135};
 
 constexpr UINT T = ANCHOR_TOP, L = ANCHOR_LEFT, R = ANCHOR_RIGHT, B = ANCHOR_BOTTOM;
@@ -150,14 +150,14 @@ void CKestrovaCarvaultPCPlayerDlg::relayout()
     state.splitterOffset = g_SplitterOffset;
     state.lastSplitterOffset = &g_LastSplitterOffset;
     state.listMapToggle = g_ListMapToggle;
-    state.layoutRects = g_LayoutRects;
+    state.layoutRects = m_layoutRects;
     m_Layout.Relayout(state);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::RepositionControls()
 {
     for (int i = 0; i < LR_COUNT; ++i)
-        g_LayoutRects[i] = ClientRectOf(kLayoutRectIds[i]);
+        m_layoutRects[i] = ClientRectOf(kLayoutRectIds[i]);
     relayout();
     GetClientWidget()->update();
 }

@@ -8,12 +8,10 @@ TEST(ProgramState, ResetRestoresStartValues)
     g_FirmwareNumber = 123;
     g_SourceRoot = "/media/card/VIDEO/";
     g_ViewerItemName.clear();
-    g_LayoutRects[2] = RECT{1, 2, 3, 4};
     ResetProgramState();
     EXPECT_EQ(g_ModelCode, 0);
     EXPECT_EQ(g_FirmwareNumber, -1);
     EXPECT_TRUE(g_SourceRoot.isEmpty());
     EXPECT_EQ(g_ViewerItemName, "Viewer");
     EXPECT_EQ(g_UpdaterItemName, "Updater");
-    EXPECT_EQ(g_LayoutRects[2], RECT{});
 }
