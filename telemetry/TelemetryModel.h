@@ -70,6 +70,19 @@ public:
     int seriesModelCode() const { return m_seriesModelCode; }
     TelemetryLayout seriesLayout() const { return TelemetryLayoutOf(m_seriesModelCode); }
 
+    // What the window changes between recordings.
+    void SetEnabled(bool enabled) { m_enabled = enabled ? 1 : 0; }
+    void SetTotalMs(int totalMs) { m_totalMs = totalMs; }
+    void Unload() { m_loaded = 0; }
+    // No recording: disabled, unloaded, the cursor and its moment at the start.
+    void Reset()
+    {
+        m_enabled = 0;
+        m_cursorX = 0;
+        m_positionMs = 0;
+        m_loaded = 0;
+    }
+
     int m_enabled = 0;
     RECT m_clientRect{};
     std::vector<FloatSensorSample> m_floatSamples;

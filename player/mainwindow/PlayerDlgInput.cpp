@@ -125,7 +125,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
         if (Engine().GetLength(length) && length > 0) {
             m_nMediaLength = length;
             if (m_Graph->m_loaded)
-                m_Graph->m_totalMs = int(length);
+                m_Graph->SetTotalMs(int(length));
         }
     }
     m_Graph->SetPosition(positionMs);

@@ -132,10 +132,7 @@ QString CKestrovaCarvaultPCPlayerDlg::rowStamp(int row) const
 
 void CKestrovaCarvaultPCPlayerDlg::resetGraph()
 {
-    m_Graph->m_enabled = 0;
-    m_Graph->m_cursorX = 0;
-    m_Graph->m_positionMs = 0;
-    m_Graph->m_loaded = 0;
+    m_Graph->Reset();
     m_Graph->update();
 }
 
@@ -445,7 +442,7 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
         }
     }
 
-    m_Graph->m_enabled = 1;
+    m_Graph->SetEnabled(true);
     m_Graph->update();
     applyPendingRate();
 

@@ -191,7 +191,7 @@ void CKestrovaCarvaultPCPlayerDlg::ShowNoRecordings()
 
 void CKestrovaCarvaultPCPlayerDlg::clearTelemetryView()
 {
-    m_Graph->m_loaded = 0;
+    m_Graph->Unload();
     m_Graph->update();
     QString empty[15];
     m_Scope->SetTexts(empty);

@@ -59,7 +59,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
     Engine().SetBrightness(m_fBrightness);
     Engine().SetContrast(m_fContrast);
     if (length >= 0 && m_Graph->m_loaded) {
-        m_Graph->m_totalMs = int(length);
+        m_Graph->SetTotalMs(int(length));
         m_Graph->update();
     }
     m_TimeLabel->SetTime(int(length), 0);
