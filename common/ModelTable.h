@@ -513,41 +513,43 @@ constexpr bool ModelHasWifi(int modelCode)
 // byte 0), and its
 // recordings are looked at for the "setup" tag like those of most models: a card without a usable
 // settings file has no code.
-constexpr StorageRatioFields ModelStorageRatioFields(int modelCode)
+// One column of a code's first row, or what an unknown code has instead.
+template <typename T>
+constexpr T ModelColumn(int modelCode, T ModelRow::*column, T unknown)
 {
     const ModelRow* row = FirstModelRow(modelCode);
-    return row ? row->ratio : RATIO_NONE;
+    return row ? row->*column : unknown;
+}
+
+constexpr StorageRatioFields ModelStorageRatioFields(int modelCode)
+{
+    return ModelColumn(modelCode, &ModelRow::ratio, RATIO_NONE);
 }
 
 constexpr TimeZoneField ModelTimeZoneField(int modelCode)
 {
-    const ModelRow* row = FirstModelRow(modelCode);
-    return row ? row->timeZone : ZONE_NONE;
+    return ModelColumn(modelCode, &ModelRow::timeZone, ZONE_NONE);
 }
 
 // The page of a code's first row; the QHD variant's is asked of its row (FindModelRow).
 constexpr ParkingPage ModelParkingPage(int modelCode)
 {
-    const ModelRow* row = FirstModelRow(modelCode);
-    return row ? row->parkingPage : PARKING_PAGE_NONE;
+    return ModelColumn(modelCode, &ModelRow::parkingPage, PARKING_PAGE_NONE);
 }
 
 constexpr ParkingPresets ModelParkingPresets(int modelCode)
 {
-    const ModelRow* row = FirstModelRow(modelCode);
-    return row ? row->parkingPresets : PRESETS_NONE;
+    return ModelColumn(modelCode, &ModelRow::parkingPresets, PRESETS_NONE);
 }
 
 constexpr ParkingTriggerPlace ModelParkingTriggerPlace(int modelCode)
 {
-    const ModelRow* row = FirstModelRow(modelCode);
-    return row ? row->parkingTrigger : TRIGGER_SETUP_TAG;
+    return ModelColumn(modelCode, &ModelRow::parkingTrigger, TRIGGER_SETUP_TAG);
 }
 
 constexpr int ModelFirmwarePatchByte(int modelCode)
 {
-    const ModelRow* row = FirstModelRow(modelCode);
-    return row ? row->patchByte : 0;
+    return ModelColumn(modelCode, &ModelRow::patchByte, 0);
 }
 
 // The row a "setup.bin" header names: byte 18 first, then byte 19; a header that names none is a
