@@ -4,6 +4,7 @@
 
 #include "common/ProgramState.h"
 #include "sdcard/CardFormat.h"
+#include "sdcard/Fat32Format.h"
 
 #include "BenchSupport.h"
 

@@ -21,9 +21,21 @@ void adviseLargePages(const void* data, std::size_t bytes);
 void* mapLargePages(std::size_t bytes);
 void unmapLargePages(void* data, std::size_t bytes);
 
+// Memory of bytes (less than kLargePageBytes), zero bytes to start with, cut from a block of large pages
+// the calling thread shares with its other tables: the many middle-sized tables of one scan then share
+// a few large pages instead of each faulting in its own small ones. Handed out in order and never
+// reused: a block is given back when every piece of it is and its thread has moved on to the next one
+// or ended.
+// Given back with freeLargePagePiece(data, bytes), from any thread. Null when no memory is left.
+void* allocateLargePagePiece(std::size_t bytes);
+void freeLargePagePiece(void* data, std::size_t bytes);
+// The blocks mapped now, in all threads (for tests).
+std::size_t largePageBlocks();
+inline constexpr std::size_t kLargePagePieceAlignment = 16;
+
 // The allocator of vectors that may grow to megabytes: a buffer of 2 MiB or more is mapped as above,
-// a smaller one from malloc (from calloc with kZeroed). With kZeroed its memory starts as zero bytes and
-// an element made without a value is left so (for tables of slots that zero means free), and such a vector is
+// a smaller one is a piece of the thread's block. Either starts as zero bytes; with kZeroed an element
+// made without a value is left so (for tables of slots that zero means free), and such a vector is
 // made at its full size at once (a new vector of count elements), never shrunk and grown again.
 template <typename T, bool kZeroed = false>
 struct LargeAllocator {
@@ -41,10 +53,9 @@ struct LargeAllocator {
 
     T* allocate(std::size_t count)
     {
+        static_assert(alignof(T) <= kLargePagePieceAlignment, "pieces are aligned to 16 bytes");
         const std::size_t bytes = count * sizeof(T);
-        void* const memory = bytes >= kLargePageBytes ? mapLargePages(bytes)
-                             : kZeroed                ? std::calloc(count, sizeof(T))
-                                                      : std::malloc(bytes);
+        void* const memory = bytes >= kLargePageBytes ? mapLargePages(bytes) : allocateLargePagePiece(bytes);
         if (!memory)
             throw std::bad_alloc();
         return static_cast<T*>(memory);
@@ -54,7 +65,7 @@ struct LargeAllocator {
         if (count * sizeof(T) >= kLargePageBytes)
             unmapLargePages(memory, count * sizeof(T));
         else
-            std::free(memory);
+            freeLargePagePiece(memory, count * sizeof(T));
     }
 
     template <typename U, typename... Args>

@@ -55,7 +55,6 @@ void RecordingScanner::walkTypeFolders()
     };
     std::vector<Entry, LargeAllocator<Entry>> entries;
     std::vector<std::shared_ptr<const FolderListing>> held;
-    QHash<QString, CardFolderNames> cameraNames;
     std::array<const QString*, 3> names{};
     auto visit = [&](int depth, const std::array<const QString*, 3>& path) {
         pumpIfDue();
@@ -64,21 +63,39 @@ void RecordingScanner::walkTypeFolders()
         entries.push_back({path[0], path[1], path[2]});
     };
     walkFiles(root, card_, 0, names, held, visit);
-    // The files of one folder come one after the other: its table is found once for all of them and
-    // made large enough for them at once.
+    // The files of one folder come one after the other: each camera folder's runs of files are noted
+    // here, and its table of names is made when a partner is first looked for in it. A front file looks
+    // for its rear partner; a rear file only when no front file made its moment's row, so on a card of
+    // pairs the front folders' tables are never made.
+    struct CameraFolder {
+        std::vector<std::pair<std::size_t, std::size_t>> runs;
+        std::size_t files = 0;
+        bool made = false;
+        CardFolderNames names;
+    };
+    QHash<QString, CameraFolder> cameraNames;
     for (std::size_t first = 0; first < entries.size();) {
         std::size_t end = first + 1;
         while (end < entries.size() && entries[end].typeFolder == entries[first].typeFolder &&
                entries[end].camera == entries[first].camera)
             ++end;
         pumpIfDue();
-        CardFolderNames& folderNames =
+        CameraFolder& folder =
             cameraNames[*entries[first].typeFolder + QLatin1Char('/') + *entries[first].camera];
-        folderNames.reserve(qsizetype(end - first));
-        insertNames(folderNames, end - first,
-                    [&](std::size_t at) -> const QString* { return entries[first + at].name; });
+        folder.runs.emplace_back(first, end);
+        folder.files += end - first;
         first = end;
     }
+    const auto madeNames = [&](CameraFolder& folder) -> const CardFolderNames& {
+        if (!folder.made) {
+            folder.made = true;
+            folder.names.reserve(qsizetype(folder.files));
+            for (const auto& [first, end] : folder.runs)
+                insertNames(folder.names, end - first,
+                            [&](std::size_t at) -> const QString* { return entries[first + at].name; });
+        }
+        return folder.names;
+    };
 
     // The camera folder a partner is looked for in, as found on disk; a missing one holds nothing.
     QHash<QString, const CardFolderNames*> partnerFolders;
@@ -90,9 +107,9 @@ void RecordingScanner::walkTypeFolders()
         if (it == partnerFolders.end()) {
             const QString found = resolveListedPath(joinCardPath(joinCardPath(root, typeFolder), camera));
             const QString actual = found.mid(found.lastIndexOf(QLatin1Char('/')) + 1);
-            const auto names = cameraNames.constFind(typeFolder + QLatin1Char('/') + actual);
-            it = partnerFolders.insert(key,
-                                       found.isEmpty() || names == cameraNames.constEnd() ? &none : &*names);
+            const auto names = cameraNames.find(typeFolder + QLatin1Char('/') + actual);
+            it = partnerFolders.insert(
+                key, found.isEmpty() || names == cameraNames.end() ? &none : &madeNames(*names));
         }
         return **it;
     };
@@ -117,16 +134,19 @@ void RecordingScanner::walkTypeFolders()
     const QString cameraR = QStringLiteral("R");
     QString prefix;
     QString extText;
-    // As in the flat walk: each file is read a few files before its row is made, its partner's slot
-    // asked for then, so that the look-ups in a large camera folder overlap.
+    // As in the flat walk: each file is read a few files before its row is made, a front file's
+    // partner's slot asked for then, so that the look-ups in a large camera folder overlap. A rear
+    // file's partner counts only where its moment has no row yet: that is asked halfway, when the
+    // index's slot asked for at the read has come in, and its partner looked for only then.
     constexpr std::size_t kAhead = 8;
     struct Pending {
         TypeGroup group = TypeGroup::None;  // None: no row to make
         ScanRow file;
         StampText stamp;
         NameText partner;
-        const CardFolderNames* partnerNames = nullptr;
+        const CardFolderNames* partnerNames = nullptr;  // null: no partner looked for
         std::size_t partnerKey = 0;
+        const QString* typeFolder = nullptr;  // a rear file's, for its partner's folder
     };
     std::array<Pending, kAhead> pending;
     // The files of one folder come one after the other, with the same folder texts: their type is
@@ -135,6 +155,7 @@ void RecordingScanner::walkTypeFolders()
     const Entry* typeOf = nullptr;
     const auto read = [&](const Entry& entry, Pending& next) {
         next.group = TypeGroup::None;
+        next.partnerNames = nullptr;
         if (!typeOf || entry.typeFolder != typeOf->typeFolder || entry.camera != typeOf->camera) {
             type = GetRecordPrefixFromFolder(prefix, *entry.typeFolder, *entry.camera);
             typeOf = &entry;
@@ -158,34 +179,42 @@ void RecordingScanner::walkTypeFolders()
             file.front = name;
             next.partner = typeFolderPartner(name, QLatin1Char('F'), QLatin1Char('R'));
             next.partnerNames = &partnerNames(entry.typeFolder, cameraR);
+            next.partnerKey = next.partnerNames->ask(next.partner.view());
         } else {
             file.rear = name;
-            next.partner = typeFolderPartner(name, QLatin1Char('R'), QLatin1Char('F'));
-            next.partnerNames = &partnerNames(entry.typeFolder, cameraF);
+            next.typeFolder = entry.typeFolder;
         }
-        next.partnerKey = next.partnerNames->ask(next.partner.view());
         next.group = group;
         next.file = std::move(file);
+    };
+    const auto rearPartner = [&](Pending& halfway) {
+        if (rowsOfStamp_.find(QStringView(halfway.stamp.constData(), halfway.stamp.size())))
+            return;
+        halfway.partner = typeFolderPartner(halfway.file.rear, QLatin1Char('R'), QLatin1Char('F'));
+        halfway.partnerNames = &partnerNames(halfway.typeFolder, cameraF);
+        halfway.partnerKey = halfway.partnerNames->ask(halfway.partner.view());
     };
     for (std::size_t k = 0; k < entries.size() + kAhead; ++k) {
         pumpIfDue();
         if (k >= kAhead) {
             Pending& due = pending[(k - kAhead) % kAhead];
             const QStringView stamp(due.stamp.constData(), due.stamp.size());
-            const QStringView partner = due.partner.view();
+            const QStringView partner = due.partnerNames ? due.partner.view() : QStringView();
+            const QString* onDisk =
+                due.partnerNames ? due.partnerNames->spellingOf(partner, due.partnerKey) : nullptr;
             if (due.group == TypeGroup::Front)
-                addFront(std::move(due.file), stamp, partner,
-                         due.partnerNames->spellingOf(partner, due.partnerKey));
+                addFront(std::move(due.file), stamp, partner, onDisk);
             else if (due.group == TypeGroup::Rear)
-                addRear(std::move(due.file), stamp, partner,
-                        due.partnerNames->spellingOf(partner, due.partnerKey));
+                addRear(std::move(due.file), stamp, partner, onDisk);
         }
         if (k >= kAhead / 2 && k - kAhead / 2 < entries.size()) {
-            const Pending& halfway = pending[(k - kAhead / 2) % kAhead];
-            if (halfway.group != TypeGroup::None) {
+            Pending& halfway = pending[(k - kAhead / 2) % kAhead];
+            if (halfway.group == TypeGroup::Rear)
+                rearPartner(halfway);
+            else if (halfway.group == TypeGroup::Front)
                 halfway.partnerNames->prepare(halfway.partnerKey);
+            if (halfway.group != TypeGroup::None)
                 rowsOfStamp_.prepare(QStringView(halfway.stamp.constData(), halfway.stamp.size()));
-            }
         }
         // The names are read in the card's name order, not in the order they lie in memory.
         if (k + 2 * kAhead < entries.size())

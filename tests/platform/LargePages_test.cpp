@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -54,4 +55,32 @@ TEST(LargeAllocator, ZeroedTablesStartZeroAndCopiesKeepValues)
             EXPECT_EQ(copy[count / 2], 7u);
         }
     }
+}
+
+// Middle-sized tables are pieces of a block the thread shares: tables made and dropped again and again
+// leave no blocks behind but the one being cut from, and a block whose thread has ended is given back
+// when its last table is, on another thread.
+TEST(LargeAllocator, BlocksOfPiecesAreGivenBack)
+{
+    using Table = std::vector<std::uint32_t, LargeAllocator<std::uint32_t, true>>;
+    const std::size_t before = largePageBlocks();
+    for (int round = 0; round < 64; ++round) {
+        Table table(kLargePageBytes / sizeof(std::uint32_t) / 4);
+        ASSERT_TRUE(allZero(table)) << round;
+        std::fill(table.begin(), table.end(), std::uint32_t(round));
+    }
+    EXPECT_LE(largePageBlocks(), before + 1);
+
+    const std::size_t kept = largePageBlocks();
+    std::vector<Table> made;
+    std::thread maker([&made] {
+        for (std::uint32_t i = 0; i < 3; ++i)
+            made.emplace_back(std::size_t(1000), i);
+    });
+    maker.join();
+    EXPECT_EQ(largePageBlocks(), kept + 1);
+    for (std::uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(made[i].back(), i);
+    made.clear();
+    EXPECT_EQ(largePageBlocks(), kept);
 }
