@@ -8,6 +8,16 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+namespace {
+// Older C headers lack the name; older kernels refuse the advice, which then leaves the pages to come
+// in at their first touch as before.
+#ifdef MADV_POPULATE_WRITE
+constexpr int kMadvisePopulateWrite = MADV_POPULATE_WRITE;
+#else
+constexpr int kMadvisePopulateWrite = 23;
+#endif
+}  // namespace
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define KCV_ASAN 1
@@ -31,6 +41,17 @@ void adviseLargePages(const void* data, std::size_t bytes)
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(data) & ~(page - 1);
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(data) + bytes;
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+void populatePages(const void* data, std::size_t bytes)
+{
+    if (data == nullptr || bytes < kPopulateBytes)
+        return;
+    const std::uintptr_t page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, kMadvisePopulateWrite);
 }
 
 namespace {

@@ -16,6 +16,12 @@ inline constexpr std::size_t kLargePageBytes = std::size_t(2) << 20;
 // a smaller one is left alone. For a buffer another allocator made (a Qt container's).
 void adviseLargePages(const void* data, std::size_t bytes);
 
+// Brings in the whole small pages of a buffer about to be filled, of 64 KiB or more, in one call: each
+// page's first touch would otherwise be a page fault of its own. For a buffer of known size another
+// allocator made (a Qt container's), too small for, or not placed on, large pages.
+inline constexpr std::size_t kPopulateBytes = std::size_t(64) << 10;
+void populatePages(const void* data, std::size_t bytes);
+
 // Memory of bytes (at least kLargePageBytes) mapped on its own, on a 2 MiB boundary and advised,
 // zero bytes to start with; null when none is left. Given back with unmapLargePages(data, bytes).
 void* mapLargePages(std::size_t bytes);

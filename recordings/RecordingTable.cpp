@@ -5,7 +5,9 @@
 void RecordingTable::reserve(int rows)
 {
     rows_.reserve(rows);
-    adviseLargePages(rows_.constData(), std::size_t(rows_.capacity()) * sizeof(RecordingRow));
+    const std::size_t bytes = std::size_t(rows_.capacity()) * sizeof(RecordingRow);
+    adviseLargePages(rows_.constData(), bytes);
+    populatePages(rows_.constData(), bytes);
 }
 
 QString RecordingTable::cell(int row, RecordingColumn column) const

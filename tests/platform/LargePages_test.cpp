@@ -84,3 +84,14 @@ TEST(LargeAllocator, BlocksOfPiecesAreGivenBack)
     made.clear();
     EXPECT_EQ(largePageBlocks(), kept);
 }
+
+// Bringing in a buffer's pages changes none of its bytes, whether they were written before or not.
+TEST(LargePages, PopulatingKeepsTheBytes)
+{
+    std::vector<std::uint32_t> values(kPopulateBytes, 0);
+    for (std::size_t i = 0; i < values.size(); i += 1000)
+        values[i] = std::uint32_t(i) | 1u;
+    populatePages(values.data(), values.size() * sizeof(std::uint32_t));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(values[i], i % 1000 == 0 ? (std::uint32_t(i) | 1u) : 0u) << i;
+}
