@@ -90,9 +90,9 @@ void RecordingScanner::walkTypeFolders()
         if (!folder.made) {
             folder.made = true;
             folder.names.reserve(qsizetype(folder.files));
-            for (const auto& [first, end] : folder.runs)
-                insertNames(folder.names, end - first,
-                            [&](std::size_t at) -> const QString* { return entries[first + at].name; });
+            for (const auto& run : folder.runs)
+                insertNames(folder.names, run.second - run.first,
+                            [&](std::size_t at) -> const QString* { return entries[run.first + at].name; });
         }
         return folder.names;
     };
