@@ -69,7 +69,6 @@ void RecordingScanner::walkTypeFolders()
     // pairs the front folders' tables are never made.
     struct CameraFolder {
         std::vector<std::pair<std::size_t, std::size_t>> runs;
-        std::size_t files = 0;
         bool made = false;
         CardFolderNames names;
     };
@@ -83,13 +82,15 @@ void RecordingScanner::walkTypeFolders()
         CameraFolder& folder =
             cameraNames[*entries[first].typeFolder + QLatin1Char('/') + *entries[first].camera];
         folder.runs.emplace_back(first, end);
-        folder.files += end - first;
         first = end;
     }
     const auto madeNames = [&](CameraFolder& folder) -> const CardFolderNames& {
         if (!folder.made) {
             folder.made = true;
-            folder.names.reserve(qsizetype(folder.files));
+            std::size_t files = 0;
+            for (const auto& run : folder.runs)
+                files += run.second - run.first;
+            folder.names.reserve(qsizetype(files));
             for (const auto& run : folder.runs)
                 insertNames(folder.names, run.second - run.first,
                             [&](std::size_t at) -> const QString* { return entries[run.first + at].name; });
@@ -209,12 +210,13 @@ void RecordingScanner::walkTypeFolders()
         }
         if (k >= kAhead / 2 && k - kAhead / 2 < entries.size()) {
             Pending& halfway = pending[(k - kAhead / 2) % kAhead];
-            if (halfway.group == TypeGroup::Rear)
+            // A rear file's look-up of its row here has already brought in what the row's step reads.
+            if (halfway.group == TypeGroup::Rear) {
                 rearPartner(halfway);
-            else if (halfway.group == TypeGroup::Front)
+            } else if (halfway.group == TypeGroup::Front) {
                 halfway.partnerNames->prepare(halfway.partnerKey);
-            if (halfway.group != TypeGroup::None)
                 rowsOfStamp_.prepare(QStringView(halfway.stamp.constData(), halfway.stamp.size()));
+            }
         }
         // The names are read in the card's name order, not in the order they lie in memory.
         if (k + 2 * kAhead < entries.size())
