@@ -46,6 +46,13 @@ char* CDivFixppCore::buffer()
     return m_pBuffer.get();
 }
 
+char* CDivFixppCore::copyBuffer()
+{
+    if (!m_pCopyBuffer)
+        m_pCopyBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return m_pCopyBuffer.get();
+}
+
 void CDivFixppCore::pump(bool now)
 {
     const auto t = std::chrono::steady_clock::now();

@@ -93,6 +93,9 @@ protected:
     std::int64_t m_dmlhSize = 0;
 
     std::unique_ptr<char[]> m_pBuffer;
+    // The bytes of a run copied through memory: the copy may run on a thread of its own while the walk
+    // reads headers through m_pBuffer.
+    std::unique_ptr<char[]> m_pCopyBuffer;
     struct FreeDeleter {
         void operator()(char* p) const;
     };
@@ -117,6 +120,7 @@ private:
     struct HeaderLevel;
 
     char* buffer();
+    char* copyBuffer();
     bool openTarget(const QString& targetPath);
     // The phases of a repair, in order.
     bool startMovi();

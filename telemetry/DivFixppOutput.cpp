@@ -57,7 +57,11 @@ bool CDivFixppCore::flushRun()
 
 bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size)
 {
-    if (m_kernelCopyWorks) {
+    // Bytes that land at another place within their page than the one they come from (a header left
+    // out before them) go through memory: the kernel's copy would write every source page into two
+    // pages of the target, which costs it a third more than reading the bytes and writing them.
+    const bool samePlaceInPage = (from - to) % SourceWindow::kPage == 0;
+    if (m_kernelCopyWorks && samePlaceInPage) {
         const std::int64_t n = source.copyTo(*m_pTarget, from, to, size);
         if (n == size)
             return true;
@@ -66,7 +70,7 @@ bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::
             return false;
         m_kernelCopyWorks = false;
     }
-    char* buf = buffer();
+    char* buf = copyBuffer();
     for (std::int64_t done = 0; done < size;) {
         const std::int64_t n = std::min<std::int64_t>(kBufferSize, size - done);
         if (source.readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
