@@ -1,18 +1,18 @@
 #include "sdcard/Fat32Layout.h"
 
+#include "platform/LargePages.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include <sys/mman.h>
 
 namespace fat32 {
 
 void FatBytes::release()
 {
     if (m_mapped != 0)
-        ::munmap(m_data, m_mapped);
+        unmapLargePages(m_data, m_mapped);
     else
         std::free(m_data);
     m_data = nullptr;
@@ -25,29 +25,18 @@ void FatBytes::assignZeros(std::size_t count)
     release();
     if (count == 0)
         return;
-    constexpr std::size_t kLargePage = std::size_t(2) << 20;
-    if (count < kLargePage) {
+    if (count < kLargePageBytes) {
         m_data = static_cast<BYTE*>(std::calloc(count, 1));
         if (!m_data)
             throw std::bad_alloc();
         m_size = count;
         return;
     }
-    // Mapped one large page more than needed, then cut to a range that starts on a large page.
-    const std::size_t whole = (count + kLargePage - 1) / kLargePage * kLargePage;
-    void* const mapped =
-        ::mmap(nullptr, whole + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
+    m_data = static_cast<BYTE*>(mapLargePages(count));
+    if (!m_data)
         throw std::bad_alloc();
-    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::size_t head = (kLargePage - at % kLargePage) % kLargePage;
-    if (head != 0)
-        ::munmap(mapped, head);
-    ::munmap(static_cast<BYTE*>(mapped) + head + whole, kLargePage - head);
-    m_data = static_cast<BYTE*>(mapped) + head;
-    ::madvise(m_data, whole, MADV_HUGEPAGE);
     m_size = count;
-    m_mapped = whole;
+    m_mapped = count;
 }
 
 bool readFatVolume(RawVolume& volume, FatVolume* fat, std::vector<BYTE>* bootSector, ULONGLONG base)

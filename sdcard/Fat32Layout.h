@@ -120,7 +120,7 @@ private:
 
     BYTE* m_data = nullptr;
     std::size_t m_size = 0;
-    std::size_t m_mapped = 0;  // the bytes mapped from the system at m_data; 0 for heap storage
+    std::size_t m_mapped = 0;  // the bytes given to mapLargePages for m_data; 0 for heap storage
 };
 
 // A FAT32 volume with its first FAT in memory, as the pre-allocation changes it.

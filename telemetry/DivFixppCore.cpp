@@ -22,6 +22,14 @@ namespace {
 
 constexpr std::int64_t kWriteBlock = 512 << 10;
 
+// The buffer held, made at its first use.
+char* madeBuffer(std::unique_ptr<char[]>& held)
+{
+    if (!held)
+        held = std::make_unique_for_overwrite<char[]>(CDivFixppCore::kBufferSize);
+    return held.get();
+}
+
 }  // namespace
 
 CDivFixppCore::CDivFixppCore()
@@ -41,16 +49,12 @@ void CDivFixppCore::FreeDeleter::operator()(char* p) const
 
 char* CDivFixppCore::buffer()
 {
-    if (!m_pBuffer)
-        m_pBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    return m_pBuffer.get();
+    return madeBuffer(m_pBuffer);
 }
 
 char* CDivFixppCore::copyBuffer()
 {
-    if (!m_pCopyBuffer)
-        m_pCopyBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    return m_pCopyBuffer.get();
+    return madeBuffer(m_pCopyBuffer);
 }
 
 void CDivFixppCore::pump(bool now)
