@@ -44,8 +44,102 @@ bool readHead(const QString& path, qsizetype size, QByteArray& head)
     return true;
 }
 
-// Whether the movi list of an open AVI is followed by a plausible index (or an OpenDML part) that ends
-// inside riffEnd and the file; true when no movi list is found among the first elements.
+// The AVI byte tests the index check below shares.
+qint64 aviLe32(const char* p)
+{
+    return qint64(qFromLittleEndian<quint32>(p));
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool tagIs(const char* p, const char* tag)
+{
+    return std::memcmp(p, tag, 4) == 0;
+}
+
+// The stream types ("vids", "auds"...) the header list's strh chunks declare, in stream order.
+QList<QByteArray> streamTypes(const QByteArray& hdrl)
+{
+    QList<QByteArray> types;
+    const auto walk = [&](const auto& self, qint64 from, qint64 to, int depth) -> void {
+        for (qint64 at = from; at + 8 <= to && depth < 4;) {
+            const char* e = hdrl.constData() + at;
+            const qint64 size = aviLe32(e + 4);
+            if (tagIs(e, "LIST") && at + 12 <= to && tagIs(e + 8, "strl"))
+                self(self, at + 12, std::min(to, at + 8 + size), depth + 1);
+            else if (tagIs(e, "strh") && at + 12 <= to)
+                types.append(QByteArray(e + 8, 4));
+            at += 8 + size + (size & 1);
+        }
+    };
+    walk(walk, 0, hdrl.size(), 0);
+    return types;
+}
+
+// Whether an idx1 entry names a chunk of one of the streams (any stream's when none are known).
+bool isStreamChunkId(const char* id, const QList<QByteArray>& types)
+{
+    if (tagIs(id, "rec "))
+        return true;
+    if (!isDigit(id[0]) || !isDigit(id[1]))
+        return false;
+    const auto is = [id](const char* two) { return id[2] == two[0] && id[3] == two[1]; };
+    const int stream = (id[0] - '0') * 10 + (id[1] - '0');
+    if (types.isEmpty())
+        return id[2] >= 'a' && id[2] <= 'z' && id[3] >= 'a' && id[3] <= 'z';
+    if (stream >= types.size())
+        return false;
+    if (types[stream] == "vids")
+        return is("dc") || is("db") || is("pc");
+    if (types[stream] == "auds")
+        return is("wb");
+    return id[2] >= 'a' && id[2] <= 'z' && id[3] >= 'a' && id[3] <= 'z';
+}
+
+// Whether every idx1 entry names a chunk of the file's streams that lies inside the movi list whose
+// FourCC is at movi (size bytes from there). Offsets count from the movi FourCC, or from the start of
+// the file where the first one lies behind it.
+bool entriesAreWhole(const QByteArray& entries, const QList<QByteArray>& types, qint64 movi, qint64 size)
+{
+    const qint64 count = entries.size() / 16;
+    const qint64 base = count > 0 && aviLe32(entries.constData() + 8) >= movi ? 0 : movi;
+    for (qint64 e = 0; e < count; ++e) {
+        const char* entry = entries.constData() + e * 16;
+        const qint64 at = base + aviLe32(entry + 8);
+        if (!isStreamChunkId(entry, types) || at < movi + 4 || at + 8 + aviLe32(entry + 12) > movi + size)
+            return false;
+    }
+    return true;
+}
+
+// Whether the RIFF parts an OpenDML file continues with from at lie whole in the file, each with its
+// movi list inside it.
+bool partsAreWhole(QFile& file, qint64 at)
+{
+    const qint64 size = file.size();
+    while (at + 8 <= size) {
+        char h[24] = {};
+        if (!file.seek(at) || file.read(h, 24) != std::min<qint64>(24, size - at))
+            return false;
+        if (!tagIs(h, "RIFF"))
+            return true;
+        const qint64 length = aviLe32(h + 4);
+        if (at + 24 > size || !tagIs(h + 8, "AVIX") || at + 8 + length > size)
+            return false;
+        if (!tagIs(h + 12, "LIST") || !tagIs(h + 20, "movi") || 12 + aviLe32(h + 16) > length)
+            return false;
+        at += 8 + length + (length & 1);
+    }
+    return true;
+}
+
+// Whether the movi list of an open AVI is closed by a whole index (or an OpenDML part) inside riffEnd
+// and the file, and every OpenDML part behind it is whole. A file without an index and without a
+// video stream is whole: some writers make sound-only files so. Only headers and the index are read,
+// never the movi list.
 bool indexIsWhole(QFile& file, qint64 riffEnd)
 {
     const qint64 size = file.size();
@@ -53,41 +147,50 @@ bool indexIsWhole(QFile& file, qint64 riffEnd)
     const auto readAt = [&file](qint64 pos, char* out, qint64 n) {
         return file.seek(pos) && file.read(out, n) == n;
     };
-    const auto le32 = [](const char* p) { return qint64(qFromLittleEndian<quint32>(p)); };
     // The top-level elements from header to header up to the movi list; the few a recording has
     // before it are stepped over by their sizes.
     constexpr int kElementsBeforeMovi = 16;
     constexpr int kElementsBehindMovi = 4;
+    constexpr qint64 kMaxHeaderList = 1 << 20;
+    QList<QByteArray> types;
     qint64 pos = 12;
     for (int n = 0; n < kElementsBeforeMovi; ++n) {
         char h[12];
         if (!readAt(pos, h, 12))
             return true;
-        const qint64 length = le32(h + 4);
-        if (std::memcmp(h, "LIST", 4) != 0 || std::memcmp(h + 8, "movi", 4) != 0) {
+        const qint64 length = aviLe32(h + 4);
+        if (tagIs(h, "LIST") && tagIs(h + 8, "hdrl") && length >= 4) {
+            file.seek(pos + 12);
+            types = streamTypes(file.read(std::min(length - 4, kMaxHeaderList)));
+        }
+        if (!tagIs(h, "LIST") || !tagIs(h + 8, "movi")) {
             pos += 8 + length + (length & 1);
             continue;
         }
         if (length < 4)
             return false;
+        const bool video = types.isEmpty() || types.contains("vids");
         // Behind the movi list: the index (JUNK may lie between), or the next RIFF part of an
         // OpenDML file, which has indexes of its own.
         qint64 at = pos + 8 + length + (length & 1);
         for (int k = 0; k < kElementsBehindMovi; ++k) {
-            char e[24] = {};
-            if (at + 8 > size || !readAt(at, e, std::min<qint64>(24, size - at)))
-                return false;
-            const qint64 bytes = le32(e + 4);
-            if (std::memcmp(e, "idx1", 4) == 0) {
+            char e[8] = {};
+            if (at + 8 > size || !readAt(at, e, 8))
+                return !video;
+            const qint64 bytes = aviLe32(e + 4);
+            if (tagIs(e, "idx1")) {
                 if (bytes % 16 != 0 || at + 8 + bytes > end)
                     return false;
-                const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-                return bytes == 0 || (isDigit(e[8]) && isDigit(e[9])) || std::memcmp(e + 8, "rec ", 4) == 0;
+                // The entries in one read, as the player's engine reads them when it opens the file.
+                const QByteArray entries = file.read(bytes);
+                if (entries.size() != bytes || !entriesAreWhole(entries, types, pos + 8, length))
+                    return false;
+                return partsAreWhole(file, at + 8 + bytes + (bytes & 1));
             }
-            if (std::memcmp(e, "RIFF", 4) == 0 && std::memcmp(e + 8, "AVIX", 4) == 0)
-                return true;
-            if (std::memcmp(e, "JUNK", 4) != 0)
-                return false;
+            if (tagIs(e, "RIFF"))
+                return partsAreWhole(file, at);
+            if (!tagIs(e, "JUNK"))
+                return !video;
             at += 8 + bytes + (bytes & 1);
         }
         return false;

@@ -172,7 +172,7 @@ bool CDivFixppCore::repair()
     m_window->attach(m_pSource.get(), m_sourceLength);
     m_writer->attach(m_pTarget.get());
 
-    if (!startMovi() || !walkMovi() || !writeIndex())
+    if (!startMovi() || !walkMovi() || lostEverything() || !writeIndex())
         return false;
     UpdateHeaders();
     if (m_ioFailed)
@@ -262,6 +262,38 @@ bool CDivFixppCore::walkMovi()
             return false;
     }
     return true;
+}
+
+bool CDivFixppCore::lostEverything()
+{
+    bool video = false;
+    for (std::int64_t e = 0; e < m_indexEntries && !video; ++e)
+        video = isVideoChunk(m_pIndex.get() + e * 16);
+    if (video)
+        return false;
+    // Nothing of the kind was kept: a failure when the source still holds a whole chunk of it, which
+    // the user would lose with the original moved away.
+    const bool anyStream = m_indexEntries == 0;
+    for (std::int64_t pos = m_moviStart + 4; pos < m_sourceLength;) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_sourceLength - pos);
+        const char* window = m_window->view(pos, n);
+        if (!window) {
+            m_ioFailed = true;
+            return true;
+        }
+        const std::int64_t k = scanChunkIds(window, n, [&](std::int64_t at) {
+            const char* p = window + at;
+            return isChunkId(p) && (anyStream || isVideoChunk(p)) && le32(p + 4) > 0 &&
+                   isWholeChunkAt(window, n, pos, at);
+        });
+        if (k >= 0)
+            return true;
+        if (pos + n >= m_sourceLength)
+            break;
+        pos += n - 16;
+        pump();
+    }
+    return false;
 }
 
 bool CDivFixppCore::endFile(std::int64_t length)

@@ -127,12 +127,18 @@ private:
     // From pos on, the top-level elements until the movi list; pos ends behind its FourCC.
     bool findMovi(std::int64_t& pos, std::int64_t& size);
     bool walkMovi();
+    // Whether the walk kept no video frame (no chunk at all, for a file without video) while the
+    // source holds a whole one: such a repair is a failure, not a success.
+    bool lostEverything();
     bool writeIndex();
     // Appends what followed the RIFF chunk at length, which grows by it.
     bool copyTrailer(std::int64_t& length);
     bool endFile(std::int64_t length);
     // header: at least 32 bytes of the source from start on.
     ChunkKind classifyChunk(const char* header, std::int64_t start);
+    // Whether a chunk of size data bytes at start lies inside the source (and the movi list where its
+    // end is known) and is followed by the next element's header or the end.
+    bool isWholeLargeChunk(std::int64_t start, std::int64_t size);
     // Adds the index entry of the chunk at header, to be written at m_outPos.
     bool indexChunk(const char* header, std::int64_t size);
     bool copyIntactChunks();

@@ -61,7 +61,7 @@ bool CDivFixppCore::isWholeChunkAt(const char* window, std::int64_t length, std:
 {
     const std::int64_t size = le32(window + at + 4);
     const std::int64_t pos = windowPos + at;
-    if (size < 0 || size + 8 > kBufferSize || pos + 8 + size > m_sourceLength)
+    if (size < 0 || pos + 8 + size > m_sourceLength)
         return false;
     const std::int64_t next = pos + 8 + size + (size & 1);
     if (next >= m_sourceLength)

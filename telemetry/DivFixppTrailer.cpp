@@ -3,6 +3,7 @@
 #include "platform/RandomAccessFile.h"
 #include "telemetry/DivFixppRiff.h"
 #include "telemetry/SourceWindow.h"
+#include "telemetry/TelemetryRecords.h"
 
 #include <algorithm>
 #include <cstring>
@@ -35,8 +36,12 @@ bool CDivFixppCore::isTelemetryAt(const char* window, std::int64_t length, std::
     if (!header(pos, head) || !tagIs(head, "SENS"))
         return false;
     const std::int64_t sensors = le32(head + 4);
-    if (sensors < 0 || sensors > m_fileLength - (pos + 8))
+    if (sensors < 0)
         return false;
+    // A camera that lost power may have cut the sensor records short: the loader reads the whole
+    // records that are left, and such a block holds whole records by its size.
+    if (sensors > m_fileLength - (pos + 8))
+        return sensors % kSensorSampleBytes == 0 && m_fileLength - (pos + 8) >= kSensorSampleBytes;
     // The sensor records may end the file; otherwise the GPS block follows them.
     const std::int64_t gps = pos + 8 + sensors;
     if (m_fileLength - gps < 8)

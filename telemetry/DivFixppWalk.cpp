@@ -35,7 +35,9 @@ CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_
     if ((size == 0 || size == 2 || size == 16 || size == 18) && isChunkId(p + 16) &&
         !isChunkHeader(p + 8 + size))
         return ChunkKind::OldIndex;
-    if (size + 8 > kBufferSize)
+    // A chunk larger than the buffer is copied past it all the same, but only when it is whole:
+    // its size, read from damaged bytes, could otherwise swallow everything behind it.
+    if (size + 8 > kBufferSize && !isWholeLargeChunk(start, size))
         return ChunkKind::Damaged;
     // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk.
     if (start + 8 + size > m_sourceLength)
@@ -43,6 +45,21 @@ CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_
     if (m_indexEntries >= kIndexEntryLimit)
         return ChunkKind::IndexFull;
     return ChunkKind::Plain;
+}
+
+bool CDivFixppCore::isWholeLargeChunk(std::int64_t start, std::int64_t size)
+{
+    const std::int64_t end = start + 8 + size;
+    if (end > m_sourceLength || (m_moviEnd > start && end > m_moviEnd))
+        return false;
+    const std::int64_t next = end + (size & 1);
+    if (next >= m_sourceLength || next == m_moviEnd)
+        return true;
+    // Read beside the window: the header the caller holds stays where it is.
+    char head[4];
+    if (next + 4 > m_sourceLength || m_pSource->readAt(next, head, 4) != 4)
+        return false;
+    return isChunkHeader(head) || tagIs(head, "RIFF");
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)

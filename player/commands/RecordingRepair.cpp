@@ -1,6 +1,7 @@
 #include "player/commands/RecordingRepair.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderBeneath.h"
 #include "platform/StringTable.h"
 #include "telemetry/DivFixppCore.h"
 
@@ -68,7 +69,24 @@ struct Attempt {
     Step step = Step::NothingMoved;
     bool outOfSpace = false;
     RepairTargets targets;
+    // A folder of the targets that a link leads away from root: nothing was repaired or moved.
+    QString refusedFolder;
 };
+
+// The first of the targets' folders that is not beneath root (a link leading away), or an empty text.
+QString folderLeaving(const RepairTargets& targets, const QString& root)
+{
+    for (const QString& target : {targets.repaired, targets.original}) {
+        const QString folder = QFileInfo(target).absolutePath();
+        const int fd = openFolderBeneath(folder, root);
+        if (fd >= 0) {
+            ::close(fd);
+        } else if (errno == ELOOP) {
+            return folder;
+        }
+    }
+    return {};
+}
 
 Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, RecordingRepairHost& host)
 {
@@ -76,8 +94,17 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     attempt.targets = repairTargets(path, beside, host.desktopFolder());
     const RepairTargets& targets = attempt.targets;
     const QString keptFolder = QFileInfo(targets.original).absolutePath();
+    // The folders stay beneath the recording's (on the card) or the desktop's: a link there leading
+    // elsewhere would take the recording off its card, or the copy to a place the user never chose.
+    // They are looked at before any is made (none is made through such a link) and once they are.
+    const QString root = beside ? QFileInfo(path).absolutePath() : host.desktopFolder();
+    attempt.refusedFolder = folderLeaving(targets, root);
+    if (!attempt.refusedFolder.isEmpty())
+        return attempt;
     const QStringList made = makeFolders(keptFolder);
-    if (!QFileInfo(keptFolder).isDir()) {
+    if (QFileInfo(keptFolder).isDir())
+        attempt.refusedFolder = folderLeaving(targets, root);
+    if (!QFileInfo(keptFolder).isDir() || !attempt.refusedFolder.isEmpty()) {
         removeEmptyFolders(made);
         return attempt;
     }
@@ -202,6 +229,10 @@ RepairOutcome repairRecording(const QString& path, int channel, CDivFixppCore& c
             return RepairOutcome::Displaced;
         case Step::NothingMoved:
             break;
+    }
+    if (!attempt.refusedFolder.isEmpty()) {
+        host.tellText(loadString(QStringLiteral("RepairFolderLeaves")).arg(shown(attempt.refusedFolder)));
+        return RepairOutcome::Failed;
     }
     host.tellText(loadString(QStringLiteral("RepairFailed")).arg(shown(path)));
     return RepairOutcome::Failed;

@@ -5,6 +5,7 @@
 #include "support/AviBuilder.h"
 #include "support/AviCheck.h"
 #include "support/FakeVolumes.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,83 @@ TEST(FileFunctions, RecordingProbes)
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(7, 7));
     GetMp4FrameSize(dir.file("missing"), w, h);
     EXPECT_EQ(std::make_pair(w, h), std::make_pair(7, 7));
+}
+
+// The repair is offered for every index that would mislead the player, judged from the headers and
+// the index alone; a file as its writer made it is never offered (its original would be moved away).
+TEST(FileFunctions, TheRepairIsOfferedForEveryDamagedIndex)
+{
+    TempDir dir;
+    const QStringList input = {"-f",  "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
+                               "-f",  "lavfi", "-i", "sine=sample_rate=8000:duration=2",
+                               "-ac", "1"};
+    const QString made =
+        kcvtest::ffmpegFixture("offer.avi", input + QStringList{"-c:v", "mjpeg", "-c:a", "pcm_s16le"});
+    const QString soundMade = kcvtest::ffmpegFixture(
+        "offer-sound.avi",
+        QStringList{"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=2", "-c:a", "pcm_s16le"});
+    ASSERT_FALSE(made.isEmpty());
+    ASSERT_FALSE(soundMade.isEmpty());
+    const QByteArray ffmpeg = kcvtest::readAll(made);
+    const qint64 idx1 = ffmpeg.lastIndexOf("idx1");
+    const qint64 entries = qint64(kcvtest::readLe32(ffmpeg, idx1 + 4)) / 16;
+    ASSERT_GT(entries, 40);
+    const auto damaged = [&](qint64 at, qint64 length, const QByteArray& with = {}) {
+        QByteArray file = ffmpeg;
+        file.replace(at, length, with.isNull() ? QByteArray(length, '\0') : with);
+        return file;
+    };
+    const auto entry = [&](qint64 e) { return idx1 + 8 + 16 * e; };
+    QByteArray outsideMovi = ffmpeg;
+    kcvtest::writeLe32(outsideMovi, entry(entries / 2) + 8, quint32(idx1));
+
+    // Sound without an index, as some writers leave it.
+    AviBuilder sound;
+    sound.audio().withIndex(false);
+    for (int i = 0; i < 8; ++i)
+        sound.chunk("00wb", QByteArray(64, char(i)));
+    // Offsets counted from the start of the file, as some writers count them.
+    AviBuilder counted;
+    counted.video("MJPG").audio();
+    for (int i = 0; i < 4; ++i)
+        counted.chunk("00dc", QByteArray(30 + i, 'v')).chunk("01wb", QByteArray(16, 'a'));
+    QByteArray fromFileStart = counted.build();
+    const qint64 countedIndex = fromFileStart.lastIndexOf("idx1");
+    for (qint64 e = 0; e < 8; ++e) {
+        const qint64 field = countedIndex + 8 + 16 * e + 8;
+        kcvtest::writeLe32(fromFileStart, field,
+                           kcvtest::readLe32(fromFileStart, field) + quint32(counted.moviOffset()));
+    }
+    // An OpenDML file: a second RIFF part with a movi list of its own behind the first one's index.
+    const QByteArray part =
+        "AVIX" + AviBuilder::listBytes("movi", AviBuilder::chunkBytes("00dc", QByteArray(4000, 'v')) +
+                                                   AviBuilder::chunkBytes("ix00", QByteArray(32, '\0')));
+    const QByteArray openDml = ffmpeg + "RIFF" + AviBuilder::le32(quint32(part.size())) + part;
+
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        BOOL avi;  // FALSE: the repair is offered
+    };
+    const Case cases[] = {
+        {"ffmpeg", ffmpeg, TRUE},
+        {"ffmpeg, sound only", kcvtest::readAll(soundMade), TRUE},
+        {"sound only without index", sound.build(), TRUE},
+        {"offsets from the start of the file", fromFileStart, TRUE},
+        {"OpenDML", openDml, TRUE},
+        {"idx1 zeroed at its start", damaged(entry(0), 16), FALSE},
+        {"idx1 zeroed in its middle", damaged(entry(1), 16 * (entries / 2)), FALSE},
+        {"idx1 zeroed at its end", damaged(entry(entries - 3), 48), FALSE},
+        {"an entry's id garbled", damaged(entry(entries / 3), 4, "0Xdc"), FALSE},
+        {"an entry of a stream the file lacks", damaged(entry(entries / 3), 4, "07dc"), FALSE},
+        {"an entry pointing outside movi", outsideMovi, FALSE},
+        {"idx1 cut", ffmpeg.left(entry(entries / 2) + 5), FALSE},
+        {"idx1 tag garbled", damaged(idx1, 4, "iDx1"), FALSE},
+        {"second OpenDML part cut", openDml.left(openDml.size() - 100), FALSE},
+        {"second OpenDML part's header cut", openDml.left(ffmpeg.size() + 14), FALSE},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAviFile(dir.write("offer.avi", c.bytes)), c.avi) << c.name;
 }
 
 TEST(FileFunctions, ExistenceAndDeletionMatchNamesInAnyCase)

@@ -580,6 +580,100 @@ TEST(AviRepairOracleResync, ZeroedStretchesLoseNothingThatDecodes)
     }
 }
 
+// Frames larger than the repair's buffer, as a high-rate camera writes its key frames: whatever
+// decodes from the damaged recording decodes from the repaired one, and the repair never says it
+// failed while it kept frames.
+TEST(AviRepairOracleLargeFrames, EveryFrameThatDecodesIsKept)
+{
+    const QStringList input = {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=1.2", "-ac", "1"};
+    // Key frames of 2 MB over frames of 130 KB; JPEG frames of 1.3 MB each.
+    const QString h264 = kcvtest::ffmpegFixture(
+        "large-h264.avi",
+        QStringList{"-f", "lavfi", "-i", "testsrc=s=1280x720:r=10:d=1.2,noise=alls=100:allf=u"} + input +
+            QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-qp", "4", "-bf", "0", "-g", "6", "-c:a",
+                        "pcm_s16le"});
+    const QString mjpeg = kcvtest::ffmpegFixture(
+        "large-mjpeg.avi",
+        QStringList{"-f", "lavfi", "-i", "color=gray:s=1440x1080:r=10:d=0.6,noise=alls=100:allf=t+u"} +
+            input + QStringList{"-c:v", "mjpeg", "-q:v", "1", "-c:a", "pcm_s16le"});
+    ASSERT_FALSE(h264.isEmpty());
+    ASSERT_FALSE(mjpeg.isEmpty());
+
+    // An OpenDML file as writers continue one past its first RIFF part: the H.264 chunks again from
+    // the second key frame on, in a second part with an index chunk of its own.
+    const QByteArray h264Bytes = kcvtest::readAll(h264);
+    QByteArray openDml = h264Bytes;
+    {
+        const QList<kcvtest::AviChunkAt> video = videoChunks(h264Bytes);
+        ASSERT_EQ(video.size(), 12);
+        QByteArray movi;
+        for (const auto& c : kcvtest::listMoviElements(h264Bytes))
+            if (c.pos >= video[6].pos && (c.id == "00dc" || c.id == "01wb"))
+                movi += h264Bytes.mid(c.pos, 8 + c.size + (c.size & 1));
+        movi += AviBuilder::chunkBytes("ix00", QByteArray(64, '\0'));
+        const QByteArray avix = "AVIX" + AviBuilder::listBytes("movi", movi);
+        openDml += "RIFF" + AviBuilder::le32(quint32(avix.size())) + avix;
+    }
+    struct Recording {
+        const char* name;
+        QByteArray bytes;
+        int zeroedFrame;  // the video chunk whose header the zeros begin at
+    };
+    const Recording recordings[] = {
+        {"h264", h264Bytes, 5},
+        {"mjpeg", kcvtest::readAll(mjpeg), 2},
+        {"OpenDML", openDml, 5},
+    };
+    kcvtest::TempDir dir;
+    for (const Recording& rec : recordings) {
+        const QString intactPath = dir.write(QString(rec.name) + ".avi", rec.bytes);
+        const QStringList intactFrames = frameHashes(intactPath);
+        ASSERT_GT(intactFrames.size(), 5) << rec.name;
+        const QList<kcvtest::AviChunkAt> video = videoChunks(rec.bytes);
+        // The index closes the first movi list.
+        const qint64 movi = rec.bytes.indexOf("movi");
+        const qint64 idx1 = movi + readLe32(rec.bytes, movi - 4);
+        ASSERT_EQ(rec.bytes.mid(idx1, 4), "idx1") << rec.name;
+
+        QByteArray riffZeroed = rec.bytes;
+        writeLe32(riffZeroed, 4, 0);
+        QByteArray indexGarbled = rec.bytes;
+        indexGarbled.replace(idx1, 4, "xxxx");
+        QByteArray noIndex = rec.bytes;
+        noIndex.remove(idx1, 8 + readLe32(rec.bytes, idx1 + 4));
+        writeLe32(noIndex, 4, 0);
+        QByteArray zeroed = rec.bytes;
+        zeroed.replace(video[rec.zeroedFrame].pos, 16384, QByteArray(16384, '\0'));
+        const std::pair<const char*, QByteArray> damages[] = {
+            {"RIFF size zeroed", riffZeroed},
+            {"idx1 garbled", indexGarbled},
+            {"no idx1", noIndex},
+            {"16 KiB zeroed inside movi", zeroed},
+        };
+        for (const auto& [damage, bytes] : damages) {
+            SCOPED_TRACE(testing::Message() << rec.name << ", " << damage);
+            const QString src = dir.write("damaged.avi", bytes);
+            const QString dst = dir.file("repaired.avi");
+            QFile::remove(dst);
+            const RepairOutcome r = runRepair(src, dst);
+            ASSERT_TRUE(r.result);
+            EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+            QHash<QString, int> repaired;
+            for (const QString& hash : frameHashes(dst))
+                ++repaired[hash];
+            int wanted = 0, lost = 0;
+            for (const QString& hash : frameHashes(src)) {
+                if (!intactFrames.contains(hash))
+                    continue;
+                ++wanted;
+                lost += repaired[hash]-- <= 0;
+            }
+            EXPECT_GT(wanted, 0);
+            EXPECT_EQ(lost, 0) << "of " << wanted << " frames that decode as in the intact recording";
+        }
+    }
+}
+
 TEST(AviRepairOracleMatroska, IsRefused)
 {
     kcvtest::TempDir dir;

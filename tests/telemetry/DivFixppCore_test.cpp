@@ -15,6 +15,7 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -405,6 +406,123 @@ TEST(DivFixppCore, NoOldIndexEntryBecomesAChunk)
     }
 }
 
+TEST(DivFixppCore, ChunksLargerThanTheBufferAreKeptWhenWhole)
+{
+    // Frames of a high-rate camera outgrow the buffer: they are copied past it, but only when the
+    // chunk lies whole in the file and the movi list, with the next header or the end behind it.
+    constexpr int kLarge = CDivFixppCore::kBufferSize + (CDivFixppCore::kBufferSize >> 1) + 1;
+    QList<Piece> pieces = mjpgPieces(4);
+    pieces[4].data = frame(2, kLarge);
+    pieces.append({"00dc", frame(9, kLarge + 100)});
+    const AviBuilder builder = builderOf(pieces);
+    const QByteArray good = builder.build();
+    const QList<qint64> at = builder.chunkOffsets();
+    const qint64 movi = builder.moviOffset();
+    const qint64 idx1 = good.lastIndexOf("idx1");
+
+    QByteArray riffZeroed = good;
+    writeLe32(riffZeroed, 4, 0);
+    const QByteArray stripped = AviBuilder(builder).withIndex(false).build();
+    QByteArray followedByGarbage = good;
+    writeLe32(followedByGarbage, at[4] + 4, quint32(kLarge + 2));
+    // Its end lands on an entry of the index behind movi, which reads like a chunk header.
+    QByteArray pastMovi = good;
+    writeLe32(pastMovi, at[8] + 4, quint32(idx1 + 8 + 2 * 16 - at[8] - 8));
+    QByteArray pastTheEnd = stripped;
+    writeLe32(pastTheEnd, at[8] + 4, quint32(kLarge + 100 + 4096));
+    QByteArray keyFrameAfterZeros = good;
+    keyFrameAfterZeros.replace(at[3], 40, QByteArray(40, '\0'));
+
+    const auto except = [&](std::initializer_list<int> dropped) {
+        QList<Piece> kept;
+        for (int i = 0; i < pieces.size(); ++i)
+            if (std::find(dropped.begin(), dropped.end(), i) == dropped.end())
+                kept.append(pieces[i]);
+        return kept;
+    };
+    struct Case {
+        const char* name;
+        QByteArray source;
+        QList<Piece> kept;
+    };
+    const Case cases[] = {
+        {"intact", good, pieces},
+        {"RIFF size zeroed", riffZeroed, pieces},
+        {"no index, the last one ends the file", stripped, pieces},
+        // The walk resumes at the large key frame behind the zeros.
+        {"zeros before a large key frame", keyFrameAfterZeros, except({3})},
+        {"followed by no header", followedByGarbage, except({4})},
+        {"reaching past the movi list", pastMovi, except({8})},
+        {"reaching past the end of the file", pastTheEnd, except({8})},
+    };
+    for (const Case& c : cases) {
+        for (const bool inKernel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (inKernel ? "" : ", through memory"));
+            const RepairOutcome r = runRepair(c.source, inKernel);
+            ASSERT_TRUE(r.result);
+            EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+            EXPECT_EQ(describe(copiedPieces(r, movi)), describe(c.kept));
+        }
+    }
+}
+
+TEST(DivFixppCore, ARepairThatKeepsNoVideoFrameFails)
+{
+    // XviD: a key frame has bits 1 and 2 of its fourth byte clear.
+    const auto xvid = [](int n, bool key) {
+        QByteArray d = frame(n, 120);
+        d[3] = key ? '\0' : '\x02';
+        return d;
+    };
+    const auto build = [&](bool laterKeyFrame, bool garbleVideoSizes) {
+        AviBuilder b;
+        b.video("XVID").audio().withIndex(false);
+        for (int i = 0; i < 6; ++i) {
+            const bool key = i == 0 || (laterKeyFrame && i == 4);
+            if (garbleVideoSizes)
+                b.chunkWithSize("00dc", xvid(i, key), 0x7FFFFFF0);
+            else
+                b.chunk("00dc", xvid(i, key));
+            b.chunk("01wb", QByteArray(64, char(i)));
+        }
+        QByteArray file = b.build();
+        // The first key frame's header is lost: every frame behind it waits for the next key frame.
+        file.replace(b.chunkOffsets()[0], 4, "\0\0\0\0");
+        return file;
+    };
+    AviBuilder audioOnly;
+    audioOnly.audio().withIndex(false);
+    for (int i = 0; i < 4; ++i)
+        audioOnly.chunk("00wb", QByteArray(64, char(i)));
+    QByteArray audioOnlyDamaged = audioOnly.build();
+    audioOnlyDamaged.replace(audioOnly.chunkOffsets()[0], 4, "\0\0\0\0");
+
+    struct Case {
+        const char* name;
+        QByteArray source;
+        bool repaired;
+        int videoKept;
+    };
+    const Case cases[] = {
+        {"whole frames, none of them decodes", build(false, false), false, 0},
+        {"a later key frame", build(true, false), true, 2},
+        // Nothing that plays is lost where no frame is whole: the sound is what there is.
+        {"no whole frame left", build(false, true), true, 0},
+        {"sound only", audioOnlyDamaged, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RepairOutcome r = runRepair(c.source);
+        EXPECT_EQ(bool(r.result), c.repaired);
+        EXPECT_EQ(r.targetExists, c.repaired);
+        if (c.repaired) {
+            EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+            EXPECT_EQ(r.report.count("00dc"), c.videoKept);
+            EXPECT_GT(r.report.index.size(), 0);
+        }
+    }
+}
+
 TEST(DivFixppCore, TelemetryBehindTheRiffChunkIsKept)
 {
     // A card recording with its sensor and GPS blocks behind the RIFF chunk, whose RIFF size the
@@ -483,6 +601,39 @@ TEST(DivFixppCore, TelemetryIsFoundByItsTagsWhereTheRiffSizeIsLost)
         const qint64 riffEnd = qint64(readLe32(r.output, 4)) + 8;
         EXPECT_TRUE(r.output.left(riffEnd) == plain.output.left(riffEnd));
         EXPECT_TRUE(r.output.mid(riffEnd, trailer.size()) == trailer);
+    }
+}
+
+TEST(DivFixppCore, ASensorBlockCutShortKeepsItsWholeRecords)
+{
+    // A camera that lost power inside its sensor records, then a card whose RIFF size was never
+    // written and whose index tag is garbled: the blocks are found by their tags alone, and the
+    // repaired file gives the loader every whole record the camera wrote.
+    const QByteArray intact = mjpgWithAudio(9).build();
+    QByteArray damaged = intact;
+    damaged.replace(damaged.lastIndexOf("idx1"), 4, "xdx1");
+    writeLe32(damaged, 4, 0);
+    const QByteArray records = kcvtest::records(kcvtest::sensorSeries(60), kcvtest::sensorRecord);
+    kcvtest::TempDir dir;
+    const QString name = QStringLiteral("rec_20150101_120000.avi");
+    for (const int whole : {29, 59}) {
+        SCOPED_TRACE(whole);
+        const QByteArray cut = kcvtest::lengthBlock("SENS", records).left(8 + whole * 20 + 11);
+        const QString folder = QString("cut%1/").arg(whole);
+        const QString written = dir.write(folder + "intact/" + name, intact + cut);
+        const QString target = dir.file(folder + "rec_20150101_120000_fix.avi");
+        const RepairOutcome r = runRepair(dir.write(folder + name, damaged + cut), target);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(kcvtest::checkAvi(r.output, cut.size()).errors, QStringList());
+        EXPECT_EQ(r.report.count("00dc"), 9);
+        EXPECT_TRUE(r.output.endsWith(cut));
+
+        CTelemetryModel before, after;
+        ASSERT_EQ(before.LoadTelemetry(written, 201, 0, "20150101_120000"), TRUE);
+        ASSERT_EQ(after.LoadTelemetry(target, 201, 0, "20150101_120000"), TRUE);
+        // The model keeps a spare sample behind the records it read.
+        EXPECT_EQ(before.m_sensorSamples.size(), size_t(whole + 1));
+        EXPECT_EQ(after.m_sensorSamples, before.m_sensorSamples);
     }
 }
 

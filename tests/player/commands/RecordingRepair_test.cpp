@@ -59,6 +59,23 @@ QByteArray hopelessAvi()
     return QByteArray("RIFF\0\0\0\0AVI ", 12) + QByteArray(200, '\x11');
 }
 
+// XviD frames whose only key frame lost its header: every whole frame behind it waits for a key
+// frame that never comes, so a repair would keep the sound alone.
+QByteArray noFrameDecodesAvi()
+{
+    AviBuilder b;
+    b.video("XVID").audio().withIndex(false);
+    for (int i = 0; i < 5; ++i) {
+        QByteArray frame(120, char('A' + i));
+        frame[3] = i == 0 ? '\0' : '\x02';
+        b.chunk("00dc", frame).chunk("01wb", QByteArray(64, char(i)));
+    }
+    QByteArray bytes = b.build();
+    bytes.replace(b.chunkOffsets()[0], 4, QByteArray(4, '\0'));
+    bytes.replace(4, 4, QByteArray(4, '\0'));
+    return bytes;
+}
+
 struct FakeHost : RecordingRepairHost {
     QStringList calls;
     ULONGLONG free = std::numeric_limits<ULONGLONG>::max();
@@ -132,6 +149,8 @@ TEST(RecordingRepair, DeclinedOrFailedMovesNothing)
     const Case cases[] = {
         {"declined", damaged, IDCANCEL, false, RepairOutcome::Declined},
         {"the repair fails", hopeless, IDYES, false, RepairOutcome::Failed},
+        {"the repair keeps no frame of the whole ones", noFrameDecodesAvi(), IDYES, false,
+         RepairOutcome::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,6 +179,55 @@ TEST(RecordingRepair, DeclinedOrFailedMovesNothing)
         }
         EXPECT_EQ(host.calls.contains("note"), c.answer == IDYES);
         EXPECT_EQ(host.calls.count("note"), host.calls.count("hide"));
+    }
+}
+
+// A target folder that a link leads elsewhere (the card's "Original" to another disk, the desktop's
+// folder to somewhere else) is refused before anything is repaired, made or moved, and the box names it.
+TEST(RecordingRepair, AFolderLinkedAwayIsRefusedAndNothingMoves)
+{
+    const QByteArray damaged = damagedAvi();
+    struct Case {
+        const char* what;
+        ULONGLONG free;
+        const char* linkOnCard;     // below the recording's folder
+        const char* linkOnDesktop;  // below the desktop
+        const char* named;          // the folder the box names, below the card or the desktop
+    };
+    const Case cases[] = {
+        {"Original beside the recording", std::numeric_limits<ULONGLONG>::max(), "Original", nullptr,
+         "VIDEO/Original"},
+        {"the desktop's folder", 0, nullptr, "VU-VOVEREVO", "VU-VOVEREVO"},
+        {"Original in the desktop's folder", 0, nullptr, "VU-VOVEREVO/Original", "VU-VOVEREVO/Original"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir card, desktop, elsewhere;
+        const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+        elsewhere.write("kept.txt", "the user's");
+        if (c.linkOnCard)
+            ASSERT_TRUE(QFile::link(elsewhere.path(), card.file(QString("VIDEO/") + c.linkOnCard)));
+        if (c.linkOnDesktop) {
+            QDir().mkpath(QFileInfo(desktop.file(c.linkOnDesktop)).absolutePath());
+            ASSERT_TRUE(QFile::link(elsewhere.path(), desktop.file(c.linkOnDesktop)));
+        }
+        const kcvtest::TreeSnapshot cardBefore = kcvtest::snapshotTree(card.path());
+        const kcvtest::TreeSnapshot desktopBefore = kcvtest::snapshotTree(desktop.path());
+        const kcvtest::TreeSnapshot elsewhereBefore = kcvtest::snapshotTree(elsewhere.path());
+        FakeHost host;
+        host.free = c.free;
+        host.desktop = desktop.path();
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        const QString named = c.linkOnCard ? card.file(c.named) : desktop.file(c.named);
+        ui.answerMessageBox(IDYES, "1st Channel")
+            .answerMessageBox(IDOK, "The folder " + named + " is a link");
+
+        EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Failed);
+        EXPECT_EQ(ui.prompts().size(), 2);
+        EXPECT_EQ(kcvtest::treeDifferences(cardBefore, kcvtest::snapshotTree(card.path())), "");
+        EXPECT_EQ(kcvtest::treeDifferences(desktopBefore, kcvtest::snapshotTree(desktop.path())), "");
+        EXPECT_EQ(kcvtest::treeDifferences(elsewhereBefore, kcvtest::snapshotTree(elsewhere.path())), "");
     }
 }
 
