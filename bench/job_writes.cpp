@@ -10,6 +10,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 
+#include <dirent.h>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -38,7 +39,12 @@ int main(int argc, char** argv)
         return 0;
     }
     const QByteArray bytes(4096, 's');
-    const qint64 files = QDir(folder).entryList(QDir::Files | QDir::Hidden).size();
+    long long files = 0;
+    if (DIR* dir = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(dir))
+            files += entry->d_type != DT_DIR ? 1 : 0;
+        ::closedir(dir);
+    }
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < count; ++i) {
