@@ -70,14 +70,17 @@ const char kDownloadFolderPattern[] = "kcv-updater-XXXXXX";
 // says: one that a run is making now is never taken for a dead one.
 constexpr qint64 kDeadAfterSeconds = 10 * 60;
 
-// A listing of the folder open as folderFd, on a descriptor of its own (folderFd stays open); null when
-// it cannot be read.
+// A listing of the folder open as folderFd, from its start, on a descriptor of its own (folderFd stays
+// open); null when it cannot be read. The descriptors share their place in the folder: a second
+// listing starts over.
 DIR* listingOf(int folderFd)
 {
     const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir && listFd >= 0)
         ::close(listFd);
+    if (dir)
+        ::rewinddir(dir);
     return dir;
 }
 
