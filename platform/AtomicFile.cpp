@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/FolderBeneath.h"
+#include "platform/StateReset.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -17,8 +18,10 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -34,7 +37,7 @@ struct Fault {
 struct Plan {
     std::mutex lock;
     std::vector<Fault> faults;
-    std::array<int, 5> counts{};
+    std::array<int, 6> counts{};
     StepHook hook;
     std::atomic<bool> namedCreateOnly{false};
 };
@@ -102,6 +105,8 @@ int injected(Step step)
         guard.lock();
     }
     for (auto it = p.faults.begin(); it != p.faults.end(); ++it) {
+        if (it->step == step && it->nth == 0)
+            return it->error;
         if (it->step == step && it->nth == n) {
             const int error = it->error;
             p.faults.erase(it);
@@ -212,12 +217,68 @@ bool isLowerHex(const char* digits, size_t count)
 // of another writer's that is being made now is never taken for a dead one, whatever the lock says.
 constexpr qint64 kStaleAfterSeconds = 10 * 60;
 
+// The folders looked through in this run: each at most once an hour, and never one whose file system
+// has no locks. Known by their path and their identity, so that a new folder at an old path, or in an
+// old folder's place on the disk, is looked through too.
+class CleanedFolders {
+public:
+    // Whether folder is to be looked through now; it then counts as looked through.
+    bool claim(int folderFd, const QString& path)
+    {
+        const std::lock_guard guard(m_lock);
+        const auto now = std::chrono::steady_clock::now();
+        auto [at, added] = m_folders.try_emplace(keyOf(folderFd, path), Folder{now, false});
+        if (added)
+            return true;
+        if (at->second.noLocks || now - at->second.cleaned < std::chrono::hours(1))
+            return false;
+        at->second.cleaned = now;
+        return true;
+    }
+    void markWithoutLocks(int folderFd, const QString& path)
+    {
+        const std::lock_guard guard(m_lock);
+        m_folders[keyOf(folderFd, path)] = Folder{std::chrono::steady_clock::now(), true};
+    }
+    void clear()
+    {
+        const std::lock_guard guard(m_lock);
+        m_folders.clear();
+    }
+
+private:
+    struct Folder {
+        std::chrono::steady_clock::time_point cleaned;
+        bool noLocks;
+    };
+    static QString keyOf(int folderFd, const QString& path)
+    {
+        struct stat st {};
+        ::fstat(folderFd, &st);
+        return QStringLiteral("%1:%2:").arg(quint64(st.st_dev)).arg(quint64(st.st_ino)) + path;
+    }
+    std::mutex m_lock;
+    std::map<QString, Folder> m_folders;
+};
+
+CleanedFolders& cleanedFolders()
+{
+    static CleanedFolders folders;
+    return folders;
+}
+
+const StateReset resetCleaned([] { cleanedFolders().clear(); });
+
 // Temporary files a write left behind when its program ended before commit or discard (a crash, a
 // kill, a pulled cable). A live one is locked by the writer that holds it, in this process or another,
-// from before it had its name; only those of this program's own names that nobody holds and that have
-// not been changed for a while are removed.
-void removeStaleTemporariesAt(int folderFd)
+// from before it had its name; only regular files of this program's own names that nobody holds and
+// that have not been changed for a while are removed. A name's type and age are read without opening
+// it (a pipe or a device by such a name is never opened). Where the file system turns out to have no
+// locks nothing is removed, then or later in this run.
+void removeStaleTemporariesAt(int folderFd, const QString& path)
 {
+    if (!cleanedFolders().claim(folderFd, path))
+        return;
     const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
@@ -227,37 +288,50 @@ void removeStaleTemporariesAt(int folderFd)
     }
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     while (const dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryName(entry->d_name))
+        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !isTemporaryName(entry->d_name))
+            continue;
+        struct stat named {};
+        if (::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            now - qint64(named.st_mtim.tv_sec) < kStaleAfterSeconds)
             continue;
         const int fd = ::openat(folderFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st {};
-        struct stat named {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            now - qint64(st.st_mtim.tv_sec) >= kStaleAfterSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            // Still the file opened: the name was not taken by another file meanwhile.
-            ::fstatat(folderFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+        struct stat again {};
+        // The file opened is the one looked at, and after the lock the name still names it.
+        const bool same = ::fstat(fd, &st) == 0 && st.st_dev == named.st_dev && st.st_ino == named.st_ino;
+        const int locked = same ? lockFileAlone(fd) : EAGAIN;
+        if (locked == 0 && ::fstatat(folderFd, entry->d_name, &again, AT_SYMLINK_NOFOLLOW) == 0 &&
+            again.st_dev == st.st_dev && again.st_ino == st.st_ino)
             ::unlinkat(folderFd, entry->d_name, 0);
         ::close(fd);
+        if (isNoLocksError(locked)) {
+            cleanedFolders().markWithoutLocks(folderFd, path);
+            break;
+        }
     }
     ::closedir(dir);
 }
 
 // A new file in the folder, locked before any other program can see it: made without a name and
 // linked once locked where the file system allows it, else made and locked at once (and kept by its
-// age in between). The descriptor, or -1 with errno.
-int createLockedTemporary(int folderFd, const QString& fileName, QByteArray* name)
+// age in between). Where the file system has no locks the file is made unlocked and *locked says so.
+// The descriptor, or -1 with errno.
+int createLockedTemporary(int folderFd, const QString& fileName, QByteArray* name, bool* locked)
 {
+    const auto lock = [locked](int fd) {
+        const int error = lockFileAlone(fd);
+        *locked = error == 0;
+        return isNoLocksError(error) ? 0 : error;
+    };
     const auto nextName = [&] {
         *name = QFile::encodeName(temporaryName(fileName, QRandomGenerator::global()->generate()));
     };
     if (!AtomicFileFaults::namedCreateOnly()) {
         const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-                const int error = errno;
+            if (const int error = lock(fd)) {
                 ::close(fd);
                 errno = error;
                 return -1;
@@ -285,9 +359,9 @@ int createLockedTemporary(int folderFd, const QString& fileName, QByteArray* nam
         nextName();
         const int fd = ::openat(folderFd, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            const int error = lock(fd);
+            if (error == 0)
                 return fd;
-            const int error = errno;
             ::unlinkat(folderFd, name->constData(), 0);
             ::close(fd);
             errno = error;
@@ -312,6 +386,24 @@ void syncFolderOf(const QString& path)
 }
 
 }  // namespace
+
+int lockFileAlone(int fd)
+{
+    for (;;) {
+        int error = injected(Step::Lock);
+        if (error == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (error == 0)
+            error = errno;
+        if (error != EINTR)
+            return error;
+    }
+}
+
+bool isNoLocksError(int error)
+{
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS;
+}
 
 QString temporaryName(const QString& fileName, quint32 number)
 {
@@ -348,7 +440,7 @@ void removeStaleTemporaries(const QString& folder)
     const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    removeStaleTemporariesAt(fd);
+    removeStaleTemporariesAt(fd, folder);
     ::close(fd);
 }
 
@@ -374,6 +466,7 @@ bool AtomicFile::open()
     discard();
     m_failed = false;
     m_flushed = false;
+    m_stamp = false;
     m_error = 0;
     const QFileInfo info(m_target);
     if (const int error = injected(Step::Create))
@@ -383,12 +476,17 @@ bool AtomicFile::open()
     if (m_folderFd < 0)
         return fail(errno);
     m_name = encoded(info.fileName());
-    removeStaleTemporariesAt(m_folderFd);
     QByteArray name;
-    m_fd = createLockedTemporary(m_folderFd, info.fileName(), &name);
+    bool locked = false;
+    m_fd = createLockedTemporary(m_folderFd, info.fileName(), &name, &locked);
     if (m_fd < 0)
         return fail(errno);
     m_temporaryName = name;
+    // Looked through once this write's own file is there and held, or known to be unlockable.
+    if (locked)
+        removeStaleTemporariesAt(m_folderFd, info.absolutePath());
+    else
+        cleanedFolders().markWithoutLocks(m_folderFd, info.absolutePath());
     m_temporary = info.absolutePath() + QLatin1Char('/') + QFile::decodeName(name);
     // The replacement keeps the permissions of the file it replaces (not those of a link's target).
     struct stat st {};
@@ -423,16 +521,14 @@ bool AtomicFile::setModificationTime(const QDateTime& time)
     if (m_fd < 0)
         return false;
     const qint64 ms = time.toMSecsSinceEpoch();
-    struct timespec times[2];
-    times[0].tv_sec = 0;
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = time_t(ms / 1000);
-    times[1].tv_nsec = long(ms % 1000) * 1000000L;
-    if (times[1].tv_nsec < 0) {
-        times[1].tv_sec -= 1;
-        times[1].tv_nsec += 1000000000L;
+    m_modified.tv_sec = time_t(ms / 1000);
+    m_modified.tv_nsec = long(ms % 1000) * 1000000L;
+    if (m_modified.tv_nsec < 0) {
+        m_modified.tv_sec -= 1;
+        m_modified.tv_nsec += 1000000000L;
     }
-    return ::futimens(m_fd, times) == 0;
+    m_stamp = true;
+    return true;
 }
 
 bool AtomicFile::flush()
@@ -465,6 +561,13 @@ bool AtomicFile::commit(Replace replace)
         return fail(error);
     m_temporary.clear();
     m_temporaryName.clear();
+    if (m_stamp) {
+        // Best effort, as a copy tool keeps times: the file is whole and in place either way.
+        const struct timespec times[2] = {{0, UTIME_OMIT}, m_modified};
+        if (::futimens(m_fd, times) == 0)
+            ::fsync(m_fd);
+        m_stamp = false;
+    }
     ::close(m_fd);
     m_fd = -1;
     // The folder's entries reach the disk too (best effort: not every file system can sync a folder).
@@ -654,7 +757,15 @@ HeldTemporary::HeldTemporary(const QString& target)
         m_error = errno ? errno : EEXIST;
         return;
     }
-    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    // Unlocked where the file system has no locks (its age keeps it meanwhile), and that folder is
+    // never cleaned up in this run.
+    if (isNoLocksError(lockFileAlone(m_fd))) {
+        const int folderFd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd >= 0) {
+            cleanedFolders().markWithoutLocks(folderFd, folder);
+            ::close(folderFd);
+        }
+    }
 }
 
 HeldTemporary::~HeldTemporary()

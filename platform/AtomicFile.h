@@ -6,7 +6,9 @@
 // A symbolic link at the target is replaced itself; the file it points at is never written. The
 // temporary file takes a hidden name of this program's own (temporaryName below), is locked from
 // before it has that name until it has the target's, and the temporary files a killed write left in a
-// folder go at a later write there; nothing else in the folder is ever removed.
+// folder go at a later write there; nothing else in the folder is ever removed. A folder whose file
+// system has no locks (a network share without its lock service) is written to all the same, unlocked,
+// and nothing is ever removed there: a live writer's temporary file cannot be told from a dead one.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -14,6 +16,7 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 
 class AtomicFile {
@@ -34,7 +37,8 @@ public:
     // Every byte or false (a full disk, a file-size limit): a short write is an error.
     bool write(const char* data, qint64 size);
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
-    // Stamps the new file's modification time before it takes the target's name.
+    // The modification time the new file takes once it has the target's name: until then it keeps the
+    // time of its last write, so that no clean-up takes a live copy of an old file for a dead one.
     bool setModificationTime(const QDateTime& time);
     // Flushes the new file to the disk (commit does so too, if this was not called).
     bool flush();
@@ -65,6 +69,8 @@ private:
     int m_error = 0;
     bool m_failed = false;
     bool m_flushed = false;
+    bool m_stamp = false;
+    struct timespec m_modified {};
 };
 
 // The hidden name a temporary file of fileName takes beside it: ".kcv-tmp-", a number, a check over
@@ -76,9 +82,18 @@ QString temporaryName(const QString& fileName, quint32 number);
 // temporary file is not one.
 bool isTemporaryName(const char* name);
 // Removes the temporary files a write left in folder when its program ended before commit or discard:
-// those of temporaryName's names that no writer holds and that were not changed for ten minutes.
-// Every AtomicFile's open does this in its own folder.
+// those of temporaryName's names that are regular files, that no writer holds and that were not
+// changed for ten minutes. Every AtomicFile's open does this in its own folder. A folder is looked
+// through once an hour at most in a run (a write into a full folder costs what it costs in an empty
+// one), and never where the file system has no locks.
 void removeStaleTemporaries(const QString& folder);
+
+// Takes a lock on fd that only this holder has, without waiting (a lock cut short by a signal is asked
+// for again): 0, or the error number. Counted as AtomicFileFaults::Step::Lock.
+int lockFileAlone(int fd);
+// Whether a lock's error says that the file system has no locks to give: ENOLCK (a network share whose
+// lock service cannot be reached), EOPNOTSUPP (also ENOTSUP: one that does not lock), ENOSYS.
+bool isNoLocksError(int error);
 
 // Progress of a long copy: bytes done and the whole; false stops the copy (as a failure).
 using AtomicCopyProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
@@ -143,7 +158,9 @@ void removeEmptyFolders(const QStringList& made);
 // A test's way to make the Nth step of a kind fail with an error number, as a full disk or a refused
 // rename would. Steps are counted from the last clear; several faults may be planned at once.
 namespace AtomicFileFaults {
-enum class Step { Create, Write, Flush, Rename, Remove };
+// Lock is every lock a writer takes on its temporary file or the clean-up tries on a dead one's.
+enum class Step { Create, Write, Flush, Rename, Remove, Lock };
+// nth 0 makes every step of the kind fail, as a file system without that facility would.
 void failAt(Step step, int nth, int error);
 void clear();
 // How many steps of the kind ran since the last clear.

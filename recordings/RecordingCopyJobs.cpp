@@ -6,12 +6,16 @@
 #include "platform/CardPaths.h"
 #include "platform/PathResolver.h"
 #include "platform/RegularFile.h"
+#include "platform/StateReset.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -48,6 +52,35 @@ CopyPair existingPair(const QString& source, const QString& target, const CopyCo
         return {};
     return {source, target};
 }
+
+// The folders whose earlier copies were looked through in this run: a copy's temporary files die only
+// with a program, so once a run is enough, and a save folder of many copies is not walked again at
+// every copy.
+class SweptParents {
+public:
+    bool claim(const QString& folder)
+    {
+        const std::lock_guard guard(m_lock);
+        return m_folders.insert(folder).second;
+    }
+    void clear()
+    {
+        const std::lock_guard guard(m_lock);
+        m_folders.clear();
+    }
+
+private:
+    std::mutex m_lock;
+    std::set<QString> m_folders;
+};
+
+SweptParents& sweptParents()
+{
+    static SweptParents parents;
+    return parents;
+}
+
+const StateReset resetSwept([] { sweptParents().clear(); });
 
 bool sameContents(const QString& a, const QString& b)
 {
@@ -112,9 +145,13 @@ CopyPair settingsFileCopy(const CopyContext& context, const CopyFolders& folders
 void removeDeadCopyTemporaries(const CopyContext& context)
 {
     static const QRegularExpression stamped(QStringLiteral("^(Event )?\\d{8}_\\d{4}$"));
-    const QString desktop = context.desktopFolder + QStringLiteral("/VU-VOVEREVO");
-    for (const QString& parent : {context.saveFolder, desktop}) {
-        if (parent.isEmpty() || (parent == desktop && context.desktopFolder.isEmpty()))
+    // Only where this copy writes: the save folder (the settings file goes there always), and the
+    // desktop's folder when the recordings go there.
+    QStringList parents = {context.saveFolder};
+    if (context.volumeName == QLatin1String("I2") && !context.desktopFolder.isEmpty())
+        parents.append(context.desktopFolder + QStringLiteral("/VU-VOVEREVO"));
+    for (const QString& parent : std::as_const(parents)) {
+        if (parent.isEmpty() || !sweptParents().claim(QDir::cleanPath(parent)))
             continue;
         const QFileInfoList dated = QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QFileInfo& folder : dated) {

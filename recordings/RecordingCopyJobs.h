@@ -63,8 +63,9 @@ enum class PairCopyResult {
     Skipped,  // the pair is empty
 };
 // Removes what copies killed before their end left in the time-stamped folders of earlier copies,
-// below the save folder and below the desktop's "VU-VOVEREVO" (each copy writes a new folder, so no
-// later write there would): this program's temporary files that nobody holds any more, nothing else.
+// below the save folder and, when this copy's recordings go there, below the desktop's "VU-VOVEREVO"
+// (each copy writes a new folder, so no later write there would): this program's temporary files that
+// nobody holds any more, nothing else. Each such folder is looked through once a run.
 void removeDeadCopyTemporaries(const CopyContext& context);
 
 // Copies source to target (making the target's folders) unless something is already there.

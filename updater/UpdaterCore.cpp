@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "platform/AnsiCodec.h"
+#include "platform/AtomicFile.h"
 #include "platform/ByteSizeText.h"
 #include "platform/StringTable.h"
 #include "updater/CommandLine.h"
@@ -11,12 +12,20 @@
 #include "updater/VersionList.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QLoggingCategory>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 Q_LOGGING_CATEGORY(lcUpdater, "kcv.updater", QtInfoMsg)
 
@@ -54,6 +63,97 @@ const char* const kStatusTexts[] = {
     "Loading MIME handler",
 };
 
+// The download folder's name: this program's prefix and six letters or digits in place of the X's.
+const char kDownloadFolderPattern[] = "kcv-updater-XXXXXX";
+
+// A download folder stays for at least this long after anything in it last changed, whatever its lock
+// says: one that a run is making now is never taken for a dead one.
+constexpr qint64 kDeadAfterSeconds = 10 * 60;
+
+// A listing of the folder open as folderFd, from its start, on a descriptor of its own (folderFd stays
+// open); null when it cannot be read. The descriptors share their place in the folder: a second
+// listing starts over.
+DIR* listingOf(int folderFd)
+{
+    const int listFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir && listFd >= 0)
+        ::close(listFd);
+    if (dir)
+        ::rewinddir(dir);
+    return dir;
+}
+
+bool isDotOrDotDot(const char* name)
+{
+    return std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0;
+}
+
+// The newest modification time of a folder and of what it holds, read without opening any of it.
+qint64 newestChange(int folderFd, const struct stat& folder)
+{
+    qint64 newest = qint64(folder.st_mtim.tv_sec);
+    DIR* dir = listingOf(folderFd);
+    if (!dir)
+        return QDateTime::currentSecsSinceEpoch();
+    while (const dirent* entry = ::readdir(dir)) {
+        struct stat st {};
+        if (!isDotOrDotDot(entry->d_name) &&
+            ::fstatat(folderFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            newest = std::max(newest, qint64(st.st_mtim.tv_sec));
+    }
+    ::closedir(dir);
+    return newest;
+}
+
+// Removes the download folders earlier runs were killed with: folders of this program's name below
+// root, the user's own, that no run holds and in which nothing changed for a while. Each is emptied
+// through its own descriptor (no link in it is followed) and removed; a folder with anything but
+// files in it stays. Where the file system has no locks nothing is removed.
+void removeDeadDownloadFolders(const QString& root)
+{
+    static const QRegularExpression own(QStringLiteral("^kcv-updater-[A-Za-z0-9]{6}$"));
+    const int rootFd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (rootFd < 0)
+        return;
+    DIR* dir = listingOf(rootFd);
+    if (!dir) {
+        ::close(rootFd);
+        return;
+    }
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    while (const dirent* entry = ::readdir(dir)) {
+        if ((entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN) ||
+            !own.match(QFile::decodeName(entry->d_name)).hasMatch())
+            continue;
+        struct stat named {};
+        if (::fstatat(rootFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode) ||
+            named.st_uid != ::geteuid())
+            continue;
+        const int fd = ::openat(rootFd, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        const bool same = ::fstat(fd, &st) == 0 && st.st_dev == named.st_dev && st.st_ino == named.st_ino;
+        const int locked = same ? lockFileAlone(fd) : EAGAIN;
+        if (locked == 0 && now - newestChange(fd, st) >= kDeadAfterSeconds) {
+            if (DIR* inner = listingOf(fd)) {
+                while (const dirent* file = ::readdir(inner)) {
+                    if (!isDotOrDotDot(file->d_name))
+                        ::unlinkat(fd, file->d_name, 0);
+                }
+                ::closedir(inner);
+            }
+            ::unlinkat(rootFd, entry->d_name, AT_REMOVEDIR);
+        }
+        ::close(fd);
+        if (isNoLocksError(locked))
+            break;
+    }
+    ::closedir(dir);
+    ::close(rootFd);
+}
+
 }  // namespace
 
 UpdaterCore::UpdaterCore(UpdaterView* view)
@@ -65,18 +165,34 @@ UpdaterCore::UpdaterCore(UpdaterView* view)
 {
 }
 
-UpdaterCore::~UpdaterCore() = default;
+UpdaterCore::~UpdaterCore()
+{
+    m_downloadDir.reset();
+    if (m_downloadDirLock >= 0)
+        ::close(m_downloadDirLock);
+}
 
 QString UpdaterCore::DownloadFolder()
 {
     if (!m_downloadDir) {
+        // A killed run's leftovers go first: its downloads and the player's copy it was installing.
+        removeDeadDownloadFolders(m_strTempRoot);
+        if (!m_strExeFolder.isEmpty())
+            removeStaleTemporaries(m_strExeFolder);
         // Made by mkdtemp: mode 0700, a new name no other user can have prepared.
-        auto dir = std::make_unique<QTemporaryDir>(m_strTempRoot + QStringLiteral("/kcv-updater-XXXXXX"));
+        auto dir = std::make_unique<QTemporaryDir>(m_strTempRoot + QLatin1Char('/') +
+                                                   QLatin1String(kDownloadFolderPattern));
         if (!dir->isValid()) {
             qCDebug(lcUpdater, "No download folder in %s: %s", qUtf8Printable(m_strTempRoot),
                     qUtf8Printable(dir->errorString()));
             return QString();
         }
+        if (m_downloadDirLock >= 0)
+            ::close(m_downloadDirLock);  // of a folder an installation removed
+        m_downloadDirLock =
+            ::open(QFile::encodeName(dir->path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_downloadDirLock >= 0)
+            lockFileAlone(m_downloadDirLock);
         m_downloadDir = std::move(dir);
     }
     return m_downloadDir->path();

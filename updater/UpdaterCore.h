@@ -54,7 +54,9 @@ public:
     void Cancel();
     bool IsCancelled() const { return m_cancel.load(); }
     // The private folder (mode 0700, made on first use below m_strTempRoot) that receives every
-    // download; empty when it cannot be made. It goes, with all it holds, when the installation ends.
+    // download; empty when it cannot be made. It goes, with all it holds, when the installation ends,
+    // and is held while it is in use. Before it is made, what a killed run left is removed: its
+    // download folders below m_strTempRoot and its hidden temporary files in m_strExeFolder.
     QString DownloadFolder();
     // A download notification: moves the bar and sets the status line while m_bShowStatus is set.
     HRESULT OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD statusCode,
@@ -127,6 +129,8 @@ private:
     UpdaterView* m_pView;
     Callback m_callback{this};
     std::unique_ptr<QTemporaryDir> m_downloadDir;
+    // Open on the download folder and locked, so that another run never takes it for a dead one.
+    int m_downloadDirLock = -1;
     // Read by the download's worker thread.
     std::atomic<bool> m_cancel = false;
 };

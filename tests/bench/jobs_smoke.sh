@@ -39,4 +39,9 @@ report=$("$bin/bench_job_telemetry" "$work/telemetry.avi") || fail "telemetry lo
 grep -q '^sensor samples: 600$' <<<"$report" || fail "telemetry: $report"
 read_bytes=$(sed -n 's/^bytes read: //p' <<<"$report")
 [ "$read_bytes" -gt 0 ] && [ "$read_bytes" -lt "$(stat -c %s "$work/telemetry.avi")" ] || fail "telemetry read $read_bytes bytes"
+# Saves into a folder of many files and into an empty one: each lands, nothing else is left.
+"$bin/bench_job_writes" make "$work/full" 300 || fail "writes make"
+"$bin/bench_job_writes" write "$work/full" 30 | grep -q '^writes: 30$' || fail "writes into a full folder"
+"$bin/bench_job_writes" write "$work/empty" 30 | grep -q '^files in the folder: 0$' || fail "writes into an empty folder"
+[ "$(ls -A "$work/full" | wc -l)" -eq 310 ] && [ "$(ls -A "$work/empty" | wc -l)" -eq 10 ] || fail "writes left files"
 echo "all job commands ran"

@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/StateReset.h"
+
 #include "support/FileSizeLimit.h"
 #include "support/TempDir.h"
 #include "support/TreeSnapshot.h"
@@ -209,15 +211,26 @@ TEST(AtomicFile, NamesUpToTheLimitCanBeWrittenAndCopied)
     }
 }
 
-// The temporary file a write killed before its rename leaves, named as this program names them; dated
-// back by ageSeconds.
-QString deadTemporary(const kcvtest::TempDir& dir, const QString& target, int ageSeconds)
+void backdate(const QString& path, int ageSeconds)
+{
+    struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - ageSeconds, 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// The temporary files writes killed before their rename leave, one for each target, named as this
+// program names them and dated back by their age in seconds. One killed program makes them all, so
+// that none of them is taken for dead while the next is made.
+QStringList deadTemporaries(const kcvtest::TempDir& dir, const QList<QPair<QString, int>>& targets)
 {
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        AtomicFile killed(dir.file(target));
-        ::_exit(killed.open() && killed.write("part of a copy") ? 0 : 1);
+        for (const auto& [target, age] : targets) {
+            auto* killed = new AtomicFile(dir.file(target));
+            if (!killed->open() || !killed->write("part of a copy"))
+                ::_exit(1);
+        }
+        ::_exit(0);
     }
     int status = -1;
     ::waitpid(pid, &status, 0);
@@ -225,17 +238,24 @@ QString deadTemporary(const kcvtest::TempDir& dir, const QString& target, int ag
     QStringList made = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     for (const QString& name : before)
         made.removeOne(name);
-    EXPECT_EQ(made.size(), 1);
-    if (made.size() != 1)
-        return {};
-    struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - ageSeconds, 0}};
-    ::utimensat(AT_FDCWD, QFile::encodeName(dir.file(made[0])).constData(), times, AT_SYMLINK_NOFOLLOW);
-    return made[0];
+    EXPECT_EQ(made.size(), targets.size());
+    QStringList names;
+    for (const auto& [target, age] : targets) {
+        // The name after ".kcv-tmp-", the number, the check and '-': the target, perhaps cut.
+        const auto it = std::find_if(made.cbegin(), made.cend(), [&target = target](const QString& name) {
+            return target.startsWith(name.mid(26).chopped(4));
+        });
+        names.append(it == made.cend() ? QString() : *it);
+        if (it != made.cend())
+            backdate(dir.file(*it), age);
+    }
+    return names;
 }
 
 // A write killed before its rename leaves its hidden temporary file; a later write to that folder
 // removes it once nobody holds it and it is old enough, and never anything else: not a user's file
-// however much it looks like a temporary file, not one a write still holds, not one just made.
+// however much it looks like a temporary file, not one a write still holds, not one just made. The
+// folder is looked through once in a run: what dies there later goes in the next run.
 TEST(AtomicFile, AWriteRemovesOnlyItsOwnDeadTemporaryFiles)
 {
     const FaultsCleared cleared;
@@ -258,16 +278,19 @@ TEST(AtomicFile, AWriteRemovesOnlyItsOwnDeadTemporaryFiles)
             struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
             ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
         }
-        // A write still under way, one killed long ago (also of a name cut to fit), one killed just now.
+        // One killed long ago (also of a name cut to fit), one killed just now; a write under way.
+        const QStringList killed = deadTemporaries(
+            dir, {{"rec.avi", 11 * 60}, {QString(250, u'l') + ".avi", 3600}, {"fresh.avi", 0}});
+        const QString& dead = killed[0];
+        const QString& deadLong = killed[1];
+        const QString& fresh = killed[2];
+        ASSERT_FALSE(dead.isEmpty());
+        ASSERT_FALSE(deadLong.isEmpty());
+        EXPECT_TRUE(isTemporaryName(QFile::encodeName(dead).constData()));
+        EXPECT_TRUE(dead.endsWith(".tmp") && dead.startsWith('.'));
         AtomicFile held(dir.file("held.bin"));
         ASSERT_TRUE(held.open());
         ASSERT_TRUE(held.write("held"));
-        const QString dead = deadTemporary(dir, "rec.avi", 11 * 60);
-        const QString deadLong = deadTemporary(dir, QString(250, u'l') + ".avi", 3600);
-        const QString fresh = deadTemporary(dir, "fresh.avi", 0);
-        ASSERT_FALSE(dead.isEmpty());
-        EXPECT_TRUE(isTemporaryName(QFile::encodeName(dead).constData()));
-        EXPECT_TRUE(dead.endsWith(".tmp") && dead.startsWith('.'));
 
         ASSERT_TRUE(writeFileAtomically(dir.file("settings.dat"), "new"));
 
@@ -283,7 +306,117 @@ TEST(AtomicFile, AWriteRemovesOnlyItsOwnDeadTemporaryFiles)
         EXPECT_TRUE(held.commit());
         EXPECT_EQ(kcvtest::readAll(dir.file("held.bin")), "held");
         EXPECT_EQ(left.size(), users.size() + 3) << left.join(' ').toStdString();
+
+        const QString later = deadTemporaries(dir, {{"later.avi", 3600}})[0];
+        ASSERT_FALSE(later.isEmpty());
+        ASSERT_TRUE(writeFileAtomically(dir.file("settings.dat"), "newer"));
+        EXPECT_TRUE(QFile::exists(dir.file(later)));
+        RunStateResets();  // the next run
+        ASSERT_TRUE(writeFileAtomically(dir.file("settings.dat"), "newest"));
+        EXPECT_FALSE(QFile::exists(dir.file(later)));
     }
+}
+
+// A folder whose file system has no locks (a share whose lock service cannot be reached, one that does
+// not lock) is written to all the same, and nothing is removed there: a live writer's temporary file
+// cannot be told from a dead one's. A lock cut short by a signal is asked for again. Where locks work,
+// a live writer's file is kept by its lock alone, however old it looks.
+TEST(AtomicFile, EveryLockOutcomeLetsTheWriteLandAndKeepsALiveWritersFile)
+{
+    const FaultsCleared cleared;
+    const struct {
+        const char* name;
+        int nth;  // of the lock that fails; 0 for every lock
+        int error;
+        bool removesDead;
+    } outcomes[] = {
+        {"locks work", 1, 0, true},
+        {"ENOLCK", 0, ENOLCK, false},
+        {"EOPNOTSUPP", 0, EOPNOTSUPP, false},
+        {"EINTR once", 1, EINTR, true},
+    };
+    for (const bool namedCreate : {false, true}) {
+        for (const bool cleanFirst : {false, true}) {
+            for (const auto& outcome : outcomes) {
+                SCOPED_TRACE(testing::Message()
+                             << outcome.name << (namedCreate ? ", made with its name" : "")
+                             << (cleanFirst ? ", the clean-up first" : ", the write first"));
+                AtomicFileFaults::clear();
+                RunStateResets();
+                AtomicFileFaults::setNamedCreateOnly(namedCreate);
+                kcvtest::TempDir dir;
+                const QString dead = deadTemporaries(dir, {{"old.avi", 3600}})[0];
+                ASSERT_FALSE(dead.isEmpty());
+                if (outcome.error != 0)
+                    AtomicFileFaults::failAt(Step::Lock, outcome.nth, outcome.error);
+
+                // A writer in another program, its file as old as a dead one's.
+                int named[2], go[2];
+                ASSERT_EQ(::pipe(named), 0);
+                ASSERT_EQ(::pipe(go), 0);
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    ::close(named[0]);
+                    ::close(go[1]);
+                    AtomicFile live(dir.file("live.avi"));
+                    if (!live.open() || !live.write("live"))
+                        ::_exit(1);
+                    const QByteArray name = QFileInfo(live.temporaryPath()).fileName().toUtf8() + '\n';
+                    backdate(live.temporaryPath(), 3600);
+                    char byte = 0;
+                    if (::write(named[1], name.constData(), size_t(name.size())) != name.size() ||
+                        ::read(go[0], &byte, 1) != 1)
+                        ::_exit(2);
+                    ::_exit(live.commit() ? 0 : 3);
+                }
+                ::close(named[1]);
+                ::close(go[0]);
+                QByteArray liveName(300, '\0');
+                const ssize_t n = ::read(named[0], liveName.data(), size_t(liveName.size()));
+                liveName.truncate(int(std::max<ssize_t>(n - 1, 0)));
+                ::close(named[0]);
+                EXPECT_FALSE(liveName.isEmpty());
+
+                if (cleanFirst)
+                    removeStaleTemporaries(dir.path());
+                EXPECT_TRUE(writeFileAtomically(dir.file("save.bin"), "saved"));
+                EXPECT_EQ(kcvtest::readAll(dir.file("save.bin")), "saved");
+                EXPECT_TRUE(QFile::exists(dir.file(liveName)));
+                EXPECT_EQ(QFile::exists(dir.file(dead)), !outcome.removesDead);
+
+                const char byte = 1;
+                EXPECT_EQ(::write(go[1], &byte, 1), 1);
+                ::close(go[1]);
+                int status = -1;
+                ::waitpid(pid, &status, 0);
+                EXPECT_EQ(status, 0);
+                EXPECT_EQ(kcvtest::readAll(dir.file("live.avi")), "live");
+            }
+        }
+    }
+}
+
+// A copy's new file takes the source's time only once it has the target's name: until then it is as
+// new as its last write, and no clean-up of another writer's (that cannot see its lock) takes it for a
+// dead one.
+TEST(AtomicFile, ACopyTakesItsSourcesTimeOnlyOnceCommitted)
+{
+    const FaultsCleared cleared;
+    kcvtest::TempDir dir;
+    const QString source = dir.write("rec.avi", pattern(9000, 6));
+    backdate(source, 86400);
+    qint64 before = -1;
+    AtomicFileFaults::setStepHook([&](Step step, int) {
+        if (step != Step::Rename)
+            return;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) {
+            if (isTemporaryName(QFile::encodeName(name).constData()))
+                before = QFileInfo(dir.file(name)).lastModified().toSecsSinceEpoch();
+        }
+    });
+    ASSERT_TRUE(copyFileAtomically(source, dir.file("copy.avi")));
+    EXPECT_GT(before, QFileInfo(source).lastModified().toSecsSinceEpoch() + 3600);
+    EXPECT_EQ(QFileInfo(dir.file("copy.avi")).lastModified(), QFileInfo(source).lastModified());
 }
 
 // Two programs saving into one folder at the same time: neither takes the other's new temporary file

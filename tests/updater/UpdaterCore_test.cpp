@@ -1,7 +1,9 @@
 #include "updater/UpdaterCore.h"
 
 #include "common/ProgramState.h"
+#include "platform/AtomicFile.h"
 #include "platform/Registry.h"
+#include "platform/StateReset.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 #include "updater/CommandLine.h"
@@ -17,6 +19,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QNetworkProxy>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <ctime>
 
 namespace {
 
@@ -297,6 +305,80 @@ TEST_F(UpdaterCoreTest, ProgressNotificationsFormatPercentAndStatus)
     const auto before = view.statuses.size();
     EXPECT_EQ(core.OnDownloadProgress(5, 0, 5, ""), S_OK);
     EXPECT_EQ(view.statuses.size(), before);
+}
+
+// A run killed in its installation leaves its download folder and the player's copy it was making
+// beside the programs; the next run removes both before it downloads. It leaves what is not a dead
+// run's: a live run's folder, one just made, another user's, a link by such a name and where it leads.
+TEST(UpdaterLeftovers, AKilledRunsLeftoversGoWithTheNextRun)
+{
+    kcvtest::TempDir exeDir, tempRoot, outside;
+    const auto backdate = [](const QString& path) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 3600, 0}};
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+    };
+    const auto entries = [](const QString& folder) {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    };
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        UpdaterCore killed(nullptr);
+        killed.m_strExeFolder = exeDir.path();
+        killed.m_strTempRoot = tempRoot.path();
+        const QString folder = killed.DownloadFolder();
+        AtomicFile player(exeDir.file("Player"));
+        const bool made = !folder.isEmpty() &&
+                          kcvtest::writeAll(folder + "/Player_", QByteArray(70000, 'p')) && player.open() &&
+                          player.write(QByteArray(70000, 'p'));
+        ::_exit(made ? 0 : 1);  // no destructor runs, as with a kill
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    ASSERT_EQ(status, 0);
+    const QStringList dead = entries(tempRoot.path());
+    ASSERT_EQ(dead.size(), 1);
+    ASSERT_EQ(entries(exeDir.path()).size(), 1);
+    // A run under way in another program.
+    UpdaterCore live(nullptr);
+    live.m_strExeFolder = exeDir.path();
+    live.m_strTempRoot = tempRoot.path();
+    const QString liveFolder = live.DownloadFolder();
+    ASSERT_FALSE(liveFolder.isEmpty());
+    for (const QString& name : entries(tempRoot.path() + "/" + dead[0]))
+        backdate(tempRoot.file(dead[0] + "/" + name));
+    backdate(tempRoot.file(dead[0]));
+    backdate(exeDir.file(entries(exeDir.path())[0]));
+
+    kcvtest::writeAll(liveFolder + "/Player_", "downloading");
+    backdate(liveFolder + "/Player_");
+    backdate(liveFolder);
+    const QString others = tempRoot.write("kcv-updater-Other1/Player_", "another user's");
+    ASSERT_EQ(::chown(QFile::encodeName(tempRoot.file("kcv-updater-Other1")).constData(), 65534, 65534), 0);
+    backdate(others);
+    backdate(tempRoot.file("kcv-updater-Other1"));
+    tempRoot.write("kcv-updater-Fresh1/Player_", "just made");
+    outside.write("Player_", "elsewhere");
+    ASSERT_TRUE(QFile::link(outside.path(), tempRoot.file("kcv-updater-Link01")));
+    backdate(tempRoot.file("kcv-updater-Link01"));
+    backdate(outside.file("Player_"));
+    backdate(outside.path());
+
+    RunStateResets();  // the next run is a program of its own
+    UpdaterCore next(nullptr);
+    next.m_strExeFolder = exeDir.path();
+    next.m_strTempRoot = tempRoot.path();
+    const QString nextFolder = next.DownloadFolder();
+    ASSERT_FALSE(nextFolder.isEmpty());
+
+    QStringList expected = {QFileInfo(liveFolder).fileName(), QFileInfo(nextFolder).fileName(),
+                            "kcv-updater-Fresh1", "kcv-updater-Link01", "kcv-updater-Other1"};
+    expected.sort();
+    EXPECT_EQ(entries(tempRoot.path()), expected);
+    EXPECT_EQ(entries(exeDir.path()), QStringList());
+    EXPECT_EQ(kcvtest::readAll(liveFolder + "/Player_"), "downloading");
+    EXPECT_EQ(kcvtest::readAll(others), "another user's");
+    EXPECT_EQ(kcvtest::readAll(outside.file("Player_")), "elsewhere");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/ModelTable.h"
 #include "common/RecordingNames.h"
 #include "platform/AtomicFile.h"
+#include "platform/StateReset.h"
 #include "platform/StringTable.h"
 #include "skin/DlgMessage.h"
 #include "skin/SkinCodes.h"
@@ -405,7 +406,8 @@ TEST(RecordingRepair, TheRepairIsHiddenUntilWholeAndAKilledOnesLeftoverGoes)
         ASSERT_FALSE(leftover.isEmpty());
         ASSERT_TRUE(kcvtest::writeAll(leftover, damaged.left(5000)));
     }
-    // Killed an hour ago: old enough that no live writer can still be making it.
+    // Killed an hour ago, in a run of its own: old enough that no live writer can still be making it.
+    RunStateResets();
     {
         QFile old(leftover);
         ASSERT_TRUE(old.open(QIODevice::ReadWrite));
