@@ -1,7 +1,8 @@
 #pragma once
 // The per-user key store of both programs: one INI file in the user's config folder
 // (XDG_CONFIG_HOME honoured). Sub-keys keep their "Software\..." form; strings and DWORDs are stored
-// with their type and never read as each other. Each call opens, does its one operation and flushes.
+// with their type and never read as each other. Each write opens, does its one operation and flushes;
+// reads share one parse of the file while it stays the same on disk (its size, times and inode).
 
 #include "platform/WinTypes.h"
 

@@ -57,11 +57,12 @@ bool CDivFixppCore::flushRun()
 
 bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size)
 {
-    // Bytes that land at another place within their page than the one they come from (a header left
-    // out before them) go through memory: the kernel's copy would write every source page into two
-    // pages of the target, which costs it a third more than reading the bytes and writing them.
-    const bool samePlaceInPage = (from - to) % SourceWindow::kPage == 0;
-    if (m_kernelCopyWorks && samePlaceInPage) {
+    // Every run goes through the kernel's copy, also one whose bytes land at another place within their
+    // page than the one they come from (a header left out before them). There the kernel writes each
+    // source page into two pages of the target, a third more work than reading the bytes and writing
+    // them on a quiet machine; but on a busy one the copy through memory (1 MiB read, then written)
+    // took up to twenty times as long in some runs, where the kernel's copy held steady.
+    if (m_kernelCopyWorks) {
         const std::int64_t n = source.copyTo(*m_pTarget, from, to, size);
         if (n == size)
             return true;

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcessEnvironment>
+
+#include <cstdio>
 
 namespace {
 const QString kKey = QString::fromLatin1(kPlayerRegistryKey);
@@ -78,4 +82,49 @@ TEST(Registry, DwordsRoundTripUnderAnyKey)
     EXPECT_TRUE(RegGetString(kKey, "a/b\\c", read));
     EXPECT_EQ(read, "one");
     EXPECT_FALSE(RegGetString(kKey + "\\a", "b\\c", read));
+}
+
+// The other program of the pair writes the same file: a value it changed is read at once, however the
+// file was written (in place at the same size, replaced by a rename) or when it was removed.
+TEST(Registry, ReadsSeeTheFileAsAnotherProgramLeftIt)
+{
+    enum class How { InPlace, Renamed, Removed };
+    const struct {
+        const char* name;
+        How how;
+    } cases[] = {{"in place", How::InPlace}, {"renamed", How::Renamed}, {"removed", How::Removed}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(RegSetString(kKey, "Language", "one"));
+        QString read;
+        ASSERT_TRUE(RegGetString(kKey, "Language", read));
+        ASSERT_EQ(read, "one");
+        const QString path = registryIniPath();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray text = file.readAll();
+        file.close();
+        text.replace("sz:one", "sz:two");
+
+        // At the same size, a second later: what a write some time after the last read leaves.
+        const QDateTime modified = QFileInfo(path).lastModified().addSecs(1);
+        if (c.how == How::InPlace) {
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_EQ(file.write(text), text.size());
+            ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+            file.close();
+        } else if (c.how == How::Renamed) {
+            QFile other(path + ".new");
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly) && other.write(text) == text.size());
+            ASSERT_TRUE(other.setFileTime(modified, QFileDevice::FileModificationTime));
+            other.close();
+            ASSERT_EQ(::rename(QFile::encodeName(other.fileName()).constData(),
+                               QFile::encodeName(path).constData()),
+                      0);
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        read = "kept";
+        EXPECT_EQ(RegGetString(kKey, "Language", read), c.how == How::Removed ? FALSE : TRUE) << c.name;
+        EXPECT_EQ(read, c.how == How::Removed ? "kept" : "two") << c.name;
+    }
 }

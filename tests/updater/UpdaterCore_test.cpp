@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -137,18 +138,21 @@ TEST_F(UpdaterCoreTest, HostileListsEndWithinTheirBoundsAndLeaveNothing)
     HttpTestResponse trickle = HttpTestResponse::ok(kList);
     trickle.trickleMs = 50;
     SplitCommandLineFields("Viewer/1.4.2/KCV-510HD/2.0.1//media/card/");
-    core.m_nTimeoutMs = 600;
+    // One bound can end each case: the sizes a time-out no sending speed reaches first, the trickle
+    // (seconds whole, slower on a slower machine) its time-out.
     const struct {
         const char* name;
         HttpTestResponse response;
+        int timeoutMs;
         HRESULT expected;
     } cases[] = {
-        {"endless", endless, E_FILE_TOO_LARGE},
-        {"declared", declared, E_FILE_TOO_LARGE},
-        {"trickle", trickle, INET_E_CONNECTION_TIMEOUT},
+        {"endless", endless, INT_MAX, E_FILE_TOO_LARGE},
+        {"declared", declared, INT_MAX, E_FILE_TOO_LARGE},
+        {"trickle", trickle, 600, INET_E_CONNECTION_TIMEOUT},
     };
     for (const auto& c : cases) {
         server.setResponse("/VozirOrivava_en/VozirOrivava.txt", c.response);
+        core.m_nTimeoutMs = c.timeoutMs;
         EXPECT_FALSE(core.CheckForUpdates()) << c.name;
         EXPECT_EQ(g_DownloadResult, c.expected) << c.name;
         EXPECT_EQ(filesBesideProgram(), QStringList()) << c.name;

@@ -30,6 +30,7 @@
 #include <QtNetwork/QNetworkProxy>
 #include <QtTest/QTest>
 
+#include <climits>
 #include <optional>
 
 namespace {
@@ -595,16 +596,23 @@ TEST_F(UpdateCheckTest, ATricklingOrEndlessListEndsTheCheckWithinItsBounds)
     HttpTestResponse endless = HttpTestResponse::ok(versionList({{"KCV-7100FHD", "1.0.4"}}));
     endless.repeatTo = qint64(1) << 30;
     endless.sendContentLength = false;
+    // Each case has one bound that can end it: the trickle its time-out (it would take seconds whole,
+    // and a slower machine only makes it slower), the endless list its size, with time bounds no
+    // sending speed can reach first.
     const struct {
         const char* name;
         HttpTestResponse response;
+        int timeoutMs;
+        int deadlineMs;  // -1: none
         HRESULT expected;
-    } cases[] = {{"trickle", trickle, INET_E_CONNECTION_TIMEOUT}, {"endless", endless, E_FILE_TOO_LARGE}};
+    } cases[] = {{"trickle", trickle, 600, kUpdateCheckMaxMs, INET_E_CONNECTION_TIMEOUT},
+                 {"endless", endless, INT_MAX, -1, E_FILE_TOO_LARGE}};
     insertCard(77, 1, 0, 3);
-    setup.timeoutMs = 600;
     for (const auto& c : cases) {
         server.clearRequests();
         server.setResponse(kListPath, c.response);
+        setup.timeoutMs = c.timeoutMs;
+        setup.deadlineMs = c.deadlineMs;
         const UpdateProcessResult result = run(FALSE);
         EXPECT_EQ(result.start, UpdaterStart::None) << c.name;
         EXPECT_EQ(g_DownloadResult, c.expected) << c.name;
