@@ -117,9 +117,10 @@ function(kcv_tests folder)
             # A serial folder's real windows run alone too: their engines time playback.
             set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 900 RUN_SERIAL ${serial})
         elseif(kind STREQUAL "oracle")
-            # One test per binary: discovered tests cannot carry two labels.
+            # One test per binary: discovered tests cannot carry two labels. The binary runs every case
+            # of its folder one after another, each starting outside tools, so it gets the time of many.
             add_test(NAME ${exe} COMMAND ${exe})
-            set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 900)
+            set_tests_properties(${exe} PROPERTIES LABELS "${labels}" TIMEOUT 1800)
         elseif(serial)
             gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"
                 PROPERTIES LABELS "${labels}" TIMEOUT 300 RUN_SERIAL TRUE)

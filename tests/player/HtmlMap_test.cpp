@@ -161,13 +161,16 @@ TEST_F(HtmlMapTest, FailedFetchesLeaveNoDocument)
     kcvtest::HttpTestResponse moved;
     moved.redirectTo = "http://localhost:" + QByteArray::number(server.port()) + kMapPath;
     server.setResponse("/moved.html", moved);
-    map.setFetchTimeoutMs(300);
 
     for (const char* path : {"/missing.html", "/error.html", "/stall.html", "/endless.html", "/large.html",
                              "/trickle.html", "/moved.html"}) {
+        // The good page loads under the fetch's own time-out, which no busy machine reaches.
+        map.setFetchTimeoutMs(kPageFetchTimeoutMs);
         map.Navigate(QString::fromLatin1(server.baseUrl() + kMapPath));
         ASSERT_TRUE(waitForLoad(map));
-        // The fetch ends, and fails: a stall ends at the fetch's own time-out.
+        // The fetch ends, and fails: a stall ends at the fetch's own time-out, shortened here; every
+        // other answer fails whichever bound ends it first.
+        map.setFetchTimeoutMs(300);
         map.Navigate(QString::fromLatin1(server.baseUrl() + path));
         EXPECT_EQ(loadOutcome(map), std::optional<bool>(false)) << path;
         EXPECT_FALSE(map.page().hasDocument()) << path;
@@ -183,7 +186,7 @@ TEST_F(HtmlMapTest, FailedFetchesLeaveNoDocument)
     QByteArray full = kMapPage;
     full.append(kTextAnswerMaxBytes - full.size(), ' ');
     server.setBody("/full.html", full);
-    map.setFetchTimeoutMs(10000);
+    map.setFetchTimeoutMs(kPageFetchTimeoutMs);
     map.Navigate(QString::fromLatin1(server.baseUrl() + "/full.html"));
     EXPECT_TRUE(waitForLoad(map));
 }
