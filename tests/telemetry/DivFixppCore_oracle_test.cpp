@@ -543,7 +543,16 @@ TEST(AviRepairOracleResync, ZeroedStretchesLoseNothingThatDecodes)
                 const QString src = dir.write(QString("z%1.avi").arg(caseNumber), damaged);
                 const QString dst = dir.file(QString("z%1_fix.avi").arg(caseNumber));
                 const RepairOutcome r = runRepair(src, dst);
-                ASSERT_TRUE(r.result);
+                if (!r.result) {
+                    // Only where the zeros took every frame that could decode (the one key frame):
+                    // the repair then keeps no video, says so and leaves no file behind.
+                    int decodable = 0;
+                    for (const QString& hash : frameHashes(src))
+                        decodable += intactFrames.contains(hash);
+                    EXPECT_EQ(decodable, 0);
+                    EXPECT_FALSE(QFile::exists(dst));
+                    continue;
+                }
                 EXPECT_EQ(errorsOf(r), std::vector<std::string>());
 
                 const QStringList repairedList = frameHashes(dst);
