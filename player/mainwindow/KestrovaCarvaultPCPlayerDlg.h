@@ -226,6 +226,7 @@ private:
     QString rowStamp(int row) const;
     void resetGraph();
     void showPlaceholders(int twoCameraFront, int twoCameraRear, int oneCameraFront, const QString& speed);
+    void blankPlaceholders();
     void selectRow(int row);
     void loadTelemetry(const RecordingPaths& paths, int ext, const QString& stamp);
     void sizePanes(const RecordingPaths& paths, int ext, const QString& displayName);

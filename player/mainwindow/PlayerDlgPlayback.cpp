@@ -154,6 +154,15 @@ void CKestrovaCarvaultPCPlayerDlg::showPlaceholders(int twoCameraFront, int twoC
     SetPlayState(*this, false);
 }
 
+// A recording is being opened: the placeholders that show stay black until its pictures replace them.
+void CKestrovaCarvaultPCPlayerDlg::blankPlaceholders()
+{
+    for (CPlayWindowEmpty* empty : {m_panes.FrontEmpty(), m_panes.RearEmpty()}) {
+        empty->m_nState = PH_BLANK;
+        empty->update();
+    }
+}
+
 void CKestrovaCarvaultPCPlayerDlg::clearMoment()
 {
     // A length read for the moment that ended must not come in after it.
@@ -378,20 +387,17 @@ CKestrovaCarvaultPCPlayerDlg::PlayedMoment CKestrovaCarvaultPCPlayerDlg::momentO
     if (tableRow < 0)
         return moment;
     RecordingPaths& paths = moment.paths;
-    const CardLayout layout = DetectCardLayout(g_SourceRoot);
-    paths = recordingPaths(table.row(tableRow), g_SourceRoot, layout);
-    if (layout == CARD_LAYOUT_TYPE_FOLDERS)
+    paths = m_list.ItemPaths(*sourceList(), row, stamp);
+    if (DetectCardLayout(g_SourceRoot) == CARD_LAYOUT_TYPE_FOLDERS)
         m_Graph->SetGpsSourcePath(paths.front);
     moment.ext = table.number(tableRow, RCOL_EXT);
-    if (IsOneCameraModel(g_ModelCode))
-        applyOneCameraPair(paths, row > 0 && rowStamp(row - 1) == stamp, rowStamp(row + 1) == stamp);
     // Names on a card match in any case; the players and readers need them as spelled on disk.
     for (QString* path : {&paths.front, &paths.rear}) {
         const QString onDisk = path->isEmpty() ? QString() : resolveExistingPath(*path);
         if (!onDisk.isEmpty())
             *path = onDisk;
     }
-    m_list.SetTableRow(tableRow);
+    m_list.SetTableRow(tableRow, paths);
     return moment;
 }
 
@@ -468,6 +474,7 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     QString stamp;
     if (!stepOverIntervals(row, stamp))
         return;
+    blankPlaceholders();
 
     m_list.SetRowStep(0);
     PlayedMoment moment = momentOfRow(row, stamp);

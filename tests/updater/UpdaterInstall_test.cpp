@@ -75,6 +75,7 @@ struct InstallCase {
     bool staleBackup = false;
     bool cardMissing = false;  // the card folder is a path through a regular file
     int country = 1;
+    UiLanguage language = UiLanguage::English;
 };
 
 void PrintTo(const InstallCase& c, std::ostream* os)
@@ -95,7 +96,7 @@ const QString kOnCard =
 const QString kFallbackMade =
     "The firmware update has been failed. \nPlease check that the SD card is properly recognized. \nThe "
     "downloaded firmware file was stored in the folder that you selected on PC player.";
-const QString kRestart = "Restart the PC player.";
+const QString kNothingInstalled = "Nothing has been installed.";
 const QString kPlayerHash = "Hash(SHA-1) value of PC player is wrong.";
 const QString kFirmwareHash = "Hash(SHA-1) value of firmware file is wrong.";
 const QString kViewerFailed = "Viewer The download has been failed.";
@@ -127,27 +128,27 @@ const InstallCase kCases[] = {
     {"PlayerDownloadFails",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::Missing}},
-     {kViewerNotFound, kRestart, "<close>"},
+     {kViewerNotFound, kNothingInstalled, "<close>"},
      Player::Old,
-     true},
+     false},
     {"PlayerDownloadCut",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::Cut}},
-     {kViewerCut, kRestart, "<close>"},
+     {kViewerCut, kNothingInstalled, "<close>"},
      Player::Old,
-     true},
+     false},
     {"PlayerTampered",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::WrongSha}},
-     {kPlayerHash, kRestart, "<close>"},
+     {kPlayerHash, kNothingInstalled, "<close>"},
      Player::Old,
-     true},
+     false},
     {"PlayerLowerCaseHash",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::LowerSha}},
-     {kPlayerHash, kRestart, "<close>"},
+     {kPlayerHash, kNothingInstalled, "<close>"},
      Player::Old,
-     true},
+     false},
     {"StaleBackupReplacedAndDeleted",
      "Viewer/1.0///CARD/",
      {kPlayer},
@@ -162,9 +163,9 @@ const InstallCase kCases[] = {
     {"StaleBackupKeptOnFailure",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::WrongSha}},
-     {kPlayerHash, kRestart, "<close>"},
+     {kPlayerHash, kNothingInstalled, "<close>"},
      Player::Old,
-     true,
+     false,
      {},
      {"Player__bak"},
      {},
@@ -218,7 +219,7 @@ const InstallCase kCases[] = {
     {"FirmwareLowerCaseHash",
      kFirmwareOnly,
      {{"KCV-510HD", "fw.bin", Body::LowerSha}},
-     {kFirmwareHash, "<close>"}},
+     {kFirmwareHash, kNothingInstalled, "<close>"}},
     {"OtherModelCopiesOnlyTheLastVerified",
      kFirmwareOnly,
      {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin"}},
@@ -236,7 +237,8 @@ const InstallCase kCases[] = {
     {"FailedDownloadClearsVerified",
      kFirmwareOnly,
      {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin", Body::Missing}},
-     {"KCV-510HD The download has been failed. The file was not found on the update server.", "<close>"}},
+     {"KCV-510HD The download has been failed. The file was not found on the update server.",
+      kNothingInstalled, "<close>"}},
     {"MultiFileModelCopiesAll",
      k5300,
      {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin"}, {"KCV-5300HD", "c.bin"}},
@@ -247,7 +249,7 @@ const InstallCase kCases[] = {
     {"MultiFileModelMismatchStops",
      k5300,
      {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin", Body::WrongSha}, {"KCV-5300HD", "c.bin"}},
-     {kFirmwareHash, "<close>"}},
+     {kFirmwareHash, kNothingInstalled, "<close>"}},
     {"KoreanPlayerAndFirmware",
      kBoth,
      {kPlayer, {"KCV-510HD", "fw.bin"}},
@@ -264,21 +266,39 @@ const InstallCase kCases[] = {
      true,
      false,
      false,
-     82},
+     82,
+     UiLanguage::Korean},
     {"KoreanTampered",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::WrongSha}},
      {QString::fromUtf8("PC 플레이어의 Hash (SHA-1) 값이 틀립니다."),
-      QString::fromUtf8("PC 플레이어를 재시작합니다."), "<close>"},
+      QString::fromUtf8("아무것도 설치되지 않았습니다."), "<close>"},
      Player::Old,
-     true,
+     false,
      {},
      {},
      {},
      true,
      false,
      false,
-     82},
+     82,
+     UiLanguage::Korean},
+    // The texts follow the UI language whatever the country.
+    {"JapaneseTampered",
+     "Viewer/1.0///CARD/",
+     {{"Viewer", "Player_", Body::WrongSha}},
+     {QString::fromUtf8("PCプレーヤーのHash(SHA-1)値が正しくありません。"),
+      QString::fromUtf8("何もインストールされませんでした。"), "<close>"},
+     Player::Old,
+     false,
+     {},
+     {},
+     {},
+     true,
+     false,
+     false,
+     1,
+     UiLanguage::Japanese},
 };
 
 const QByteArray kNewPlayerTail = "\nversion 2 of the stand-in\n";
@@ -353,6 +373,7 @@ TEST_P(UpdaterInstall, EndsInTheExpectedState)
 {
     const InstallCase& c = GetParam();
     g_CountryCode = c.country;
+    setUiLanguage(c.language);
     const QString cardRoot = c.cardMissing ? otherDir.write("plain", "x") + "/" : cardDir.path() + "/";
     SplitCommandLineFields(QString(c.fields).replace("CARD/", cardRoot));
     for (const Item& item : c.items)
@@ -386,9 +407,11 @@ TEST_P(UpdaterInstall, EndsInTheExpectedState)
 
     const bool hasPlayerItem =
         std::any_of(c.items.begin(), c.items.end(), [](const Item& i) { return i.model == "Viewer"; });
+    // Only a verified new player stops the running one.
+    const bool stopped = hasPlayerItem && (c.player == Player::New || c.restarted);
     if (running) {
-        EXPECT_EQ(markers.terminated(running), hasPlayerItem);
-        EXPECT_EQ(kcvtest::isRunning(running), !hasPlayerItem);
+        EXPECT_EQ(markers.terminated(running), stopped);
+        EXPECT_EQ(kcvtest::isRunning(running), !stopped);
     }
     if (c.restarted) {
         const qint64 restarted = markers.waitForNewStart(before, 10000);
@@ -804,12 +827,17 @@ TEST_F(UpdaterInstallRun, AFailedDownloadNamesItsCause)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_CountryCode = c.country;
+        const UiLanguage language = c.country == 82 ? UiLanguage::Korean : UiLanguage::English;
+        setUiLanguage(language);
         core.m_strBaseUrl = baseUrl;
         core.m_versions = {{"KCV-510HD", "fw.bin", "", "9.9", sha1Upper("x"), ""}};
         view.shown.clear();
         c.serve();
         core.InstallUpdates();
-        EXPECT_EQ(view.shown, (QStringList{c.message, "<close>"}));
+        EXPECT_EQ(
+            view.shown,
+            (QStringList{c.message, loadUpdaterString(QStringLiteral("UpdateNothingInstalled"), language),
+                         "<close>"}));
         EXPECT_EQ(filesIn(cardDir.path()), QStringList());
     }
 }

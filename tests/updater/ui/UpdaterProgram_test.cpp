@@ -240,7 +240,7 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The test server has no version list: the run names that cause.
-    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(1, INET_E_RESOURCE_NOT_FOUND)});
+    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(INET_E_RESOURCE_NOT_FOUND)});
 }
 
 }  // namespace
