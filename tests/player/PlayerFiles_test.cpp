@@ -525,6 +525,8 @@ TEST(PlayerFiles, EveryCommandTakesTheFilesItsRowPlays)
             SCOPED_TRACE(QString("%1, row %2").arg(shape.name).arg(item).toStdString());
             TempDir card;
             const QString root = card.path() + "/";
+            for (const char* folder : {"Parking/F", "Manual/F"})
+                QDir().mkpath(card.file(folder));
             // Each AVI carries a position of its own, which tells which file the export read.
             for (int k = 0; k < shape.files.size(); ++k)
                 card.write(shape.files[k],
@@ -580,7 +582,8 @@ TEST(PlayerFiles, EveryCommandTakesTheFilesItsRowPlays)
             }
             EXPECT_EQ(copied, played);
 
-            if (shape.files[0].endsWith(".avi")) {
+            // The fixture's track is a one-camera trailer.
+            if (shape.model != 302) {
                 kcvtest::UiScript ui;
                 ui.answerMessageBox(IDYES).answerMessageBox(IDOK);
                 w.dlg->OnGetGps();
