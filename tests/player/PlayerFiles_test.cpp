@@ -526,7 +526,8 @@ TEST(PlayerFiles, EveryCommandTakesTheFilesItsRowPlays)
             TempDir card;
             const QString root = card.path() + "/";
             for (const char* folder : {"Parking/F", "Manual/F"})
-                QDir().mkpath(card.file(folder));
+                if (shape.files[0].startsWith("Drive/"))
+                    QDir().mkpath(card.file(folder));
             // Each AVI carries a position of its own, which tells which file the export read.
             for (int k = 0; k < shape.files.size(); ++k)
                 card.write(shape.files[k],
