@@ -606,8 +606,9 @@ TEST(PlayerFiles, EveryCommandTakesTheFilesItsRowPlays)
             // What stays is listed once and plays.
             const int left = int(shape.files.size() - deleted.size());
             EXPECT_EQ(w.list()->GetItemCount(), left);
-            if (left > 0)
+            if (left > 0) {
                 EXPECT_NE(w.engine.calls.filter("Open(").last(), "Open(,)");
+            }
         }
         EXPECT_EQ(playedByAll, QSet<QString>(shape.files.cbegin(), shape.files.cend())) << shape.name;
     }
