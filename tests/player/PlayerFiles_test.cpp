@@ -525,7 +525,7 @@ TEST(PlayerFiles, EveryCommandTakesTheFilesItsRowPlays)
             SCOPED_TRACE(QString("%1, row %2").arg(shape.name).arg(item).toStdString());
             TempDir card;
             const QString root = card.path() + "/";
-            for (const char* folder : {"Parking/F", "Manual/F"})
+            for (const char* folder : {"Parking/F", "Manual/F", "DriveEvent/F"})
                 if (shape.files[0].startsWith("Drive/"))
                     QDir().mkpath(card.file(folder));
             // Each AVI carries a position of its own, which tells which file the export read.

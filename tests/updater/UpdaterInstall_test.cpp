@@ -467,7 +467,7 @@ TEST_F(UpdaterInstallRun, NamesThatAreNotOnePlainFileAreRefused)
         expected << kViewerFailed;
     for (qsizetype i = 0; i < firmware.size(); ++i)
         expected << "KCV-510HD The download has been failed.";
-    expected << "<close>";
+    expected << kNothingInstalled << "<close>";
     EXPECT_EQ(view.shown, expected);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(kcvtest::isRunning(running));
@@ -590,8 +590,10 @@ TEST_F(UpdaterInstallRun, FirmwareNamedLikeAProgramLeavesTheProgramsAlone)
             addItem({"KCV-510HD", program, body});
             core.InstallUpdates();
             const QString stored = QString(kOnCard).replace("CARD/", cardDir.path() + "/");
-            EXPECT_EQ(view.shown, (QStringList{body == Body::Good ? stored : kFirmwareHash, "<close>"}))
-                << program.toStdString();
+            const QStringList said = body == Body::Good
+                                         ? QStringList{stored, "<close>"}
+                                         : QStringList{kFirmwareHash, kNothingInstalled, "<close>"};
+            EXPECT_EQ(view.shown, said) << program.toStdString();
             EXPECT_EQ(filesIn(exeDir.path()), programs);
             for (qsizetype i = 0; i < programs.size(); ++i)
                 EXPECT_EQ(kcvtest::readAll(exeDir.file(programs[i])), before[i]) << programs[i].toStdString();
@@ -632,7 +634,8 @@ TEST_F(UpdaterInstallRun, FirmwareNamedLikeARecordingNeverReplacesIt)
 }
 
 // The user cancels while a file comes: the run stops there, says nothing more and copies no firmware;
-// the player is the old one or the whole new one, and runs again; nothing downloaded stays.
+// the player is the old one or the whole new one; one stopped for its new version runs again, one whose
+// new version had not come was never stopped; nothing downloaded stays.
 TEST_F(UpdaterInstallRun, ACancelStopsTheRunAndTheStoppedPlayerRunsAgain)
 {
     const QByteArray newPlayer = kcvtest::fakePlayerBytes() + kNewPlayerTail;
@@ -640,9 +643,10 @@ TEST_F(UpdaterInstallRun, ACancelStopsTheRunAndTheStoppedPlayerRunsAgain)
         const char* name;
         const char* slowPath;
         QByteArray player;  // what the player's file holds at the end
+        bool stopped;
     } cases[] = {
-        {"during the player's download", "/VozirOrivava_en/Player_", kcvtest::fakePlayerBytes()},
-        {"during the firmware's download after the player's", "/VozirOrivava_en/fw.bin", newPlayer},
+        {"during the player's download", "/VozirOrivava_en/Player_", kcvtest::fakePlayerBytes(), false},
+        {"during the firmware's download after the player's", "/VozirOrivava_en/fw.bin", newPlayer, true},
     };
     SplitCommandLineFields(QString(kBoth).replace("CARD/", cardDir.path() + "/"));
     core.m_nTimeoutMs = 60000;
@@ -684,18 +688,20 @@ TEST_F(UpdaterInstallRun, ACancelStopsTheRunAndTheStoppedPlayerRunsAgain)
         EXPECT_EQ(filesIn(exeDir.path()), QStringList{"Player"});
         EXPECT_EQ(filesIn(cardDir.path()), QStringList());
         EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        EXPECT_TRUE(markers.terminated(running));
-        const qint64 restarted = markers.waitForNewStart(before, 10000);
-        ASSERT_NE(restarted, 0);
-        EXPECT_EQ(markers.startedSize(restarted), c.player.size());
-        ::kill(pid_t(restarted), SIGKILL);
-        kcvtest::waitUntilGone(restarted, 10000);
+        EXPECT_EQ(markers.terminated(running), c.stopped);
+        EXPECT_EQ(kcvtest::isRunning(running), !c.stopped);
+        const qint64 left = c.stopped ? markers.waitForNewStart(before, 10000) : running;
+        ASSERT_NE(left, 0);
+        EXPECT_EQ(markers.startedSize(left), c.player.size());
+        ::kill(pid_t(left), SIGKILL);
+        kcvtest::waitUntilGone(left, 10000);
     }
 }
 
 // The user cancels while a large download is checked or copied: the step under way stops within a
 // step (the bar never reaches the end of that phase), nothing is put in place, no temporary file is
-// left beside the player or on the card, and a stopped player runs again, the old one.
+// left beside the player or on the card; the player runs on while its new version is checked, and one
+// stopped for a checked new version runs again, the old one.
 TEST_F(UpdaterInstallRun, ACancelDuringTheSha1CheckOrACopyStopsItAndInstallsNothing)
 {
     const QString verifying = loadUpdaterString(QStringLiteral("UpdateStatusVerifying"), UiLanguage::English);
@@ -709,9 +715,10 @@ TEST_F(UpdaterInstallRun, ACancelDuringTheSha1CheckOrACopyStopsItAndInstallsNoth
         QString fields;
         bool player;
         QString phase;
+        bool stopped = false;
     } cases[] = {
         {"the player's SHA-1 check", kBoth, true, verifying},
-        {"the player's copy beside the old one", kBoth, true, copying},
+        {"the player's copy beside the old one", kBoth, true, copying, true},
         {"the firmware's SHA-1 check", kFirmwareOnly, false, verifying},
         {"the firmware's copy to the card", kFirmwareOnly, false, copying},
     };
@@ -755,12 +762,13 @@ TEST_F(UpdaterInstallRun, ACancelDuringTheSha1CheckOrACopyStopsItAndInstallsNoth
         EXPECT_EQ(filesIn(cardDir.path()), QStringList());
         EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         if (running) {
-            EXPECT_TRUE(markers.terminated(running));
-            const qint64 restarted = markers.waitForNewStart(before, 10000);
-            ASSERT_NE(restarted, 0);
-            EXPECT_EQ(markers.startedSize(restarted), kcvtest::fakePlayerBytes().size());
-            ::kill(pid_t(restarted), SIGKILL);
-            kcvtest::waitUntilGone(restarted, 10000);
+            EXPECT_EQ(markers.terminated(running), c.stopped);
+            EXPECT_EQ(kcvtest::isRunning(running), !c.stopped);
+            const qint64 left = c.stopped ? markers.waitForNewStart(before, 10000) : running;
+            ASSERT_NE(left, 0);
+            EXPECT_EQ(markers.startedSize(left), kcvtest::fakePlayerBytes().size());
+            ::kill(pid_t(left), SIGKILL);
+            kcvtest::waitUntilGone(left, 10000);
         }
     }
 }

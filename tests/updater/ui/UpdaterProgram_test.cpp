@@ -97,7 +97,7 @@ const ProgramCase kCases[] = {
     {"FirmwareOnly", "//KCV-510HD/2.0/CARD/", {kOnCard}, false, {"fw510.bin"}, {"KCV Updater", "Player"}},
     {"NothingNew",
      "Viewer/1.5/KCV-510HD/2.1/CARD/",
-     {"The firmware update has been failed. Try again later."},
+     {"There is no newer version to install."},
      false,
      {},
      {"KCV Updater", "Player"}},
