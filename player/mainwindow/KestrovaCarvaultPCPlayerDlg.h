@@ -233,6 +233,8 @@ private:
     // The repair's side of the players: stopped, the time label and the graph cleared.
     void releaseRecording();
     void showPanes();
+    void showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo, bool showEmpty,
+                  int missingState);
     void applyPendingRate();
     int rowAfterPause(int row);
     bool showNothingToPlay(int row);

@@ -260,15 +260,11 @@ void CKestrovaCarvaultPCPlayerDlg::showPanes()
     const bool front = m_panes.FrontOpen();
     const bool rear = m_panes.RearOpen();
     if (!IsTwoChannelSource(g_ModelCode, g_ChannelCode)) {
-        m_panes.FrontEmpty()->m_nState = PH_NO_FILE;
-        m_panes.FrontVideo()->setVisible(front);
-        m_panes.FrontEmpty()->setVisible(!front);
         m_panes.RearVideo()->hide();
         m_panes.RearEmpty()->hide();
+        showPane(m_panes.FrontVideo(), m_panes.FrontEmpty(), front, !front, PH_NO_FILE);
         return;
     }
-    m_panes.FrontEmpty()->m_nState = PH_NO_FRONT;
-    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
     bool frontPane = false, frontEmpty = false, rearPane = false, rearEmpty = false;
     switch (m_panes.ViewMode()) {
         case 0:
@@ -288,12 +284,24 @@ void CKestrovaCarvaultPCPlayerDlg::showPanes()
         default:
             return;
     }
-    m_panes.FrontVideo()->setVisible(frontPane);
-    m_panes.FrontEmpty()->setVisible(frontEmpty);
-    m_panes.RearVideo()->setVisible(rearPane);
-    m_panes.RearEmpty()->setVisible(rearEmpty);
-    m_panes.FrontEmpty()->update();
-    m_panes.RearEmpty()->update();
+    showPane(m_panes.FrontVideo(), m_panes.FrontEmpty(), frontPane, frontEmpty, PH_NO_FRONT);
+    showPane(m_panes.RearVideo(), m_panes.RearEmpty(), rearPane, rearEmpty, PH_NO_REAR);
+}
+
+// A placeholder that goes is hidden before its video pane shows, and only one that stays takes the
+// text saying its file is missing: showing a video pane can paint at once, and a placeholder painted
+// then would name as missing a file that is only being opened.
+void CKestrovaCarvaultPCPlayerDlg::showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo,
+                                            bool showEmpty, int missingState)
+{
+    if (!showEmpty)
+        empty->hide();
+    video->setVisible(showVideo);
+    if (showEmpty) {
+        empty->m_nState = missingState;
+        empty->show();
+        empty->update();
+    }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::applyPendingRate()

@@ -124,9 +124,11 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
 
         RepositionControls();
         FillRecordingList(LIST_FILTER_TOTAL);
+        // A card whose recordings are in its VIDEO folder is read there next: its panes stay black
+        // until then rather than say its files are missing.
         if (rows > 0)
             StartFirstRecording();
-        else
+        else if (!isVideoFolderModel(g_ModelCode))
             ShowNoRecordings();
     } else {
         ShowNoRecordings();
@@ -153,12 +155,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         if (rows > 0) {
             StartFirstRecording();
         } else {
-            // The placeholders and panes keep what the first pass gave them.
-            for (CPlayWindow* pane : {m_panes.FrontVideo(), m_panes.RearVideo()}) {
-                pane->SetVideoSize(0, 0);
-                pane->update();
-            }
-            clearTelemetryView();
+            ShowNoRecordings();
         }
     }
 

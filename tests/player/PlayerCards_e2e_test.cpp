@@ -239,7 +239,7 @@ TEST(PlayerOpenE2e, PanesSayNothingFalseWhileARecordingOpens)
         const QStringList atTheEnd = paintedTexts(log, "run next", "run open");
         EXPECT_FALSE(atTheEnd.isEmpty());
         EXPECT_TRUE(atTheEnd.filter("does not exist").isEmpty());
-        const qsizetype again = log.lastIndexOf(QRegularExpression("^run open"));
+        const qsizetype again = log.lastIndexOf(QRegularExpression("run open .*"));
         EXPECT_EQ(paintedTexts(log.mid(again), "run open"), QStringList());
         EXPECT_FALSE(log.mid(again).filter(QRegularExpression("^shows 192 video")).isEmpty());
     }
