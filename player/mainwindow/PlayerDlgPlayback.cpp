@@ -288,17 +288,17 @@ void CKestrovaCarvaultPCPlayerDlg::showPanes()
     showPane(m_panes.RearVideo(), m_panes.RearEmpty(), rearPane, rearEmpty, PH_NO_REAR);
 }
 
-// A placeholder that goes is hidden before its video pane shows, and only one that stays takes the
-// text saying its file is missing: showing a video pane can paint at once, and a placeholder painted
-// then would name as missing a file that is only being opened.
+// A placeholder that goes is hidden before it takes the text saying its file is missing and before its
+// video pane shows: showing a video pane can paint at once, and a placeholder painted then would name
+// as missing a file that is only being opened.
 void CKestrovaCarvaultPCPlayerDlg::showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo,
                                             bool showEmpty, int missingState)
 {
     if (!showEmpty)
         empty->hide();
+    empty->m_nState = missingState;
     video->setVisible(showVideo);
     if (showEmpty) {
-        empty->m_nState = missingState;
         empty->show();
         empty->update();
     }
