@@ -133,11 +133,6 @@ bool hasString(const QString& key)
     return playerTable().contains(key);
 }
 
-UiLanguage countryLanguage(int countryCode)
-{
-    return countryCode == 82 ? UiLanguage::Korean : UiLanguage::English;
-}
-
 QString loadUpdaterString(UINT id)
 {
     return loadUpdaterString(id, g_language);

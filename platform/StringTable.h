@@ -20,10 +20,6 @@ QString loadString(UINT id);
 QString loadString(const QString& key);
 QString loadString(const QString& key, UiLanguage language);
 bool hasString(const QString& key);
-// The update program's texts follow the country code rather than the UI language: Korean for
-// country 82, English for every other.
-UiLanguage countryLanguage(int countryCode);
-
 // The update program's own table (resources/updater_strings.tsv).
 QString loadUpdaterString(UINT id);
 QString loadUpdaterString(UINT id, UiLanguage language);

@@ -48,3 +48,14 @@ int tableRowOfItem(const RecordingTable& table, const QList<int>& itemRows, int 
     }
     return table.findStamp(key);
 }
+
+RecordingPaths itemRecordingPaths(const RecordingTable& table, const QList<int>& itemRows, int item,
+                                  int tableRow, const QString& sourceRoot, CardLayout layout, bool pairs)
+{
+    RecordingPaths paths = recordingPaths(table, tableRow, sourceRoot, layout);
+    // An item whose own row is not tableRow (the list changed under it) stands for the whole row.
+    if (pairs && tableRow >= 0 && itemRows.value(item, -1) == tableRow)
+        applyOneCameraPair(paths, itemRows.value(item - 1, -1) == tableRow,
+                           itemRows.value(item + 1, -1) == tableRow);
+    return paths;
+}

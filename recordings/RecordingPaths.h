@@ -31,7 +31,7 @@ RecordingPaths recordingPaths(const RecordingTable& table, int row, const QStrin
 // The same for a row's cells, however the caller keeps them.
 RecordingPaths recordingPaths(const RecordingRow& row, const QString& sourceRoot, CardLayout layout);
 
-// The two list rows of a one-camera model that stand for one two-file moment: the first plays the front
-// file alone, the second the rear file in the front pane. sameBefore / sameAfter tell whether the list
-// row before / after the played one carries the same stamp.
+// The two list items of a one-camera model that stand for one table row of two files: the first is the
+// front file alone, the second the rear file in the front pane. sameBefore / sameAfter tell whether the
+// list item before / after this one stands for the same table row.
 void applyOneCameraPair(RecordingPaths& paths, bool sameBefore, bool sameAfter);

@@ -73,9 +73,25 @@ void drawObserved(QPainter& p, const QRect& box, int flags, const QString& text,
     }
 }
 
-// The text with a break opportunity between the characters of every word (a run without blanks)
-// wider than width, so that word wrapping breaks such a word at the line's end instead of letting it
-// run past the box; other words stay as they are.
+// part with a break opportunity (a zero-width space) between every two of its characters.
+QString breakableEverywhere(const QString& part)
+{
+    QString out;
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, part);
+    qsizetype from = 0;
+    for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+        if (from > 0)
+            out += QChar(0x200B);
+        out += part.mid(from, to - from);
+        from = to;
+    }
+    return out;
+}
+
+// The text with break opportunities in every word (a run without blanks) wider than width, so that
+// word wrapping breaks such a word at the line's end instead of letting it run past the box: after
+// each folder separator of a path, and between the characters of a part still wider than width;
+// other words stay as they are.
 QString breakableLongWords(const QFontMetrics& metrics, const QString& text, int width)
 {
     if (width <= 0)
@@ -91,13 +107,18 @@ QString breakableLongWords(const QFontMetrics& metrics, const QString& text, int
         if (metrics.horizontalAdvance(word) <= width) {
             out += word;
         } else {
-            // A break opportunity (a zero-width space) between every two characters of the word.
-            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word);
+            // Each part ends with its separator, so that a line ends in "/" rather than in a name.
             qsizetype from = 0;
-            for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+            while (from < word.size()) {
+                qsizetype to = from;
+                while (to < word.size() && word.at(to) != u'/' && word.at(to) != u'\\')
+                    ++to;
+                if (to < word.size())
+                    ++to;
+                const QString part = word.mid(from, to - from);
                 if (from > 0)
                     out += QChar(0x200B);
-                out += word.mid(from, to - from);
+                out += metrics.horizontalAdvance(part) <= width ? part : breakableEverywhere(part);
                 from = to;
             }
         }

@@ -45,7 +45,7 @@ HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* 
     return g_DownloadResult;
 }
 
-QString DownloadFailureCause(HRESULT result, int countryCode)
+QString DownloadFailureCause(HRESULT result)
 {
     if (SUCCEEDED(result) || result == E_ABORT)
         return QString();
@@ -69,5 +69,5 @@ QString DownloadFailureCause(HRESULT result, int countryCode)
         default:
             break;
     }
-    return loadUpdaterString(QString::fromLatin1(key), countryLanguage(countryCode));
+    return loadUpdaterString(QString::fromLatin1(key), uiLanguage());
 }

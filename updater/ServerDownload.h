@@ -25,5 +25,5 @@ DownloadLimits ServerDownloadLimits(DownloadKind kind, int timeoutMs, const QDea
 HRESULT RunServerDownload(const UrlDownloadRequest& request, IDownloadCallback* callback);
 // What a failed download met, as the update program tells the user (a refused or unknown server, a
 // file the server does not have, a silent server, a body past its bound, a full disk), in the
-// update program's language for countryCode; empty for a success or a cancel.
-QString DownloadFailureCause(HRESULT result, int countryCode);
+// UI language; empty for a success or a cancel.
+QString DownloadFailureCause(HRESULT result);

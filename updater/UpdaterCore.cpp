@@ -209,6 +209,7 @@ BOOL UpdaterCore::CheckForUpdates()
 {
     m_versions.clear();
     m_hrListDownload = S_OK;
+    m_bListRead = false;
     const QString folder = DownloadFolder();
     if (folder.isEmpty())
         return FALSE;
@@ -217,6 +218,7 @@ BOOL UpdaterCore::CheckForUpdates()
     m_hrListDownload = m_hrLastDownload;
     if (!listed)
         return FALSE;
+    m_bListRead = true;
     const QList<CVozirOrivavaVersionInfo> items = ReadVersionList(listFile, g_CountryCode);
     QFile::remove(listFile);
 
@@ -317,8 +319,7 @@ HRESULT UpdaterCore::OnDownloadProgress(DWORD progress, DWORD progressMax, DWORD
                 static_cast<unsigned long>(g_ContentLength), static_cast<unsigned long>(statusCode),
                 qUtf8Printable(statusText), qUtf8Printable(status));
 
-    m_strStatus = loadUpdaterString(QStringLiteral("UpdateStatusPrefix"), countryLanguage(g_CountryCode)) +
-                  status + sizeText;
+    m_strStatus = loadUpdaterString(QStringLiteral("UpdateStatusPrefix"), uiLanguage()) + status + sizeText;
     SetStatusText(m_strStatus);
     return S_OK;
 }

@@ -80,6 +80,8 @@ public:
     HRESULT m_hrLastDownload = S_OK;
     // The version list's download in the last check; a failure there is named to the user.
     HRESULT m_hrListDownload = S_OK;
+    // The last check read the version list: selecting nothing then means nothing is newer.
+    bool m_bListRead = false;
 
     // The status line's text for a notification code; "..." outside 1-25.
     static QString StatusCodeText(DWORD statusCode);

@@ -38,6 +38,7 @@ enum class Message {
     FirmwareFailed,
     FirmwareFailedFallbackMade,
     RestartOnly,
+    NothingInstalled,
 };
 
 // Keys of the messages in the update program's table, indexed by Message; %1 is the card folder.
@@ -51,18 +52,18 @@ const char* const kMessageKeys[] = {
     "UpdateFirmwareFailed",
     "UpdateFirmwareFailedFallbackMade",
     "UpdateRestartOnly",
+    "UpdateNothingInstalled",
 };
 
-// The messages follow the country code, not the UI language.
 QString messageText(Message message)
 {
-    return loadUpdaterString(QString::fromLatin1(kMessageKeys[int(message)]), countryLanguage(g_CountryCode));
+    return loadUpdaterString(QString::fromLatin1(kMessageKeys[int(message)]), uiLanguage());
 }
 
 // An item's failed download: the model, the failure, and what the download met when it ran.
 QString downloadFailedText(const QString& model, HRESULT result)
 {
-    const QString cause = DownloadFailureCause(result, g_CountryCode);
+    const QString cause = DownloadFailureCause(result);
     return model + messageText(Message::DownloadFailed) +
            (cause.isEmpty() ? QString() : QLatin1Char(' ') + cause);
 }
@@ -153,8 +154,6 @@ void UpdaterCore::InstallUpdates()
         // The player's executable: the item's name without its last character.
         const QString localPath =
             isPlayer && nameOk ? m_strExeFolder + QLatin1Char('/') + item.m_strFile.chopped(1) : QString();
-        if (isPlayer && nameOk)
-            KillProcessByName(localPath, m_nStopWaitMs);
 
         m_strCounter = QStringLiteral("(%1 / %2)").arg(i + 1).arg(count);
         m_strDescription = item.m_strDescription;
@@ -165,8 +164,6 @@ void UpdaterCore::InstallUpdates()
         SetStatusText(QString());
 
         if (isPlayer) {
-            if (nameOk)
-                playerPath = localPath;
             // The new executable is checked where it was downloaded, then copied beside the old one, which
             // stays in place until the copy is whole and renamed over it.
             const QString newPath = localPath + QStringLiteral(".download");
@@ -179,12 +176,18 @@ void UpdaterCore::InstallUpdates()
             }
             if (!downloaded) {
                 playerInstalled = false;
-                // A rejected name stopped nothing, so only an earlier stop calls for a restart.
+                // Nothing was stopped for this download, so only an earlier stop calls for a restart.
                 restartNeeded = restartNeeded || !playerPath.isEmpty();
                 showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
                 continue;
             }
             const bool verified = VerifySha1(downloadPath, i);
+            // Only a verified new player stops the running one: a download or a check that failed leaves
+            // it running, with nothing to start again.
+            if (verified && !IsCancelled()) {
+                KillProcessByName(localPath, m_nStopWaitMs);
+                playerPath = localPath;
+            }
             const bool copied = verified && CopyDownloadedFile(downloadPath, newPath);
             QFile::remove(downloadPath);
             if (IsCancelled()) {
@@ -195,7 +198,6 @@ void UpdaterCore::InstallUpdates()
             }
             if (!verified) {
                 playerInstalled = false;
-                restartNeeded = true;
                 continue;
             }
             if (!copied || !ReplaceExecutable(newPath, localPath, backupPath)) {
@@ -252,8 +254,12 @@ void UpdaterCore::InstallUpdates()
     } else if (firmwareReady) {
         copyFirmware(pendingCopies, false);
     } else if (restartNeeded) {
-        showMessage(messageText(Message::RestartOnly));
+        // The player stopped for a new one that could not be put in place runs again as it was.
+        showMessage(messageText(Message::NothingInstalled) + QLatin1Char('\n') +
+                    messageText(Message::RestartOnly));
         restartPlayer(playerPath);
+    } else {
+        showMessage(messageText(Message::NothingInstalled));
     }
     // Whatever was downloaded and not copied goes with the folder.
     m_downloadDir.reset();
@@ -309,7 +315,7 @@ bool UpdaterCore::runFileWork(const char* statusKey, const std::function<bool(co
     // Once the work is over, the line says again what it said before: a finished step is not shown as
     // going on, and the window never ends with an empty status line.
     const QString before = m_strStatus;
-    m_strStatus = loadUpdaterString(QString::fromLatin1(statusKey), countryLanguage(g_CountryCode));
+    m_strStatus = loadUpdaterString(QString::fromLatin1(statusKey), uiLanguage());
     SetStatusText(m_strStatus);
     if (m_pView && m_bShowStatus)
         m_pView->SetProgressPos(0);

@@ -226,12 +226,15 @@ private:
     QString rowStamp(int row) const;
     void resetGraph();
     void showPlaceholders(int twoCameraFront, int twoCameraRear, int oneCameraFront, const QString& speed);
+    void blankPlaceholders();
     void selectRow(int row);
     void loadTelemetry(const RecordingPaths& paths, int ext, const QString& stamp);
     void sizePanes(const RecordingPaths& paths, int ext, const QString& displayName);
     // The repair's side of the players: stopped, the time label and the graph cleared.
     void releaseRecording();
     void showPanes();
+    void showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo, bool showEmpty,
+                  int missingState);
     void applyPendingRate();
     int rowAfterPause(int row);
     bool showNothingToPlay(int row);

@@ -5,6 +5,8 @@
 #include "platform/ui/Wnd.h"
 
 enum PlaceholderState {
+    // Black without text: a recording is being opened, so nothing is missing and nothing has ended.
+    PH_BLANK = -1,
     PH_NO_FILE = 0,
     PH_PLAYBACK_DONE = 1,
     PH_NO_FRONT = 2,
@@ -21,7 +23,7 @@ public:
     explicit CPlayWindowEmpty(QWidget* parent = nullptr, int id = 0);
 
     RECT m_rcClient{};
-    int m_nState = -1;
+    int m_nState = PH_BLANK;
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -100,9 +100,16 @@ QString stampKey(const QString& text)
     return key;
 }
 
-RecordingPaths pathsOf(const RecordingTable& table, int row)
+// A list item's table row and the files it stands for.
+struct ItemFiles {
+    int row = -1;
+    RecordingPaths paths;
+};
+
+ItemFiles itemFiles(const RecordingTable& table, const QList<int>& itemRows, int item, const QString& key)
 {
-    return recordingPaths(table, row, g_SourceRoot, DetectCardLayout(g_SourceRoot));
+    const int row = tableRowOfItem(table, itemRows, item, key);
+    return {row, RecordingList::PathsOfItem(table, itemRows, item, row)};
 }
 
 void pausePlayback(const CDlgControl& dlg, IMediaEngine& engine, bool eachPlayer)
@@ -128,8 +135,9 @@ bool isRecordStopRow(const RecordingTable& table, int row)
            GetExtensionTypeOfName(table.cell(row, RCOL_FRONT_FILE), ext) == REC_EXT_NONE;
 }
 
-// Copies the rows' files behind the copy dialog, and says how many pairs did not arrive.
-void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& rows, CopyCommand command)
+// Copies the items' files behind the copy dialog, and says how many pairs did not arrive.
+void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<ItemFiles>& rows,
+              CopyCommand command)
 {
     CopyContext context;
     context.command = command;
@@ -148,13 +156,12 @@ void copyRows(CDlgControl& dlg, const RecordingTable& table, const QList<int>& r
     int missing = 0;
     CDlgCopy copy(&dlg);
     copy.SetCleanUp([context] { removeDeadCopyTemporaries(context); });
-    for (int row : rows) {
+    for (const auto& [row, paths] : rows) {
         const std::array<CopyPair, 3> pairs =
-            row >= 0 ? copyPairsOf(pathsOf(table, row), context, folders) : std::array<CopyPair, 3>{};
+            row >= 0 ? copyPairsOf(paths, context, folders) : std::array<CopyPair, 3>{};
         for (const CopyPair& pair : pairs)
             copy.AddFile(pair.source, pair.target);
         if (row >= 0 && !isRecordStopRow(table, row)) {
-            const RecordingPaths paths = pathsOf(table, row);
             for (const QString& path : {paths.front, paths.rear})
                 missing += !path.isEmpty() && !FileExists(path) ? 1 : 0;
         }
@@ -178,9 +185,9 @@ void copyListItems(CDlgControl& dlg, const RecordingList& list, const ActiveList
     BusyGuard busy;
     const RecordingTable& table = list.Table();
     const QList<int> itemRows = list.ItemTableRows(*active.list);
-    QList<int> rows;
+    QList<ItemFiles> rows;
     for (const ListItem& item : items)
-        rows.append(tableRowOfItem(table, itemRows, item.item, stampKey(item.text)));
+        rows.append(itemFiles(table, itemRows, item.item, stampKey(item.text)));
     copyRows(dlg, table, rows, command);
 }
 
@@ -209,19 +216,43 @@ bool refused(BOOL motionEdit)
     return false;
 }
 
-// The files delete removes for a row: a record-stop interval names no file (its front cell holds the
+// The files delete removes for an item: a record-stop interval names no file (its front cell holds the
 // interval's end), and event texts stay.
-QStringList deleteFilesOf(const RecordingTable& table, int row)
+QStringList deleteFilesOf(const RecordingTable& table, const ItemFiles& item)
 {
-    if (isRecordStopRow(table, row))
+    if (isRecordStopRow(table, item.row))
         return {};
-    const RecordingPaths paths = pathsOf(table, row);
+    const RecordingPaths& paths = item.paths;
     QStringList files;
     for (const QString& path : {paths.front, paths.rear, paths.companion}) {
         if (!path.isEmpty())
             files.append(path);
     }
     return files;
+}
+
+// After target's files were removed: a row of two files of which only one was removed keeps the
+// other as its one front file, so that the list shows it once and every command takes it; false when
+// nothing of the row is left.
+bool keepUnchosenFile(RecordingList& list, const DeleteTarget& target)
+{
+    const RecordingTable& table = list.Table();
+    const CardLayout layout = DetectCardLayout(g_SourceRoot);
+    const RecordingPaths all = recordingPaths(table, target.tableRow, g_SourceRoot, layout);
+    for (const auto& [path, column] :
+         {std::pair{all.front, RCOL_FRONT_FILE}, std::pair{all.rear, RCOL_REAR_FILE}}) {
+        if (path.isEmpty() || target.files.contains(path) || !FileExists(path))
+            continue;
+        RecordingRow row = table.row(target.tableRow);
+        // A type-folder card keeps a rear file in its rear folder, so its cell stays.
+        const bool rearStays = column == RCOL_REAR_FILE && layout == CARD_LAYOUT_TYPE_FOLDERS;
+        row[RCOL_FRONT_FILE] = rearStays ? QStringLiteral("-") : row[column];
+        row[RCOL_REAR_FILE] = rearStays ? row[column] : QStringLiteral("-");
+        row[RCOL_CHANNELS] = QString::number(rearStays ? RCH_REAR_ONLY : RCH_FRONT_ONLY);
+        list.ReplaceTableRow(target.tableRow, row);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -251,21 +282,21 @@ void CKestrovaCarvaultPCPlayerDlg::OnCapture()
     const QStringList made = makeFolders(resolveCardPath(folder));
 
     // The table as read now: the window runs during the pictures' waits.
-    const RecordingTable table = m_list.Table();
-    const RecordingPaths paths = pathsOf(table, m_list.TableRow());
+    // The files that play, as the list row that plays names them for every command.
+    const RecordingPaths paths = m_list.PlayedPaths();
     const int moment = m_momentSerial;
     struct Taken {
         int channel;
         CaptureResult result;
     };
     QList<Taken> pictures;
-    for (const auto& [channel, column] : {std::pair{1, RCOL_FRONT_FILE}, std::pair{2, RCOL_REAR_FILE}}) {
-        const QString name = table.cell(m_list.TableRow(), column);
-        if (name.isEmpty() || name == QLatin1String("-") || !Engine().HasChannel(channel))
+    for (const auto& [channel, source] : {std::pair{1, paths.front}, std::pair{2, paths.rear}}) {
+        const QString name = QFileInfo(source).fileName();
+        if (name.isEmpty() || !Engine().HasChannel(channel))
             continue;
         CaptureRequest request;
         request.channel = channel;
-        request.source = channel == 1 ? paths.front : paths.rear;
+        request.source = source;
         request.targetAt = [&folder, name](qint64 ms) { return folder + captureFileName(name, ms); };
         request.sameRecording = [this, moment, channel] {
             return m_momentSerial == moment && Engine().HasChannel(channel);
@@ -334,8 +365,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnGetGps()
     const RecordingTable table = m_list.Table();
     const QList<int> itemRows = m_list.ItemTableRows(*active.list);
     const auto sourceOf = [&](const ListItem& item) -> QString {
-        const int row = tableRowOfItem(table, itemRows, item.item, stampKey(item.text));
-        const QString front = pathsOf(table, row).front;
+        const QString front = itemFiles(table, itemRows, item.item, stampKey(item.text)).paths.front;
         return !front.isEmpty() && FileExists(front) ? front : QString();
     };
 
@@ -391,8 +421,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnCopy()
         ShowMessageId(659, MBT_OK);
         return;
     }
-    if (ShowMessage(MBT_OKCANCEL, copyQuestion(*this, items)) != IDYES)
-        return;
+    {
+        // The automatic next recording waits while the question is open, so that the list keeps
+        // showing the rows the question names.
+        const BusyGuard asking;
+        if (ShowMessage(MBT_OKCANCEL, copyQuestion(*this, items)) != IDYES)
+            return;
+    }
     copyListItems(*this, m_list, active, items, CopyCommand::Copy);
 }
 
@@ -456,15 +491,29 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
         QList<DeleteTarget> targets;
         QList<QString> texts;
         for (const ListItem& item : items) {
-            const int row = tableRowOfItem(table, itemRows, item.item, deleteMatchKey(item.text));
-            // The one-camera list shows a two-file moment twice; its files go once.
-            if (row < 0 || std::any_of(targets.cbegin(), targets.cend(),
-                                       [row](const DeleteTarget& t) { return t.tableRow == row; }))
+            const ItemFiles files = itemFiles(table, itemRows, item.item, deleteMatchKey(item.text));
+            if (files.row < 0)
                 continue;
-            targets.append({row, deleteFilesOf(table, row)});
+            // The one-camera list shows a two-file moment as two items, one file each: both chosen,
+            // the row's files go together.
+            const auto same = std::find_if(targets.begin(), targets.end(), [&files](const DeleteTarget& t) {
+                return t.tableRow == files.row;
+            });
+            if (same != targets.end()) {
+                for (const QString& file : deleteFilesOf(table, files))
+                    if (!same->files.contains(file))
+                        same->files.append(file);
+                continue;
+            }
+            targets.append({files.row, deleteFilesOf(table, files)});
             texts.append(item.text);
         }
         outcome = deleteRecordingFiles(targets);
+        // A row of which one file was chosen keeps the other, which becomes the row's one file.
+        for (const DeleteTarget& target : std::as_const(targets)) {
+            if (outcome.removedRows.contains(target.tableRow) && keepUnchosenFile(m_list, target))
+                outcome.removedRows.removeOne(target.tableRow);
+        }
         // The card's listings changed with the files.
         m_cardListings.clear();
         for (int k = 0; k < targets.size(); ++k) {

@@ -154,6 +154,15 @@ void CKestrovaCarvaultPCPlayerDlg::showPlaceholders(int twoCameraFront, int twoC
     SetPlayState(*this, false);
 }
 
+// A recording is being opened: the placeholders that show stay black until its pictures replace them.
+void CKestrovaCarvaultPCPlayerDlg::blankPlaceholders()
+{
+    for (CPlayWindowEmpty* empty : {m_panes.FrontEmpty(), m_panes.RearEmpty()}) {
+        empty->m_nState = PH_BLANK;
+        empty->update();
+    }
+}
+
 void CKestrovaCarvaultPCPlayerDlg::clearMoment()
 {
     // A length read for the moment that ended must not come in after it.
@@ -251,15 +260,11 @@ void CKestrovaCarvaultPCPlayerDlg::showPanes()
     const bool front = m_panes.FrontOpen();
     const bool rear = m_panes.RearOpen();
     if (!IsTwoChannelSource(g_ModelCode, g_ChannelCode)) {
-        m_panes.FrontEmpty()->m_nState = PH_NO_FILE;
-        m_panes.FrontVideo()->setVisible(front);
-        m_panes.FrontEmpty()->setVisible(!front);
         m_panes.RearVideo()->hide();
         m_panes.RearEmpty()->hide();
+        showPane(m_panes.FrontVideo(), m_panes.FrontEmpty(), front, !front, PH_NO_FILE);
         return;
     }
-    m_panes.FrontEmpty()->m_nState = PH_NO_FRONT;
-    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
     bool frontPane = false, frontEmpty = false, rearPane = false, rearEmpty = false;
     switch (m_panes.ViewMode()) {
         case 0:
@@ -279,12 +284,24 @@ void CKestrovaCarvaultPCPlayerDlg::showPanes()
         default:
             return;
     }
-    m_panes.FrontVideo()->setVisible(frontPane);
-    m_panes.FrontEmpty()->setVisible(frontEmpty);
-    m_panes.RearVideo()->setVisible(rearPane);
-    m_panes.RearEmpty()->setVisible(rearEmpty);
-    m_panes.FrontEmpty()->update();
-    m_panes.RearEmpty()->update();
+    showPane(m_panes.FrontVideo(), m_panes.FrontEmpty(), frontPane, frontEmpty, PH_NO_FRONT);
+    showPane(m_panes.RearVideo(), m_panes.RearEmpty(), rearPane, rearEmpty, PH_NO_REAR);
+}
+
+// A placeholder that goes is hidden before it takes the text saying its file is missing and before its
+// video pane shows: showing a video pane can paint at once, and a placeholder painted then would name
+// as missing a file that is only being opened.
+void CKestrovaCarvaultPCPlayerDlg::showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo,
+                                            bool showEmpty, int missingState)
+{
+    if (!showEmpty)
+        empty->hide();
+    empty->m_nState = missingState;
+    video->setVisible(showVideo);
+    if (showEmpty) {
+        empty->show();
+        empty->update();
+    }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::applyPendingRate()
@@ -378,20 +395,17 @@ CKestrovaCarvaultPCPlayerDlg::PlayedMoment CKestrovaCarvaultPCPlayerDlg::momentO
     if (tableRow < 0)
         return moment;
     RecordingPaths& paths = moment.paths;
-    const CardLayout layout = DetectCardLayout(g_SourceRoot);
-    paths = recordingPaths(table.row(tableRow), g_SourceRoot, layout);
-    if (layout == CARD_LAYOUT_TYPE_FOLDERS)
+    paths = m_list.ItemPaths(*sourceList(), row, stamp);
+    if (DetectCardLayout(g_SourceRoot) == CARD_LAYOUT_TYPE_FOLDERS)
         m_Graph->SetGpsSourcePath(paths.front);
     moment.ext = table.number(tableRow, RCOL_EXT);
-    if (IsOneCameraModel(g_ModelCode))
-        applyOneCameraPair(paths, row > 0 && rowStamp(row - 1) == stamp, rowStamp(row + 1) == stamp);
     // Names on a card match in any case; the players and readers need them as spelled on disk.
     for (QString* path : {&paths.front, &paths.rear}) {
         const QString onDisk = path->isEmpty() ? QString() : resolveExistingPath(*path);
         if (!onDisk.isEmpty())
             *path = onDisk;
     }
-    m_list.SetTableRow(tableRow);
+    m_list.SetTableRow(tableRow, paths);
     return moment;
 }
 
@@ -468,6 +482,7 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     QString stamp;
     if (!stepOverIntervals(row, stamp))
         return;
+    blankPlaceholders();
 
     m_list.SetRowStep(0);
     PlayedMoment moment = momentOfRow(row, stamp);

@@ -8,6 +8,7 @@
 #include "platform/PathResolver.h"
 #include "platform/ProgramVersion.h"
 #include "platform/StringTable.h"
+#include "player/engine/MediaEngine.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
@@ -87,6 +88,12 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         FindSource(automatic, [this](const QString& root) { return ScanRecordings(root); });
 
     if (!g_SourceRoot.isEmpty()) {
+        // The card before is left before anything is asked about this one: its picture, speed and
+        // readings go, black panes stand until this card's first recording shows.
+        ++m_momentSerial;
+        if (Engine().IsOpen())
+            Engine().Stop();
+        showPlaceholders(PH_BLANK, PH_BLANK, PH_BLANK, QStringLiteral("---"));
         if (const std::optional<QString> text = ReadActTimeText(g_SourceRoot))
             ShowMessage(MBT_OK, *text);
 
@@ -117,9 +124,11 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
 
         RepositionControls();
         FillRecordingList(LIST_FILTER_TOTAL);
+        // A card whose recordings are in its VIDEO folder is read there next: its panes stay black
+        // until then rather than say its files are missing.
         if (rows > 0)
             StartFirstRecording();
-        else
+        else if (!isVideoFolderModel(g_ModelCode))
             ShowNoRecordings();
     } else {
         ShowNoRecordings();
@@ -146,12 +155,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         if (rows > 0) {
             StartFirstRecording();
         } else {
-            // The placeholders and panes keep what the first pass gave them.
-            for (CPlayWindow* pane : {m_panes.FrontVideo(), m_panes.RearVideo()}) {
-                pane->SetVideoSize(0, 0);
-                pane->update();
-            }
-            clearTelemetryView();
+            ShowNoRecordings();
         }
     }
 
@@ -164,10 +168,11 @@ void CKestrovaCarvaultPCPlayerDlg::StartFirstRecording()
 {
     m_services.sleepMs(500);
     const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
-    m_panes.FrontEmpty()->hide();
-    m_panes.RearEmpty()->hide();
+    // Black until the first recording's pictures come: its files are there, only not open yet.
+    m_panes.FrontEmpty()->m_nState = PH_BLANK;
+    m_panes.RearEmpty()->m_nState = PH_BLANK;
+    m_panes.FrontEmpty()->show();
+    m_panes.RearEmpty()->setVisible(twoChannels);
     PlayRecording(-255);
 }
 

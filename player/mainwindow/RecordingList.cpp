@@ -70,3 +70,16 @@ int RecordingList::TableRowOfItem(const CSkinListCtrl& list, int item, const QSt
 {
     return tableRowOfItem(m_Recordings, ItemTableRows(list), item, key);
 }
+
+RecordingPaths RecordingList::ItemPaths(const CSkinListCtrl& list, int item, const QString& key) const
+{
+    const QList<int> itemRows = ItemTableRows(list);
+    return PathsOfItem(m_Recordings, itemRows, item, tableRowOfItem(m_Recordings, itemRows, item, key));
+}
+
+RecordingPaths RecordingList::PathsOfItem(const RecordingTable& table, const QList<int>& itemRows, int item,
+                                          int tableRow)
+{
+    return itemRecordingPaths(table, itemRows, item, tableRow, g_SourceRoot, DetectCardLayout(g_SourceRoot),
+                              IsOneCameraModel(g_ModelCode));
+}

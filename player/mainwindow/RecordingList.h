@@ -6,6 +6,7 @@
 // way for playback and for the file commands.
 
 #include "recordings/ListFilter.h"
+#include "recordings/RecordingPaths.h"
 #include "recordings/RecordingTable.h"
 
 #include <QtCore/QList>
@@ -26,6 +27,7 @@ public:
     const RecordingTable& Table() const { return m_Recordings; }
     void SetTable(RecordingTable table);
     void RemoveTableRow(int row);
+    void ReplaceTableRow(int row, const RecordingRow& cells) { m_Recordings.setRow(row, cells); }
 
     // Lists the table's rows that pass the filter in the list of the source, the other list
     // emptied; the list filled, nullptr when the source has none.
@@ -43,9 +45,21 @@ public:
     // The list row that plays or played last.
     int CurrentRow() const { return m_nCurrentRow; }
     void SetCurrentRow(int row) { m_nCurrentRow = row; }
-    // The table row of the moment that plays (-1 before the first).
+    // The table row of the moment that plays (-1 before the first) and the files its list row
+    // stands for, as the file commands take them.
     int TableRow() const { return m_nTableRow; }
-    void SetTableRow(int row) { m_nTableRow = row; }
+    const RecordingPaths& PlayedPaths() const { return m_playedPaths; }
+    void SetTableRow(int row, RecordingPaths played = {})
+    {
+        m_nTableRow = row;
+        m_playedPaths = std::move(played);
+    }
+    // The files of list's item whose stamp is key, resolved as TableRowOfItem resolves its row.
+    RecordingPaths ItemPaths(const CSkinListCtrl& list, int item, const QString& key) const;
+    // The same for item of a list showing itemRows of table, its row resolved as tableRow, in the
+    // source that is open: every command takes a list row's files from here.
+    static RecordingPaths PathsOfItem(const RecordingTable& table, const QList<int>& itemRows, int item,
+                                      int tableRow);
     // The last step through the list: 0 none or a row chosen, 1 back, 2 on.
     int RowStep() const { return m_nRowStep; }
     void SetRowStep(int step) { m_nRowStep = step; }
@@ -57,5 +71,6 @@ private:
     ListFilter m_filter = LIST_FILTER_TOTAL;
     int m_nCurrentRow = 0;
     int m_nTableRow = -1;
+    RecordingPaths m_playedPaths;
     int m_nRowStep = 0;
 };

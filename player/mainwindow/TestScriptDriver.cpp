@@ -5,6 +5,7 @@
 #include "platform/ui/WinMessage.h"
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/BusyGuard.h"
 #include "skin/SkinCodes.h"
 #include "skin/SkinListCtrl.h"
@@ -28,6 +29,9 @@ namespace {
 // The tool row's buttons that open an editor or a dialog: adjust, display picture, settings, LED,
 // rotate, user image.
 constexpr int kToolButtons[] = {132, 137, 171, 164, 177, 1188};
+
+// The video panes and their placeholders.
+constexpr int kPaneIds[] = {192, 193, 194, 197};
 
 QString demangled(const char* name)
 {
@@ -72,6 +76,12 @@ void TestScriptDriver::start()
         return;
     }
     m_started = true;
+    for (int id : kPaneIds) {
+        if (QWidget* pane = m_dlg.GetDlgItem(id)) {
+            pane->installEventFilter(this);
+            logShown(pane, pane->isVisible() ? QEvent::Show : QEvent::Hide);
+        }
+    }
     log(QStringLiteral("ready %1").arg(m_clock.elapsed()));
     logState();
     step();
@@ -84,7 +94,38 @@ bool TestScriptDriver::eventFilter(QObject* watched, QEvent* event)
         // Looked at as soon as the first picture is out, before what the window queues after it.
         QTimer::singleShot(0, this, [this] { start(); });
     }
+    if (watched != &m_dlg &&
+        (event->type() == QEvent::Paint || event->type() == QEvent::Show || event->type() == QEvent::Hide))
+        logShown(watched, event->type());
     return QObject::eventFilter(watched, event);
+}
+
+void TestScriptDriver::logShown(QObject* watched, QEvent::Type type)
+{
+    auto* pane = dynamic_cast<CWnd*>(watched);
+    if (!pane)
+        return;
+    const int id = pane->GetDlgCtrlID();
+    QString what;
+    if (type == QEvent::Hide) {
+        what = QStringLiteral("hidden");
+    } else if (auto* placeholder = dynamic_cast<CPlayWindowEmpty*>(pane)) {
+        // A placeholder says what it paints.
+        if (type != QEvent::Paint)
+            return;
+        const QString text = PlaceholderText(placeholder->m_nState);
+        what = text.isEmpty() ? QStringLiteral("black") : QStringLiteral("text ") + text;
+    } else if (type == QEvent::Show) {
+        what = QStringLiteral("video");
+    } else {
+        return;
+    }
+    if (m_shown.value(id) == what)
+        return;
+    m_shown.insert(id, what);
+    log(QStringLiteral("shows %1 %2")
+            .arg(id)
+            .arg(QString(what).replace(QLatin1Char('\n'), QLatin1String("\\n"))));
 }
 
 TestScriptDriver::~TestScriptDriver()
@@ -206,6 +247,12 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         m_dlg.OnSkinButton(args.value(0).toUInt());
     } else if (command == QLatin1String("space")) {
         m_dlg.OnKeyDown(VK_SPACE);
+    } else if (command == QLatin1String("seek")) {
+        qint64 ms = args.value(0).toLongLong();
+        qint64 length = 0;
+        if (ms < 0 && m_dlg.Engine().GetLength(length))
+            ms += length;
+        m_dlg.Engine().SeekTo(std::max<qint64>(ms, 0));
     } else if (command == QLatin1String("repaint")) {
         for (QWidget* widget : m_dlg.findChildren<QWidget*>())
             widget->update();

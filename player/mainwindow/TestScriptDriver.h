@@ -15,6 +15,7 @@
 //                        dialog that opens meanwhile is logged and, after <ms> (at least 200),
 //                        closed as its Cancel would
 //   space                the Space key (play or pause)
+//   seek <ms>            moves the playing recording to <ms>, counted back from its end when negative
 //   repaint              draws the whole window again and asks the engine for its paused picture
 //   wait <ms>            lets the window run for a while
 //   playing <ms>         waits up to <ms> for a recording to play a second or more
@@ -35,12 +36,17 @@
 //   hidden <id>          a button to press is not shown
 //   state model <code> rows <n> playing <row> time <ms> graph <0|1> samples <n> gps <n>    after each
 //                        command: the graph's telemetry, its sensor samples and GPS records
+//   shows <id> <what>    what a video pane (192, 193) or its placeholder (194, 197) shows from now on:
+//                        "video" or "hidden" for a pane, "black" or "text <text>" for a placeholder
+//                        as it is painted, "hidden" once it is hidden
 //   timeout <command>    a wait ran out
 //   end                  the script is done
 
 #include "platform/ui/UiHooks.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEvent>
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -68,6 +74,7 @@ private:
     void runCommand(const QString& command, const QStringList& args);
     void waitForPlaying(const QString& command, qint64 deadlineMs);
     void logState();
+    void logShown(QObject* watched, QEvent::Type type);
     void log(const QString& line);
 
     CKestrovaCarvaultPCPlayerDlg& m_dlg;
@@ -78,4 +85,6 @@ private:
     QElapsedTimer m_clock;
     bool m_painted = false;
     bool m_started = false;
+    // What each pane and placeholder was last logged to show.
+    QHash<int, QString> m_shown;
 };

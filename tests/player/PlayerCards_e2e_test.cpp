@@ -89,6 +89,25 @@ QStringList playingStates(const QStringList& log)
     return out;
 }
 
+// The texts the placeholders painted (the driver's "shows" lines) from the first line starting with
+// from up to the first line starting with to (the end when none).
+QStringList paintedTexts(const QStringList& log, const QString& from, const QString& to = QString())
+{
+    QStringList texts;
+    bool in = false;
+    for (const QString& line : log) {
+        if (!in && line.startsWith(from)) {
+            in = true;
+            continue;
+        }
+        if (in && !to.isEmpty() && line.startsWith(to))
+            break;
+        if (in && line.contains(QRegularExpression("^shows 19[47] text ")))
+            texts << line;
+    }
+    return texts;
+}
+
 struct CardCase {
     const char* model;
     int code;
@@ -196,6 +215,36 @@ TEST(PlayerCardSwitchE2e, SecondCardReplacesTheFirst)
     EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty());
 }
 
+// While a card opens and its first recording is read, the panes show black or the engine's picture,
+// never a placeholder's text: the files are there and nothing has ended. The same when the card is
+// opened again after the list played to its end, whose placeholder says so until then.
+TEST(PlayerOpenE2e, PanesSayNothingFalseWhileARecordingOpens)
+{
+    TempDir cards;
+    for (const char* model : {"KCV-110HD", "KCV-510HD"}) {
+        SCOPED_TRACE(model);
+        const QString card = makeCard(cards, model);
+        ASSERT_FALSE(card.isEmpty());
+        ProgramRun program;
+        Output out;
+        ASSERT_TRUE(program.start({"open " + card, "playing 20000", "next", "next", "wait 500",
+                                   "open " + card, "playing 20000", "close"},
+                                  QString("player-open-%1.png").arg(model), out))
+            << out.text.toStdString();
+        const QStringList log = program.logLines();
+        SCOPED_TRACE(log.join('\n').toStdString());
+        EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty());
+        EXPECT_EQ(paintedTexts(log, "run open", "run next"), QStringList());
+        // Past the list's end the placeholder says the playback is complete: it is.
+        const QStringList atTheEnd = paintedTexts(log, "run next", "run open");
+        EXPECT_FALSE(atTheEnd.isEmpty());
+        EXPECT_TRUE(atTheEnd.filter("does not exist").isEmpty());
+        const qsizetype again = log.lastIndexOf(QRegularExpression("run open .*"));
+        EXPECT_EQ(paintedTexts(log.mid(again), "run open"), QStringList());
+        EXPECT_FALSE(log.mid(again).filter(QRegularExpression("^shows 192 video")).isEmpty());
+    }
+}
+
 // The pixels of a pane (a "pane" line of the driver's log) that differ between two screen grabs by more
 // than coding noise.
 int changedPixels(const QImage& first, const QImage& second, const QString& paneLine)
@@ -265,63 +314,85 @@ TEST(PlayerCaptureE2e, CaptureLeavesThePanesAsTheyWere)
     }
 }
 
-// A copy near the end of the playing recording: its progress dialog covers the paused panes. Once it
-// has closed, the panes show what a full repaint of the window and the engine's picture shows, nothing
-// left of the dialog; Space then plays on.
+// A copy near the end of a recording: its question, its progress dialog and its result cover the paused
+// panes. Once they have closed, the panes show what a full repaint of the window and the engine's
+// picture shows, nothing left of the boxes, and no placeholder says anything at any step; Space then
+// plays on. Played on a card copying while playing, and on a one-camera card with two files of one
+// moment (two rows) copied twice while paused at its last second.
 TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
 {
-    TempDir cards;
-    const QString card = makeCard(cards, "304");
-    ASSERT_FALSE(card.isEmpty());
-    TempDir grabs;
-    const QString afterCopy = grabs.file("after-copy.png");
-    const QString repainted = grabs.file("repainted.png");
-    kcvtest::PlayerProgramRun how;
-    how.poll = [&](const QString& log) {
-        for (const auto& [mark, grab] : {std::pair{QString("\nrun wait 1002"), afterCopy},
-                                         std::pair{QString("\nrun wait 1003"), repainted}})
-            if (log.contains(mark) && !QFile::exists(grab))
-                QProcess::execute("import", {"-window", "root", grab});
+    const struct {
+        const char* model;
+        bool twoFilesOfOneMoment;
+        QStringList steps;  // from the first recording playing to the copies' end
+    } cases[] = {
+        // The card's recordings last 8 seconds; the copy starts about 7 seconds in.
+        {"KCV-7100FHD", false, {"wait 5800", "select 0 1", "copy"}},
+        {"KCV-110HD", true, {"seek -1000", "wait 300", "space", "select 1", "copy", "wait 500", "copy"}},
     };
-    ProgramRun program;
-    // The card's recordings last 8 seconds; the copy starts about 7 seconds in.
-    const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(
-        program.home,
-        {"open " + card, "playing 20000", "panes", "wait 5800", "select 0 1", "copy", "wait 1000",
-         "wait 1002", "repaint", "wait 1000", "wait 1003", "space", "wait 1500", "close"},
-        program.log(), how);
-    ASSERT_TRUE(end.ended) << end.output.toStdString();
-    const QStringList log = program.logLines();
-    SCOPED_TRACE(log.join('\n').toStdString());
-    const QImage first(afterCopy);
-    const QImage second(repainted);
-    ASSERT_FALSE(first.isNull() || second.isNull());
-    if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty()) {
-        first.save(QString::fromLocal8Bit(keep) + "/player-after-copy.png");
-        second.save(QString::fromLocal8Bit(keep) + "/player-after-copy-repainted.png");
-    }
-    const QStringList panes = log.filter(QRegularExpression("^pane "));
-    ASSERT_EQ(panes.size(), 2);
-    for (const QString& line : panes)
-        EXPECT_LT(changedPixels(first, second, line), paneArea(line) / 200) << line.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        TempDir cards;
+        const QString card = makeCard(cards, c.model);
+        ASSERT_FALSE(card.isEmpty());
+        if (c.twoFilesOfOneMoment) {
+            const QString first = QDir(card).entryList({"rec_*.avi"}, QDir::Files, QDir::Name).value(0);
+            ASSERT_FALSE(first.isEmpty());
+            ASSERT_TRUE(
+                QFile::copy(card + "/" + first, card + "/" + QString(first).replace("rec_", "rec0_")));
+        }
+        TempDir grabs;
+        const QString afterCopy = grabs.file("after-copy.png");
+        const QString repainted = grabs.file("repainted.png");
+        kcvtest::PlayerProgramRun how;
+        how.poll = [&](const QString& log) {
+            for (const auto& [mark, grab] : {std::pair{QString("\nrun wait 1002"), afterCopy},
+                                             std::pair{QString("\nrun wait 1003"), repainted}})
+                if (log.contains(mark) && !QFile::exists(grab))
+                    QProcess::execute("import", {"-window", "root", grab});
+        };
+        ProgramRun program;
+        const QStringList script = QStringList{"open " + card, "playing 20000", "panes"} + c.steps +
+                                   QStringList{"wait 1000", "wait 1002", "repaint",   "wait 1000",
+                                               "wait 1003", "space",     "wait 1500", "close"};
+        const kcvtest::PlayerProgramEnd end =
+            kcvtest::runPlayerProgram(program.home, script, program.log(), how);
+        ASSERT_TRUE(end.ended) << end.output.toStdString();
+        const QStringList log = program.logLines();
+        SCOPED_TRACE(log.join('\n').toStdString());
+        EXPECT_EQ(log.filter("message Do you want to copy").size(), c.steps.count("copy"));
+        EXPECT_EQ(paintedTexts(log, "run open"), QStringList());
+        const QImage first(afterCopy);
+        const QImage second(repainted);
+        ASSERT_FALSE(first.isNull() || second.isNull());
+        if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty()) {
+            first.save(QString::fromLocal8Bit(keep) + QString("/player-after-copy-%1.png").arg(c.model));
+            second.save(QString::fromLocal8Bit(keep) +
+                        QString("/player-after-copy-repainted-%1.png").arg(c.model));
+        }
+        const QStringList panes = log.filter(QRegularExpression("^pane "));
+        ASSERT_FALSE(panes.isEmpty());
+        for (const QString& line : panes)
+            EXPECT_LT(changedPixels(first, second, line), paneArea(line) / 200) << line.toStdString();
 
-    // Paused by the copy, played on by Space: the moment after Space plays, and a second later the
-    // engine's time has moved on (or the next recording plays).
-    static const QRegularExpression state(
-        QStringLiteral("^state model \\d+ rows \\d+ playing (-?\\d+) time (-?\\d+)"));
-    const auto stateAfter = [&](const QString& command) {
-        const qsizetype k = log.indexOf("run " + command);
-        const qsizetype at = k >= 0 ? log.indexOf(QRegularExpression("^state .*"), k) : -1;
-        return at > k ? state.match(log[at]) : QRegularExpressionMatch();
-    };
-    const QRegularExpressionMatch paused = stateAfter("repaint");
-    const QRegularExpressionMatch resumed = stateAfter("space");
-    const QRegularExpressionMatch later = stateAfter("wait 1500");
-    ASSERT_TRUE(paused.hasMatch() && resumed.hasMatch() && later.hasMatch());
-    EXPECT_EQ(paused.captured(1), "-1");
-    EXPECT_NE(resumed.captured(1), "-1");
-    EXPECT_NE(later.captured(1), "-1");
-    EXPECT_TRUE(later.captured(1) != resumed.captured(1) || later.captured(2) != resumed.captured(2));
+        // Paused by the copy, played on by Space: the moment after Space plays, and a second later the
+        // engine's time has moved on (or the next recording plays).
+        static const QRegularExpression state(
+            QStringLiteral("^state model \\d+ rows \\d+ playing (-?\\d+) time (-?\\d+)"));
+        const auto stateAfter = [&](const QString& command) {
+            const qsizetype k = log.lastIndexOf("run " + command);
+            const qsizetype at = k >= 0 ? log.indexOf(QRegularExpression("^state .*"), k) : -1;
+            return at > k ? state.match(log[at]) : QRegularExpressionMatch();
+        };
+        const QRegularExpressionMatch paused = stateAfter("repaint");
+        const QRegularExpressionMatch resumed = stateAfter("space");
+        const QRegularExpressionMatch later = stateAfter("wait 1500");
+        ASSERT_TRUE(paused.hasMatch() && resumed.hasMatch() && later.hasMatch());
+        EXPECT_EQ(paused.captured(1), "-1");
+        EXPECT_NE(resumed.captured(1), "-1");
+        EXPECT_NE(later.captured(1), "-1");
+        EXPECT_TRUE(later.captured(1) != resumed.captured(1) || later.captured(2) != resumed.captured(2));
+    }
 }
 
 // Every button of the tool row a generated card shows opens its editor: none answers that something

@@ -5,6 +5,7 @@
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "TrackFixtures.h"
+#include "common/CardLayout.h"
 #include "common/ProgramState.h"
 #include "platform/AtomicFile.h"
 #include "platform/ProfileFile.h"
@@ -17,6 +18,7 @@
 #include "recordings/CardFileAccess.h"
 #include "recordings/ListFilter.h"
 #include "recordings/RecordingListRows.h"
+#include "recordings/RecordingPaths.h"
 #include "recordings/RecordingScan.h"
 #include "settings/SetupFile.h"
 #include "skin/SkinListCtrl.h"
@@ -32,9 +34,11 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtCore/QThread>
 #include <QtCore/QtEndian>
 #include <QtGui/QImage>
@@ -84,6 +88,14 @@ public:
 QByteArray recordingBytes(const QByteArray& name)
 {
     return name.endsWith(".avi") ? kcvtest::AviBuilder::intactHeader(name) : name;
+}
+
+// The window's record of the recording that plays, as playing table row tableRow leaves it.
+void setPlayedRow(CKestrovaCarvaultPCPlayerDlg& dlg, int tableRow)
+{
+    RecordingList& list = windowState(dlg).list;
+    list.SetTableRow(tableRow,
+                     recordingPaths(list.Table(), tableRow, g_SourceRoot, DetectCardLayout(g_SourceRoot)));
 }
 
 struct FilesWindow {
@@ -249,7 +261,7 @@ TEST(PlayerFiles, UsersFilesShapedLikeTemporaryFilesStayInEveryFolderWrittenTo)
     ASSERT_TRUE(backdate(dead));
 
     w.load(root);
-    windowState(*w.dlg).list.SetTableRow(0);
+    setPlayedRow(*w.dlg, 0);
     w.engine.Open(root + "rec0_20240302_140500.avi", root + "rec1_20240302_140500.avi");
     {
         kcvtest::UiScript ui;
@@ -489,6 +501,119 @@ TEST(PlayerFiles, DeleteOnATypeFolderCardAndWithRepeatedStamps)
               QStringList{"rec_20240302_140500.avi"});
 }
 
+// One list row is one recording for every command: on each card shape, the files a row plays are the
+// ones its capture names, its copy and its GPS export take and its delete removes; the rows of a moment
+// together play each of its files.
+TEST(PlayerFiles, EveryCommandTakesTheFilesItsRowPlays)
+{
+    const QString A = "20240302_140500";
+    struct Shape {
+        const char* name;
+        int model;
+        QStringList files;  // below the card root
+        int rows;
+    } const shapes[] = {
+        {"one camera, one file", 201, {"rec_" + A + ".avi"}, 1},
+        {"one camera, two files in two rows", 201, {"rec_" + A + ".avi", "rec0_" + A + ".avi"}, 2},
+        {"one camera, two files in one row", 205, {"drf0_" + A + ".avi", "drf1_" + A + ".avi"}, 2},
+        {"two cameras", 302, {"rec0_" + A + ".avi", "rec1_" + A + ".avi"}, 1},
+        {"type folders", 302, {"Drive/F/240302-140500.mp4", "Drive/R/240302-140500.mp4"}, 1},
+    };
+    for (const Shape& shape : shapes) {
+        QSet<QString> playedByAll;
+        for (int item = 0; item < shape.rows; ++item) {
+            SCOPED_TRACE(QString("%1, row %2").arg(shape.name).arg(item).toStdString());
+            TempDir card;
+            const QString root = card.path() + "/";
+            for (const char* folder : {"Parking/F", "Manual/F", "DriveEvent/F"})
+                if (shape.files[0].startsWith("Drive/"))
+                    QDir().mkpath(card.file(folder));
+            // Each AVI carries a position of its own, which tells which file the export read.
+            for (int k = 0; k < shape.files.size(); ++k)
+                card.write(shape.files[k],
+                           shape.files[k].endsWith(".avi")
+                               ? kcvtest::aviWithTrack({{(40 + k) * 1000000, (10 + k) * 1000000}})
+                               : shape.files[k].toUtf8());
+            const auto fileOfPosition = [&](const QString& kml) {
+                QSet<QString> files;
+                for (int k = 0; k < shape.files.size(); ++k)
+                    if (kml.contains(QString("%1.000000,%2.000000").arg(10 + k).arg(40 + k)))
+                        files << shape.files[k];
+                return files;
+            };
+            FilesWindow w(shape.model);
+            w.load(root);
+            ASSERT_EQ(w.list()->GetItemCount(), shape.rows);
+
+            w.dlg->PlayRecording(item);
+            const QStringList open = w.engine.calls.filter("Open(").value(0).mid(5).chopped(1).split(',');
+            QSet<QString> played;
+            for (const QString& path : open)
+                if (!path.isEmpty())
+                    played << QDir(root).relativeFilePath(path);
+            ASSERT_FALSE(played.isEmpty());
+            playedByAll += played;
+
+            w.select({item});
+            {
+                kcvtest::UiScript ui;
+                ui.answerMessageBox(IDOK);
+                w.dlg->OnCapture();
+            }
+            QSet<QString> captured;
+            for (const QString& picture : QDir(w.save.file("hd/Capture/")).entryList(QDir::Files))
+                captured << picture.section('_', 0, -2);
+            QSet<QString> playedNames;
+            for (const QString& file : played)
+                playedNames << QFileInfo(file).completeBaseName();
+            EXPECT_EQ(captured, playedNames);
+
+            {
+                kcvtest::UiScript ui;
+                ui.answerMessageBox(IDYES);
+                w.dlg->OnCopy();
+            }
+            const QString copyFolder = w.save.file("hd/20240302_1405/");
+            QSet<QString> copied;
+            QDirIterator it(copyFolder, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString copy = QDir(copyFolder).relativeFilePath(it.next());
+                if (!copy.startsWith("Setup/"))
+                    copied << copy;
+            }
+            EXPECT_EQ(copied, played);
+
+            // The fixture's track is a one-camera trailer.
+            if (shape.model != 302) {
+                kcvtest::UiScript ui;
+                ui.answerMessageBox(IDYES).answerMessageBox(IDOK);
+                w.dlg->OnGetGps();
+                QSet<QString> front{QDir(root).relativeFilePath(open.value(0))};
+                EXPECT_EQ(fileOfPosition(readAll(w.save.file("hd/OrviaBlack GPS Data.kml"))), front);
+            }
+
+            w.select({item});
+            {
+                kcvtest::UiScript ui;
+                ui.answerMessageBox(IDYES).answerMessageBox(IDOK);
+                w.dlg->OnDelete();
+            }
+            QSet<QString> deleted;
+            for (const QString& file : shape.files)
+                if (!QFile::exists(root + file))
+                    deleted << file;
+            EXPECT_EQ(deleted, played);
+            // What stays is listed once and plays.
+            const int left = int(shape.files.size() - deleted.size());
+            EXPECT_EQ(w.list()->GetItemCount(), left);
+            if (left > 0) {
+                EXPECT_NE(w.engine.calls.filter("Open(").last(), "Open(,)");
+            }
+        }
+        EXPECT_EQ(playedByAll, QSet<QString>(shape.files.cbegin(), shape.files.cend())) << shape.name;
+    }
+}
+
 TEST(PlayerFiles, AFileThatCannotGoKeepsItsRow)
 {
     TempDir card;
@@ -527,7 +652,7 @@ TEST(PlayerFiles, CaptureWritesOnePicturePerOpenChannel)
         w.dlg->OnCapture();
     }
     w.load(root);
-    windowState(*w.dlg).list.SetTableRow(0);
+    setPlayedRow(*w.dlg, 0);
     w.engine.Open(root + "rec0_20130405_101112.avi", root + "rec1_20130405_101112.avi");
     w.engine.time = 65432;
     {
@@ -593,7 +718,7 @@ TEST(PlayerFiles, CaptureSavesOnlyWholePicturesAndSaysWhy)
         card.write("rec1_20130405_101112.avi", "r");
         FilesWindow w(302);
         w.load(root);
-        windowState(*w.dlg).list.SetTableRow(0);
+        setPlayedRow(*w.dlg, 0);
         w.engine.Open(root + "rec0_20130405_101112.avi", root + "rec1_20130405_101112.avi");
         w.engine.time = 1000;
         w.engine.failing = c.failing;
@@ -632,7 +757,7 @@ TEST(PlayerFiles, CaptureNamesATemporaryFolderThatCannotHoldThePicture)
     card.write("rec0_20130405_101112.avi", "f");
     FilesWindow w(302);
     w.load(root);
-    windowState(*w.dlg).list.SetTableRow(0);
+    setPlayedRow(*w.dlg, 0);
     w.engine.Open(root + "rec0_20130405_101112.avi", "");
     const QByteArray saved = qgetenv("TMPDIR");
     const QString blocked = card.write("tmp-is-a-file", "");
@@ -739,7 +864,7 @@ TEST(PlayerFiles, AnI2CardCopiesAndCapturesBelowTheDesktop)
     EXPECT_EQ(readAll(out + "Drive/F/240302-140500.mp4"), "front");
     EXPECT_EQ(readAll(out + "Drive/R/240302-140500.mp4"), "rear");
 
-    windowState(*w.dlg).list.SetTableRow(0);
+    setPlayedRow(*w.dlg, 0);
     w.engine.Open(root + "Drive/F/240302-140500.mp4", "");
     kcvtest::UiScript ui;
     ui.answerMessageBox(IDOK, desktopFolder() + "/VU-VOVEREVO/Capture/");
@@ -775,7 +900,7 @@ TEST(PlayerFiles, CaptureThroughTheRealEngineHasTheVideosSize)
     RecordingTable table;
     table.appendRow(row);
     windowState(dlg).list.SetTable(table);
-    windowState(dlg).list.SetTableRow(0);
+    setPlayedRow(dlg, 0);
     ASSERT_TRUE(vlc.Open(media.frontMp4, media.rearAvi));
     ASSERT_TRUE(vlc.Play());
     QElapsedTimer clock;

@@ -8,6 +8,7 @@
 
 #include <QtGui/QFontMetrics>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QTextLayout>
 
 namespace {
 
@@ -147,6 +148,56 @@ TEST(GdiDraw, AWordWiderThanTheLineBreaksInsideIt)
         EXPECT_EQ(QString(drawn[0].text).remove(QChar(0x200B)).remove(QChar(0x2060)), c.text);
         // Only a word too wide for the line gets places to break.
         EXPECT_EQ(drawn[0].text.contains(QChar(0x200B)), c.text.contains(path));
+    }
+}
+
+// A path too wide for its line breaks after a "/" before it breaks inside a name: each line but the
+// last ends with a separator, as long as every folder's name fits a line.
+TEST(GdiDraw, APathBreaksAfterItsSeparators)
+{
+    const QFont font = CreateSkinFont(-15, 400, "DejaVu Sans");
+    const QFontMetrics metrics(font);
+    OffscreenImage dc(400, 300);
+    dc.painter().setFont(font);
+    const QString path = "/root/Desktop/VU-VOVEREVO/Capture/";
+    const QString said = "The capture was saved in this folder:\n";
+    const struct {
+        QString text;
+        int width;
+    } cases[] = {
+        {path, metrics.horizontalAdvance("/root/Desktop/VU-VOVEREVO/Cap")},
+        {path, metrics.horizontalAdvance("VU-VOVEREVO/") + 2},
+        {said + path, metrics.horizontalAdvance("saved in this folder:")},
+        {said + "/media/user/KCV_CARD_0123456789/VU-VOVEREVO/Capture/",
+         metrics.horizontalAdvance("KCV_CARD_0123456789/") + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QList<DrawnText> drawn;
+        const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t; });
+        RECT box{0, 0, c.width, 300};
+        DrawText(dc.painter(), c.text, box, DT_WORDBREAK);
+        SetDrawnTextObserver(before);
+        ASSERT_EQ(drawn.size(), 1);
+        // The path's lines as the drawing lays out its last paragraph.
+        const QString paragraph = drawn[0].text.section('\n', -1);
+        QStringList pathLines;
+        QTextLayout layout(paragraph, drawn[0].font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(c.width);
+            pathLines << paragraph.mid(line.textStart(), line.textLength())
+                             .remove(QChar(0x200B))
+                             .remove(QChar(0x2060));
+        }
+        layout.endLayout();
+        ASSERT_GE(pathLines.size(), 2);
+        for (qsizetype i = 0; i + 1 < pathLines.size(); ++i)
+            EXPECT_TRUE(pathLines[i].endsWith('/')) << pathLines.join(" | ").toStdString();
+        EXPECT_EQ(pathLines.join(""), c.text.section('\n', -1));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Registry.h"
 #include "platform/StateReset.h"
+#include "platform/StringTable.h"
 #include "support/HttpTestServer.h"
 #include "support/TempDir.h"
 #include "updater/CommandLine.h"
@@ -52,6 +53,7 @@ protected:
     {
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
         g_CountryCode = 1;
+        setUiLanguage(UiLanguage::English);
         core.m_strBaseUrl = QString::fromLatin1(server.baseUrl()) + "/VozirOrivava_en/";
         core.m_strExeFolder = exeDir.path();
         core.m_strTempRoot = tempRoot.path();
@@ -218,6 +220,7 @@ TEST_F(UpdaterCoreTest, WithoutContentLengthTheBarStaysAtZeroAndTheLineShowsTheB
     server.setResponse("/VozirOrivava_en/fw.bin", noLength);
     core.m_bShowStatus = TRUE;
     g_CountryCode = 82;
+    setUiLanguage(UiLanguage::Korean);
     ASSERT_TRUE(core.DownloadFile("fw.bin", exeDir.file("fw.bin")));
     EXPECT_TRUE(std::all_of(view.positions.begin(), view.positions.end(), [](int p) { return p == 0; }));
     EXPECT_TRUE(view.statuses.contains(QString::fromUtf8("진행 상태: Downloading...2.92 KB")));

@@ -75,6 +75,7 @@ struct InstallCase {
     bool staleBackup = false;
     bool cardMissing = false;  // the card folder is a path through a regular file
     int country = 1;
+    UiLanguage language = UiLanguage::English;
 };
 
 void PrintTo(const InstallCase& c, std::ostream* os)
@@ -95,7 +96,7 @@ const QString kOnCard =
 const QString kFallbackMade =
     "The firmware update has been failed. \nPlease check that the SD card is properly recognized. \nThe "
     "downloaded firmware file was stored in the folder that you selected on PC player.";
-const QString kRestart = "Restart the PC player.";
+const QString kNothingInstalled = "Nothing has been installed.";
 const QString kPlayerHash = "Hash(SHA-1) value of PC player is wrong.";
 const QString kFirmwareHash = "Hash(SHA-1) value of firmware file is wrong.";
 const QString kViewerFailed = "Viewer The download has been failed.";
@@ -127,27 +128,27 @@ const InstallCase kCases[] = {
     {"PlayerDownloadFails",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::Missing}},
-     {kViewerNotFound, kRestart, "<close>"},
+     {kViewerNotFound, kNothingInstalled, "<close>"},
      Player::Old,
-     true},
+     false},
     {"PlayerDownloadCut",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::Cut}},
-     {kViewerCut, kRestart, "<close>"},
+     {kViewerCut, kNothingInstalled, "<close>"},
      Player::Old,
-     true},
+     false},
     {"PlayerTampered",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::WrongSha}},
-     {kPlayerHash, kRestart, "<close>"},
+     {kPlayerHash, kNothingInstalled, "<close>"},
      Player::Old,
-     true},
+     false},
     {"PlayerLowerCaseHash",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::LowerSha}},
-     {kPlayerHash, kRestart, "<close>"},
+     {kPlayerHash, kNothingInstalled, "<close>"},
      Player::Old,
-     true},
+     false},
     {"StaleBackupReplacedAndDeleted",
      "Viewer/1.0///CARD/",
      {kPlayer},
@@ -162,9 +163,9 @@ const InstallCase kCases[] = {
     {"StaleBackupKeptOnFailure",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::WrongSha}},
-     {kPlayerHash, kRestart, "<close>"},
+     {kPlayerHash, kNothingInstalled, "<close>"},
      Player::Old,
-     true,
+     false,
      {},
      {"Player__bak"},
      {},
@@ -218,7 +219,7 @@ const InstallCase kCases[] = {
     {"FirmwareLowerCaseHash",
      kFirmwareOnly,
      {{"KCV-510HD", "fw.bin", Body::LowerSha}},
-     {kFirmwareHash, "<close>"}},
+     {kFirmwareHash, kNothingInstalled, "<close>"}},
     {"OtherModelCopiesOnlyTheLastVerified",
      kFirmwareOnly,
      {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin"}},
@@ -236,7 +237,8 @@ const InstallCase kCases[] = {
     {"FailedDownloadClearsVerified",
      kFirmwareOnly,
      {{"KCV-510HD", "fw1.bin"}, {"KCV-510HD", "fw2.bin", Body::Missing}},
-     {"KCV-510HD The download has been failed. The file was not found on the update server.", "<close>"}},
+     {"KCV-510HD The download has been failed. The file was not found on the update server.",
+      kNothingInstalled, "<close>"}},
     {"MultiFileModelCopiesAll",
      k5300,
      {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin"}, {"KCV-5300HD", "c.bin"}},
@@ -247,7 +249,7 @@ const InstallCase kCases[] = {
     {"MultiFileModelMismatchStops",
      k5300,
      {{"KCV-5300HD", "a.bin"}, {"KCV-5300HD", "b.bin", Body::WrongSha}, {"KCV-5300HD", "c.bin"}},
-     {kFirmwareHash, "<close>"}},
+     {kFirmwareHash, kNothingInstalled, "<close>"}},
     {"KoreanPlayerAndFirmware",
      kBoth,
      {kPlayer, {"KCV-510HD", "fw.bin"}},
@@ -264,21 +266,39 @@ const InstallCase kCases[] = {
      true,
      false,
      false,
-     82},
+     82,
+     UiLanguage::Korean},
     {"KoreanTampered",
      "Viewer/1.0///CARD/",
      {{"Viewer", "Player_", Body::WrongSha}},
      {QString::fromUtf8("PC 플레이어의 Hash (SHA-1) 값이 틀립니다."),
-      QString::fromUtf8("PC 플레이어를 재시작합니다."), "<close>"},
+      QString::fromUtf8("아무것도 설치되지 않았습니다."), "<close>"},
      Player::Old,
-     true,
+     false,
      {},
      {},
      {},
      true,
      false,
      false,
-     82},
+     82,
+     UiLanguage::Korean},
+    // The texts follow the UI language whatever the country.
+    {"JapaneseTampered",
+     "Viewer/1.0///CARD/",
+     {{"Viewer", "Player_", Body::WrongSha}},
+     {QString::fromUtf8("PCプレーヤーのHash(SHA-1)値が正しくありません。"),
+      QString::fromUtf8("何もインストールされませんでした。"), "<close>"},
+     Player::Old,
+     false,
+     {},
+     {},
+     {},
+     true,
+     false,
+     false,
+     1,
+     UiLanguage::Japanese},
 };
 
 const QByteArray kNewPlayerTail = "\nversion 2 of the stand-in\n";
@@ -353,6 +373,7 @@ TEST_P(UpdaterInstall, EndsInTheExpectedState)
 {
     const InstallCase& c = GetParam();
     g_CountryCode = c.country;
+    setUiLanguage(c.language);
     const QString cardRoot = c.cardMissing ? otherDir.write("plain", "x") + "/" : cardDir.path() + "/";
     SplitCommandLineFields(QString(c.fields).replace("CARD/", cardRoot));
     for (const Item& item : c.items)
@@ -386,9 +407,11 @@ TEST_P(UpdaterInstall, EndsInTheExpectedState)
 
     const bool hasPlayerItem =
         std::any_of(c.items.begin(), c.items.end(), [](const Item& i) { return i.model == "Viewer"; });
+    // Only a verified new player stops the running one.
+    const bool stopped = hasPlayerItem && (c.player == Player::New || c.restarted);
     if (running) {
-        EXPECT_EQ(markers.terminated(running), hasPlayerItem);
-        EXPECT_EQ(kcvtest::isRunning(running), !hasPlayerItem);
+        EXPECT_EQ(markers.terminated(running), stopped);
+        EXPECT_EQ(kcvtest::isRunning(running), !stopped);
     }
     if (c.restarted) {
         const qint64 restarted = markers.waitForNewStart(before, 10000);
@@ -444,7 +467,7 @@ TEST_F(UpdaterInstallRun, NamesThatAreNotOnePlainFileAreRefused)
         expected << kViewerFailed;
     for (qsizetype i = 0; i < firmware.size(); ++i)
         expected << "KCV-510HD The download has been failed.";
-    expected << "<close>";
+    expected << kNothingInstalled << "<close>";
     EXPECT_EQ(view.shown, expected);
     EXPECT_TRUE(server.requests().isEmpty());
     EXPECT_TRUE(kcvtest::isRunning(running));
@@ -567,8 +590,10 @@ TEST_F(UpdaterInstallRun, FirmwareNamedLikeAProgramLeavesTheProgramsAlone)
             addItem({"KCV-510HD", program, body});
             core.InstallUpdates();
             const QString stored = QString(kOnCard).replace("CARD/", cardDir.path() + "/");
-            EXPECT_EQ(view.shown, (QStringList{body == Body::Good ? stored : kFirmwareHash, "<close>"}))
-                << program.toStdString();
+            const QStringList said = body == Body::Good
+                                         ? QStringList{stored, "<close>"}
+                                         : QStringList{kFirmwareHash, kNothingInstalled, "<close>"};
+            EXPECT_EQ(view.shown, said) << program.toStdString();
             EXPECT_EQ(filesIn(exeDir.path()), programs);
             for (qsizetype i = 0; i < programs.size(); ++i)
                 EXPECT_EQ(kcvtest::readAll(exeDir.file(programs[i])), before[i]) << programs[i].toStdString();
@@ -609,7 +634,8 @@ TEST_F(UpdaterInstallRun, FirmwareNamedLikeARecordingNeverReplacesIt)
 }
 
 // The user cancels while a file comes: the run stops there, says nothing more and copies no firmware;
-// the player is the old one or the whole new one, and runs again; nothing downloaded stays.
+// the player is the old one or the whole new one; one stopped for its new version runs again, one whose
+// new version had not come was never stopped; nothing downloaded stays.
 TEST_F(UpdaterInstallRun, ACancelStopsTheRunAndTheStoppedPlayerRunsAgain)
 {
     const QByteArray newPlayer = kcvtest::fakePlayerBytes() + kNewPlayerTail;
@@ -617,9 +643,10 @@ TEST_F(UpdaterInstallRun, ACancelStopsTheRunAndTheStoppedPlayerRunsAgain)
         const char* name;
         const char* slowPath;
         QByteArray player;  // what the player's file holds at the end
+        bool stopped;
     } cases[] = {
-        {"during the player's download", "/VozirOrivava_en/Player_", kcvtest::fakePlayerBytes()},
-        {"during the firmware's download after the player's", "/VozirOrivava_en/fw.bin", newPlayer},
+        {"during the player's download", "/VozirOrivava_en/Player_", kcvtest::fakePlayerBytes(), false},
+        {"during the firmware's download after the player's", "/VozirOrivava_en/fw.bin", newPlayer, true},
     };
     SplitCommandLineFields(QString(kBoth).replace("CARD/", cardDir.path() + "/"));
     core.m_nTimeoutMs = 60000;
@@ -661,18 +688,20 @@ TEST_F(UpdaterInstallRun, ACancelStopsTheRunAndTheStoppedPlayerRunsAgain)
         EXPECT_EQ(filesIn(exeDir.path()), QStringList{"Player"});
         EXPECT_EQ(filesIn(cardDir.path()), QStringList());
         EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        EXPECT_TRUE(markers.terminated(running));
-        const qint64 restarted = markers.waitForNewStart(before, 10000);
-        ASSERT_NE(restarted, 0);
-        EXPECT_EQ(markers.startedSize(restarted), c.player.size());
-        ::kill(pid_t(restarted), SIGKILL);
-        kcvtest::waitUntilGone(restarted, 10000);
+        EXPECT_EQ(markers.terminated(running), c.stopped);
+        EXPECT_EQ(kcvtest::isRunning(running), !c.stopped);
+        const qint64 left = c.stopped ? markers.waitForNewStart(before, 10000) : running;
+        ASSERT_NE(left, 0);
+        EXPECT_EQ(markers.startedSize(left), c.player.size());
+        ::kill(pid_t(left), SIGKILL);
+        kcvtest::waitUntilGone(left, 10000);
     }
 }
 
 // The user cancels while a large download is checked or copied: the step under way stops within a
 // step (the bar never reaches the end of that phase), nothing is put in place, no temporary file is
-// left beside the player or on the card, and a stopped player runs again, the old one.
+// left beside the player or on the card; the player runs on while its new version is checked, and one
+// stopped for a checked new version runs again, the old one.
 TEST_F(UpdaterInstallRun, ACancelDuringTheSha1CheckOrACopyStopsItAndInstallsNothing)
 {
     const QString verifying = loadUpdaterString(QStringLiteral("UpdateStatusVerifying"), UiLanguage::English);
@@ -686,9 +715,10 @@ TEST_F(UpdaterInstallRun, ACancelDuringTheSha1CheckOrACopyStopsItAndInstallsNoth
         QString fields;
         bool player;
         QString phase;
+        bool stopped = false;
     } cases[] = {
         {"the player's SHA-1 check", kBoth, true, verifying},
-        {"the player's copy beside the old one", kBoth, true, copying},
+        {"the player's copy beside the old one", kBoth, true, copying, true},
         {"the firmware's SHA-1 check", kFirmwareOnly, false, verifying},
         {"the firmware's copy to the card", kFirmwareOnly, false, copying},
     };
@@ -732,12 +762,13 @@ TEST_F(UpdaterInstallRun, ACancelDuringTheSha1CheckOrACopyStopsItAndInstallsNoth
         EXPECT_EQ(filesIn(cardDir.path()), QStringList());
         EXPECT_EQ(QDir(tempRoot.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         if (running) {
-            EXPECT_TRUE(markers.terminated(running));
-            const qint64 restarted = markers.waitForNewStart(before, 10000);
-            ASSERT_NE(restarted, 0);
-            EXPECT_EQ(markers.startedSize(restarted), kcvtest::fakePlayerBytes().size());
-            ::kill(pid_t(restarted), SIGKILL);
-            kcvtest::waitUntilGone(restarted, 10000);
+            EXPECT_EQ(markers.terminated(running), c.stopped);
+            EXPECT_EQ(kcvtest::isRunning(running), !c.stopped);
+            const qint64 left = c.stopped ? markers.waitForNewStart(before, 10000) : running;
+            ASSERT_NE(left, 0);
+            EXPECT_EQ(markers.startedSize(left), kcvtest::fakePlayerBytes().size());
+            ::kill(pid_t(left), SIGKILL);
+            kcvtest::waitUntilGone(left, 10000);
         }
     }
 }
@@ -804,12 +835,17 @@ TEST_F(UpdaterInstallRun, AFailedDownloadNamesItsCause)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_CountryCode = c.country;
+        const UiLanguage language = c.country == 82 ? UiLanguage::Korean : UiLanguage::English;
+        setUiLanguage(language);
         core.m_strBaseUrl = baseUrl;
         core.m_versions = {{"KCV-510HD", "fw.bin", "", "9.9", sha1Upper("x"), ""}};
         view.shown.clear();
         c.serve();
         core.InstallUpdates();
-        EXPECT_EQ(view.shown, (QStringList{c.message, "<close>"}));
+        EXPECT_EQ(
+            view.shown,
+            (QStringList{c.message, loadUpdaterString(QStringLiteral("UpdateNothingInstalled"), language),
+                         "<close>"}));
         EXPECT_EQ(filesIn(cardDir.path()), QStringList());
     }
 }

@@ -73,7 +73,7 @@ int CKCVUpdaterApp::InitInstance(int argc, char** argv)
     // box must say how the program is started.
     QString startedAlone;
     if (fieldText.isEmpty()) {
-        const UiLanguage language = countryLanguage(g_CountryCode);
+        const UiLanguage language = uiLanguage();
         startedAlone = loadUpdaterString(QStringLiteral("UpdaterStartedAlone"), language);
         const QString usage = loadUpdaterString(QStringLiteral("UpdaterUsage"), language);
         std::fputs((startedAlone + QLatin1Char('\n') + usage + QLatin1Char('\n')).toLocal8Bit().constData(),

@@ -33,12 +33,14 @@ int measuredHeight(const QFont& font, const QString& text)
 
 }  // namespace
 
-QString NoUpdateMessage(int countryCode, HRESULT listResult)
+QString NoUpdateMessage(HRESULT listResult, bool listRead)
 {
-    const QString cause = DownloadFailureCause(listResult, countryCode);
+    if (listRead)
+        return loadUpdaterString(QStringLiteral("UpdateNothingNewer"), uiLanguage());
+    const QString cause = DownloadFailureCause(listResult);
     if (cause.isEmpty())
-        return loadUpdaterString(QStringLiteral("UpdateNoUpdate"), countryLanguage(countryCode));
-    return loadUpdaterString(QStringLiteral("UpdateCheckFailed"), countryLanguage(countryCode)).arg(cause);
+        return loadUpdaterString(QStringLiteral("UpdateNoUpdate"), uiLanguage());
+    return loadUpdaterString(QStringLiteral("UpdateCheckFailed"), uiLanguage()).arg(cause);
 }
 
 QIcon UpdaterIcon()
@@ -300,7 +302,7 @@ void CKCVUpdaterDlg::OnTimer(UINT_PTR id)
         case TIMER_NO_UPDATE:
             KillTimer(TIMER_NO_UPDATE);
             m_bBusy = true;
-            ShowMessage(NoUpdateMessage(g_CountryCode, m_core.m_hrListDownload));
+            ShowMessage(NoUpdateMessage(m_core.m_hrListDownload, m_core.m_bListRead));
             m_bBusy = false;
             closeItself();
             break;

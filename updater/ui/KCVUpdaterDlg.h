@@ -29,9 +29,9 @@ inline constexpr UINT kUpdaterTimerDelayMs = 200;
 inline constexpr int kUpdaterProgressId = 1025;
 inline constexpr int kUpdaterDescriptionId = 1002;
 
-// The text shown when the check selected nothing, by country code: what the version list's download
-// met when it failed (listResult), else that there is no update.
-QString NoUpdateMessage(int countryCode, HRESULT listResult = S_OK);
+// The text shown when the check selected nothing: that nothing is newer when the version list was
+// read (listRead), else what its download met when it failed (listResult), else that the check failed.
+QString NoUpdateMessage(HRESULT listResult = S_OK, bool listRead = false);
 
 // The program's icon, drawn here: a down arrow into a tray in the skin's accent colour.
 QIcon UpdaterIcon();

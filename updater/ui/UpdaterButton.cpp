@@ -11,7 +11,7 @@
 QString UpdaterButtonCaption(int id, int captionMode)
 {
     if (id == kUpdaterOkButtonId && captionMode == MBT_OK)
-        return loadUpdaterString(kUpdaterOkStringId, countryLanguage(g_CountryCode));
+        return loadUpdaterString(kUpdaterOkStringId, uiLanguage());
     return QString();
 }
 

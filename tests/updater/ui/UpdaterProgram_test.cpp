@@ -97,7 +97,7 @@ const ProgramCase kCases[] = {
     {"FirmwareOnly", "//KCV-510HD/2.0/CARD/", {kOnCard}, false, {"fw510.bin"}, {"KCV Updater", "Player"}},
     {"NothingNew",
      "Viewer/1.5/KCV-510HD/2.1/CARD/",
-     {"The firmware update has been failed. Try again later."},
+     {"There is no newer version to install."},
      false,
      {},
      {"KCV Updater", "Player"}},
@@ -240,7 +240,7 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The test server has no version list: the run names that cause.
-    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(1, INET_E_RESOURCE_NOT_FOUND)});
+    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(INET_E_RESOURCE_NOT_FOUND)});
 }
 
 }  // namespace

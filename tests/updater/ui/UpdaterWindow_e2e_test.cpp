@@ -1,6 +1,7 @@
 #include "updater/ui/KCVUpdaterDlg.h"
 
 #include "common/ProgramState.h"
+#include "platform/StringTable.h"
 #include "platform/ui/UiHooks.h"
 #include "support/HttpTestServer.h"
 #include "support/RunModal.h"
@@ -84,6 +85,7 @@ TEST(UpdaterWindowOnScreen, RefusedServerIsNamedAndReturnClosesTheBox)
     for (const int country : {1, 82}) {
         SCOPED_TRACE(country);
         g_CountryCode = country;
+        setUiLanguage(country == 82 ? UiLanguage::Korean : UiLanguage::English);
         SplitCommandLineFields("//KCV-510HD/2.0/" + cardDir.path() + "/");
         CKCVUpdaterDlg dlg;
         dlg.m_core.m_strBaseUrl = "http://127.0.0.1:1/VozirOrivava_en/";
@@ -109,7 +111,7 @@ TEST(UpdaterWindowOnScreen, RefusedServerIsNamedAndReturnClosesTheBox)
         kcvtest::runModal(dlg, [&] { poll.start(20); });
 
         EXPECT_TRUE(boxTookTheKeys);
-        EXPECT_EQ(text, NoUpdateMessage(country, INET_E_CANNOT_CONNECT));
+        EXPECT_EQ(text, NoUpdateMessage(INET_E_CANNOT_CONNECT));
         EXPECT_TRUE(
             text.contains(country == 82 ? QString::fromUtf8("연결 거부") : QString("connection refused")));
         EXPECT_FALSE(dlg.isVisible());

@@ -2,6 +2,7 @@
 
 #include "common/ProgramState.h"
 #include "platform/Registry.h"
+#include "platform/StringTable.h"
 #include "platform/ui/UiHooks.h"
 #include "support/HttpTestServer.h"
 #include "support/QStringPrinter.h"
@@ -157,11 +158,12 @@ protected:
 
 class UpdaterWindowCountry : public UpdaterWindow, public testing::WithParamInterface<int> {};
 
-// A check that finds nothing newer in the list waits 200 ms, reports it in the language of the
-// country and then closes the window by itself.
+// A check that finds nothing newer in the list waits 200 ms, says so in the UI language and then
+// closes the window by itself.
 TEST_P(UpdaterWindowCountry, NothingToInstallShowsTheMessageThenCloses)
 {
     g_CountryCode = GetParam();
+    setUiLanguage(GetParam() == 82 ? UiLanguage::Korean : UiLanguage::English);
     // The list is there; its player is the one already installed.
     kcvtest::serveVersionList(server, "/VozirOrivava_en/",
                               {{"Viewer", "Player_", "", "1.4.2", "player", ""}});
@@ -177,7 +179,7 @@ TEST_P(UpdaterWindowCountry, NothingToInstallShowsTheMessageThenCloses)
     kcvtest::runModal(dlg);
 
     EXPECT_GE(clock.elapsed(), qint64(kUpdaterTimerDelayMs));
-    EXPECT_EQ(user.texts, QStringList{NoUpdateMessage(GetParam())});
+    EXPECT_EQ(user.texts, QStringList{NoUpdateMessage(S_OK, true)});
     EXPECT_TRUE(windowShownWithBox);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.m_pMessageBox, nullptr);
@@ -188,13 +190,32 @@ TEST_P(UpdaterWindowCountry, NothingToInstallShowsTheMessageThenCloses)
 
 INSTANTIATE_TEST_SUITE_P(Countries, UpdaterWindowCountry, testing::Values(1, 82));
 
-TEST(UpdaterWindowTexts, NoUpdateTextSaysFirmwareInBothLanguages)
+// The texts follow the UI language, whatever the country: a check that read the list says nothing is
+// newer, one that could not read it that it failed; the box's button speaks the same language.
+TEST(UpdaterWindowTexts, NoUpdateTextsInEachUiLanguage)
 {
-    EXPECT_EQ(NoUpdateMessage(1), "The firmware update has been failed. Try again later.");
-    EXPECT_EQ(NoUpdateMessage(44), "The firmware update has been failed. Try again later.");
-    EXPECT_EQ(NoUpdateMessage(82), QString::fromUtf8("업데이트를 실패하였습니다. 나중에 다시 시도해주세요."));
-    // A cancel is no failure to report.
-    EXPECT_EQ(NoUpdateMessage(1, E_ABORT), NoUpdateMessage(1));
+    const struct {
+        UiLanguage language;
+        const char *failed, *nothingNewer, *ok;
+    } cases[] = {
+        {UiLanguage::English, "The firmware update has been failed. Try again later.",
+         "There is no newer version to install.", "OK"},
+        {UiLanguage::Korean, "업데이트를 실패하였습니다. 나중에 다시 시도해주세요.",
+         "설치할 새 버전이 없습니다.", "확인"},
+        {UiLanguage::Japanese, "アップデートに失敗しました。しばらくしてから再度お試しください。",
+         "インストールする新しいバージョンはありません。", "OK"},
+    };
+    for (int country : {1, 44, 82}) {
+        g_CountryCode = country;
+        for (const auto& c : cases) {
+            setUiLanguage(c.language);
+            EXPECT_EQ(NoUpdateMessage(), QString::fromUtf8(c.failed));
+            EXPECT_EQ(NoUpdateMessage(S_OK, true), QString::fromUtf8(c.nothingNewer));
+            // A cancel is no failure to report.
+            EXPECT_EQ(NoUpdateMessage(E_ABORT), NoUpdateMessage());
+            EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), QString::fromUtf8(c.ok));
+        }
+    }
 }
 
 // The version list cannot be had: the box names what the check met, in the country's language.
@@ -202,6 +223,7 @@ TEST_P(UpdaterWindowCountry, AFailedCheckNamesItsCause)
 {
     g_CountryCode = GetParam();
     const bool korean = GetParam() == 82;
+    setUiLanguage(korean ? UiLanguage::Korean : UiLanguage::English);
     const QString list = korean ? "/VozirOrivava/VozirOrivava.txt" : "/VozirOrivava_en/VozirOrivava.txt";
     HttpTestResponse silent = HttpTestResponse::ok("x");
     silent.stallBeforeHeaders = true;
@@ -386,6 +408,7 @@ TEST_F(UpdaterWindow, BoxesComeOneAfterAnotherWithTheirOneButton)
 {
     for (int country : {1, 82}) {
         g_CountryCode = country;
+        setUiLanguage(country == 82 ? UiLanguage::Korean : UiLanguage::English);
         CKCVUpdaterDlg dlg;
         BoxUser user(dlg, {Answer::Click, Answer::Escape, Answer::Enter, Answer::Space});
         QStringList captions;
@@ -462,9 +485,9 @@ TEST_F(UpdaterWindow, WaitingForTheUserDoesNotSpin)
 TEST(UpdaterButtonCaption, OnlyTheOkButtonInModeZeroHasACaption)
 {
     // The caption speaks the language of the program's messages.
-    g_CountryCode = 1;
+    setUiLanguage(UiLanguage::English);
     EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), "OK");
-    g_CountryCode = 82;
+    setUiLanguage(UiLanguage::Korean);
     EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), QString::fromUtf8("확인"));
     EXPECT_EQ(UpdaterButtonCaption(1023, MBT_OK), "");
     EXPECT_EQ(UpdaterButtonCaption(1022, MBT_OK), "");
