@@ -46,7 +46,9 @@ TEST(PlayerUpdateServer, ATricklingServerHoldsNeitherTheWindowNorItsClose)
     EXPECT_TRUE(end.ended) << "the player did not end";
     EXPECT_GE(end.code, 0) << output.toStdString();
 
-    const QStringList lines = QString::fromUtf8(kcvtest::readAll(log)).split('\n', Qt::SkipEmptyParts);
+    // What the panes show is logged between the steps; the steps' order is what is checked here.
+    QStringList lines = QString::fromUtf8(kcvtest::readAll(log)).split('\n', Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("shows ")); });
     ASSERT_GE(lines.size(), 4) << output.toStdString();
     EXPECT_TRUE(lines[1].startsWith("ready ")) << "the window was shown, painted and idle";
     EXPECT_TRUE(lines[2].startsWith("state "));
