@@ -63,8 +63,10 @@ TEST(StringTable, LookupFollowsTheUiLanguageThenEnglishThenAnyLanguage)
         EXPECT_EQ(loadString(c.id), c.expected) << c.id;
         EXPECT_EQ(loadString(QString::number(c.id), c.language), c.expected) << c.id;
     }
-    // A text without a Japanese entry falls back to English.
-    EXPECT_EQ(loadUpdaterString(QStringLiteral("UpdateRestartOnly"), UiLanguage::Japanese),
+    // The update program's texts follow the same language.
+    EXPECT_EQ(loadUpdaterString(QStringLiteral("UpdateRestartOnly"), UiLanguage::English),
+              "Restart the PC player.");
+    EXPECT_NE(loadUpdaterString(QStringLiteral("UpdateRestartOnly"), UiLanguage::Japanese),
               "Restart the PC player.");
 }
 
@@ -72,9 +74,11 @@ TEST(StringTable, LookupFollowsTheUiLanguageThenEnglishThenAnyLanguage)
 // English fallback, so that no screen mixes two languages.
 TEST(StringTable, EveryPlayerTextHasAllThreeLanguages)
 {
-    for (const StringRow& row : parseStringTable(resourceBytes(kStringTablePath))) {
-        EXPECT_FALSE(row.ko.isEmpty()) << row.key.toStdString();
-        EXPECT_FALSE(row.ja.isEmpty()) << row.key.toStdString();
+    for (const char* table : {kStringTablePath, kUpdaterStringTablePath}) {
+        for (const StringRow& row : parseStringTable(resourceBytes(table))) {
+            EXPECT_FALSE(row.ko.isEmpty()) << table << " " << row.key.toStdString();
+            EXPECT_FALSE(row.ja.isEmpty()) << table << " " << row.key.toStdString();
+        }
     }
     setUiLanguage(UiLanguage::Japanese);
     EXPECT_EQ(loadString(QStringLiteral("VolumeLabel")), QString::fromUtf8("音量"));
