@@ -129,12 +129,11 @@ if(CHECK STREQUAL "include_paths")
         expect_stop("${include}" common/Logic.h "${include}"
             "common/Logic.h includes from the repository root but has: ${include}")
     endforeach()
-    expect_stop("player/commands reaches the main window by a relative path" player/commands/Command.cpp
-        "#include \"../mainwindow/PlayerDlg.h\""
-        "player/commands/Command.cpp includes from the repository root but has: #include \"../mainwindow/PlayerDlg.h\"")
-    expect_stop("the map includes the main window by a relative path" player/map/MapPage.cpp
-        "#include \"../mainwindow/PlayerDlg.h\""
-        "player/map/MapPage.cpp includes from the repository root but has: #include \"../mainwindow/PlayerDlg.h\"")
+    # The player's folders reaching the main window by a relative path.
+    foreach(file player/commands/Command.cpp player/map/MapPage.cpp)
+        expect_stop("${file} by a relative path" ${file} "#include \"../mainwindow/PlayerDlg.h\""
+            "${file} includes from the repository root but has: #include \"../mainwindow/PlayerDlg.h\"")
+    endforeach()
 elseif(CHECK STREQUAL "widget_free")
     expect_stop("a logic header names QWidget" common/Logic.h "void show(QWidget* parent)"
         "common/Logic.h is widget-free logic but has: void show(QWidget* parent)")
