@@ -30,38 +30,15 @@ function(kcv_collect_links target out)
 endfunction()
 
 # Stops the configure step at the first file that has a line matching regex (minus the lines matching
-# allowed, if given), naming the file, why it may not ("is widget-free logic") and the line. An
-# include with a "." or ".." step ("../ui/Pane.h") is judged by the path it reaches from the
-# repository root, the way the rules spell their paths: a quoted one from the file's folder, one in
-# angle brackets from the root. A changed file is checked again at the next build.
+# allowed, if given), naming the file, why it may not ("is widget-free logic") and the line. Include
+# lines are judged by the path as written: kcv_check_include_paths holds every product folder to paths
+# from the repository root. A changed file is checked again at the next build.
 function(kcv_reject_lines files regex allowed why)
     foreach(f ${files})
-        set(step "#[ \t]*include[ \t]*[<\"]([^>\"]*/)?\\.\\.?/")
         file(STRINGS ${f} hits REGEX "${regex}")
-        list(FILTER hits EXCLUDE REGEX "${step}")
         if(allowed)
             list(FILTER hits EXCLUDE REGEX "${allowed}")
         endif()
-        file(STRINGS ${f} relative REGEX "${step}")
-        foreach(line IN LISTS relative)
-            string(REGEX MATCH "[<\"]([^>\"]*)[>\"]" path "${line}")
-            set(path ${CMAKE_MATCH_1})
-            if(line MATCHES "#[ \t]*include[ \t]*\"")
-                get_filename_component(from ${f} DIRECTORY)
-            else()
-                set(from ${PROJECT_SOURCE_DIR})
-            endif()
-            cmake_path(SET reached NORMALIZE "${from}/${path}")
-            file(RELATIVE_PATH reached ${PROJECT_SOURCE_DIR} ${reached})
-            string(REPLACE "${path}" "${reached}" resolved "${line}")
-            if(NOT resolved MATCHES "${regex}")
-                continue()
-            endif()
-            if(allowed AND resolved MATCHES "${allowed}")
-                continue()
-            endif()
-            list(APPEND hits "${line}")
-        endforeach()
         if(hits)
             file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
             list(GET hits 0 first)
@@ -69,6 +46,26 @@ function(kcv_reject_lines files regex allowed why)
         endif()
     endforeach()
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
+endfunction()
+
+# Our own headers are included from the repository root: in the product folders a quoted include
+# starts with one of those folders, and no include has a "." or ".." step. The compiler would find
+# "ui/Pane.h" beside the including file and "../skin/SkinButton.h" wherever the steps lead, so the
+# checks that read an include's path as written (widget-free logic, the player's layers) could not
+# see where either goes. Test folders include their own helpers by name and are not product folders.
+# Checked when the build is configured.
+function(kcv_check_include_paths)
+    set(globs)
+    foreach(folder ${ARGN})
+        list(APPEND globs ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+    endforeach()
+    file(GLOB_RECURSE files ${globs})
+    list(JOIN ARGN "|" tops)
+    set(include "^[ \t]*#[ \t]*include[ \t]*")
+    # A step of a path that is neither "." nor "..".
+    set(name "([^\"/.][^\"/]*|\\.[^\"/.][^\"/]*|\\.\\.[^\"/]+)")
+    kcv_reject_lines("${files}" "${include}(\"|<([^>]*/)?\\.\\.?/)" "${include}\"(${tops})(/${name})+\""
+        "includes from the repository root")
 endfunction()
 
 function(kcv_check_widget_free)
@@ -97,9 +94,10 @@ function(kcv_check_widget_free)
 endfunction()
 
 # Nothing below the player reaches up into it: no product folder but player/ includes "player/..."
-# headers, player/commands, which the player links, includes only its own, and player/dialogs,
-# engine and map include nothing of player/mainwindow. Tests, bench and fuzz programs are not product
-# folders. Checked when the build is configured.
+# headers, player/commands, which the player links, includes only its own, and no folder of the
+# player but player/mainwindow (its dialogs, engine, map and any folder added beside them) includes
+# player/mainwindow. Tests, bench and fuzz programs are not product folders. Checked when the build is
+# configured.
 function(kcv_check_player_includes)
     foreach(folder ${ARGN} player/commands)
         if(folder STREQUAL "player")
@@ -112,11 +110,14 @@ function(kcv_check_player_includes)
         endif()
         kcv_reject_lines("${files}" "#[ \t]*include[ \t]*[<\"]player/" "${allowed}" "lies below the player")
     endforeach()
-    # Inside the player the arrows point down too: the dialogs, the engine and the map serve the main
-    # window and never include it.
+    # Inside the player the arrows point down too: what serves the main window never includes it.
     if("player" IN_LIST ARGN)
-        foreach(folder player/dialogs player/engine player/map)
-            file(GLOB_RECURSE files ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+        file(GLOB folders LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/player/*)
+        foreach(folder ${folders})
+            if(NOT IS_DIRECTORY ${folder} OR folder MATCHES "/mainwindow$")
+                continue()
+            endif()
+            file(GLOB_RECURSE files ${folder}/*.cpp ${folder}/*.h)
             kcv_reject_lines("${files}" "#[ \t]*include[ \t]*[<\"]player/mainwindow/" "" "lies below the main window")
         endforeach()
     endif()
@@ -131,8 +132,10 @@ endfunction()
 # definition beside the declaring header gives (ProgramState.cpp's reset). Checked when the build is
 # configured, one pass over the files; an assignment is "=" (also when the value follows on the next
 # line), a compound assignment, "++", "--", "<<", a changing call of a Qt string or container
-# (append, removeAt, takeAt, clear, ...) or the address taken, made to the value or to an element or
-# field of it (g_Rects[i].left = 0). A write through a reference or pointer kept elsewhere is not seen.
+# (append, removeAt, takeAt, clear, ...), std::exchange or std::swap (either argument), the address
+# taken or a reference not to const bound to it, made to the value or to an element or field of it
+# (g_Rects[i].left = 0). A write through a pointer or reference that reaches the value another way (a
+# call's reference parameter) is not seen.
 function(kcv_check_single_writer)
     cmake_parse_arguments(ARG "" "" "FOLDERS;WRITERS" ${ARGN})
     set(globs)
@@ -170,7 +173,14 @@ function(kcv_check_single_writer)
         "\\+\\+[ \t]*${name}|--[ \t]*${name}|${before}${name}${part}[ \t]*(\\+\\+|--)"
         "${before}${name}${part}[ \t]*<<([^<=]|$)"
         "${before}${name}${part}\\.(${changers})\\("
-        "(^|[^&A-Za-z0-9_])&${name}")
+        "(^|[^&A-Za-z0-9_])&${name}"
+        "(^|[^A-Za-z0-9_])(exchange|qExchange|swap|qSwap)[ \t]*\\([ \t]*${name}")
+    # Forms whose value is the last name they match: swap's second argument, and a reference bound to
+    # the value or to an element of it ("auto& n = g_Name", "QString& n{g_Name}", "for (auto& r :
+    # g_Rects)", a lambda's "[&n = g_Name]"); a reference to const is no write.
+    set(lastForms
+        "(^|[^A-Za-z0-9_])(swap|qSwap)[ \t]*\\([^,()]*,[ \t]*${name}"
+        "(^|[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_:<>,* \t]*)?&&?[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*(=|{|:)[ \t]*${name}")
 
     # One read per file: the declarations and every line that may write a value.
     set(writes)
@@ -197,6 +207,15 @@ function(kcv_check_single_writer)
             foreach(form IN LISTS forms)
                 string(REGEX MATCHALL "${form}" found "${line}")
                 list(APPEND hits ${found})
+            endforeach()
+            foreach(form IN LISTS lastForms)
+                string(REGEX MATCHALL "${form}" found "${line}")
+                foreach(hit IN LISTS found)
+                    if(NOT hit MATCHES "(^|[^A-Za-z0-9_])const([^A-Za-z0-9_]|$)")
+                        string(REGEX MATCH "${name}$" hit "${hit}")
+                        list(APPEND hits ${hit})
+                    endif()
+                endforeach()
             endforeach()
             if(hits)
                 # The same line may come again in the file; its place is found by how many came before.

@@ -59,26 +59,38 @@ enum TimeZoneField {
 // 12 or 13, the shares by the mode stored before the click, or nothing.
 enum ParkingPresets { PRESETS_NONE, PRESETS_FLAG12, PRESETS_FLAG13, PRESETS_BY_STORED_MODE };
 
-// The parking page of a model: its rows and the rules beyond a radio writing its value. The one-camera
-// HD models differ in the fields of their entry level and front LED; the 210L and the 3300HD set a
-// battery cut-off; the QHD variant of the 6100FHD adds a parking mode.
+// What a model's parking page has beyond the rows most pages share (ParkingPageRows): nothing
+// (PARKING_PAGE_PLAIN), rows of its own in place of them (the VGA record's), or one rule of its own:
+// the 110SPW's front LED held in two fields, the 2300HD's voice guidance on leaving parking, the
+// night vision of the 6100FHD and its QHD variant, and the battery cut-off of the 210L (the level's
+// list position) and of the 3300HD (the level in tenths of a volt, the time in hours).
 enum ParkingPage {
     PARKING_PAGE_NONE,
     PARKING_PAGE_VGA,
-    PARKING_PAGE_110HD,
-    PARKING_PAGE_110SP,
-    PARKING_PAGE_110SPW,
-    PARKING_PAGE_1300HD,
-    PARKING_PAGE_210HD,
-    PARKING_PAGE_260HD,
-    PARKING_PAGE_510HD,
-    PARKING_PAGE_2300HD,
-    PARKING_PAGE_7100FHD,
-    PARKING_PAGE_210L,
-    PARKING_PAGE_3300HD,
-    PARKING_PAGE_5100FHD,
-    PARKING_PAGE_6100FHD,
-    PARKING_PAGE_8100QHD
+    PARKING_PAGE_PLAIN,
+    PARKING_PAGE_LED_TWO_FIELDS,
+    PARKING_PAGE_RELEASE_VOICE,
+    PARKING_PAGE_NIGHT_VISION,
+    PARKING_PAGE_CUT_BY_LIST,
+    PARKING_PAGE_CUT_IN_VOLTS
+};
+
+// The parking-mode row of the page: none, Off, Motion and Event, or those and a fourth mode of the
+// model's own (ACC on the 7100FHD, time lapse on the 8100QHD).
+enum ParkingModeRow { PARKING_MODE_NONE, PARKING_MODE_THREE, PARKING_MODE_ACC, PARKING_MODE_TIME_LAPSE };
+
+// The rows most parking pages share, numbered from 1 in this order: the parking mode, the impact
+// sensitivity while parked (the byte at 8), the motion sensitivity while parked, the entry level and
+// the front LED (both four bytes); a page without the mode row starts with the impact row. A
+// sensitivity row has Low, Mid and High, and with four columns Extreme. The page's own rows follow.
+struct ParkingPageRows {
+    ParkingPage page;
+    ParkingModeRow mode;
+    int impactColumns;
+    int motionByte;
+    int motionColumns;
+    int entryByte;  // 0: no entry-level row
+    int ledByte;    // 0: no front-LED row, or one the page keeps by its own rule
 };
 
 // Where a recording's parking trigger is: after the "setup" tag near the end of the recording (or
@@ -102,7 +114,6 @@ struct ModelRow {
     int cameras;  // 2 when the model records a rear camera as well
     StorageRatioFields ratio;
     TimeZoneField timeZone;
-    ParkingPage parkingPage;
     ParkingPresets parkingPresets;
     ParkingTriggerPlace parkingTrigger;
     SetupHeaderTag setupTag;
@@ -111,268 +122,36 @@ struct ModelRow {
     // and a firmware of several files, all of which go to the card.
     bool updateKeepsFirstDigit;
     bool firmwareOfSeveralFiles;
+    ParkingPageRows parking;
 };
 
+// One row per model, one column per field of ModelRow in its order: "first" is
+// updateKeepsFirstDigit, "files" firmwareOfSeveralFiles; in the parking page's columns "imp" is the
+// impact row's columns, "mot" the motion row's byte and "col" its columns, "entry" and "LED" the
+// bytes of those rows.
+// clang-format off
 inline constexpr ModelRow kModels[] = {
-    {MODEL_VGA,
-     FALSE,
-     "KCV-VGA",
-     "",
-     48,
-     ModelFamily::Vga,
-     1,
-     RATIO_NONE,
-     ZONE_GMT_BYTE12,
-     PARKING_PAGE_VGA,
-     PRESETS_NONE,
-     TRIGGER_NONE,
-     {0, 0},
-     0,
-     false,
-     false},
-    {MODEL_18G,
-     FALSE,
-     "KCV-VGA",
-     "",
-     48,
-     ModelFamily::Vga,
-     2,
-     RATIO_NONE,
-     ZONE_GMT_BYTE12,
-     PARKING_PAGE_VGA,
-     PRESETS_NONE,
-     TRIGGER_NONE,
-     {0, 0},
-     0,
-     false,
-     false},
+    // code         qhd    shown name         server name        size  family                    cam  ratio           time zone                presets                 trigger              setup tag  patch  first  files  {parking page                 mode                     imp  mot  col  entry  LED
+    {MODEL_VGA,     FALSE, "KCV-VGA",         "",                48,   ModelFamily::Vga,         1,   RATIO_NONE,     ZONE_GMT_BYTE12,         PRESETS_NONE,           TRIGGER_NONE,        {0, 0},    0,     false, false, {PARKING_PAGE_VGA,            PARKING_MODE_NONE,       0,   0,   0,   0,     0}},
+    {MODEL_18G,     FALSE, "KCV-VGA",         "",                48,   ModelFamily::Vga,         2,   RATIO_NONE,     ZONE_GMT_BYTE12,         PRESETS_NONE,           TRIGGER_NONE,        {0, 0},    0,     false, false, {PARKING_PAGE_VGA,            PARKING_MODE_NONE,       0,   0,   0,   0,     0}},
     // A "setup.bin" whose bytes 18 and 19 name no model is a 110HD's.
-    {MODEL_110HD,
-     FALSE,
-     "KCV-110HD",
-     "KCV-110HD",
-     30,
-     ModelFamily::OneCameraHd,
-     1,
-     RATIO_HD,
-     ZONE_GMT_BYTE3,
-     PARKING_PAGE_110HD,
-     PRESETS_FLAG13,
-     TRIGGER_SETUP_TAG,
-     {0, 0},
-     0,
-     false,
-     false},
-    {MODEL_110SP,
-     FALSE,
-     "KCV-110SP",
-     "KCV-110SP",
-     37,
-     ModelFamily::OneCameraHd,
-     1,
-     RATIO_HD,
-     ZONE_GMT_BYTE3,
-     PARKING_PAGE_110SP,
-     PRESETS_FLAG13,
-     TRIGGER_SETUP_TAG,
-     {18, 10},
-     0,
-     false,
-     false},
-    {MODEL_110SPW,
-     FALSE,
-     "KCV-110SPW",
-     "KCV-110SPW",
-     155,
-     ModelFamily::OneCameraHd,
-     1,
-     RATIO_HD,
-     ZONE_GMT_BYTE3,
-     PARKING_PAGE_110SPW,
-     PRESETS_FLAG13,
-     TRIGGER_SETUP_TAG,
-     {18, 12},
-     0,
-     false,
-     false},
-    {MODEL_210HD,
-     FALSE,
-     "KCV-210HD",
-     "KCV-210HD",
-     38,
-     ModelFamily::OneCameraHd,
-     1,
-     RATIO_HD,
-     ZONE_GMT_BYTE3,
-     PARKING_PAGE_210HD,
-     PRESETS_FLAG13,
-     TRIGGER_SETUP_TAG,
-     {18, 20},
-     0,
-     false,
-     false},
-    {MODEL_210L,
-     FALSE,
-     "KCV-210L",
-     "KCV-210L",
-     40,
-     ModelFamily::OneCameraHd,
-     1,
-     RATIO_HD_EARLY,
-     ZONE_HOUR_SIGNED_BYTE3,
-     PARKING_PAGE_210L,
-     PRESETS_FLAG12,
-     TRIGGER_SETUP_TAG,
-     {18, 21},
-     0,
-     false,
-     false},
-    {MODEL_260HD,
-     FALSE,
-     "KCV-260HD",
-     "KCV-260HD",
-     146,
-     ModelFamily::OneCameraHd,
-     1,
-     RATIO_HD,
-     ZONE_NONE,
-     PARKING_PAGE_260HD,
-     PRESETS_FLAG13,
-     TRIGGER_SETUP_TAG,
-     {18, 25},
-     0,
-     false,
-     false},
-    {MODEL_1300HD,
-     FALSE,
-     "KCV-1300HD",
-     "KCV-1300HD",
-     42,
-     ModelFamily::OneCameraHd,
-     1,
-     RATIO_HD,
-     ZONE_GMT_BYTE3,
-     PARKING_PAGE_1300HD,
-     PRESETS_FLAG13,
-     TRIGGER_SETUP_TAG,
-     {18, 11},
-     0,
-     false,
-     false},
-    {MODEL_510HD,
-     FALSE,
-     "KCV-510HD",
-     "KCV-510HD",
-     44,
-     ModelFamily::TwoCameraHd,
-     2,
-     RATIO_HD,
-     ZONE_GMT_BYTE3,
-     PARKING_PAGE_510HD,
-     PRESETS_FLAG13,
-     TRIGGER_SETUP_TAG,
-     {19, 50},
-     0,
-     true,
-     false},
-    {MODEL_2300HD,
-     FALSE,
-     "KCV-2300HD",
-     "KCV-2300HD",
-     129,
-     ModelFamily::TwoCameraHd,
-     2,
-     RATIO_HD,
-     ZONE_HOUR_SIGNED_WORD41,
-     PARKING_PAGE_2300HD,
-     PRESETS_FLAG13,
-     TRIGGER_TAIL_MARKER,
-     {19, 200},
-     30,
-     false,
-     false},
-    {MODEL_3300HD,
-     FALSE,
-     "KCV-3300HD",
-     "KCV-3300HD",
-     48,
-     ModelFamily::TwoCameraHd,
-     2,
-     RATIO_INVERTED,
-     ZONE_HOUR_BYTE3,
-     PARKING_PAGE_3300HD,
-     PRESETS_NONE,
-     TRIGGER_NONE,
-     {19, 210},
-     31,
-     false,
-     false},
-    {MODEL_7100FHD,
-     FALSE,
-     "KCV-7100FHD",
-     "KCV-7100FHD",
-     89,
-     ModelFamily::FullHd,
-     2,
-     RATIO_CHECKED,
-     ZONE_HOUR_SIGNED_WORD41,
-     PARKING_PAGE_7100FHD,
-     PRESETS_FLAG13,
-     TRIGGER_SETUP_TAG,
-     {19, 77},
-     30,
-     false,
-     false},
+    {MODEL_110HD,   FALSE, "KCV-110HD",       "KCV-110HD",       30,   ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {0, 0},    0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   18,    0}},
+    {MODEL_110SP,   FALSE, "KCV-110SP",       "KCV-110SP",       37,   ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 10},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   21,    25}},
+    {MODEL_110SPW,  FALSE, "KCV-110SPW",      "KCV-110SPW",      155,  ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 12},  0,     false, false, {PARKING_PAGE_LED_TWO_FIELDS, PARKING_MODE_THREE,      3,   11,  4,   32,    0}},
+    {MODEL_210HD,   FALSE, "KCV-210HD",       "KCV-210HD",       38,   ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 20},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   26,    0}},
+    {MODEL_210L,    FALSE, "KCV-210L",        "KCV-210L",        40,   ModelFamily::OneCameraHd, 1,   RATIO_HD_EARLY, ZONE_HOUR_SIGNED_BYTE3,  PRESETS_FLAG12,         TRIGGER_SETUP_TAG,   {18, 21},  0,     false, false, {PARKING_PAGE_CUT_BY_LIST,    PARKING_MODE_THREE,      3,   10,  3,   0,     28}},
+    {MODEL_260HD,   FALSE, "KCV-260HD",       "KCV-260HD",       146,  ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_NONE,               PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 25},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   27,    0}},
+    {MODEL_1300HD,  FALSE, "KCV-1300HD",      "KCV-1300HD",      42,   ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 11},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   30,    0}},
+    {MODEL_510HD,   FALSE, "KCV-510HD",       "KCV-510HD",       44,   ModelFamily::TwoCameraHd, 2,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {19, 50},  0,     true,  false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   0,     0}},
+    {MODEL_2300HD,  FALSE, "KCV-2300HD",      "KCV-2300HD",      129,  ModelFamily::TwoCameraHd, 2,   RATIO_HD,       ZONE_HOUR_SIGNED_WORD41, PRESETS_FLAG13,         TRIGGER_TAIL_MARKER, {19, 200}, 30,    false, false, {PARKING_PAGE_RELEASE_VOICE,  PARKING_MODE_THREE,      3,   11,  3,   0,     0}},
+    {MODEL_3300HD,  FALSE, "KCV-3300HD",      "KCV-3300HD",      48,   ModelFamily::TwoCameraHd, 2,   RATIO_INVERTED, ZONE_HOUR_BYTE3,         PRESETS_NONE,           TRIGGER_NONE,        {19, 210}, 31,    false, false, {PARKING_PAGE_CUT_IN_VOLTS,   PARKING_MODE_NONE,       3,   11,  3,   0,     0}},
+    {MODEL_7100FHD, FALSE, "KCV-7100FHD",     "KCV-7100FHD",     89,   ModelFamily::FullHd,      2,   RATIO_CHECKED,  ZONE_HOUR_SIGNED_WORD41, PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {19, 77},  30,    false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_ACC,        3,   11,  3,   0,     0}},
     // The update server lists this model under an older name.
-    {MODEL_5100FHD,
-     FALSE,
-     "KCV-5100FHD",
-     "KCV-5300HD",
-     88,
-     ModelFamily::FullHd,
-     2,
-     RATIO_CHECKED,
-     ZONE_HOUR_SIGNED_BYTE3,
-     PARKING_PAGE_5100FHD,
-     PRESETS_BY_STORED_MODE,
-     TRIGGER_NONE,
-     {19, 55},
-     30,
-     false,
-     true},
-    {MODEL_6100FHD,
-     FALSE,
-     "KCV-6100FHD(X1)",
-     "KCV-6100FHD(X1)",
-     88,
-     ModelFamily::FullHd,
-     2,
-     RATIO_CHECKED,
-     ZONE_HOUR_SIGNED_BYTE3,
-     PARKING_PAGE_6100FHD,
-     PRESETS_BY_STORED_MODE,
-     TRIGGER_NONE,
-     {19, 51},
-     30,
-     false,
-     false},
-    {MODEL_6100FHD,
-     TRUE,
-     "KCV-8100QHD",
-     "KCV-8100QHD",
-     88,
-     ModelFamily::FullHd,
-     2,
-     RATIO_CHECKED,
-     ZONE_HOUR_SIGNED_BYTE3,
-     PARKING_PAGE_8100QHD,
-     PRESETS_BY_STORED_MODE,
-     TRIGGER_NONE,
-     {19, 81},
-     30,
-     false,
-     false},
+    {MODEL_5100FHD, FALSE, "KCV-5100FHD",     "KCV-5300HD",      88,   ModelFamily::FullHd,      2,   RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 55},  30,    false, true,  {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      4,   11,  4,   0,     0}},
+    {MODEL_6100FHD, FALSE, "KCV-6100FHD(X1)", "KCV-6100FHD(X1)", 88,   ModelFamily::FullHd,      2,   RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 51},  30,    false, false, {PARKING_PAGE_NIGHT_VISION,   PARKING_MODE_THREE,      4,   11,  4,   0,     0}},
+    {MODEL_6100FHD, TRUE,  "KCV-8100QHD",     "KCV-8100QHD",     88,   ModelFamily::FullHd,      2,   RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 81},  30,    false, false, {PARKING_PAGE_NIGHT_VISION,   PARKING_MODE_TIME_LAPSE, 4,   11,  4,   0,     0}},
 };
+// clang-format on
 
 // The codes that stand for a source without a usable settings file (g_ChannelCode): the generation
 // codes of the one-camera and two-camera HD models, by whether any recording has a rear channel.
@@ -382,8 +161,8 @@ enum ChannelCode : int {
     CHANNEL_FRONT_AND_REAR = MODEL_510HD,
 };
 
-// The first row of a code, null for an unknown code. The columns but the names and the setup tag are
-// the same in every row of a code.
+// The first row of a code, null for an unknown code. The columns but the names, the setup tag and the
+// parking page's mode row are the same in every row of a code.
 constexpr const ModelRow* FirstModelRow(int modelCode)
 {
     for (const ModelRow& row : kModels) {
@@ -531,10 +310,11 @@ constexpr TimeZoneField ModelTimeZoneField(int modelCode)
     return ModelColumn(modelCode, &ModelRow::timeZone, ZONE_NONE);
 }
 
-// The page of a code's first row; the QHD variant's is asked of its row (FindModelRow).
+// The page of a code's first row; the QHD variant's rows are asked of its row (FindModelRow).
 constexpr ParkingPage ModelParkingPage(int modelCode)
 {
-    return ModelColumn(modelCode, &ModelRow::parkingPage, PARKING_PAGE_NONE);
+    const ModelRow* row = FirstModelRow(modelCode);
+    return row ? row->parking.page : PARKING_PAGE_NONE;
 }
 
 constexpr ParkingPresets ModelParkingPresets(int modelCode)

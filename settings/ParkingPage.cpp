@@ -50,12 +50,14 @@ OptionRow levelRow(int number, UINT titleId, OptionFieldKind kind, int offset, i
 }
 
 // Off, Motion, Event and, on some models, a fourth mode of their own.
-OptionRow parkingModeRow(int code, std::optional<Column> fourth = std::nullopt)
+OptionRow parkingModeRow(int code, ParkingModeRow mode)
 {
     const bool titleCaseOff = IsFullHdModel(code);
     std::vector<Column> columns = {{titleCaseOff ? 129u : 799u, 0}, {770, 1}, {793, 2}};
-    if (fourth)
-        columns.push_back(*fourth);
+    if (mode == PARKING_MODE_ACC)
+        columns.push_back({130, 3});
+    else if (mode == PARKING_MODE_TIME_LAPSE)
+        columns.push_back({139, 3});
     return row(1, kParkingModeTitle, bound(OptionFieldKind::U8, 6, 1, columns, OptionRepair::ToValue, 2));
 }
 
@@ -82,12 +84,12 @@ OptionRow cutVoltsRow(int number)
 // 3300HD keeps the level in tenths of a volt in byte 29 and the time in hours in byte 30.
 bool cutOffByListPosition(int code)
 {
-    return ModelParkingPage(code) == PARKING_PAGE_210L;
+    return ModelParkingPage(code) == PARKING_PAGE_CUT_BY_LIST;
 }
 
 bool cutOffInVoltsAndHours(int code)
 {
-    return ModelParkingPage(code) == PARKING_PAGE_3300HD;
+    return ModelParkingPage(code) == PARKING_PAGE_CUT_IN_VOLTS;
 }
 
 int findIndex(const BYTE* table, int count, int value)
@@ -162,6 +164,52 @@ OptionWrite batteryWrite(int code, const BYTE* record, bool to24V)
     return {29, to24V ? 240 : 120};
 }
 
+// The VGA record's rows. An unknown value shows a column and stays: these records are never repaired
+// here.
+std::vector<OptionRow> vgaRows()
+{
+    using enum OptionFieldKind;
+    return {
+        row(1, kParkingModeTitle,
+            bound(U8, 42, 1, {{799, 0}, {770, 2}, {793, 1}}, OptionRepair::ShowValue, 1)),
+        row(2, kImpactTitle, bound(U8, 43, 2, {{778, 3}, {796, 2}, {865, 1}}, OptionRepair::ShowValue, 1)),
+        row(3, kEntryTitle, bound(U8, 45, 3, {{778, 1}, {796, 2}, {865, 3}}, OptionRepair::ShowValue, 2)),
+    };
+}
+
+// The rows a page adds by its own rule after the shared ones.
+void addOwnRows(int code, ParkingPage page, std::vector<OptionRow>& rows)
+{
+    using enum OptionFieldKind;
+    const int number = int(rows.size()) + 1;
+    switch (page) {
+        case PARKING_PAGE_LED_TWO_FIELDS:
+            rows.push_back(unboundRow(number, kLedTitle, {{799, 0}, {870, 1}, {869, 2}}));
+            break;
+        case PARKING_PAGE_RELEASE_VOICE:
+            rows.push_back(row(
+                number, 905,
+                bound(I32, 121, number, {{799, 0}, {773, 1}, {906, 2}, {907, 3}}, OptionRepair::ToValue, 1)));
+            break;
+        case PARKING_PAGE_NIGHT_VISION:
+            rows.push_back(
+                row(number, 241, bound(U8, 31, number, {{799, 0}, {800, 1}}, OptionRepair::ToValue, 0)));
+            break;
+        case PARKING_PAGE_CUT_BY_LIST:
+            rows.push_back(cutVoltsRow(number));
+            break;
+        case PARKING_PAGE_CUT_IN_VOLTS:
+            // The cut-time row lies below the row of the level buttons.
+            rows.push_back(cutVoltsRow(number));
+            rows.push_back(OptionRow{ParkingTimeButtonRow(code), kCutTimeTitle, true, false, {}});
+            break;
+        case PARKING_PAGE_NONE:
+        case PARKING_PAGE_VGA:
+        case PARKING_PAGE_PLAIN:
+            break;
+    }
+}
+
 }  // namespace
 
 OptionPageModel ParkingPageModel(int code, bool qhd)
@@ -169,85 +217,24 @@ OptionPageModel ParkingPageModel(int code, bool qhd)
     using enum OptionFieldKind;
     const ModelRow* model = FindModelRow(code, qhd);
     OptionPageModel page;
-    if (!model)
+    if (!model || model->parking.page == PARKING_PAGE_NONE)
         return page;
-    std::vector<OptionRow>& rows = page.rows;
-    // The HD pages open with the parking mode and the impact and motion sensitivity while parked.
-    const auto hdRows = [&](int motionColumns) {
-        rows = {parkingModeRow(code), levelRow(2, kImpactTitle, U8, 8, 3),
-                levelRow(3, kMotionTitle, U8, 11, motionColumns)};
-    };
-    switch (model->parkingPage) {
-        case PARKING_PAGE_VGA:
-            // An unknown value shows a column and stays: these records are never repaired here.
-            rows = {
-                row(1, kParkingModeTitle,
-                    bound(U8, 42, 1, {{799, 0}, {770, 2}, {793, 1}}, OptionRepair::ShowValue, 1)),
-                row(2, kImpactTitle,
-                    bound(U8, 43, 2, {{778, 3}, {796, 2}, {865, 1}}, OptionRepair::ShowValue, 1)),
-                row(3, kEntryTitle,
-                    bound(U8, 45, 3, {{778, 1}, {796, 2}, {865, 3}}, OptionRepair::ShowValue, 2)),
-            };
-            break;
-        case PARKING_PAGE_110HD:
-            hdRows(4);
-            rows.push_back(levelRow(4, kEntryTitle, I32, 18, 3));
-            break;
-        case PARKING_PAGE_110SP:
-            hdRows(4);
-            rows.push_back(levelRow(4, kEntryTitle, I32, 21, 3));
-            rows.push_back(ledRow(5, 25));
-            break;
-        case PARKING_PAGE_110SPW:
-            hdRows(4);
-            rows.push_back(levelRow(4, kEntryTitle, I32, 32, 3));
-            rows.push_back(unboundRow(5, kLedTitle, {{799, 0}, {870, 1}, {869, 2}}));
-            break;
-        case PARKING_PAGE_1300HD:
-            hdRows(4);
-            rows.push_back(levelRow(4, kEntryTitle, I32, 30, 3));
-            break;
-        case PARKING_PAGE_210HD:
-            hdRows(3);
-            rows.push_back(levelRow(4, kEntryTitle, I32, 26, 3));
-            break;
-        case PARKING_PAGE_260HD:
-            hdRows(3);
-            rows.push_back(levelRow(4, kEntryTitle, I32, 27, 3));
-            break;
-        case PARKING_PAGE_510HD:
-            hdRows(3);
-            break;
-        case PARKING_PAGE_2300HD:
-            hdRows(3);
-            rows.push_back(
-                row(4, 905,
-                    bound(I32, 121, 4, {{799, 0}, {773, 1}, {906, 2}, {907, 3}}, OptionRepair::ToValue, 1)));
-            break;
-        case PARKING_PAGE_7100FHD:
-            hdRows(3);
-            rows[0] = parkingModeRow(code, Column{130, 3});
-            break;
-        case PARKING_PAGE_210L:
-            rows = {parkingModeRow(code), levelRow(2, kImpactTitle, U8, 8, 3),
-                    levelRow(3, kMotionTitle, U8, 10, 3), ledRow(4, 28), cutVoltsRow(5)};
-            break;
-        case PARKING_PAGE_3300HD:
-            rows = {levelRow(1, kImpactTitle, U8, 8, 3), levelRow(2, kMotionTitle, U8, 11, 3), cutVoltsRow(3),
-                    OptionRow{5, kCutTimeTitle, true, false, {}}};
-            break;
-        case PARKING_PAGE_5100FHD:
-        case PARKING_PAGE_6100FHD:
-        case PARKING_PAGE_8100QHD:
-            rows = {model->parkingPage == PARKING_PAGE_8100QHD ? parkingModeRow(code, Column{139, 3})
-                                                               : parkingModeRow(code),
-                    levelRow(2, kImpactTitle, U8, 8, 4), levelRow(3, kMotionTitle, U8, 11, 4)};
-            if (model->parkingPage != PARKING_PAGE_5100FHD)
-                rows.push_back(row(4, 241, bound(U8, 31, 4, {{799, 0}, {800, 1}}, OptionRepair::ToValue, 0)));
-            break;
-        case PARKING_PAGE_NONE:
-            break;
+    if (model->parking.page == PARKING_PAGE_VGA) {
+        page.rows = vgaRows();
+        return page;
     }
+    const ParkingPageRows& shared = model->parking;
+    std::vector<OptionRow>& rows = page.rows;
+    const auto next = [&] { return int(rows.size()) + 1; };
+    if (shared.mode != PARKING_MODE_NONE)
+        rows.push_back(parkingModeRow(code, shared.mode));
+    rows.push_back(levelRow(next(), kImpactTitle, U8, 8, shared.impactColumns));
+    rows.push_back(levelRow(next(), kMotionTitle, U8, shared.motionByte, shared.motionColumns));
+    if (shared.entryByte)
+        rows.push_back(levelRow(next(), kEntryTitle, I32, shared.entryByte, 3));
+    if (shared.ledByte)
+        rows.push_back(ledRow(next(), shared.ledByte));
+    addOwnRows(code, shared.page, rows);
     return page;
 }
 
@@ -266,8 +253,9 @@ OptionPageLayout ParkingPageLayout(int code, bool qhd)
     OptionPageLayout layout = LayoutOptionPage(ParkingPageModel(code, qhd));
     if (const int buttons = ParkingLevelButtonRow(code))
         std::ranges::replace(layout.lines, buttons - 1, buttons);
-    const ParkingPage page = ModelParkingPage(code);
-    if (page == PARKING_PAGE_5100FHD || page == PARKING_PAGE_6100FHD)
+    // The pages whose impact row has Extreme make those radios after the others.
+    const ModelRow* model = FindModelRow(code, qhd);
+    if (model && model->parking.impactColumns == 4)
         // The iterator form: clang with this standard library cannot build the ranges one.
         std::stable_partition(layout.radios.begin(), layout.radios.end(),
                               [](const OptionRadioView& r) { return r.captionId != 866; });
@@ -334,7 +322,7 @@ OptionLoad LoadParkingPage(int code, bool qhd, BYTE* record)
     };
     // The special rows are the last rows with radios, so the checked radios stay in row order.
     switch (ModelParkingPage(code)) {
-        case PARKING_PAGE_110SPW:
+        case PARKING_PAGE_LED_TWO_FIELDS:
             if (record[30] == 0) {
                 load.checked.push_back(219);
             } else if (record[30] == 1) {
@@ -347,12 +335,12 @@ OptionLoad LoadParkingPage(int code, bool qhd, BYTE* record)
                 load.checked.push_back(220);
             }
             break;
-        case PARKING_PAGE_210L:
+        case PARKING_PAGE_CUT_BY_LIST:
             if (record[16] > 15)
                 repair({16, 2});
             load.checked.push_back(record[16] >= 8 ? 220 : 219);
             break;
-        case PARKING_PAGE_3300HD: {
+        case PARKING_PAGE_CUT_IN_VOLTS: {
             if (findIndex(g_CutLevels303, 14, record[29]) < 0)
                 repair({29, 120});
             load.checked.push_back(findIndex(g_CutLevels303, 14, record[29]) >= 8 ? 212 : 211);
@@ -388,7 +376,7 @@ OptionEffects ClickParkingRadio(int code, bool qhd, const BYTE* record, UINT id)
             }
             break;
         case kLedTitle:
-            if (ModelParkingPage(code) == PARKING_PAGE_110SPW)
+            if (ModelParkingPage(code) == PARKING_PAGE_LED_TWO_FIELDS)
                 writes = {{30, value == 0 ? 0 : 1}, {36, value, 4}};
             break;
         case kCutVoltsTitle:

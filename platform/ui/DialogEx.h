@@ -1,4 +1,7 @@
 #pragma once
+// The base of every dialog of the program, in the design's name: the windows are written against
+// its DoModal, EndDialog and OnInitDialog, and it keeps the order they rely on (OnCreate, then
+// OnInitDialog, then the first show) and the end code a dialog returns however it was closed.
 
 #include "platform/ui/WindowBase.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// The base of the program's plain windows and controls, in the design's name: a widget that gets the
+// program's messages (WindowProc, timers, PreTranslateMessage) the way the window code expects.
 
 #include "platform/ui/WindowBase.h"
 

@@ -1,6 +1,7 @@
 # Runs one configure check of cmake/KcvChecks.cmake on small trees of its own: the clean tree must
 # configure, and each tree with one seeded break must stop the configure step with the check's message.
-#   cmake -DCHECK=widget_free|player_includes|single_writer -DCHECKS=<KcvChecks.cmake> -DWORK=<folder>
+#   cmake -DCHECK=include_paths|widget_free|player_includes|single_writer -DCHECKS=<KcvChecks.cmake>
+#         -DWORK=<folder>
 #         -P ConfigureChecks.cmake
 cmake_minimum_required(VERSION 3.25)
 foreach(v CHECK CHECKS WORK)
@@ -17,7 +18,17 @@ set(failures)
 function(write_clean_tree)
     file(REMOVE_RECURSE ${tree})
     set(head "cmake_minimum_required(VERSION 3.25)\nproject(scratch LANGUAGES NONE)\ninclude(${CHECKS})\n")
-    if(CHECK STREQUAL "widget_free")
+    if(CHECK STREQUAL "include_paths")
+        file(WRITE ${tree}/CMakeLists.txt "${head}kcv_check_include_paths(common player)\n")
+        file(WRITE ${tree}/common/Logic.h "#pragma once\n#include \"common/Other.h\"\n#include <QtCore/QString>\n"
+            "#  include \"player/engine/VlcControl.h\"\n#include \"common/Version.in.h\"\n"
+            "// \"ui/Pane.h\" named in a comment, and a commented-out include, are no includes.\n"
+            "// #include \"Other.h\"\n")
+        file(WRITE ${tree}/player/commands/Command.cpp "#include \"player/commands/Command.h\"\n")
+        file(WRITE ${tree}/player/map/MapPage.cpp "#include \"player/map/MapPage.h\"\n")
+        # Test folders include their own helpers by name.
+        file(WRITE ${tree}/tests/common/Logic_test.cpp "#include \"Helper.h\"\n#include \"../support/TempDir.h\"\n")
+    elseif(CHECK STREQUAL "widget_free")
         file(WRITE ${tree}/CMakeLists.txt "${head}add_subdirectory(helper)\nadd_subdirectory(common/ui)\n"
             "add_subdirectory(common)\nkcv_check_widget_free(common)\n")
         file(WRITE ${tree}/common/CMakeLists.txt "add_library(kcv_common INTERFACE)\n"
@@ -29,21 +40,18 @@ function(write_clean_tree)
             "// Longer names that hold the widget class's name are no widgets.\n"
             "int m_QWidgetCount = 0\nint kQWidgets = 0\n")
         file(WRITE ${tree}/common/ui/Pane.h "#pragma once\n#include <QtWidgets/QWidget>\nQWidget* pane()\n")
-        # A relative include that stays in the logic is no widget.
-        file(WRITE ${tree}/common/Other.h "#pragma once\n#include \"../common/Logic.h\"\n#include \"./Logic.h\"\n")
         file(WRITE ${tree}/common/main.cpp "#include <QtWidgets/QApplication>\n")
     elseif(CHECK STREQUAL "player_includes")
         file(WRITE ${tree}/CMakeLists.txt "${head}kcv_check_player_includes(common player)\n")
         file(WRITE ${tree}/common/Name.h "#pragma once\n#include \"common/Other.h\"\n")
         file(WRITE ${tree}/player/Dlg.cpp "#include \"player/engine/VlcControl.h\"\n")
         file(WRITE ${tree}/player/commands/Command.cpp "#include \"player/commands/Other.h\"\n"
-            "#include \"../commands/Other.h\"\n"
             "// The player's \"player/mainwindow\" folder is named here, not included.\n")
         # The main window uses its dialogs, engine and map; they use each other.
         file(WRITE ${tree}/player/mainwindow/PlayerDlg.cpp "#include \"player/dialogs/DlgCopy.h\"\n"
             "#include \"player/map/MapPage.h\"\n")
         file(WRITE ${tree}/player/dialogs/DlgCopy.cpp "#include \"player/engine/VlcControl.h\"\n"
-            "#include \"../dialogs/DlgCopy.h\"\n")
+            "#include \"player/dialogs/DlgCopy.h\"\n")
         file(WRITE ${tree}/player/engine/VlcControl.cpp "#include \"player/engine/VlcControl.h\"\n")
         file(WRITE ${tree}/player/map/MapPage.cpp "#include \"player/map/MapPage.h\"\n"
             "// A mainwindow/ include would reach up.\n")
@@ -69,6 +77,13 @@ function(write_clean_tree)
             "bool same() { return g_Rects[0].left == 1 || g_Counts[i] >= 2 }\n"
             "void show() { out << g_Names; x = g_Names.removed(); y = g_Names.taken }\n"
             "int sum() { return g_Count +\n g_Counts[0] }\n")
+        # References to const, copies, exchange's new value and a bitwise and beside a comparison.
+        file(WRITE ${tree}/recordings/Refs.cpp "void refs() { const auto& n = g_Name }\n"
+            "void refs2() { QString const& n = g_Name }\n"
+            "void rows() { for (const RECT& r : g_Rects) use(r) }\n"
+            "int old() { return std::exchange(local, g_Count) }\n"
+            "void copy() { auto n = g_Name }\n"
+            "bool masked() { return flags & mask == g_Count }\n")
         file(APPEND ${tree}/common/State.h "extern QStringList g_Names\nextern RECT g_Rects[4]\nextern int g_Counts[4]\n")
     else()
         message(FATAL_ERROR "no such check: ${CHECK}")
@@ -106,7 +121,20 @@ function(expect_stop what file line message)
     endif()
 endfunction()
 
-if(CHECK STREQUAL "widget_free")
+if(CHECK STREQUAL "include_paths")
+    foreach(include "#include \"ui/Pane.h\"" "#include \"Other.h\"" "#include \"./ui/Pane.h\""
+                    "#include \"../skin/SkinButton.h\"" "#include \"common/../skin/SkinButton.h\""
+                    "#include \"common/./Other.h\"" "#include <../skin/SkinButton.h>"
+                    "#include \"../player/engine/VlcControl.h\"")
+        expect_stop("${include}" common/Logic.h "${include}"
+            "common/Logic.h includes from the repository root but has: ${include}")
+    endforeach()
+    # The player's folders reaching the main window by a relative path.
+    foreach(file player/commands/Command.cpp player/map/MapPage.cpp)
+        expect_stop("${file} by a relative path" ${file} "#include \"../mainwindow/PlayerDlg.h\""
+            "${file} includes from the repository root but has: #include \"../mainwindow/PlayerDlg.h\"")
+    endforeach()
+elseif(CHECK STREQUAL "widget_free")
     expect_stop("a logic header names QWidget" common/Logic.h "void show(QWidget* parent)"
         "common/Logic.h is widget-free logic but has: void show(QWidget* parent)")
     expect_stop("QWidget first on its line" common/Logic.h "QWidget* owner()"
@@ -121,10 +149,6 @@ if(CHECK STREQUAL "widget_free")
         "common/Logic.h is widget-free logic but has: #include \"skin/SkinButton.h\"")
     expect_stop("a ui header" common/Logic.h "#include \"settings/ui/DlgOption.h\""
         "common/Logic.h is widget-free logic but has: #include \"settings/ui/DlgOption.h\"")
-    expect_stop("a ui header by a relative path" common/Logic.h "#include \"./ui/Pane.h\""
-        "common/Logic.h is widget-free logic but has: #include \"./ui/Pane.h\"")
-    expect_stop("a skin header by a relative path" common/Logic.h "#include \"../skin/SkinButton.h\""
-        "common/Logic.h is widget-free logic but has: #include \"../skin/SkinButton.h\"")
     expect_stop("links Qt Widgets" common/CMakeLists.txt
         "target_link_libraries(kcv_common INTERFACE Qt6::Widgets)"
         "kcv_common is widget-free logic but links Qt6::Widgets")
@@ -139,12 +163,6 @@ elseif(CHECK STREQUAL "player_includes")
     expect_stop("player/commands reaches the main window" player/commands/Command.cpp
         "#include \"player/mainwindow/PlayerDlg.h\""
         "player/commands/Command.cpp lies below the player but has: #include \"player/mainwindow/PlayerDlg.h\"")
-    expect_stop("a lower folder includes the player by a relative path" common/Name.h
-        "#include \"../player/engine/VlcControl.h\""
-        "common/Name.h lies below the player but has: #include \"../player/engine/VlcControl.h\"")
-    expect_stop("player/commands reaches the main window by a relative path" player/commands/Command.cpp
-        "#include \"../mainwindow/PlayerDlg.h\""
-        "player/commands/Command.cpp lies below the player but has: #include \"../mainwindow/PlayerDlg.h\"")
     foreach(file player/dialogs/DlgCopy.cpp player/engine/VlcControl.cpp player/map/MapPage.cpp)
         expect_stop("${file} includes the main window" ${file} "#include \"player/mainwindow/PlayerDlg.h\""
             "${file} lies below the main window but has: #include \"player/mainwindow/PlayerDlg.h\"")
@@ -152,15 +170,18 @@ elseif(CHECK STREQUAL "player_includes")
     expect_stop("a dialog includes the main window in angle brackets" player/dialogs/DlgCopy.cpp
         "#include <player/mainwindow/PlayerDlg.h>"
         "player/dialogs/DlgCopy.cpp lies below the main window but has: #include <player/mainwindow/PlayerDlg.h>")
-    expect_stop("the map includes the main window by a relative path" player/map/MapPage.cpp
-        "#include \"../mainwindow/PlayerDlg.h\""
-        "player/map/MapPage.cpp lies below the main window but has: #include \"../mainwindow/PlayerDlg.h\"")
+    expect_stop("a new folder of the player includes the main window" player/overlay/Overlay.cpp
+        "#include \"player/mainwindow/PlayerDlg.h\""
+        "player/overlay/Overlay.cpp lies below the main window but has: #include \"player/mainwindow/PlayerDlg.h\"")
 elseif(CHECK STREQUAL "single_writer")
     foreach(write "g_Count = 3" "g_Count += 1" "g_Count <<= 1" "g_Count++" "--g_Count" "g_Name.append(x)"
                   "int* p = &g_Count" "g_Name[0] = x" "g_Names << x" "g_Names[0] << x" "g_Rects[i].left = 0"
                   "g_Rects[0].top += 2" "g_Counts[i]++" "g_Counts[1] --" "g_Names.removeAt(0)"
                   "g_Names.removeOne(x)" "g_Names.removeAll(x)" "g_Names.takeAt(0)" "g_Names.takeFirst()"
-                  "g_Names.erase(it)" "g_Names[0].clear()" "g_Count =\n 3")
+                  "g_Names.erase(it)" "g_Names[0].clear()" "g_Count =\n 3" "std::exchange(g_Count, 0)"
+                  "std::swap(g_Name, x)" "std::swap(x, g_Name)" "x.swap(g_Names)" "auto& n = g_Name"
+                  "QString& n = g_Name" "QStringList& names{g_Names}" "auto&& n = g_Name" "RECT& r = g_Rects[1]"
+                  "for (auto& r : g_Rects) r.left = 0" "[&n = g_Name]() { n.clear() }")
         string(REGEX MATCH "g_[A-Za-z]+" value "${write}")
         expect_stop("${write}" recordings/Scan.cpp "void f() { ${write} }"
             "recordings/Scan.cpp:5: assigns ${value}, which only common/ may write")
