@@ -18,8 +18,8 @@ const CardFolderNames& CameraFolderNames::partnerFolderNames(const QString& type
         const QString found = resolveListedPath(joinCardPath(joinCardPath(m_root, typeFolder), camera));
         const QString actual = found.mid(found.lastIndexOf(QLatin1Char('/')) + 1);
         const auto names = m_folders.find(typeFolder + QLatin1Char('/') + actual);
-        it = m_partnerFolders.insert(key,
-                                     found.isEmpty() || names == m_folders.end() ? &m_none : &madeNames(*names));
+        it = m_partnerFolders.insert(
+            key, found.isEmpty() || names == m_folders.end() ? &m_none : &madeNames(*names));
     }
     return **it;
 }

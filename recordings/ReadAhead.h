@@ -18,14 +18,14 @@ template <std::size_t Ahead, typename Stages>
 void readAhead(std::size_t count, Stages& stages)
 {
     static_assert(Ahead >= 2 && Ahead % 2 == 0, "the prepare stage lies halfway between the others");
-    std::array<typename Stages::Slot, Ahead> slots;
+    std::array<typename Stages::Slot, Ahead> ring;
     for (std::size_t k = 0; k < count + Ahead; ++k) {
         stages.step();
         if (k >= Ahead)
-            stages.handOver(slots[(k - Ahead) % Ahead]);
+            stages.handOver(ring[(k - Ahead) % Ahead]);
         if (k >= Ahead / 2 && k - Ahead / 2 < count)
-            stages.prepare(slots[(k - Ahead / 2) % Ahead]);
+            stages.prepare(ring[(k - Ahead / 2) % Ahead]);
         if (k < count)
-            stages.read(k, slots[k % Ahead]);
+            stages.read(k, ring[k % Ahead]);
     }
 }
