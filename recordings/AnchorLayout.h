@@ -70,6 +70,9 @@ public:
     SIZE MinimumClientSize(const AnchorLayoutState& state, const int (&layoutRectIds)[LR_COUNT]) const;
 
 private:
+    // The search relays out copies of this layout at other client sizes.
+    friend class AnchorMinimumSize;
+
     AnchorHost* m_pHost = nullptr;
     RECT m_rcOldClient{};
     std::vector<Anchor> m_anchors;

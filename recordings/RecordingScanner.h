@@ -1,9 +1,9 @@
 #pragma once
 // The recording scan (scanRecordingFolder, RecordingScan.h) as one object, its work split by phase:
 // the walk of a flat card (RecordingScanFlat.cpp), the walk of a card with type folders
-// (RecordingScanTypeFolders.cpp), the rows the files add and the run (RecordingScanner.cpp), and the
-// doubled moments, the record stops and the ordered table (RecordingScanRows.cpp). Only these files
-// include it.
+// (RecordingScanTypeFolders.cpp, its camera folders' names in CameraFolderNames.h), the rows the files
+// add and the run (RecordingScanner.cpp), and the doubled moments, the record stops and the ordered
+// table (RecordingScanRows.cpp). Only these files include it.
 
 #include "common/FileFunctions.h"
 #include "common/RecordingNames.h"
@@ -111,6 +111,10 @@ private:
         }
     }
 
+    // Each walk is a class of its walk's file: its listing, then its stages run by readAhead
+    // (ReadAhead.h).
+    class FlatWalk;
+    class TypeFolderWalk;
     void walkFlat();
     void walkTypeFolders();
     void timeLapseTest(RecordingType type);

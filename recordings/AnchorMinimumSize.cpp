@@ -1,0 +1,193 @@
+#include "recordings/AnchorMinimumSize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+
+namespace {
+
+// Anchored controls without widgets: the rectangles a relayout would give them.
+class SimulatedHost : public AnchorHost {
+public:
+    RECT client{};
+    std::map<int, RECT> rects;
+
+    std::optional<RECT> ClientRect() const override { return client; }
+    std::optional<RECT> ChildRect(int id) const override
+    {
+        const auto it = rects.find(id);
+        return it == rects.end() ? std::nullopt : std::optional<RECT>(it->second);
+    }
+    void MoveChild(int id, const RECT& rect) override { rects[id] = rect; }
+};
+
+bool overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool empty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+
+LONG nearEdge(const RECT& r, bool horizontal)
+{
+    return horizontal ? r.left : r.top;
+}
+
+LONG farEdge(const RECT& r, bool horizontal)
+{
+    return horizontal ? r.right : r.bottom;
+}
+
+// Adds to tries the sizes (from 1 to below full) where a - b, known at the full size and at 1, crosses
+// zero, give or take the rounding.
+void addSizesAround(std::vector<LONG>& tries, LONG full, LONG aFull, LONG bFull, LONG aLeast, LONG bLeast)
+{
+    const double dFull = double(aFull) - double(bFull);
+    const double dLeast = double(aLeast) - double(bLeast);
+    const double slope = (dFull - dLeast) / double(full - 1);
+    constexpr LONG kMargin = 12;
+    LONG centre = full;
+    if (std::abs(slope) >= 0.25) {
+        const double at = double(full) - dFull / slope;
+        if (at < -double(kMargin) || at > double(full + kMargin))
+            return;
+        centre = LONG(std::lround(at));
+    }
+    for (LONG w = centre - kMargin; w <= centre + kMargin; ++w)
+        if (w >= 1 && w < full)
+            tries.push_back(w);
+}
+
+}  // namespace
+
+SIZE AnchorMinimumSize::search(const CAnchorLayout& layout, const AnchorLayoutState& state,
+                               const int (&layoutRectIds)[LR_COUNT])
+{
+    const AnchorMinimumSize minimum(layout, state, layoutRectIds);
+    // The size is the one just above the largest that fails, width first at the full height, then
+    // height at that width.
+    const LONG width = minimum.firstFitting(true, minimum.m_baseHeight, minimum.m_apart);
+    const Shown atWidth =
+        width == minimum.m_baseWidth ? minimum.m_apart : minimum.shownAt(width, minimum.m_baseHeight);
+    const LONG height = minimum.firstFitting(false, width, atWidth);
+    return SIZE{width, height};
+}
+
+AnchorMinimumSize::AnchorMinimumSize(const CAnchorLayout& layout, const AnchorLayoutState& state,
+                                     const int (&layoutRectIds)[LR_COUNT])
+    : m_layout(layout),
+      m_state(state),
+      m_layoutRectIds(layoutRectIds),
+      m_base(layout.m_rcOldClient),
+      m_baseWidth(m_base.right - m_base.left),
+      m_baseHeight(m_base.bottom - m_base.top),
+      m_apart(shownAt(m_baseWidth, m_baseHeight))
+{
+}
+
+AnchorMinimumSize::Shown AnchorMinimumSize::shownAt(LONG width, LONG height) const
+{
+    SimulatedHost host;
+    host.client = RECT{m_base.left, m_base.top, m_base.left + width, m_base.top + height};
+    AnchorLayoutState s = m_state;
+    s.lastSplitterOffset = nullptr;
+    RECT refs[LR_COUNT]{};
+    s.layoutRects = refs;
+    // As the window does: relayouts, each with the reference rectangles the one before left.
+    for (int pass = 0; pass < 4; ++pass) {
+        CAnchorLayout layout;
+        layout.m_pHost = &host;
+        layout.m_rcOldClient = m_base;
+        layout.m_anchors = m_layout.m_anchors;
+        layout.Relayout(s);
+        bool same = true;
+        for (int i = 0; i < LR_COUNT; ++i) {
+            const RECT r = host.ChildRect(m_layoutRectIds[i]).value_or(RECT{});
+            same = same && r.left == refs[i].left && r.top == refs[i].top && r.right == refs[i].right &&
+                   r.bottom == refs[i].bottom;
+            refs[i] = r;
+        }
+        if (same)
+            break;
+    }
+    return host.rects;
+}
+
+bool AnchorMinimumSize::fits(LONG width, LONG height) const
+{
+    const Shown shown = shownAt(width, height);
+    for (const auto& [id, rect] : shown) {
+        // A control that was there must not shrink to nothing.
+        if (empty(rect) && !empty(m_apart.at(id)))
+            return false;
+    }
+    for (auto a = shown.begin(); a != shown.end(); ++a) {
+        for (auto b = std::next(a); b != shown.end(); ++b) {
+            if (empty(a->second) || empty(b->second) || !overlap(a->second, b->second))
+                continue;
+            const RECT& a0 = m_apart.at(a->first);
+            const RECT& b0 = m_apart.at(b->first);
+            if (!empty(a0) && !empty(b0) && !overlap(a0, b0))
+                return false;
+        }
+    }
+    return true;
+}
+
+LONG AnchorMinimumSize::firstFitting(bool horizontal, LONG across, const Shown& atFull) const
+{
+    const LONG full = horizontal ? m_baseWidth : m_baseHeight;
+    if (full <= 1)
+        return full;
+    const Shown atLeast = horizontal ? shownAt(1, across) : shownAt(across, 1);
+    for (LONG along : sizesToTry(horizontal, full, atFull, atLeast))
+        if (!(horizontal ? fits(along, across) : fits(across, along)))
+            return along + 1;
+    return LONG(1);
+}
+
+// Every shown edge follows the client along a straight line, rounded (it moves by the growth, half of
+// it, or not at all), and the horizontal edges follow the width only, the vertical ones the height
+// only. So each way a size can fail (a control shrinking to nothing, two controls meeting) starts where
+// the difference of two edges crosses zero, which the edges at the full size and at the smallest tell;
+// only the sizes about those points are tried.
+std::vector<LONG> AnchorMinimumSize::sizesToTry(bool horizontal, LONG full, const Shown& atFull,
+                                                const Shown& atLeast) const
+{
+    std::vector<LONG> tries;
+    for (const auto& [id, rect] : atFull) {
+        if (empty(m_apart.at(id)))
+            continue;
+        const RECT& least = atLeast.at(id);
+        addSizesAround(tries, full, farEdge(rect, horizontal), nearEdge(rect, horizontal),
+                       farEdge(least, horizontal), nearEdge(least, horizontal));
+    }
+    for (auto a = atFull.begin(); a != atFull.end(); ++a) {
+        for (auto b = std::next(a); b != atFull.end(); ++b) {
+            const RECT& a0 = m_apart.at(a->first);
+            const RECT& b0 = m_apart.at(b->first);
+            if (empty(a0) || empty(b0) || overlap(a0, b0))
+                continue;
+            // They can meet only where they overlap the other way already.
+            const RECT& a1 = a->second;
+            const RECT& b1 = b->second;
+            const bool across = horizontal ? a1.top < b1.bottom && b1.top < a1.bottom
+                                           : a1.left < b1.right && b1.left < a1.right;
+            if (!across)
+                continue;
+            const RECT& aLeast = atLeast.at(a->first);
+            const RECT& bLeast = atLeast.at(b->first);
+            addSizesAround(tries, full, farEdge(b1, horizontal), nearEdge(a1, horizontal),
+                           farEdge(bLeast, horizontal), nearEdge(aLeast, horizontal));
+            addSizesAround(tries, full, farEdge(a1, horizontal), nearEdge(b1, horizontal),
+                           farEdge(aLeast, horizontal), nearEdge(bLeast, horizontal));
+        }
+    }
+    std::sort(tries.begin(), tries.end(), std::greater<>());
+    tries.erase(std::unique(tries.begin(), tries.end()), tries.end());
+    return tries;
+}
