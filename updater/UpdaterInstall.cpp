@@ -60,6 +60,14 @@ QString messageText(Message message)
     return loadUpdaterString(QString::fromLatin1(kMessageKeys[int(message)]), uiLanguage());
 }
 
+// The firmware alone leaves the running player as it is, so its message stops before the last line,
+// which says that the player restarts.
+QString withoutLastLine(const QString& text)
+{
+    const qsizetype cut = text.lastIndexOf(QLatin1Char('\n'));
+    return cut < 0 ? text : text.left(cut).trimmed();
+}
+
 // An item's failed download: the model, the failure, and what the download met when it ran.
 QString downloadFailedText(const QString& model, HRESULT result)
 {
@@ -360,9 +368,9 @@ void UpdaterCore::copyFirmware(const QList<PendingCopy>& copies, bool playerInst
             if (!playerInstalled)
                 QFile::remove(copy.downloadedPath);
             if (k == copies.size() - 1)
-                showMessage(messageText(playerInstalled ? Message::PlayerInstalledFirmwareOnCard
-                                                        : Message::FirmwareOnCard)
-                                .arg(g_CmdCardRoot));
+                showMessage(playerInstalled
+                                ? messageText(Message::PlayerInstalledFirmwareOnCard).arg(g_CmdCardRoot)
+                                : withoutLastLine(messageText(Message::FirmwareOnCard).arg(g_CmdCardRoot)));
             continue;
         }
         const QString folder = fallbackFolder();

@@ -478,8 +478,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
         ++m_momentSerial;
         Engine().Stop();
         const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-        m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-        m_panes.RearEmpty()->m_nState = PH_NO_REAR;
+        // Black while the files go: the recording is not missing, it is being deleted. What is true
+        // afterwards shows once the list is refilled.
+        m_panes.FrontEmpty()->m_nState = PH_BLANK;
+        m_panes.RearEmpty()->m_nState = PH_BLANK;
         m_panes.FrontEmpty()->show();
         m_panes.RearEmpty()->setVisible(twoChannels);
         m_panes.FrontVideo()->hide();
@@ -530,6 +532,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
     }
     if (!m_list.Table().isEmpty())
         PlayRecording(0);
+    else
+        ShowNoRecordings();
     if (outcome.allRemoved())
         ShowMessageId(647, MBT_OK);
     else

@@ -98,6 +98,32 @@ void setPlayedRow(CKestrovaCarvaultPCPlayerDlg& dlg, int tableRow)
                      recordingPaths(list.Table(), tableRow, g_SourceRoot, DetectCardLayout(g_SourceRoot)));
 }
 
+// What the front pane says when a box names the given text: "video", "black" or its placeholder text.
+class FrontPaneAtBox : public kcvtest::UiScript {
+public:
+    FrontPaneAtBox(CKestrovaCarvaultPCPlayerDlg& dlg, QString boxText)
+        : dlg_(dlg), boxText_(std::move(boxText))
+    {
+    }
+    QString said;
+
+    UiAnswer answer(const UiPrompt& prompt) override
+    {
+        if (prompt.text.contains(boxText_)) {
+            const auto* placeholder = windowControl<CPlayWindowEmpty>(dlg_, 194);
+            said = !placeholder->isVisible() ? QStringLiteral("video")
+                   : PlaceholderText(placeholder->m_nState).isEmpty()
+                       ? QStringLiteral("black")
+                       : PlaceholderText(placeholder->m_nState);
+        }
+        return UiScript::answer(prompt);
+    }
+
+private:
+    CKestrovaCarvaultPCPlayerDlg& dlg_;
+    QString boxText_;
+};
+
 struct FilesWindow {
     SnapshotEngine engine;
     PlayerServices services = QuietPlayerServices(&engine);
@@ -426,10 +452,12 @@ TEST(PlayerFiles, DeleteRemovesExactlyTheMomentsFiles)
     w.engine.Open(root + "rec_20240302_140500.avi", "");
     w.select({0});
     {
-        kcvtest::UiScript ui;
+        FrontPaneAtBox ui(*w.dlg, "Completed file deleting");
         ui.answerMessageBox(IDYES, "Do you want to delete 2024-03-02 14:05:00 file?")
             .answerMessageBox(IDOK, "Completed file deleting");
         w.dlg->OnDelete();
+        // Another recording is left: the pane never says that a file is missing.
+        EXPECT_TRUE(ui.said == "video" || ui.said == "black") << ui.said.toStdString();
     }
     EXPECT_TRUE(w.engine.calls.contains("Stop"));
     EXPECT_EQ(QDir(root).entryList(QDir::Files | QDir::Hidden),
@@ -444,9 +472,11 @@ TEST(PlayerFiles, DeleteRemovesExactlyTheMomentsFiles)
     // The last row.
     w.select({0});
     {
-        kcvtest::UiScript ui;
+        FrontPaneAtBox ui(*w.dlg, "Completed file deleting");
         ui.answerMessageBox(IDYES).answerMessageBox(IDOK, "Completed file deleting");
         w.dlg->OnDelete();
+        // None is left, and now that is what the pane says.
+        EXPECT_EQ(ui.said, PlaceholderText(PH_NO_FILE));
     }
     EXPECT_TRUE(w.stamps().isEmpty());
     EXPECT_FALSE(QFile::exists(root + "rec_20240302_140600.avi"));

@@ -89,10 +89,11 @@ const QString kInstalledAndCard =
     "the "
     "firmware update, must turn on the power of main unit after inserting the SD card into the main unit. "
     "\nRestart the PC player.";
+// The player goes on running, so nothing says that it restarts.
 const QString kOnCard =
     "The firmware file is stored in the SD card(CARD/). \nTo complete the firmware update, must turn on the "
     "power "
-    "of main unit after inserting the SD card into the main unit. \nRestart the PC player.";
+    "of main unit after inserting the SD card into the main unit.";
 const QString kFallbackMade =
     "The firmware update has been failed. \nPlease check that the SD card is properly recognized. \nThe "
     "downloaded firmware file was stored in the folder that you selected on PC player.";
@@ -292,6 +293,23 @@ const InstallCase kCases[] = {
      Player::Old,
      false,
      {},
+     {},
+     {},
+     true,
+     false,
+     false,
+     1,
+     UiLanguage::Japanese},
+    {"JapaneseFirmwareOnly",
+     kFirmwareOnly,
+     {{"KCV-510HD", "fw.bin"}},
+     {QString::fromUtf8("ファームウェアファイルはSDカード(CARD/"
+                        ")に保存されました。\nファームウェアのアップデートを完了するには、"
+                        "SDカードを本体に挿入してから本体の電源を入れてください。"),
+      "<close>"},
+     Player::Old,
+     false,
+     {"fw.bin"},
      {},
      {},
      true,

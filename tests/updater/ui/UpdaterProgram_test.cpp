@@ -83,9 +83,10 @@ const QString kInstalledAndCard =
     "The PC player has been completed and the firmware file is stored in the SD card(CARD/). \nTo complete "
     "the firmware update, must turn on the power of main unit after inserting the SD card into the main "
     "unit. \nRestart the PC player.";
+// The player goes on running, so nothing says that it restarts.
 const QString kOnCard =
     "The firmware file is stored in the SD card(CARD/). \nTo complete the firmware update, must turn on the "
-    "power of main unit after inserting the SD card into the main unit. \nRestart the PC player.";
+    "power of main unit after inserting the SD card into the main unit.";
 
 const ProgramCase kCases[] = {
     {"PlayerAndFirmware",
