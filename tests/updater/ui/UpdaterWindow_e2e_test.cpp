@@ -73,19 +73,29 @@ TEST(UpdaterWindowOnScreen, FirmwareRunWithItsMessage)
     EXPECT_EQ(kcvtest::readAll(cardDir.file("fw510.bin")), firmware);
 }
 
-// The update server refuses the connection: the box says so in the country's language, takes the
-// keys on a real X server, and Return closes it, after which the window closes itself. The boxes are
-// kept as pictures for people when KCV_GRAB_DIR is set.
+// The update server refuses the connection: the box says so in the UI language, whatever the
+// country, takes the keys on a real X server, and Return closes it, after which the window closes
+// itself. The boxes are kept as pictures for people when KCV_GRAB_DIR is set.
 TEST(UpdaterWindowOnScreen, RefusedServerIsNamedAndReturnClosesTheBox)
 {
     QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     UiHookHandler* previous = uiHookHandler();
     setUiHookHandler(nullptr);
     kcvtest::TempDir cardDir;
-    for (const int country : {1, 82}) {
-        SCOPED_TRACE(country);
-        g_CountryCode = country;
-        setUiLanguage(country == 82 ? UiLanguage::Korean : UiLanguage::English);
+    const struct {
+        int country;
+        UiLanguage language;
+        const char* name;
+        QString cause;
+    } cases[] = {
+        {1, UiLanguage::English, "en", QString("connection refused")},
+        {82, UiLanguage::Korean, "ko", QString::fromUtf8("연결 거부")},
+        {82, UiLanguage::Japanese, "ja", QString::fromUtf8("接続拒否")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CountryCode = c.country;
+        setUiLanguage(c.language);
         SplitCommandLineFields("//KCV-510HD/2.0/" + cardDir.path() + "/");
         CKCVUpdaterDlg dlg;
         dlg.m_core.m_strBaseUrl = "http://127.0.0.1:1/VozirOrivava_en/";
@@ -101,7 +111,7 @@ TEST(UpdaterWindowOnScreen, RefusedServerIsNamedAndReturnClosesTheBox)
             boxTookTheKeys = QTest::qWaitForWindowActive(box);
             QTest::qWait(300);
             kcvtest::grabScreenArea(dlg.frameGeometry().united(box->frameGeometry()),
-                                    QString("updater-refused-%1.png").arg(country));
+                                    QString("updater-refused-%1.png").arg(c.name));
             // The key goes where the keyboard is, as the user's would.
             QWidget* focus =
                 QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
@@ -112,8 +122,7 @@ TEST(UpdaterWindowOnScreen, RefusedServerIsNamedAndReturnClosesTheBox)
 
         EXPECT_TRUE(boxTookTheKeys);
         EXPECT_EQ(text, NoUpdateMessage(INET_E_CANNOT_CONNECT));
-        EXPECT_TRUE(
-            text.contains(country == 82 ? QString::fromUtf8("연결 거부") : QString("connection refused")));
+        EXPECT_TRUE(text.contains(c.cause)) << text.toStdString();
         EXPECT_FALSE(dlg.isVisible());
     }
     setUiHookHandler(previous);
