@@ -477,13 +477,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
         BusyGuard busy;
         ++m_momentSerial;
         Engine().Stop();
-        const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-        m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-        m_panes.RearEmpty()->m_nState = PH_NO_REAR;
-        m_panes.FrontEmpty()->show();
-        m_panes.RearEmpty()->setVisible(twoChannels);
-        m_panes.FrontVideo()->hide();
-        m_panes.RearVideo()->hide();
+        m_panes.ShowPlaceholders(CAUSE_NO_FILE, IsTwoChannelSource(g_ModelCode, g_ChannelCode));
         m_TimeLabel->SetTime(0, 0);
 
         const RecordingTable& table = m_list.Table();
