@@ -57,7 +57,9 @@ TEST(PlayPanes, MomentShowsTheOpenFilesOfTheView)
     const auto said = [](const CPlayWindowEmpty* empty) {
         return empty->isHidden() ? QString("hidden") : PlaceholderText(empty->m_nState);
     };
-    const auto expected = [](int state) { return state == none ? QString("hidden") : PlaceholderText(state); };
+    const auto expected = [](int state) {
+        return state == none ? QString("hidden") : PlaceholderText(state);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "view " << c.view << " front " << c.front << " rear " << c.rear
                                         << " cameras " << (c.twoCameras ? 2 : 1));
@@ -65,10 +67,11 @@ TEST(PlayPanes, MomentShowsTheOpenFilesOfTheView)
         panes.SetFrontOpen(c.front);
         panes.SetRearOpen(c.rear);
         panes.ShowMoment(c.view, c.twoCameras);
-        const QString shown = QString(frontVideo->isHidden() ? "-" : "F") + (rearVideo->isHidden() ? "-" : "R") +
-                              (frontEmpty->isHidden() ? "-" : "f") + (rearEmpty->isHidden() ? "-" : "r");
-        EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(said(frontEmpty), expected(c.frontState));
-        EXPECT_EQ(said(rearEmpty), expected(c.rearState));
+        const QString shown = QString(frontVideo->isHidden() ? "-" : "F") +
+                              (rearVideo->isHidden() ? "-" : "R") + (frontEmpty->isHidden() ? "-" : "f") +
+                              (rearEmpty->isHidden() ? "-" : "r");
+        EXPECT_EQ(shown.toStdString(), c.shown);
+        EXPECT_EQ(said(frontEmpty).toStdString(), expected(c.frontState).toStdString());
+        EXPECT_EQ(said(rearEmpty).toStdString(), expected(c.rearState).toStdString());
     }
 }
