@@ -1,6 +1,7 @@
 #include "recordings/AnchorLayout.h"
 
 #include "recordings/AnchorMinimumSize.h"
+#include "recordings/ViewMode.h"
 
 #include <initializer_list>
 
@@ -91,7 +92,7 @@ BOOL CAnchorLayout::Relayout(const AnchorLayoutState& state)
         const bool front = isOneOf(a.id, {192, 194, 189});
         const bool rear = isOneOf(a.id, {193, 197, 190});
         if (front || rear) {
-            if (state.viewMode == 0) {
+            if (state.viewMode == VIEW_BOTH) {
                 if (front)
                     shown.right = shown.left + (shown.right - shown.left) / 2 - 5;
                 else

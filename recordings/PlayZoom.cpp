@@ -1,5 +1,7 @@
 #include "recordings/PlayZoom.h"
 
+#include "recordings/ViewMode.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,7 +21,7 @@ bool ComputeZoomLines(const RECT& videoWindow, const RECT& videoClient, int vide
 
 int ZoomCap(int viewMode)
 {
-    return viewMode == 0 ? -11 : -19;
+    return viewMode == VIEW_BOTH ? -11 : -19;
 }
 
 WheelZoomOutcome WheelZoomStep(const WheelZoomInput& in)

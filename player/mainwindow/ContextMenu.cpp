@@ -1,6 +1,7 @@
 #include "player/mainwindow/ContextMenu.h"
 
 #include "platform/ui/WinMessage.h"
+#include "recordings/ViewMode.h"
 
 #include <QtWidgets/QMenu>
 
@@ -75,12 +76,12 @@ QList<ContextMenuRow> ContextMenuRows(int menuId, UiLanguage language)
 bool ContextMenuHit(int viewMode, const RECT& frontPane, const RECT& rearPane, POINT pt)
 {
     switch (viewMode) {
-        case 0:
+        case VIEW_BOTH:
             return pt.x >= frontPane.left && pt.x <= rearPane.right && pt.y >= frontPane.top &&
                    pt.y <= frontPane.bottom;
-        case 1:
+        case VIEW_FRONT:
             return inside(frontPane, pt);
-        case 2:
+        case VIEW_REAR:
             return inside(rearPane, pt);
         default:
             return false;

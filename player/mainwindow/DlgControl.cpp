@@ -108,9 +108,9 @@ void CDlgControl::createControls()
         w->setVisible(c.visible);
     }
     // Controls sharing the video area stack in this order: the panes, their placeholders, the editors.
+    m_panes.RaisePlaceholders();
     for (QWidget* w :
-         std::initializer_list<QWidget*>{m_panes.FrontEmpty(), m_panes.RearEmpty(), m_MotionFront,
-                                         m_MotionRear, m_MotionRectFront, m_MotionRectRear})
+         std::initializer_list<QWidget*>{m_MotionFront, m_MotionRear, m_MotionRectFront, m_MotionRectRear})
         w->raise();
 }
 
@@ -171,7 +171,7 @@ void CDlgControl::UpdatePosition(int playTimeMs)
         fix.latitude = m_dLastLatitude;
     }
 
-    const bool mph = g_SpeedUnit == SPEED_MPH;
+    const bool mph = m_nSpeedUnit == SPEED_MPH;
     const int speed = mph ? int(double(fix.speed) * 0.6213) : fix.speed;
     m_strSpeed = QString::asprintf("%03d", speed);
 

@@ -8,6 +8,7 @@
 // MainWindowTestAccess, which only the tests define.
 
 #include "common/MainWindowAccess.h"
+#include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/MotionEdit.h"
 #include "player/mainwindow/PlayPanes.h"
 #include "player/mainwindow/PlayerServices.h"
@@ -96,20 +97,15 @@ protected:
     void EraseBackground(QPainter& dc);
     // No speed is known: the speed label shows the text (hyphens, or "0" at the end of the list).
     void ResetSpeedReadout(const QString& speed);
+    // SPEED_KMH or SPEED_MPH, as the unit radios and menu chose; the position tick reads it.
+    void SetSpeedUnit(int unit) { m_nSpeedUnit = unit; }
 
     PlayerServices m_services;
 
     BOOL m_bControlsReady = FALSE;
-    CAnchorLayout m_Layout;
     CSkinSlider* m_VolumeSlider = nullptr;
     RecordingList m_list;
     PlayPanes m_panes;
-    BOOL m_bAutoNextArmed = FALSE;
-    qint64 m_nMediaLength = 0;
-    float m_fBrightness = 0;
-    float m_fContrast = 0;
-    BOOL m_bNightMode = FALSE;
-    BOOL m_bSoundOn = FALSE;
     int m_nVolume = 0;
     MotionEdit m_motion;
     CMotion* m_MotionFront = nullptr;
@@ -120,11 +116,6 @@ protected:
     CDataParser* m_Graph = nullptr;
     CPlayTime* m_TimeLabel = nullptr;
     CHtmlMap* m_Map = nullptr;
-    CDropListWnd* m_pPlaySpeedList = nullptr;
-    CDropListWnd* m_pSpeedUnitList = nullptr;
-    CDropListWnd* m_pTimeLapseSpeedList = nullptr;
-    int m_nRotateFront = 0;
-    int m_nRotateRear = 0;
     BOOL m_bMapViewerOn = FALSE;
     BOOL m_bMenuReady = FALSE;
     int m_nContextMenuId = 0;
@@ -148,6 +139,7 @@ private:
     BOOL m_bGpsValid = FALSE;
     BOOL m_bGpsReadout = FALSE;
     QString m_strSpeed;
+    int m_nSpeedUnit = SPEED_KMH;
     CDrawGps* m_SpeedLabel = nullptr;
     CSkinButton* m_Buttons[27] = {};
     CSkinRadioButton* m_Radios[5] = {};

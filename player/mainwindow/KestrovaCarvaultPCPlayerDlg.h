@@ -182,9 +182,29 @@ private:
     class LayoutHost;
 
     QIcon m_hIcon;
+    CAnchorLayout m_Layout;
+    BOOL m_bAutoNextArmed = FALSE;
+    qint64 m_nMediaLength = 0;
+    float m_fBrightness = 0;
+    float m_fContrast = 0;
+    BOOL m_bNightMode = FALSE;
+    // Sound plays only at the normal rate.
+    BOOL m_bSoundOn = FALSE;
+    CDropListWnd* m_pPlaySpeedList = nullptr;
+    CDropListWnd* m_pSpeedUnitList = nullptr;
+    CDropListWnd* m_pTimeLapseSpeedList = nullptr;
+    int m_nRotateFront = 0;
+    int m_nRotateRear = 0;
     BOOL m_bSplitterDrag = FALSE;
     int m_nDragX = 0;
     int m_nDragY = 0;
+    // The splitter's drag between video and graph, and the offset the graph took at the last relayout.
+    int m_nSplitterOffset = 0;
+    int m_nLastSplitterOffset = 9999;
+    // Whether the map panel shows beside the list.
+    int m_nListMapToggle = 1;
+    // The whole second the time label showed last; -1 none.
+    int m_nLastTimeSecond = -1;
     // What the last accepted player update starts from timer 300.
     UpdateProcessResult m_UpdaterStart;
     // The media engine was asked for (after the first paint, or by the first recording opened).
@@ -225,16 +245,12 @@ private:
     // A list row's date and time as the recording table's stamp; an interval's text keeps its '~'.
     QString rowStamp(int row) const;
     void resetGraph();
-    void showPlaceholders(int twoCameraFront, int twoCameraRear, int oneCameraFront, const QString& speed);
-    void blankPlaceholders();
+    void showPlaceholders(PlaceholderCause cause, const QString& speed);
     void selectRow(int row);
     void loadTelemetry(const RecordingPaths& paths, int ext, const QString& stamp);
     void sizePanes(const RecordingPaths& paths, int ext, const QString& displayName);
     // The repair's side of the players: stopped, the time label and the graph cleared.
     void releaseRecording();
-    void showPanes();
-    void showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo, bool showEmpty,
-                  int missingState);
     void applyPendingRate();
     int rowAfterPause(int row);
     bool showNothingToPlay(int row);

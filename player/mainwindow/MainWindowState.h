@@ -1,7 +1,5 @@
 #pragma once
-// Program-wide values of the main window: the speed unit the readout uses, the second the time label
-// showed last, the list/map toggle and the splitter's drag. The main window writes them; the position
-// tick reads the unit.
+// The main window's timer ids and speed units, shared with the tests that drive the window.
 
 #include "platform/WinTypes.h"
 
@@ -18,9 +16,3 @@ enum SpeedUnit : int {
     SPEED_KMH = 21,
     SPEED_MPH = 22,
 };
-
-extern int g_SpeedUnit;       // SPEED_KMH or SPEED_MPH
-extern int g_LastTimeSecond;  // the whole second last shown by the time label; -1 none
-extern int g_ListMapToggle;
-extern int g_SplitterOffset;  // the splitter's drag between video and graph
-extern int g_LastSplitterOffset;

@@ -13,25 +13,201 @@ CPlayWindowEmpty* PlayPanes::CreatePlaceholder(QWidget* client, int id)
     return (id == 194 ? m_FrontEmpty : m_RearEmpty) = new CPlayWindowEmpty(client, id);
 }
 
+void PlayPanes::BindEngine()
+{
+    m_Vlc.BindVideo(m_FrontVideo->VideoWindow(), m_RearVideo->VideoWindow());
+    m_FrontVideo->m_pEngine = &m_Vlc;
+    m_RearVideo->m_pEngine = &m_Vlc;
+}
+
+void PlayPanes::RaisePlaceholders()
+{
+    m_FrontEmpty->raise();
+    m_RearEmpty->raise();
+}
+
+bool PlayPanes::ViewShows(::ViewMode view, int channel)
+{
+    return view == VIEW_BOTH || view == (channel == 1 ? VIEW_FRONT : VIEW_REAR);
+}
+
+void PlayPanes::ShowMoment(::ViewMode view, bool twoCameras)
+{
+    const bool front = m_bFrontOpen != FALSE;
+    const bool rear = m_bRearOpen != FALSE;
+    if (!twoCameras) {
+        m_RearVideo->hide();
+        m_RearEmpty->hide();
+        showPane(m_FrontVideo, m_FrontEmpty, front, !front, PH_NO_FILE);
+        return;
+    }
+    const bool frontInView = ViewShows(view, 1);
+    const bool rearInView = ViewShows(view, 2);
+    showPane(m_FrontVideo, m_FrontEmpty, frontInView && front, frontInView && !front, PH_NO_FRONT);
+    showPane(m_RearVideo, m_RearEmpty, rearInView && rear, rearInView && !rear, PH_NO_REAR);
+}
+
+// A placeholder that goes is hidden before it takes the text saying its file is missing and before its
+// video pane shows: showing a video pane can paint at once, and a placeholder painted then would name
+// as missing a file that is only being opened.
+void PlayPanes::showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo, bool showEmpty,
+                         int missingState)
+{
+    if (!showEmpty)
+        empty->hide();
+    empty->m_nState = missingState;
+    video->setVisible(showVideo);
+    if (showEmpty) {
+        empty->show();
+        empty->update();
+    }
+}
+
+void PlayPanes::ShowView(::ViewMode view, bool editing)
+{
+    const struct {
+        bool inView;
+        bool open;
+        CPlayWindow* video;
+        CPlayWindowEmpty* empty;
+    } channels[] = {
+        {ViewShows(view, 1), m_bFrontOpen != FALSE, m_FrontVideo, m_FrontEmpty},
+        {ViewShows(view, 2), m_bRearOpen != FALSE, m_RearVideo, m_RearEmpty},
+    };
+    for (const auto& c : channels) {
+        c.video->setVisible(!editing && c.inView && c.open);
+        c.empty->setVisible(c.inView && !c.open);
+    }
+}
+
+void PlayPanes::ShowPlaceholders(PlaceholderCause cause, bool twoCameras)
+{
+    struct States {
+        int front, rear, oneCamera;
+    };
+    const States states = cause == CAUSE_NO_FILE ? States{PH_NO_FRONT, PH_NO_REAR, PH_NO_FILE}
+                          : cause == CAUSE_DONE  ? States{PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE}
+                                                 : States{PH_BLANK, PH_BLANK, PH_BLANK};
+    m_FrontEmpty->m_nState = twoCameras ? states.front : states.oneCamera;
+    m_RearEmpty->m_nState = states.rear;
+    m_FrontEmpty->show();
+    m_FrontEmpty->update();
+    m_RearEmpty->setVisible(twoCameras);
+    m_RearEmpty->update();
+    m_FrontVideo->hide();
+    m_RearVideo->hide();
+}
+
+void PlayPanes::ShowNoRecording(bool twoCameras)
+{
+    ShowPlaceholders(CAUSE_NO_FILE, twoCameras);
+    // No pane holds a recording now, whatever played before; the view switches go by these.
+    m_bFrontOpen = FALSE;
+    m_bRearOpen = FALSE;
+    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+        pane->SetVideoSize(0, 0);
+        pane->update();
+    }
+}
+
+void PlayPanes::HidePlaceholders()
+{
+    m_FrontEmpty->m_nState = PH_NO_FRONT;
+    m_RearEmpty->m_nState = PH_NO_REAR;
+    m_FrontEmpty->hide();
+    m_RearEmpty->hide();
+}
+
+void PlayPanes::BlankPlaceholders()
+{
+    for (CPlayWindowEmpty* empty : {m_FrontEmpty, m_RearEmpty}) {
+        empty->m_nState = PH_BLANK;
+        empty->update();
+    }
+}
+
+void PlayPanes::ShowVideosOfView(::ViewMode view, bool twoCameras)
+{
+    const bool both = twoCameras && view == VIEW_BOTH;
+    const bool rearOnly = twoCameras && view == VIEW_REAR;
+    m_FrontVideo->setVisible(!rearOnly);
+    m_RearVideo->setVisible(both || rearOnly);
+}
+
+void PlayPanes::HideVideo(int channel)
+{
+    Video(channel)->hide();
+}
+
+bool PlayPanes::VideoShown() const
+{
+    return m_FrontVideo->isVisible() || m_RearVideo->isVisible();
+}
+
+void PlayPanes::RepaintShown()
+{
+    for (QWidget* pane : {static_cast<QWidget*>(m_FrontVideo), static_cast<QWidget*>(m_RearVideo),
+                          static_cast<QWidget*>(m_FrontEmpty), static_cast<QWidget*>(m_RearEmpty)}) {
+        if (pane->isVisible())
+            pane->update();
+    }
+}
+
+void PlayPanes::RepaintPlaceholders()
+{
+    m_FrontEmpty->update();
+    m_RearEmpty->update();
+}
+
+void PlayPanes::RepaintVideos()
+{
+    m_FrontVideo->update();
+    m_RearVideo->update();
+}
+
+void PlayPanes::SizeVideos(SIZE front, SIZE rear)
+{
+    m_FrontVideo->SetVideoSize(front.cx, front.cy);
+    m_RearVideo->SetVideoSize(rear.cx, rear.cy);
+}
+
+void PlayPanes::SetRates(float rate)
+{
+    m_fPlayRate = rate;
+    m_fAppliedRate = rate;
+}
+
+void PlayPanes::ResetForSource()
+{
+    m_bRateChangePending = TRUE;
+    SetRates(1.0f);
+}
+
 void PlayPanes::ReadVideoSizes()
 {
     m_Vlc.GetVideoSize(m_sizeFrontVideo, m_sizeRearVideo);
 }
 
-void PlayPanes::MeasureVideoWindow(const CPlayWindow* pane)
+bool PlayPanes::MeasureVideoWindow(int channel)
 {
     // The engine draws into the pane's inner child; its geometry is the video window's.
-    const QWidget* video = pane->VideoWindow();
+    const QWidget* video = Video(channel)->VideoWindow();
     const QPoint origin = video->mapToGlobal(QPoint(0, 0));
     m_rcZoomVideoWindow =
         RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
     m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
+    return video->width() > 0 && video->height() > 0;
 }
 
-void PlayPanes::UpdateZoomGeometry(CPlayWindow* pane) const
+void PlayPanes::UpdateZoomGeometry(int channel) const
 {
     const SIZE size = m_zoom.pane == 1 ? m_sizeFrontVideo : m_zoom.pane == 2 ? m_sizeRearVideo : SIZE{};
-    pane->UpdateZoomGeometry(m_zoom.pane, size, m_rcZoomVideoWindow, m_rcZoomVideoClient);
+    Video(channel)->UpdateZoomGeometry(m_zoom.pane, size, m_rcZoomVideoWindow, m_rcZoomVideoClient);
+}
+
+void PlayPanes::ApplyZoomLevel(int channel, int level) const
+{
+    Video(channel)->ApplyZoomLevel(channel, level);
 }
 
 void PlayPanes::WheelZoom(short delta)

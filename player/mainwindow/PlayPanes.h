@@ -2,20 +2,27 @@
 // The video side of the main window: the two panes (192 front, 193 rear) the media engine draws
 // into, their placeholders (194 front, 197 rear), the engine, which channels hold a file of the
 // moment, the play rate, the view, and the magnifier's state (on or off, the pane it acts on, each
-// channel's level, the video sizes and the engine's video window it measured). The window's
-// commands change these through the calls below; the panes read the magnifier's state from here.
+// channel's level, the video sizes and the engine's video window it measured). It alone shows and
+// hides the four widgets and writes what the placeholders say; the window's commands tell it the
+// moment, the view and why nothing plays through the calls below, and the panes read the magnifier's
+// state from here.
 
 #include "platform/WinTypes.h"
 #include "player/mainwindow/PlayWindow.h"
+#include "recordings/ViewMode.h"
 
 class CPlayWindowEmpty;
 class IMediaEngine;
 class QWidget;
 
-enum ViewMode : int {
-    VIEW_BOTH = 0,
-    VIEW_FRONT = 1,
-    VIEW_REAR = 2,
+// Why no recording shows, as the placeholders say it.
+enum PlaceholderCause : int {
+    // A recording is being opened: black, nothing is missing.
+    CAUSE_OPENING,
+    // No file to play.
+    CAUSE_NO_FILE,
+    // The list was played to its end.
+    CAUSE_DONE,
 };
 
 class PlayPanes {
@@ -27,12 +34,40 @@ public:
     CPlayWindowEmpty* CreatePlaceholder(QWidget* client, int id);
 
     IMediaEngine& Engine() const { return m_Vlc; }
-    CPlayWindow* FrontVideo() const { return m_FrontVideo; }
-    CPlayWindow* RearVideo() const { return m_RearVideo; }
-    // The pane of a channel: 1 front, else rear.
-    CPlayWindow* Video(int channel) const { return channel == 1 ? m_FrontVideo : m_RearVideo; }
-    CPlayWindowEmpty* FrontEmpty() const { return m_FrontEmpty; }
-    CPlayWindowEmpty* RearEmpty() const { return m_RearEmpty; }
+    // The engine draws into the panes and the panes ask it for their zoom.
+    void BindEngine();
+    // Controls sharing the video area stack with the placeholders over the panes.
+    void RaisePlaceholders();
+
+    // Which of the four widgets show. A video pane shows only while its file is open; a placeholder
+    // stands in the place of a pane of the view that has nothing to show and says why. A source of
+    // one camera shows the front side alone.
+    // The files of the moment in a view: a placeholder shown says its file is missing.
+    void ShowMoment(::ViewMode view, bool twoCameras);
+    // The view switched: as for a moment, but the placeholders keep what they say, and no video pane
+    // shows while the motion area is edited (the editors take their place).
+    void ShowView(::ViewMode view, bool editing);
+    // Nothing plays: the placeholders say why, in the place of the panes.
+    void ShowPlaceholders(PlaceholderCause cause, bool twoCameras);
+    // No recording: the placeholders say no file, nothing is open and the panes are hidden and empty.
+    void ShowNoRecording(bool twoCameras);
+    // The window starts: the placeholders hidden, saying no file.
+    void HidePlaceholders();
+    // A recording is being opened: the placeholders that show stay black until its pictures come.
+    void BlankPlaceholders();
+    // The motion editors left: the video panes the view holds show again, whatever is open.
+    void ShowVideosOfView(::ViewMode view, bool twoCameras);
+    // A channel's motion editor takes its pane's place.
+    void HideVideo(int channel);
+    // Whether the view shows a channel (1 front, 2 rear).
+    static bool ViewShows(::ViewMode view, int channel);
+    bool VideoShown() const;
+    // Repainted: every pane and placeholder that shows; the placeholders; the video panes.
+    void RepaintShown();
+    void RepaintPlaceholders();
+    void RepaintVideos();
+    // The frame sizes the panes fit their pictures to.
+    void SizeVideos(SIZE front, SIZE rear);
 
     // Whether the front and rear file of the moment were found (and play).
     BOOL FrontOpen() const { return m_bFrontOpen; }
@@ -46,19 +81,23 @@ public:
     float AppliedRate() const { return m_fAppliedRate; }
     void SetPlayRate(float rate) { m_fPlayRate = rate; }
     void SetAppliedRate(float rate) { m_fAppliedRate = rate; }
+    // A rate chosen and given to the engine at once.
+    void SetRates(float rate);
     BOOL RateChangePending() const { return m_bRateChangePending; }
     void SetRateChangePending(BOOL pending) { m_bRateChangePending = pending; }
+    // A source scanned afresh: the normal rate, given to the engine again at the next play.
+    void ResetForSource();
 
-    // VIEW_BOTH, VIEW_FRONT or VIEW_REAR, as the radios and the keys 1-3 chose.
-    int ViewMode() const { return m_nViewMode; }
-    void SetViewMode(int view) { m_nViewMode = view; }
+    // As the radios and the keys 1-3 chose.
+    ::ViewMode ViewMode() const { return m_nViewMode; }
+    void SetViewMode(::ViewMode view) { m_nViewMode = view; }
 
     // The magnifier.
     BOOL ZoomMode() const { return m_bZoomMode; }
     void SetZoomMode(BOOL on) { m_bZoomMode = on; }
     // The view the magnifier was set up for at the last play.
-    int ZoomView() const { return m_nZoomView; }
-    void SetZoomView(int view) { m_nZoomView = view; }
+    ::ViewMode ZoomView() const { return m_nZoomView; }
+    void SetZoomView(::ViewMode view) { m_nZoomView = view; }
     // The pane the magnifier acts on: 1 front, 2 rear, 0 none.
     int ZoomPane() const { return m_zoom.pane; }
     void SetZoomPane(int pane) { m_zoom.pane = pane; }
@@ -74,11 +113,14 @@ public:
     SIZE VideoSize(int channel) const { return channel == 1 ? m_sizeFrontVideo : m_sizeRearVideo; }
     void SetVideoSize(int channel, SIZE size) { (channel == 1 ? m_sizeFrontVideo : m_sizeRearVideo) = size; }
     void ReadVideoSizes();
-    // Measures the engine's video window inside a pane (screen and client rectangles).
-    void MeasureVideoWindow(const CPlayWindow* pane);
+    // Measures the engine's video window inside a channel's pane (screen and client rectangles);
+    // false when it has no size.
+    bool MeasureVideoWindow(int channel);
     RECT ZoomVideoClient() const { return m_rcZoomVideoClient; }
-    // A pane's gauge from the video window measured last and the zoomed channel's video size.
-    void UpdateZoomGeometry(CPlayWindow* pane) const;
+    // A channel's gauge from the video window measured last and the zoomed channel's video size.
+    void UpdateZoomGeometry(int channel) const;
+    // The magnifier's level on a channel's pane.
+    void ApplyZoomLevel(int channel, int level) const;
     // One wheel step over the zoomed pane.
     void WheelZoom(short delta);
 
@@ -88,6 +130,11 @@ public:
     void SetPaneRects(const RECT& front, const RECT& rear);
 
 private:
+    // The pane of a channel: 1 front, else rear.
+    CPlayWindow* Video(int channel) const { return channel == 1 ? m_FrontVideo : m_RearVideo; }
+    void showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo, bool showEmpty,
+                  int missingState);
+
     IMediaEngine& m_Vlc;
     CPlayWindowEmpty* m_FrontEmpty = nullptr;
     CPlayWindowEmpty* m_RearEmpty = nullptr;
@@ -98,9 +145,9 @@ private:
     float m_fPlayRate = 0;
     float m_fAppliedRate = 0;
     BOOL m_bRateChangePending = FALSE;
-    int m_nViewMode = VIEW_BOTH;
+    ::ViewMode m_nViewMode = VIEW_BOTH;
     BOOL m_bZoomMode = FALSE;
-    int m_nZoomView = 0;
+    ::ViewMode m_nZoomView = VIEW_BOTH;
     PaneZoom m_zoom;
     SIZE m_sizeFrontVideo{};
     SIZE m_sizeRearVideo{};

@@ -1,6 +1,6 @@
 #pragma once
 // The placeholder of a video pane (controls 194 front, 197 rear): a black area with a text that says
-// why no video shows there. The main window writes m_nState, then shows the control.
+// why no video shows there. The panes' owner (PlayPanes) writes m_nState, then shows the control.
 
 #include "platform/ui/Wnd.h"
 

@@ -141,12 +141,10 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
 
     // The engine itself is made once the window has been painted (createMediaOnce): its start and
     // the opening of the sound output are most of what a start costs.
-    Engine().BindVideo(m_panes.FrontVideo()->VideoWindow(), m_panes.RearVideo()->VideoWindow());
+    m_panes.BindEngine();
     Engine().SetNotifyWindow(this);
-    m_panes.FrontVideo()->m_pEngine = &Engine();
-    m_panes.RearVideo()->m_pEngine = &Engine();
 
-    m_panes.SetViewMode(0);
+    m_panes.SetViewMode(VIEW_BOTH);
     g_IsPlaying = FALSE;
 
     const auto setUpList = [](CSkinListCtrl* list, int firstWidth,
@@ -188,8 +186,7 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     OnRadioSelect(1189);
 
     m_fBrightness = m_fContrast = 1.0f;
-    m_panes.SetPlayRate(1.0f);
-    m_panes.SetAppliedRate(1.0f);
+    m_panes.SetRates(1.0f);
     m_bNightMode = FALSE;
     m_bSoundOn = TRUE;
     m_nVolume = 100;
@@ -202,10 +199,7 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_MotionRear->m_pAmbaCtrl->hide();
     m_MotionFront->hide();
     m_MotionRear->hide();
-    m_panes.FrontEmpty()->m_nState = PH_NO_FRONT;
-    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
-    m_panes.FrontEmpty()->hide();
-    m_panes.RearEmpty()->hide();
+    m_panes.HidePlaceholders();
 
     RegisterAnchors();
     RepositionControls();

@@ -477,15 +477,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnDelete()
         BusyGuard busy;
         ++m_momentSerial;
         Engine().Stop();
-        const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
         // Black while the files go: the recording is not missing, it is being deleted. What is true
         // afterwards shows once the list is refilled.
-        m_panes.FrontEmpty()->m_nState = PH_BLANK;
-        m_panes.RearEmpty()->m_nState = PH_BLANK;
-        m_panes.FrontEmpty()->show();
-        m_panes.RearEmpty()->setVisible(twoChannels);
-        m_panes.FrontVideo()->hide();
-        m_panes.RearVideo()->hide();
+        m_panes.ShowPlaceholders(CAUSE_OPENING, IsTwoChannelSource(g_ModelCode, g_ChannelCode));
         m_TimeLabel->SetTime(0, 0);
 
         const RecordingTable& table = m_list.Table();

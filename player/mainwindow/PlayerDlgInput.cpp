@@ -137,9 +137,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
         shown *= factor;
         length *= factor;
     }
-    if (shown / 1000 == g_LastTimeSecond)
+    if (shown / 1000 == m_nLastTimeSecond)
         return;
-    g_LastTimeSecond = int(shown / 1000);
+    m_nLastTimeSecond = int(shown / 1000);
     m_TimeLabel->SetTime(int(length), int(shown));
     UpdatePosition(positionMs);
 }
@@ -154,22 +154,16 @@ void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()
         ms = m_Graph->m_positionMs;
     // The label is redrawn even when the second is the one it showed last: something else may have
     // written it meanwhile.
-    g_LastTimeSecond = -1;
+    m_nLastTimeSecond = -1;
     OnMediaTime(int(ms));
 }
 
 void CKestrovaCarvaultPCPlayerDlg::repaintPanes()
 {
-    for (QWidget* pane :
-         {static_cast<QWidget*>(m_panes.FrontVideo()), static_cast<QWidget*>(m_panes.RearVideo()),
-          static_cast<QWidget*>(m_panes.FrontEmpty()), static_cast<QWidget*>(m_panes.RearEmpty())}) {
-        if (pane->isVisible())
-            pane->update();
-    }
+    m_panes.RepaintShown();
     // The engine draws a paused picture only once: what covered it stays until it shows it again.
     const int channel = Engine().HasChannel(1) ? 1 : 2;
-    const bool videoShown = m_panes.FrontVideo()->isVisible() || m_panes.RearVideo()->isVisible();
-    if (videoShown && Engine().IsOpen() && !g_IsPlaying && Engine().GetMediaState(channel) == 4)
+    if (m_panes.VideoShown() && Engine().IsOpen() && !g_IsPlaying && Engine().GetMediaState(channel) == 4)
         Engine().ShowFrame();
     showEngineMoment();
 }
@@ -283,17 +277,17 @@ void CKestrovaCarvaultPCPlayerDlg::OnRadioSelect(int id)
                 button->update();
             }
         }
-        g_SpeedUnit = kmh ? SPEED_KMH : SPEED_MPH;
+        SetSpeedUnit(kmh ? SPEED_KMH : SPEED_MPH);
         if (auto* unit = dynamic_cast<CSkinButton*>(GetDlgItem(184)))
             unit->SetText(20, loadString(kmh ? 301u : 302u));
         return;
     }
-    const int view = id == 257 ? VIEW_BOTH : id == 255 ? VIEW_FRONT : id == 256 ? VIEW_REAR : -1;
-    if (view < 0) {
+    if (id != 257 && id != 255 && id != 256) {
         update();
         GetClientWidget()->update();
         return;
     }
+    const ViewMode view = id == 257 ? VIEW_BOTH : id == 255 ? VIEW_FRONT : VIEW_REAR;
     for (int r : {257, 255, 256}) {
         if (CSkinRadioButton* button = radio(this, r)) {
             button->SetCheck(r == id);
@@ -304,28 +298,21 @@ void CKestrovaCarvaultPCPlayerDlg::OnRadioSelect(int id)
     struct Channel {
         bool inView;
         bool open;
-        CPlayWindow* pane;
-        CPlayWindowEmpty* placeholder;
         CMotion* grid;
     };
     const Channel channels[] = {
-        {view != VIEW_REAR, m_panes.FrontOpen() != FALSE, m_panes.FrontVideo(), m_panes.FrontEmpty(),
-         m_MotionFront},
-        {view != VIEW_FRONT, m_panes.RearOpen() != FALSE, m_panes.RearVideo(), m_panes.RearEmpty(),
-         m_MotionRear},
+        {PlayPanes::ViewShows(view, 1), m_panes.FrontOpen() != FALSE, m_MotionFront},
+        {PlayPanes::ViewShows(view, 2), m_panes.RearOpen() != FALSE, m_MotionRear},
     };
+    m_panes.ShowView(view, m_motion.IsEditing() != FALSE);
     for (const Channel& c : channels) {
         QWidget* editor = channelEditor(c.grid);
         if (!m_motion.IsEditing()) {
-            c.pane->setVisible(c.inView && c.open);
-            c.placeholder->setVisible(c.inView && !c.open);
             c.grid->hide();
             if (c.grid->m_pAmbaCtrl)
                 c.grid->m_pAmbaCtrl->hide();
             continue;
         }
-        c.pane->hide();
-        c.placeholder->setVisible(c.inView && !c.open);
         if (c.inView && c.open)
             editor->show();
         else if (!c.inView && c.open)
@@ -334,10 +321,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnRadioSelect(int id)
     m_panes.SetViewMode(view);
     relayout();
     GetClientWidget()->update();
-    for (const Channel& c : channels) {
+    for (const Channel& c : channels)
         channelEditor(c.grid)->update();
-        c.placeholder->update();
-    }
+    m_panes.RepaintPlaceholders();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnDropListSelect(const DropMenuResult* result)
@@ -350,7 +336,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDropListSelect(const DropMenuResult* result
         const bool kmh = result->index == 1;
         if (auto* unit = dynamic_cast<CSkinButton*>(GetDlgItem(184)))
             unit->SetText(20, loadString(kmh ? 301u : 302u));
-        g_SpeedUnit = kmh ? SPEED_KMH : SPEED_MPH;
+        SetSpeedUnit(kmh ? SPEED_KMH : SPEED_MPH);
         return;
     }
     if (result->id != 105)
@@ -358,8 +344,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnDropListSelect(const DropMenuResult* result
     float rate = result->value;
     if (g_TimeLapseMode)
         rate *= 0.1f;
-    m_panes.SetPlayRate(rate);
-    m_panes.SetAppliedRate(rate);
+    m_panes.SetRates(rate);
     Engine().SetRate(rate);
     // Sound plays only at the normal rate.
     m_bSoundOn = rate == 1.0f ? TRUE : FALSE;
@@ -426,7 +411,7 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnKeyDown(UINT key)
         case '2':
         case '3':
             if (twoChannels) {
-                const int view = int(key - '1');
+                const ViewMode view = key == '1' ? VIEW_BOTH : key == '2' ? VIEW_FRONT : VIEW_REAR;
                 m_panes.SetViewMode(view);
                 m_panes.SetViewKeySwitch(TRUE);
                 OnRadioSelect(view == VIEW_BOTH ? 257 : view == VIEW_FRONT ? 255 : 256);
@@ -454,11 +439,8 @@ BOOL CKestrovaCarvaultPCPlayerDlg::PreTranslateMessage(MSG* pMsg)
             m_panes.SetZoomPane(1);
         else if (m_panes.ViewMode() == VIEW_REAR)
             m_panes.SetZoomPane(2);
-        CPlayWindow* pane = m_panes.ZoomPane() == 1 ? m_panes.FrontVideo() : m_panes.RearVideo();
-        m_panes.MeasureVideoWindow(pane);
-        const QWidget* video = pane->VideoWindow();
-        if (video->width() > 0 && video->height() > 0) {
-            m_panes.UpdateZoomGeometry(pane);
+        if (m_panes.MeasureVideoWindow(m_panes.ZoomPane())) {
+            m_panes.UpdateZoomGeometry(m_panes.ZoomPane());
             m_panes.WheelZoom(short(HIWORD(DWORD(pMsg->wParam))));
         }
     }
@@ -483,12 +465,12 @@ void CKestrovaCarvaultPCPlayerDlg::OnSplitterMove(POINT pt)
     const RECT v = ClientRectOf(m_panes.ViewMode() == VIEW_REAR ? 193 : 192);
     const RECT g = ClientRectOf(187);
     // The panes keep at least two thirds and the graph at least half of their registered heights.
-    const bool inBand = pt.y > v.top + ((v.bottom - g_SplitterOffset - v.top) / 3) * 2 &&
-                        pt.y < g.bottom - (g_SplitterOffset + g.bottom - g.top) / 2;
+    const bool inBand = pt.y > v.top + ((v.bottom - m_nSplitterOffset - v.top) / 3) * 2 &&
+                        pt.y < g.bottom - (m_nSplitterOffset + g.bottom - g.top) / 2;
     if (!inBand)
         return;
     if (pt.y != m_nDragY) {
-        g_SplitterOffset += pt.y - m_nDragY;
+        m_nSplitterOffset += pt.y - m_nDragY;
         relayout();
         GetClientWidget()->update();
         if (m_motion.IsEditing()) {

@@ -147,9 +147,9 @@ void CKestrovaCarvaultPCPlayerDlg::relayout()
 {
     AnchorLayoutState state;
     state.viewMode = m_panes.ViewMode();
-    state.splitterOffset = g_SplitterOffset;
-    state.lastSplitterOffset = &g_LastSplitterOffset;
-    state.listMapToggle = g_ListMapToggle;
+    state.splitterOffset = m_nSplitterOffset;
+    state.lastSplitterOffset = &m_nLastSplitterOffset;
+    state.listMapToggle = m_nListMapToggle;
     state.layoutRects = m_layoutRects;
     m_Layout.Relayout(state);
 }
@@ -164,7 +164,7 @@ void CKestrovaCarvaultPCPlayerDlg::RepositionControls()
 
 void CKestrovaCarvaultPCPlayerDlg::HideMapPanel()
 {
-    g_ListMapToggle = 0;
+    m_nListMapToggle = 0;
     if (auto* toggle = dynamic_cast<CSkinButton*>(GetDlgItem(166)))
         toggle->SetToggled(false);
     GetDlgItem(185)->hide();
@@ -211,25 +211,20 @@ bool CKestrovaCarvaultPCPlayerDlg::InSplitterBand(POINT pt) const
 {
     if (m_bSplitterDrag)
         return true;
-    const RECT v = ClientRectOf(m_panes.ViewMode() == 2 ? 193 : 192);
+    const RECT v = ClientRectOf(m_panes.ViewMode() == VIEW_REAR ? 193 : 192);
     const RECT g = ClientRectOf(187);
     return pt.y >= v.bottom && pt.y <= g.top && pt.x >= g.left && pt.x <= g.right;
 }
 
 void CKestrovaCarvaultPCPlayerDlg::ResetZoomCursor(int mode)
 {
-    const int channel = m_panes.ViewMode() == 1 && m_panes.FrontOpen()  ? 1
-                        : m_panes.ViewMode() == 2 && m_panes.RearOpen() ? 2
-                                                                        : 0;
-    if (channel == 0)
+    const int channel = m_panes.ViewMode() == VIEW_FRONT && m_panes.FrontOpen() ? 1
+                        : m_panes.ViewMode() == VIEW_REAR && m_panes.RearOpen() ? 2
+                                                                                : 0;
+    if (channel == 0 || !m_panes.MeasureVideoWindow(channel))
         return;
-    CPlayWindow* pane = channel == 1 ? m_panes.FrontVideo() : m_panes.RearVideo();
-    m_panes.MeasureVideoWindow(pane);
-    const QWidget* video = pane->VideoWindow();
-    if (video->width() == 0 || video->height() == 0)
-        return;
-    m_panes.UpdateZoomGeometry(pane);
+    m_panes.UpdateZoomGeometry(channel);
     m_panes.SetZoomLevel(channel, -11);
     // The level the magnifier's second click picked: 11 pixels up the gauge after a key, 19 else.
-    pane->ApplyZoomLevel(channel, mode == 1 ? -11 : -19);
+    m_panes.ApplyZoomLevel(channel, mode == 1 ? -11 : -19);
 }

@@ -71,10 +71,7 @@ void CKestrovaCarvaultPCPlayerDlg::restorePanes()
                             static_cast<QWidget*>(m_MotionRear->m_pAmbaCtrl)})
         if (editor)
             editor->hide();
-    const bool both = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && m_panes.ViewMode() == VIEW_BOTH;
-    const bool rearOnly = IsTwoChannelSource(g_ModelCode, g_ChannelCode) && m_panes.ViewMode() == VIEW_REAR;
-    m_panes.FrontVideo()->setVisible(!rearOnly);
-    m_panes.RearVideo()->setVisible(both || rearOnly);
+    m_panes.ShowVideosOfView(m_panes.ViewMode(), IsTwoChannelSource(g_ModelCode, g_ChannelCode));
 }
 
 void CKestrovaCarvaultPCPlayerDlg::leaveMotionEdit(MotionRecordRead& read, const MotionRecordLayout* layout)

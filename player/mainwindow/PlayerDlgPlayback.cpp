@@ -137,30 +137,12 @@ void CKestrovaCarvaultPCPlayerDlg::resetGraph()
 }
 
 // Nothing plays: the placeholders with their texts stand in the panes' place.
-void CKestrovaCarvaultPCPlayerDlg::showPlaceholders(int twoCameraFront, int twoCameraRear, int oneCameraFront,
-                                                    const QString& speed)
+void CKestrovaCarvaultPCPlayerDlg::showPlaceholders(PlaceholderCause cause, const QString& speed)
 {
-    const bool twoCameras = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_panes.FrontEmpty()->m_nState = twoCameras ? twoCameraFront : oneCameraFront;
-    m_panes.RearEmpty()->m_nState = twoCameraRear;
-    m_panes.FrontEmpty()->show();
-    m_panes.FrontEmpty()->update();
-    m_panes.RearEmpty()->setVisible(twoCameras);
-    m_panes.RearEmpty()->update();
-    m_panes.FrontVideo()->hide();
-    m_panes.RearVideo()->hide();
+    m_panes.ShowPlaceholders(cause, IsTwoChannelSource(g_ModelCode, g_ChannelCode));
     clearMoment();
     ResetSpeedReadout(speed);
     SetPlayState(*this, false);
-}
-
-// A recording is being opened: the placeholders that show stay black until its pictures replace them.
-void CKestrovaCarvaultPCPlayerDlg::blankPlaceholders()
-{
-    for (CPlayWindowEmpty* empty : {m_panes.FrontEmpty(), m_panes.RearEmpty()}) {
-        empty->m_nState = PH_BLANK;
-        empty->update();
-    }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::clearMoment()
@@ -170,7 +152,7 @@ void CKestrovaCarvaultPCPlayerDlg::clearMoment()
     resetGraph();
     clearTelemetryView();
     m_nMediaLength = 0;
-    g_LastTimeSecond = -1;
+    m_nLastTimeSecond = -1;
     m_TimeLabel->SetTime(0, 0);
 }
 
@@ -243,8 +225,7 @@ void CKestrovaCarvaultPCPlayerDlg::sizePanes(const RecordingPaths& paths, int ex
         return s;
     };
     const PaneSizes sizes = recordingPaneSizes(in);
-    m_panes.FrontVideo()->SetVideoSize(sizes.front.cx, sizes.front.cy);
-    m_panes.RearVideo()->SetVideoSize(sizes.rear.cx, sizes.rear.cy);
+    m_panes.SizeVideos(sizes.front, sizes.rear);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::releaseRecording()
@@ -252,56 +233,6 @@ void CKestrovaCarvaultPCPlayerDlg::releaseRecording()
     ++m_momentSerial;
     Engine().Stop();
     clearMoment();
-}
-
-// Which panes and placeholders show the files of the moment.
-void CKestrovaCarvaultPCPlayerDlg::showPanes()
-{
-    const bool front = m_panes.FrontOpen();
-    const bool rear = m_panes.RearOpen();
-    if (!IsTwoChannelSource(g_ModelCode, g_ChannelCode)) {
-        m_panes.RearVideo()->hide();
-        m_panes.RearEmpty()->hide();
-        showPane(m_panes.FrontVideo(), m_panes.FrontEmpty(), front, !front, PH_NO_FILE);
-        return;
-    }
-    bool frontPane = false, frontEmpty = false, rearPane = false, rearEmpty = false;
-    switch (m_panes.ViewMode()) {
-        case 0:
-            frontPane = front;
-            frontEmpty = !front;
-            rearPane = rear;
-            rearEmpty = !rear;
-            break;
-        case 1:
-            frontPane = front;
-            frontEmpty = !front;
-            break;
-        case 2:
-            rearPane = rear;
-            rearEmpty = !rear;
-            break;
-        default:
-            return;
-    }
-    showPane(m_panes.FrontVideo(), m_panes.FrontEmpty(), frontPane, frontEmpty, PH_NO_FRONT);
-    showPane(m_panes.RearVideo(), m_panes.RearEmpty(), rearPane, rearEmpty, PH_NO_REAR);
-}
-
-// A placeholder that goes is hidden before it takes the text saying its file is missing and before its
-// video pane shows: showing a video pane can paint at once, and a placeholder painted then would name
-// as missing a file that is only being opened.
-void CKestrovaCarvaultPCPlayerDlg::showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo,
-                                            bool showEmpty, int missingState)
-{
-    if (!showEmpty)
-        empty->hide();
-    empty->m_nState = missingState;
-    video->setVisible(showVideo);
-    if (showEmpty) {
-        empty->show();
-        empty->update();
-    }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::applyPendingRate()
@@ -345,13 +276,13 @@ bool CKestrovaCarvaultPCPlayerDlg::showNothingToPlay(int row)
     CSkinListCtrl* list = sourceList();
     const int count = list->GetItemCount();
     if (count == 0) {
-        showPlaceholders(PH_NO_FRONT, PH_NO_REAR, PH_NO_FILE, QStringLiteral("---"));
+        showPlaceholders(CAUSE_NO_FILE, QStringLiteral("---"));
         list->DeleteAllItems();
         return true;
     }
     if (row >= count) {
         m_list.SetCurrentRow(count);
-        showPlaceholders(PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("---"));
+        showPlaceholders(CAUSE_DONE, QStringLiteral("---"));
         return true;
     }
     return false;
@@ -375,7 +306,7 @@ bool CKestrovaCarvaultPCPlayerDlg::stepOverIntervals(int& row, QString& stamp)
         }
         m_list.SetCurrentRow(row);
         if (!backward && row >= count) {
-            showPlaceholders(PH_FRONT_DONE, PH_REAR_DONE, PH_PLAYBACK_DONE, QStringLiteral("0"));
+            showPlaceholders(CAUSE_DONE, QStringLiteral("0"));
             selectRow(count - 1);
             return false;
         }
@@ -442,16 +373,16 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
     // The moment before is over: its time must not stand on this one's row, and its length comes
     // with the post-open timer.
     m_nMediaLength = 0;
-    g_LastTimeSecond = -1;
+    m_nLastTimeSecond = -1;
     m_TimeLabel->SetTime(0, 0);
-    showPanes();
+    m_panes.ShowMoment(m_panes.ViewMode(), IsTwoChannelSource(g_ModelCode, g_ChannelCode));
 
     if (m_panes.ZoomMode()) {
         m_panes.SetZoomView(m_panes.ViewMode());
-        if (m_panes.ViewMode() == 0) {
+        if (m_panes.ViewMode() == VIEW_BOTH) {
             ResetZoomCursor(1);
             ResetZoomCursor(1);
-        } else if (m_panes.ViewMode() == 1 || m_panes.ViewMode() == 2) {
+        } else {
             ResetZoomCursor(0);
         }
     }
@@ -482,7 +413,7 @@ void CKestrovaCarvaultPCPlayerDlg::PlayRecording(int row)
     QString stamp;
     if (!stepOverIntervals(row, stamp))
         return;
-    blankPlaceholders();
+    m_panes.BlankPlaceholders();
 
     m_list.SetRowStep(0);
     PlayedMoment moment = momentOfRow(row, stamp);

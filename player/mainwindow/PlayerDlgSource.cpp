@@ -93,7 +93,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
         ++m_momentSerial;
         if (Engine().IsOpen())
             Engine().Stop();
-        showPlaceholders(PH_BLANK, PH_BLANK, PH_BLANK, QStringLiteral("---"));
+        showPlaceholders(CAUSE_OPENING, QStringLiteral("---"));
         if (const std::optional<QString> text = ReadActTimeText(g_SourceRoot))
             ShowMessage(MBT_OK, *text);
 
@@ -119,7 +119,7 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
                 GetDlgItem(hidden)->hide();
             if (m_Map)
                 m_Map->hide();
-            g_ListMapToggle = 0;
+            m_nListMapToggle = 0;
         }
 
         RepositionControls();
@@ -167,30 +167,14 @@ void CKestrovaCarvaultPCPlayerDlg::OpenSource(BOOL automatic)
 void CKestrovaCarvaultPCPlayerDlg::StartFirstRecording()
 {
     m_services.sleepMs(500);
-    const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
     // Black until the first recording's pictures come: its files are there, only not open yet.
-    m_panes.FrontEmpty()->m_nState = PH_BLANK;
-    m_panes.RearEmpty()->m_nState = PH_BLANK;
-    m_panes.FrontEmpty()->show();
-    m_panes.RearEmpty()->setVisible(twoChannels);
+    m_panes.ShowPlaceholders(CAUSE_OPENING, IsTwoChannelSource(g_ModelCode, g_ChannelCode));
     PlayRecording(-255);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::ShowNoRecordings()
 {
-    const bool twoChannels = IsTwoChannelSource(g_ModelCode, g_ChannelCode);
-    m_panes.FrontEmpty()->m_nState = twoChannels ? PH_NO_FRONT : PH_NO_FILE;
-    m_panes.RearEmpty()->m_nState = PH_NO_REAR;
-    m_panes.FrontEmpty()->show();
-    m_panes.RearEmpty()->setVisible(twoChannels);
-    // No pane holds a recording now, whatever played before; the view switches go by these.
-    m_panes.SetFrontOpen(FALSE);
-    m_panes.SetRearOpen(FALSE);
-    for (CPlayWindow* pane : {m_panes.FrontVideo(), m_panes.RearVideo()}) {
-        pane->hide();
-        pane->SetVideoSize(0, 0);
-        pane->update();
-    }
+    m_panes.ShowNoRecording(IsTwoChannelSource(g_ModelCode, g_ChannelCode));
     clearTelemetryView();
 }
 
@@ -216,9 +200,7 @@ int CKestrovaCarvaultPCPlayerDlg::ScanRecordings(const QString& folder)
     m_list.SetTable(std::move(result.table));
     if (result.infoFolderFound)
         TakeInfoFolderFirmware(result.firmwareNumber);
-    m_panes.SetRateChangePending(TRUE);
-    m_panes.SetPlayRate(1.0f);
-    m_panes.SetAppliedRate(1.0f);
+    m_panes.ResetForSource();
     return m_list.Table().rowCount();
 }
 

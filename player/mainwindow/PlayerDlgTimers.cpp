@@ -73,19 +73,19 @@ void CKestrovaCarvaultPCPlayerDlg::OnViewSwitchTimer()
     KillTimer(TIMER_VIEW_SWITCH);
     switch (m_panes.ViewMode()) {
         case VIEW_FRONT:
-            if (m_panes.ZoomView() == 2) {
-                m_panes.SetZoomView(0);
+            if (m_panes.ZoomView() == VIEW_REAR) {
+                m_panes.SetZoomView(VIEW_BOTH);
                 ResetZoomCursor(0);
             }
             break;
         case VIEW_BOTH:
-            if (m_panes.ZoomView() == 1 || m_panes.ZoomView() == 2)
+            if (m_panes.ZoomView() == VIEW_FRONT || m_panes.ZoomView() == VIEW_REAR)
                 ResetZoomCursor(1);
-            m_panes.SetZoomView(0);
+            m_panes.SetZoomView(VIEW_BOTH);
             break;
         case VIEW_REAR:
-            if (m_panes.ZoomView() == 1) {
-                m_panes.SetZoomView(0);
+            if (m_panes.ZoomView() == VIEW_FRONT) {
+                m_panes.SetZoomView(VIEW_BOTH);
                 ResetZoomCursor(0);
             }
             break;
@@ -175,13 +175,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnMotionSnapshotTimer()
     }
 
     if (m_panes.FrontOpen()) {
-        m_panes.FrontVideo()->hide();
+        m_panes.HideVideo(1);
         QWidget* editor = channelEditor(m_MotionFront);
         editor->show();
         editor->update();
     }
     if (m_panes.RearOpen()) {
-        m_panes.RearVideo()->hide();
+        m_panes.HideVideo(2);
         QWidget* editor = channelEditor(m_MotionRear);
         editor->show();
         editor->update();

@@ -96,10 +96,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnZoom()
     RefreshPaneRects();
     // A pane's gauge is measured for its own channel, whichever pane the cursor is over.
     for (int channel : {1, 2}) {
-        CPlayWindow* pane = channel == 1 ? m_panes.FrontVideo() : m_panes.RearVideo();
-        m_panes.MeasureVideoWindow(pane);
+        m_panes.MeasureVideoWindow(channel);
         m_panes.SetZoomPane(channel);
-        m_panes.UpdateZoomGeometry(pane);
+        m_panes.UpdateZoomGeometry(channel);
     }
     m_panes.SetZoomPane(hitPane);
     m_panes.SetZoomMode(!m_panes.ZoomMode());
@@ -109,7 +108,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnZoom()
     // The magnifier starts at its first level; off, the whole picture is the region again.
     for (int channel : {1, 2}) {
         if (Engine().HasChannel(channel))
-            (channel == 1 ? m_panes.FrontVideo() : m_panes.RearVideo())->ApplyZoomLevel(channel, level);
+            m_panes.ApplyZoomLevel(channel, level);
     }
 }
 

@@ -52,8 +52,7 @@ void CKestrovaCarvaultPCPlayerDlg::ClearChannelCode()
 
 void CKestrovaCarvaultPCPlayerDlg::RedrawVideoPanes()
 {
-    m_panes.FrontVideo()->update();
-    m_panes.RearVideo()->update();
+    m_panes.RepaintVideos();
 }
 
 int CKestrovaCarvaultPCPlayerDlg::AskToUpdate(UINT stringId)

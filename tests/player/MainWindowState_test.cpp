@@ -8,21 +8,18 @@
 
 #include <memory>
 
-// The main window's values come back with the rest of the program's; the panes' with each window.
+// The panes' values come with each window, whatever the program's reset does; the window's own
+// values (the speed unit, the splitter, the list/map toggle) are its members and start with it too.
 TEST(MainWindowState, ResetRestoresStartValues)
 {
     kcvtest::FakeMediaEngine engine;
     auto panes = std::make_unique<PlayPanes>(engine);
     panes->SetZoomLevel(1, 3);
     panes->SetZoomLevel(2, 5);
-    g_ListMapToggle = 0;
-    g_LastSplitterOffset = 12;
     panes->SetRateChangePending(TRUE);
     ResetProgramState();
     panes = std::make_unique<PlayPanes>(engine);
     EXPECT_EQ(panes->ZoomLevel(1), -14);
     EXPECT_EQ(panes->ZoomLevel(2), -14);
-    EXPECT_EQ(g_ListMapToggle, 1);
-    EXPECT_EQ(g_LastSplitterOffset, 9999);
     EXPECT_FALSE(panes->RateChangePending());
 }

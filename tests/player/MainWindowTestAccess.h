@@ -22,6 +22,7 @@ public:
           m_bGpsValid(w.m_bGpsValid),
           m_bGpsReadout(w.m_bGpsReadout),
           m_strSpeed(w.m_strSpeed),
+          m_nSpeedUnit(w.m_nSpeedUnit),
           m_bAutoNextArmed(w.m_bAutoNextArmed),
           m_nMediaLength(w.m_nMediaLength),
           m_fBrightness(w.m_fBrightness),
@@ -39,6 +40,10 @@ public:
           m_bMenuReady(w.m_bMenuReady),
           m_nContextMenuId(w.m_nContextMenuId),
           m_bSplitterDrag(w.m_bSplitterDrag),
+          m_nSplitterOffset(w.m_nSplitterOffset),
+          m_nLastSplitterOffset(w.m_nLastSplitterOffset),
+          m_nListMapToggle(w.m_nListMapToggle),
+          m_nLastTimeSecond(w.m_nLastTimeSecond),
           m_UpdaterStart(w.m_UpdaterStart),
           m_Layout(w.m_Layout),
           panes(w.m_panes),
@@ -53,6 +58,7 @@ public:
     BOOL& m_bGpsValid;
     BOOL& m_bGpsReadout;
     QString& m_strSpeed;
+    int& m_nSpeedUnit;
     BOOL& m_bAutoNextArmed;
     qint64& m_nMediaLength;
     float& m_fBrightness;
@@ -70,6 +76,10 @@ public:
     BOOL& m_bMenuReady;
     int& m_nContextMenuId;
     BOOL& m_bSplitterDrag;
+    int& m_nSplitterOffset;
+    int& m_nLastSplitterOffset;
+    int& m_nListMapToggle;
+    int& m_nLastTimeSecond;
     UpdateProcessResult& m_UpdaterStart;
     CAnchorLayout& m_Layout;
     PlayPanes& panes;

@@ -143,7 +143,7 @@ struct PlaybackWindow {
         for (const auto& [name, content] : extra)
             card.write(name, content);
         showSource(*dlg, card.path() + "/" + folder, card.path() + "/", model);
-        windowState(*dlg).panes.SetViewMode(IsTwoChannelSource(model, -1) ? 0 : 1);
+        windowState(*dlg).panes.SetViewMode(IsTwoChannelSource(model, -1) ? VIEW_BOTH : VIEW_FRONT);
         g_IsPlaying = FALSE;
         windowState(*dlg).panes.SetRateChangePending(FALSE);
         engine.calls.clear();

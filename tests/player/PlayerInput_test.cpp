@@ -113,12 +113,12 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
     EXPECT_TRUE(w.engine.calls.contains("SeekTo(1234)"));
 
     w.notify(SN_RADIO_CLICK, 1190);
-    EXPECT_EQ(g_SpeedUnit, SPEED_MPH);
+    EXPECT_EQ(windowState(*w.dlg).m_nSpeedUnit, SPEED_MPH);
     EXPECT_TRUE(checked(w, 1190));
     EXPECT_FALSE(checked(w, 1189));
     EXPECT_EQ(static_cast<CSkinButton*>(w.item(184))->CaptionText(), "mi/h");
     w.notify(SN_RADIO_CLICK, 1189);
-    EXPECT_EQ(g_SpeedUnit, SPEED_KMH);
+    EXPECT_EQ(windowState(*w.dlg).m_nSpeedUnit, SPEED_KMH);
 
     // The end of media arms the auto-next timer once.
     w.notify(SN_MEDIA_ENDED, 0);
@@ -355,21 +355,21 @@ TEST(PlayerInput, SplitterFollowsTheMouseOnlyInsideItsBand)
     ASSERT_TRUE(windowState(*w.dlg).m_bSplitterDrag);
 
     send(QEvent::MouseMove, gap - 30);
-    EXPECT_EQ(g_SplitterOffset, -30);
+    EXPECT_EQ(windowState(*w.dlg).m_nSplitterOffset, -30);
     EXPECT_EQ(w.item(187)->geometry().top(), graph.top() - 30);
     EXPECT_EQ(w.item(194)->geometry().bottom(), pane.bottom() - 30);
     // Above two thirds of the pane: no change, and back inside it goes on from the last accepted place.
     send(QEvent::MouseMove, pane.top() + pane.height() / 2);
-    EXPECT_EQ(g_SplitterOffset, -30);
+    EXPECT_EQ(windowState(*w.dlg).m_nSplitterOffset, -30);
     send(QEvent::MouseMove, gap - 10);
-    EXPECT_EQ(g_SplitterOffset, -10);
+    EXPECT_EQ(windowState(*w.dlg).m_nSplitterOffset, -10);
     // Below half of the graph: no change.
     send(QEvent::MouseMove, graph.bottom() - 2);
-    EXPECT_EQ(g_SplitterOffset, -10);
+    EXPECT_EQ(windowState(*w.dlg).m_nSplitterOffset, -10);
     send(QEvent::MouseButtonRelease, gap);
     EXPECT_FALSE(windowState(*w.dlg).m_bSplitterDrag);
     send(QEvent::MouseMove, gap + 5);
-    EXPECT_EQ(g_SplitterOffset, -10);
+    EXPECT_EQ(windowState(*w.dlg).m_nSplitterOffset, -10);
 
     // A press outside the band starts nothing.
     send(QEvent::MouseButtonPress, graph.center().y());
@@ -412,7 +412,7 @@ TEST(PlayerInput, PlaySpeedChoicesAndTheVolumeAfterOpening)
 
     DropMenuResult unit{2, 107, 0};
     w.notify(SN_MENU_CHOSEN, reinterpret_cast<LPARAM>(&unit));
-    EXPECT_EQ(g_SpeedUnit, SPEED_MPH);
+    EXPECT_EQ(windowState(*w.dlg).m_nSpeedUnit, SPEED_MPH);
 }
 
 TEST(PlayerInput, MediaTimeMovesTheGraphEachTimeAndTheLabelOncePerSecond)
@@ -431,20 +431,20 @@ TEST(PlayerInput, MediaTimeMovesTheGraphEachTimeAndTheLabelOncePerSecond)
     windowControl<CPlayTime>(*w.dlg, 191)->m_strTime.clear();
     QCoreApplication::processEvents();
     EXPECT_EQ(windowControl<CDataParser>(*w.dlg, 187)->m_positionMs, 1700);
-    EXPECT_EQ(g_LastTimeSecond, 1);
+    EXPECT_EQ(windowState(*w.dlg).m_nLastTimeSecond, 1);
     // The label was set by the first of the two only.
     EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, PlayTimeText(60000, 1200));
 
     g_TimeLapseMode = TRUE;
     for (const auto& [step, factor] : {std::pair{0, 10}, std::pair{1, 20}, std::pair{2, 40}}) {
         windowControl<CDataParser>(*w.dlg, 187)->m_timeLapseMode = step;
-        g_LastTimeSecond = -1;
+        windowState(*w.dlg).m_nLastTimeSecond = -1;
         w.engine.postTime(1000);
         QCoreApplication::processEvents();
         EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime,
                   PlayTimeText(60000 * factor, 1000 * factor))
             << step;
-        EXPECT_EQ(g_LastTimeSecond, factor);
+        EXPECT_EQ(windowState(*w.dlg).m_nLastTimeSecond, factor);
     }
 }
 

@@ -72,7 +72,7 @@ TEST(PlayerPlayback, PanesByViewAndFiles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("row %1 view %2").arg(c.row).arg(c.view).toStdString());
-        windowState(*w.dlg).panes.SetViewMode(c.view);
+        windowState(*w.dlg).panes.SetViewMode(ViewMode(c.view));
         w.engine.calls.clear();
         w.dlg->PlayRecording(c.row);
         EXPECT_EQ(w.opens(), QStringList{c.open});

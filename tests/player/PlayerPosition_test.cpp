@@ -62,7 +62,7 @@ struct PositionWindow : PlaybackWindow {
     {
         windowControl<CSkinRadioButton>(*dlg, 1189)->SetCheck(!mph);
         windowControl<CSkinRadioButton>(*dlg, 1190)->SetCheck(mph);
-        g_SpeedUnit = mph ? SPEED_MPH : SPEED_KMH;
+        windowState(*dlg).m_nSpeedUnit = mph ? SPEED_MPH : SPEED_KMH;
     }
 };
 

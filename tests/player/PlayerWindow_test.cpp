@@ -93,7 +93,7 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     EXPECT_TRUE(windowState(*w.dlg).m_bMenuReady);
     EXPECT_EQ(windowState(*w.dlg).m_nVolume, 100);
     EXPECT_EQ(windowState(*w.dlg).list.TableRow(), -1);
-    EXPECT_EQ(g_ListMapToggle, 0);
+    EXPECT_EQ(windowState(*w.dlg).m_nListMapToggle, 0);
 
     // At the template's size the anchors keep every control where the template puts it, except those
     // the hidden map panel moves.

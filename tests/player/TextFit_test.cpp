@@ -310,7 +310,7 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
         w.open(model, {(two ? "rec0_" : "drf0_") + A + ".avi", (two ? "rec1_" : "drf1_") + A + ".avi"},
                healthyAvi());
         for (int view : two ? QList<int>{0, 1, 2} : QList<int>{1}) {
-            windowState(*w.dlg).panes.SetViewMode(view);
+            windowState(*w.dlg).panes.SetViewMode(ViewMode(view));
             w.dlg->PlayRecording(0);
             ASSERT_TRUE(g_IsPlaying);
             windowState(*w.dlg).m_bGpsValid = TRUE;
