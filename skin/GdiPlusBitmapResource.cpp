@@ -1,6 +1,6 @@
 #include "skin/GdiPlusBitmapResource.h"
 
-#include <QtCore/QFile>
+#include <QtGui/QImageReader>
 
 QString CGdiPlusBitmapResource::ResourcePath(UINT id, const QString& type)
 {
@@ -10,15 +10,13 @@ QString CGdiPlusBitmapResource::ResourcePath(UINT id, const QString& type)
 bool CGdiPlusBitmapResource::Load(UINT id, const QString& type)
 {
     Empty();
-    QFile file(ResourcePath(id, type));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    if (bytes.isEmpty())
-        return false;
-    QImage image;
-    if (!image.loadFromData(bytes, type.toLatin1().constData()))
-        return false;
-    m_pBitmap = image;
-    return true;
+    m_pBitmap = ReadResourceImage(ResourcePath(id, type), type.toLatin1());
+    return !m_pBitmap.isNull();
+}
+
+QImage CGdiPlusBitmapResource::ReadResourceImage(const QString& path, const QByteArray& format)
+{
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
 }

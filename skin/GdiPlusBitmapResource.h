@@ -4,7 +4,9 @@
 #include "platform/WinTypes.h"
 #include "skin/GdiPlusBitmap.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 class CGdiPlusBitmapResource : public CGdiPlusBitmap {
 public:
@@ -13,4 +15,9 @@ public:
     bool Load(UINT id, const QString& type = QStringLiteral("PNG"));
 
     static QString ResourcePath(UINT id, const QString& type);
+
+    // The picture at a resource path, decoded by the reader of the format named and by no other: left
+    // to guess, Qt loads every image plugin installed to ask it before it tries its own reader. Null
+    // when missing or undecodable.
+    static QImage ReadResourceImage(const QString& path, const QByteArray& format);
 };
