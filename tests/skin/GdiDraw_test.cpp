@@ -35,6 +35,17 @@ QRect inkBounds(const QImage& img, QRgb background)
     return r;
 }
 
+// What DrawText hands the observer when it breaks text into the box of the given size.
+QList<DrawnText> drawnWordBroken(QPainter& painter, const QString& text, int width, int height)
+{
+    QList<DrawnText> drawn;
+    const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t; });
+    RECT box{0, 0, width, height};
+    DrawText(painter, text, box, DT_WORDBREAK);
+    SetDrawnTextObserver(before);
+    return drawn;
+}
+
 }  // namespace
 
 TEST(GdiDraw, ShapesLeaveRightAndBottomOut)
@@ -136,11 +147,7 @@ TEST(GdiDraw, AWordWiderThanTheLineBreaksInsideIt)
         EXPECT_LE(calc.Width(), c.width);
         EXPECT_GE(h, c.lines * metrics.lineSpacing() - 1);
 
-        QList<DrawnText> drawn;
-        const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t; });
-        RECT box{0, 0, c.width, 200};
-        DrawText(dc.painter(), c.text, box, DT_WORDBREAK);
-        SetDrawnTextObserver(before);
+        const QList<DrawnText> drawn = drawnWordBroken(dc.painter(), c.text, c.width, 200);
         ASSERT_EQ(drawn.size(), 1);
         const QRect laid =
             QFontMetrics(drawn[0].font).boundingRect(drawn[0].box, drawn[0].flags, drawn[0].text);
@@ -173,11 +180,7 @@ TEST(GdiDraw, APathBreaksAfterItsSeparators)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        QList<DrawnText> drawn;
-        const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t; });
-        RECT box{0, 0, c.width, 300};
-        DrawText(dc.painter(), c.text, box, DT_WORDBREAK);
-        SetDrawnTextObserver(before);
+        const QList<DrawnText> drawn = drawnWordBroken(dc.painter(), c.text, c.width, 300);
         ASSERT_EQ(drawn.size(), 1);
         // The path's lines as the drawing lays out its last paragraph.
         const QString paragraph = drawn[0].text.section('\n', -1);
