@@ -35,6 +35,8 @@ public:
     using PumpHook = std::function<void(std::int64_t position, std::int64_t length)>;
 
     static constexpr int kBufferSize = 1048576;
+    // The pieces a run is copied in through memory.
+    static constexpr std::int64_t kMemoryPiece = 256 << 10;
     static constexpr int kIndexSize = 20971520;
     static constexpr int kIndexEntryLimit = 1310719;
     static constexpr DWORD kKeyFrame = 0x10;

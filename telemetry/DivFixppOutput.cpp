@@ -57,12 +57,15 @@ bool CDivFixppCore::flushRun()
 
 bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size)
 {
-    // Every run goes through the kernel's copy, also one whose bytes land at another place within their
-    // page than the one they come from (a header left out before them). There the kernel writes each
-    // source page into two pages of the target, a third more work than reading the bytes and writing
-    // them on a quiet machine; but on a busy one the copy through memory (1 MiB read, then written)
-    // took up to twenty times as long in some runs, where the kernel's copy held steady.
-    if (m_kernelCopyWorks) {
+    // A run whose bytes keep their place within the page goes through the kernel's copy, as a copy of
+    // a whole file does. One that lands at another place (a header left out before it) is read and
+    // written in pieces: there the kernel's copy writes each source page into two pages of the target,
+    // in pieces that miss the target's large boundaries, and the target then also took a fifth longer
+    // to flush. The pieces are small enough to stay in the processor's cache between the read and the
+    // write, and end on the target's boundaries of their size, so that the target is filled in large
+    // blocks as a whole-file copy fills it.
+    const bool samePlaceInPage = (from - to) % SourceWindow::kPage == 0;
+    if (m_kernelCopyWorks && samePlaceInPage) {
         const std::int64_t n = source.copyTo(*m_pTarget, from, to, size);
         if (n == size)
             return true;
@@ -73,7 +76,7 @@ bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::
     }
     char* buf = copyBuffer();
     for (std::int64_t done = 0; done < size;) {
-        const std::int64_t n = std::min<std::int64_t>(kBufferSize, size - done);
+        const std::int64_t n = std::min(kMemoryPiece - (to + done) % kMemoryPiece, size - done);
         if (source.readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
             return false;
         done += n;
