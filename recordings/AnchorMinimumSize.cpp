@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace {
@@ -42,9 +41,9 @@ LONG farEdge(const RECT& r, bool horizontal)
     return horizontal ? r.right : r.bottom;
 }
 
-// Adds to tries the sizes (from 1 to below full) where a - b, known at the full size and at 1, crosses
-// zero, give or take the rounding.
-void addSizesAround(std::vector<LONG>& tries, LONG full, LONG aFull, LONG bFull, LONG aLeast, LONG bLeast)
+// Marks in tries (one flag per size) the sizes from 1 to below full where a - b, known at the full size
+// and at 1, crosses zero, give or take the rounding.
+void addSizesAround(std::vector<char>& tries, LONG full, LONG aFull, LONG bFull, LONG aLeast, LONG bLeast)
 {
     const double dFull = double(aFull) - double(bFull);
     const double dLeast = double(aLeast) - double(bLeast);
@@ -57,9 +56,8 @@ void addSizesAround(std::vector<LONG>& tries, LONG full, LONG aFull, LONG bFull,
             return;
         centre = LONG(std::lround(at));
     }
-    for (LONG w = centre - kMargin; w <= centre + kMargin; ++w)
-        if (w >= 1 && w < full)
-            tries.push_back(w);
+    for (LONG w = std::max<LONG>(centre - kMargin, 1); w <= centre + kMargin && w < full; ++w)
+        tries[size_t(w)] = 1;
 }
 
 }  // namespace
@@ -158,7 +156,8 @@ LONG AnchorMinimumSize::firstFitting(bool horizontal, LONG across, const Shown& 
 std::vector<LONG> AnchorMinimumSize::sizesToTry(bool horizontal, LONG full, const Shown& atFull,
                                                 const Shown& atLeast) const
 {
-    std::vector<LONG> tries;
+    // A flag per size rather than a list: the pairs of controls mark the same sizes many times over.
+    std::vector<char> tries(size_t(full), 0);
     for (const auto& [id, rect] : atFull) {
         if (empty(m_apart.at(id)))
             continue;
@@ -187,7 +186,9 @@ std::vector<LONG> AnchorMinimumSize::sizesToTry(bool horizontal, LONG full, cons
                            farEdge(aLeast, horizontal), nearEdge(bLeast, horizontal));
         }
     }
-    std::sort(tries.begin(), tries.end(), std::greater<>());
-    tries.erase(std::unique(tries.begin(), tries.end()), tries.end());
-    return tries;
+    std::vector<LONG> sizes;
+    for (LONG w = full - 1; w >= 1; --w)
+        if (tries[size_t(w)])
+            sizes.push_back(w);
+    return sizes;
 }
