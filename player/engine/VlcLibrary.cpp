@@ -43,4 +43,3 @@ VlcLibrary::VlcLibrary(const char* fileName)
     // Never closed: engines made from it may still run threads inside it.
     m_handle = handle;
 }
-
