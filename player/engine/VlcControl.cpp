@@ -1,6 +1,7 @@
 #include "player/engine/VlcControl.h"
 
 #include "platform/ui/WinMessage.h"
+#include "player/engine/VlcLibrary.h"
 #include "skin/SkinCodes.h"
 
 #include <QtCore/QCoreApplication>
@@ -48,9 +49,10 @@ constexpr char kNoAudioOutput[] = "failed to create audio output";
 
 void logEngineMessage(void* data, int level, const libvlc_log_t* context, const char* format, va_list args)
 {
+    auto* control = static_cast<CVlcControl*>(data);
     const bool error = level >= LIBVLC_ERROR;
     if (error && std::strstr(format, kNoAudioOutput))
-        CVlcControl::OnNoAudioOutput(data);
+        CVlcControl::OnNoAudioOutput(control);
     if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
         return;
     char text[1024];
@@ -61,7 +63,7 @@ void logEngineMessage(void* data, int level, const libvlc_log_t* context, const 
     const char* module = nullptr;
     const char* file = nullptr;
     unsigned line = 0;
-    libvlc_log_get_context(context, &module, &file, &line);
+    control->Library()->libvlc_log_get_context(context, &module, &file, &line);
     if (error) {
         const QByteArray shown = QByteArray(module ? module : "") + ": " + text;
         if (firstTimeSeen(shown))
@@ -110,9 +112,10 @@ QByteArray transformType(int value)
 // playback then and would see the news late. The players are dropped here before they are freed.
 class CVlcControl::SoundSwitch {
 public:
-    void SetPlayers(libvlc_media_player_t* front, libvlc_media_player_t* rear)
+    void SetPlayers(const VlcLibrary* vlc, libvlc_media_player_t* front, libvlc_media_player_t* rear)
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
+        m_vlc = vlc;
         m_players = {front, rear};
     }
     // True the first time, when the players were switched.
@@ -124,7 +127,7 @@ public:
         m_silent = true;
         for (libvlc_media_player_t* player : m_players) {
             if (player)
-                libvlc_audio_output_set(player, "adummy");
+                m_vlc->libvlc_audio_output_set(player, "adummy");
         }
         return true;
     }
@@ -136,6 +139,7 @@ public:
 
 private:
     std::mutex m_mutex;
+    const VlcLibrary* m_vlc = nullptr;
     std::array<libvlc_media_player_t*, 2> m_players{};
     bool m_silent = false;
 };
@@ -194,8 +198,10 @@ QStringList CVlcControl::DefaultOptions()
             QStringLiteral("--no-snapshot-preview"), QStringLiteral("--no-osd")};
 }
 
-CVlcControl::CVlcControl()
-    : m_voutWatcher(std::make_unique<VoutWatcher>(this)), m_soundSwitch(std::make_unique<SoundSwitch>())
+CVlcControl::CVlcControl(const VlcLibrary* library)
+    : m_vlc(library),
+      m_voutWatcher(std::make_unique<VoutWatcher>(this)),
+      m_soundSwitch(std::make_unique<SoundSwitch>())
 {
 }
 
@@ -214,6 +220,13 @@ BOOL CVlcControl::Create(const QStringList& options)
 BOOL CVlcControl::createEngine(const QStringList& options)
 {
     destroyEngine();
+    // The library is loaded by the first engine, not at the program's start.
+    if (!m_vlc)
+        m_vlc = &VlcLibrary::shared();
+    if (!m_vlc->isLoaded()) {
+        reportNoEngine(m_vlc->error().constData());
+        return FALSE;
+    }
     std::vector<QByteArray> bytes;
     for (const QString& o : options)
         bytes.push_back(o.toUtf8());
@@ -223,50 +236,56 @@ BOOL CVlcControl::createEngine(const QStringList& options)
     std::vector<const char*> argv;
     for (const QByteArray& b : bytes)
         argv.push_back(b.constData());
-    m_pInstance = libvlc_new(int(argv.size()), argv.data());
+    m_pInstance = m_vlc->libvlc_new(int(argv.size()), argv.data());
     if (!m_pInstance) {
-        if (!m_bReportedNoEngine)
-            qWarning("The media engine could not be started: %s", libvlc_errmsg() ? libvlc_errmsg() : "");
-        m_bReportedNoEngine = true;
+        const char* reason = m_vlc->libvlc_errmsg();
+        reportNoEngine(reason ? reason : "");
         return FALSE;
     }
-    libvlc_log_set(m_pInstance, &logEngineMessage, this);
-    m_pFrontPlayer = libvlc_media_player_new(m_pInstance);
-    m_pRearPlayer = libvlc_media_player_new(m_pInstance);
+    m_vlc->libvlc_log_set(m_pInstance, &logEngineMessage, this);
+    m_pFrontPlayer = m_vlc->libvlc_media_player_new(m_pInstance);
+    m_pRearPlayer = m_vlc->libvlc_media_player_new(m_pInstance);
     if (!m_pFrontPlayer || !m_pRearPlayer) {
         destroyEngine();
         return FALSE;
     }
-    m_soundSwitch->SetPlayers(m_pFrontPlayer, m_pRearPlayer);
-    m_pFrontEvents = libvlc_media_player_event_manager(m_pFrontPlayer);
-    m_pRearEvents = libvlc_media_player_event_manager(m_pRearPlayer);
-    libvlc_event_attach(m_pFrontEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
-    libvlc_event_attach(m_pRearEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
+    m_soundSwitch->SetPlayers(m_vlc, m_pFrontPlayer, m_pRearPlayer);
+    m_pFrontEvents = m_vlc->libvlc_media_player_event_manager(m_pFrontPlayer);
+    m_pRearEvents = m_vlc->libvlc_media_player_event_manager(m_pRearPlayer);
+    m_vlc->libvlc_event_attach(m_pFrontEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
+    m_vlc->libvlc_event_attach(m_pRearEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
     bindPlayer(m_pFrontPlayer, m_hFrontVideo);
     bindPlayer(m_pRearPlayer, m_hRearVideo);
     return TRUE;
 }
 
+void CVlcControl::reportNoEngine(const char* reason)
+{
+    if (!m_bReportedNoEngine)
+        qWarning("The media engine could not be started: %s", reason);
+    m_bReportedNoEngine = true;
+}
+
 void CVlcControl::destroyEngine()
 {
-    m_soundSwitch->SetPlayers(nullptr, nullptr);
+    m_soundSwitch->SetPlayers(nullptr, nullptr, nullptr);
     detachEvents();
     for (libvlc_media_player_t** player : {&m_pFrontPlayer, &m_pRearPlayer}) {
         if (*player) {
-            libvlc_media_player_stop(*player);
-            libvlc_media_player_release(*player);
+            m_vlc->libvlc_media_player_stop(*player);
+            m_vlc->libvlc_media_player_release(*player);
             *player = nullptr;
         }
     }
     for (libvlc_media_t** media : {&m_pFrontMedia, &m_pRearMedia}) {
         if (*media) {
-            libvlc_media_release(*media);
+            m_vlc->libvlc_media_release(*media);
             *media = nullptr;
         }
     }
     m_pFrontEvents = m_pRearEvents = nullptr;
     if (m_pInstance) {
-        libvlc_release(m_pInstance);
+        m_vlc->libvlc_release(m_pInstance);
         m_pInstance = nullptr;
     }
     m_bHasFront = m_bHasRear = FALSE;
@@ -285,9 +304,9 @@ void CVlcControl::bindPlayer(libvlc_media_player_t* player, QWidget* pane)
     // output of its own, so binding is left out there.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    libvlc_media_player_set_xwindow(player, uint32_t(pane->winId()));
-    libvlc_video_set_mouse_input(player, 0);
-    libvlc_video_set_key_input(player, 0);
+    m_vlc->libvlc_media_player_set_xwindow(player, uint32_t(pane->winId()));
+    m_vlc->libvlc_video_set_mouse_input(player, 0);
+    m_vlc->libvlc_video_set_key_input(player, 0);
 }
 
 void CVlcControl::BindVideo(QWidget* front, QWidget* rear)
@@ -306,12 +325,12 @@ void CVlcControl::SetNotifyWindow(QObject* receiver)
 
 BOOL CVlcControl::setMedia(libvlc_media_player_t* player, libvlc_media_t*& media, const QString& path)
 {
-    libvlc_media_t* fresh = libvlc_media_new_path(m_pInstance, QFile::encodeName(path).constData());
+    libvlc_media_t* fresh = m_vlc->libvlc_media_new_path(m_pInstance, QFile::encodeName(path).constData());
     if (!fresh)
         return FALSE;
-    libvlc_media_player_set_media(player, fresh);
+    m_vlc->libvlc_media_player_set_media(player, fresh);
     if (media)
-        libvlc_media_release(media);
+        m_vlc->libvlc_media_release(media);
     media = fresh;
     return TRUE;
 }
@@ -345,16 +364,16 @@ void CVlcControl::attachEvents()
     m_pAttachedEvents = m_bHasFront ? m_pFrontEvents : m_pRearEvents;
     if (!m_pAttachedEvents)
         return;
-    libvlc_event_attach(m_pAttachedEvents, libvlc_MediaPlayerEndReached, &CVlcControl::OnEvent, this);
-    libvlc_event_attach(m_pAttachedEvents, libvlc_MediaPlayerTimeChanged, &CVlcControl::OnEvent, this);
+    m_vlc->libvlc_event_attach(m_pAttachedEvents, libvlc_MediaPlayerEndReached, &CVlcControl::OnEvent, this);
+    m_vlc->libvlc_event_attach(m_pAttachedEvents, libvlc_MediaPlayerTimeChanged, &CVlcControl::OnEvent, this);
 }
 
 void CVlcControl::detachEvents()
 {
     if (!m_pAttachedEvents)
         return;
-    libvlc_event_detach(m_pAttachedEvents, libvlc_MediaPlayerEndReached, &CVlcControl::OnEvent, this);
-    libvlc_event_detach(m_pAttachedEvents, libvlc_MediaPlayerTimeChanged, &CVlcControl::OnEvent, this);
+    m_vlc->libvlc_event_detach(m_pAttachedEvents, libvlc_MediaPlayerEndReached, &CVlcControl::OnEvent, this);
+    m_vlc->libvlc_event_detach(m_pAttachedEvents, libvlc_MediaPlayerTimeChanged, &CVlcControl::OnEvent, this);
     m_pAttachedEvents = nullptr;
 }
 
@@ -392,9 +411,9 @@ BOOL CVlcControl::Play()
         return FALSE;
     m_nFrontPlayResult = m_nRearPlayResult = -1;
     if (m_bHasFront)
-        m_nFrontPlayResult = libvlc_media_player_play(m_pFrontPlayer);
+        m_nFrontPlayResult = m_vlc->libvlc_media_player_play(m_pFrontPlayer);
     if (m_bHasRear)
-        m_nRearPlayResult = libvlc_media_player_play(m_pRearPlayer);
+        m_nRearPlayResult = m_vlc->libvlc_media_player_play(m_pRearPlayer);
     if (m_nFrontPlayResult != -1 || m_nRearPlayResult != -1)
         return TRUE;
     Stop();
@@ -404,17 +423,17 @@ BOOL CVlcControl::Play()
 void CVlcControl::Pause()
 {
     if (m_bHasFront)
-        libvlc_media_player_pause(m_pFrontPlayer);
+        m_vlc->libvlc_media_player_pause(m_pFrontPlayer);
     if (m_bHasRear)
-        libvlc_media_player_pause(m_pRearPlayer);
+        m_vlc->libvlc_media_player_pause(m_pRearPlayer);
 }
 
 void CVlcControl::PausePlayer(int channel)
 {
     if (channel == kFront && m_bHasFront)
-        libvlc_media_player_pause(m_pFrontPlayer);
+        m_vlc->libvlc_media_player_pause(m_pFrontPlayer);
     else if (channel == kRear && m_bHasRear)
-        libvlc_media_player_pause(m_pRearPlayer);
+        m_vlc->libvlc_media_player_pause(m_pRearPlayer);
 }
 
 BOOL CVlcControl::Stop()
@@ -423,12 +442,12 @@ BOOL CVlcControl::Stop()
         return FALSE;
     detachEvents();
     if (m_bHasFront)
-        libvlc_media_player_stop(m_pFrontPlayer);
+        m_vlc->libvlc_media_player_stop(m_pFrontPlayer);
     pumpMessages();
     if (m_bHasRear) {
         if (m_bHasFront)
             waitMs(100);
-        libvlc_media_player_stop(m_pRearPlayer);
+        m_vlc->libvlc_media_player_stop(m_pRearPlayer);
     }
     return TRUE;
 }
@@ -459,7 +478,7 @@ BOOL CVlcControl::GetLength(qint64& ms)
         ms = 0;
         return FALSE;
     }
-    ms = libvlc_media_player_get_length(player);
+    ms = m_vlc->libvlc_media_player_get_length(player);
     return ms != -1;
 }
 
@@ -470,7 +489,7 @@ BOOL CVlcControl::GetTime(qint64& ms)
         ms = 0;
         return FALSE;
     }
-    ms = libvlc_media_player_get_time(player);
+    ms = m_vlc->libvlc_media_player_get_time(player);
     return ms != -1;
 }
 
@@ -483,9 +502,9 @@ BOOL CVlcControl::SeekTo(qint64 ms)
     if (GetLength(length) && length > 0 && ms > length)
         ms = length - 1;
     if (m_bHasFront)
-        libvlc_media_player_set_time(m_pFrontPlayer, ms);
+        m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, ms);
     if (m_bHasRear)
-        libvlc_media_player_set_time(m_pRearPlayer, ms);
+        m_vlc->libvlc_media_player_set_time(m_pRearPlayer, ms);
     return TRUE;
 }
 
@@ -502,9 +521,9 @@ BOOL CVlcControl::SeekBy(int seconds)
     if (target < 0)
         target = 0;
     if (m_bHasFront)
-        libvlc_media_player_set_time(m_pFrontPlayer, target);
+        m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, target);
     if (m_bHasRear)
-        libvlc_media_player_set_time(m_pRearPlayer, target);
+        m_vlc->libvlc_media_player_set_time(m_pRearPlayer, target);
     return TRUE;
 }
 
@@ -514,10 +533,10 @@ BOOL CVlcControl::SetVolume(int volume)
         return FALSE;
     m_nVolume = volume;
     if (m_bHasFront)
-        libvlc_audio_set_volume(m_pFrontPlayer, volume);
+        m_vlc->libvlc_audio_set_volume(m_pFrontPlayer, volume);
     // Only one channel is ever heard: the rear is silent while a front recording is open.
     if (m_bHasRear)
-        libvlc_audio_set_volume(m_pRearPlayer, m_bHasFront ? 0 : volume);
+        m_vlc->libvlc_audio_set_volume(m_pRearPlayer, m_bHasFront ? 0 : volume);
     return TRUE;
 }
 
@@ -526,8 +545,8 @@ BOOL CVlcControl::SetRate(float rate)
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
     m_fRate = rate;
-    const bool front = m_bHasFront && libvlc_media_player_set_rate(m_pFrontPlayer, rate) == 0;
-    const bool rear = m_bHasRear && libvlc_media_player_set_rate(m_pRearPlayer, rate) == 0;
+    const bool front = m_bHasFront && m_vlc->libvlc_media_player_set_rate(m_pFrontPlayer, rate) == 0;
+    const bool rear = m_bHasRear && m_vlc->libvlc_media_player_set_rate(m_pRearPlayer, rate) == 0;
     return front && rear ? TRUE : FALSE;
 }
 
@@ -535,9 +554,9 @@ void CVlcControl::applyAdjustments(libvlc_media_player_t* player)
 {
     if (!m_bAdjusted || !player)
         return;
-    libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
-    libvlc_video_set_adjust_float(player, libvlc_adjust_Contrast, m_fContrast);
-    libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, m_fBrightness);
+    m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
+    m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Contrast, m_fContrast);
+    m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, m_fBrightness);
 }
 
 BOOL CVlcControl::SetContrast(double value)
@@ -569,21 +588,21 @@ void CVlcControl::applyZoom(libvlc_media_player_t* player, int channel)
         return;
     const QRect& region = m_zoomRegion[channel - 1];
     unsigned width = 0, height = 0;
-    const bool known = libvlc_video_get_size(player, 0, &width, &height) == 0 && width && height;
+    const bool known = m_vlc->libvlc_video_get_size(player, 0, &width, &height) == 0 && width && height;
     if (!m_bMagnify || region.isEmpty() || !known) {
-        libvlc_video_set_crop_geometry(player, nullptr);
+        m_vlc->libvlc_video_set_crop_geometry(player, nullptr);
         return;
     }
     // The "left+top+right+bottom" form names the borders cut away on each side.
     const QRect r = region.intersected(QRect(0, 0, int(width), int(height)));
     if (r.isEmpty()) {
-        libvlc_video_set_crop_geometry(player, nullptr);
+        m_vlc->libvlc_video_set_crop_geometry(player, nullptr);
         return;
     }
     const QByteArray geometry = QByteArray::number(r.x()) + '+' + QByteArray::number(r.y()) + '+' +
                                 QByteArray::number(int(width) - (r.x() + r.width())) + '+' +
                                 QByteArray::number(int(height) - (r.y() + r.height()));
-    libvlc_video_set_crop_geometry(player, geometry.constData());
+    m_vlc->libvlc_video_set_crop_geometry(player, geometry.constData());
 }
 
 BOOL CVlcControl::Magnify(int mode)
@@ -609,9 +628,9 @@ void CVlcControl::SetZoomRegion(int channel, const QRect& region)
 
 void CVlcControl::GetVideoSize(SIZE& front, SIZE& rear)
 {
-    const auto sizeOf = [](libvlc_media_player_t* player, bool open) {
+    const auto sizeOf = [this](libvlc_media_player_t* player, bool open) {
         unsigned w = 0, h = 0;
-        if (!open || !player || libvlc_video_get_size(player, 0, &w, &h) != 0)
+        if (!open || !player || m_vlc->libvlc_video_get_size(player, 0, &w, &h) != 0)
             return SIZE{};
         return SIZE{LONG(w), LONG(h)};
     };
@@ -624,9 +643,9 @@ BOOL CVlcControl::TakeSnapshots(const QString& frontPath, const QString& rearPat
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
     if (m_bHasFront)
-        libvlc_video_take_snapshot(m_pFrontPlayer, 0, QFile::encodeName(frontPath).constData(), 0, 0);
+        m_vlc->libvlc_video_take_snapshot(m_pFrontPlayer, 0, QFile::encodeName(frontPath).constData(), 0, 0);
     if (m_bHasRear)
-        libvlc_video_take_snapshot(m_pRearPlayer, 0, QFile::encodeName(rearPath).constData(), 0, 0);
+        m_vlc->libvlc_video_take_snapshot(m_pRearPlayer, 0, QFile::encodeName(rearPath).constData(), 0, 0);
     return TRUE;
 }
 
@@ -639,18 +658,18 @@ BOOL CVlcControl::TakeSnapshot(const QString& path, int channel)
         player = m_pRearPlayer;
     if (!player)
         return FALSE;
-    return libvlc_video_take_snapshot(player, 0, QFile::encodeName(path).constData(), 0, 0) == 0;
+    return m_vlc->libvlc_video_take_snapshot(player, 0, QFile::encodeName(path).constData(), 0, 0) == 0;
 }
 
 void CVlcControl::PauseStillPlaying(int& frontState, int& rearState)
 {
-    const auto settle = [](libvlc_media_player_t* player, libvlc_media_t* media, int& state) {
-        const int before = media ? int(libvlc_media_get_state(media)) : 0;
+    const auto settle = [this](libvlc_media_player_t* player, libvlc_media_t* media, int& state) {
+        const int before = media ? int(m_vlc->libvlc_media_get_state(media)) : 0;
         waitMs(50);
         if (before == libvlc_Playing)
-            libvlc_media_player_pause(player);
+            m_vlc->libvlc_media_player_pause(player);
         waitMs(100);
-        state = media ? int(libvlc_media_get_state(media)) : 0;
+        state = media ? int(m_vlc->libvlc_media_get_state(media)) : 0;
     };
     if (m_bHasFront)
         settle(m_pFrontPlayer, m_pFrontMedia, frontState);
@@ -666,7 +685,7 @@ int CVlcControl::GetMediaState(int channel)
     libvlc_media_player_t* player = channel == kFront  ? m_pFrontPlayer
                                     : channel == kRear ? m_pRearPlayer
                                                        : nullptr;
-    return player ? int(libvlc_media_player_get_state(player)) : 0;
+    return player ? int(m_vlc->libvlc_media_player_get_state(player)) : 0;
 }
 
 void CVlcControl::RotateOn(int value)
@@ -705,9 +724,9 @@ void CVlcControl::recreate(const QStringList& options)
         return;
     const QByteArray start = ":start-time=" + QByteArray::number(double(time) / 1000.0, 'f', 3);
     if (m_bHasFront)
-        libvlc_media_add_option(m_pFrontMedia, start.constData());
+        m_vlc->libvlc_media_add_option(m_pFrontMedia, start.constData());
     if (m_bHasRear)
-        libvlc_media_add_option(m_pRearMedia, start.constData());
+        m_vlc->libvlc_media_add_option(m_pRearMedia, start.constData());
     if (m_nVolume >= 0)
         SetVolume(m_nVolume);
     Play();
@@ -717,8 +736,8 @@ void CVlcControl::recreate(const QStringList& options)
         // moment: paused before that, the pane kept the old engine's last picture.
         const auto ready = [&] {
             return GetMediaState(channel) == libvlc_Playing &&
-                   (!m_bHasFront || libvlc_media_player_has_vout(m_pFrontPlayer) > 0) &&
-                   (!m_bHasRear || libvlc_media_player_has_vout(m_pRearPlayer) > 0);
+                   (!m_bHasFront || m_vlc->libvlc_media_player_has_vout(m_pFrontPlayer) > 0) &&
+                   (!m_bHasRear || m_vlc->libvlc_media_player_has_vout(m_pRearPlayer) > 0);
         };
         QElapsedTimer timer;
         timer.start();
@@ -733,7 +752,7 @@ void CVlcControl::ShowFrame()
 {
     // The engine's frame step: it pauses a player that still plays, and steps a paused one.
     if (m_bHasFront && m_pFrontPlayer)
-        libvlc_media_player_next_frame(m_pFrontPlayer);
+        m_vlc->libvlc_media_player_next_frame(m_pFrontPlayer);
     if (m_bHasRear && m_pRearPlayer)
-        libvlc_media_player_next_frame(m_pRearPlayer);
+        m_vlc->libvlc_media_player_next_frame(m_pRearPlayer);
 }

@@ -15,13 +15,16 @@ struct libvlc_media_player_t;
 struct libvlc_media_t;
 struct libvlc_event_manager_t;
 struct libvlc_event_t;
+class VlcLibrary;
 
 class CVlcControl : public IMediaEngine {
 public:
     // The engine options used on Linux.
     static QStringList DefaultOptions();
 
-    CVlcControl();
+    // library: where the engine's functions come from; null for the program's own, loaded when the
+    // first engine is made.
+    explicit CVlcControl(const VlcLibrary* library = nullptr);
     ~CVlcControl() override;
     CVlcControl(const CVlcControl&) = delete;
     CVlcControl& operator=(const CVlcControl&) = delete;
@@ -63,6 +66,8 @@ public:
     // no sound output (no sound device or server, as on build machines and in containers).
     static void OnEvent(const libvlc_event_t* event, void* self);
     static void OnNoAudioOutput(void* self);
+    // The library the engine was made from (null before the first Create); the callbacks call it.
+    const VlcLibrary* Library() const { return m_vlc; }
 
     // The rotation in force (-1 none), as RotateOn took it.
     int Rotation() const { return m_nRotation; }
@@ -73,6 +78,7 @@ private:
     class SoundSwitch;
 
     BOOL createEngine(const QStringList& options);
+    void reportNoEngine(const char* reason);
     void recreate(const QStringList& options);
     void destroyEngine();
     void bindPlayer(libvlc_media_player_t* player, QWidget* pane);
@@ -84,6 +90,7 @@ private:
     libvlc_media_player_t* timePlayer() const;
     BOOL setMedia(libvlc_media_player_t* player, libvlc_media_t*& media, const QString& path);
 
+    const VlcLibrary* m_vlc = nullptr;
     libvlc_instance_t* m_pInstance = nullptr;
     libvlc_media_player_t* m_pFrontPlayer = nullptr;
     libvlc_media_player_t* m_pRearPlayer = nullptr;

@@ -1,5 +1,6 @@
 #include "player/engine/VlcControl.h"
 
+#include "player/engine/VlcLibrary.h"
 #include "skin/SkinCodes.h"
 #include "support/MediaFixtures.h"
 #include "support/MessageRecorder.h"
@@ -141,22 +142,51 @@ TEST_F(VlcControlTest, SeeksAreClampedToTheRecording)
     EXPECT_LE(now, length);
 }
 
+// The engine refuses to start (an option it does not know), its library is missing, or the library
+// lacks a function the engine calls: the start fails with one warning that says why, and every later
+// call fails quietly.
 TEST(VlcControl, WithoutAnEngineEveryCallFailsQuietly)
 {
-    CVlcControl vlc;
-    EXPECT_FALSE(vlc.Create({"--no-such-option-anywhere"}));
-    EXPECT_FALSE(vlc.Open(mediaFixtures().frontMp4, mediaFixtures().rearAvi));
-    EXPECT_FALSE(vlc.Play());
-    EXPECT_FALSE(vlc.Stop());
-    EXPECT_FALSE(vlc.SeekTo(100));
-    EXPECT_FALSE(vlc.SetRate(2.0f));
-    EXPECT_FALSE(vlc.TakeSnapshots("a.png", "b.png"));
-    qint64 ms = 7;
-    EXPECT_FALSE(vlc.GetTime(ms));
-    EXPECT_EQ(ms, 0);
-    vlc.Pause();
-    vlc.Release();
-    vlc.Release();
+    static QStringList warnings;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
+                                                                const QString& text) {
+        if (type == QtWarningMsg && text.startsWith(QLatin1String("The media engine could not be started")))
+            warnings << text;
+    });
+    const VlcLibrary missing("libkcv-no-such-engine.so.5");
+    const VlcLibrary foreign("libm.so.6");
+    const struct {
+        const VlcLibrary* library;
+        QStringList options;
+        const char* reason;
+    } cases[] = {
+        {nullptr, {"--no-such-option-anywhere"}, ""},
+        {&missing, {}, "libkcv-no-such-engine.so.5"},
+        {&foreign, {}, "libvlc_new"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        warnings.clear();
+        CVlcControl vlc(c.library);
+        EXPECT_FALSE(vlc.Create(c.options));
+        EXPECT_FALSE(vlc.Create(c.options));
+        EXPECT_FALSE(vlc.Open(mediaFixtures().frontMp4, mediaFixtures().rearAvi));
+        EXPECT_FALSE(vlc.Play());
+        EXPECT_FALSE(vlc.Stop());
+        EXPECT_FALSE(vlc.SeekTo(100));
+        EXPECT_FALSE(vlc.SetRate(2.0f));
+        EXPECT_FALSE(vlc.TakeSnapshots("a.png", "b.png"));
+        qint64 ms = 7;
+        EXPECT_FALSE(vlc.GetTime(ms));
+        EXPECT_EQ(ms, 0);
+        vlc.Pause();
+        vlc.RotateOn(90);
+        vlc.Release();
+        vlc.Release();
+        EXPECT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+        EXPECT_TRUE(warnings.value(0).contains(QLatin1String(c.reason))) << warnings.value(0).toStdString();
+    }
+    qInstallMessageHandler(previous);
 }
 
 TEST_F(VlcControlTest, ReleaseTwiceAndNothingOpenIsHarmless)
