@@ -5,6 +5,7 @@
 #include <QtCore/QHash>
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,10 @@ using Table = QHash<QString, StringRow>;
 
 bool unescape(const QByteArray& field, QString& text)
 {
+    if (!field.contains('\\')) {
+        text = QString::fromUtf8(field);
+        return true;
+    }
     QByteArray out;
     out.reserve(field.size());
     for (qsizetype i = 0; i < field.size(); ++i) {
@@ -49,6 +54,7 @@ Table loadTable(const char* path)
     if (!file.open(QIODevice::ReadOnly))
         return table;
     const QList<StringRow> rows = parseStringTable(file.readAll());
+    table.reserve(rows.size());
     for (const StringRow& row : rows)
         table.insert(row.key, row);
     return table;
@@ -156,6 +162,7 @@ QList<StringRow> parseStringTable(const QByteArray& data, QStringList* errors)
             errors->append(QStringLiteral("line %1: %2").arg(line).arg(reason));
     };
     const QList<QByteArray> lines = data.split('\n');
+    rows.reserve(lines.size());
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QByteArray& line = lines[n];
         const int number = int(n + 1);
@@ -181,7 +188,7 @@ QList<StringRow> parseStringTable(const QByteArray& data, QStringList* errors)
             fail(number, QStringLiteral("bad escape"));
             continue;
         }
-        rows.append(row);
+        rows.append(std::move(row));
     }
     return rows;
 }

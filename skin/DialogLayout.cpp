@@ -43,16 +43,34 @@ int ControlIdOf(const QWidget* widget)
         return wnd->GetDlgCtrlID();
     if (auto* dlg = dynamic_cast<const CDialogEx*>(widget))
         return dlg->GetDlgCtrlID();
-    return widget ? widget->property(kControlIdProperty).toInt() : 0;
+    // Only a widget given an id carries a dynamic property; most are Qt's own parts of a list or a
+    // scroll area, whose property lookup would first compare the name with every property their
+    // classes declare.
+    if (!widget || widget->dynamicPropertyNames().isEmpty())
+        return 0;
+    return widget->property(kControlIdProperty).toInt();
 }
+
+namespace {
+
+// Depth first, each child before its own children (the order findChildren lists them in), stopping at
+// the first match.
+QWidget* findControl(const QObject* parent, int id)
+{
+    for (QObject* child : parent->children()) {
+        if (child->isWidgetType() && ControlIdOf(static_cast<QWidget*>(child)) == id)
+            return static_cast<QWidget*>(child);
+        if (QWidget* found = findControl(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 QWidget* GetDlgItem(const QWidget* parent, int id)
 {
     if (!parent || id == 0)
         return nullptr;
-    for (QWidget* child : parent->findChildren<QWidget*>()) {
-        if (ControlIdOf(child) == id)
-            return child;
-    }
-    return nullptr;
+    return findControl(parent, id);
 }
