@@ -17,7 +17,8 @@ TEST(NetworkLibrary, LoadsTheModuleOnceOrSaysWhyNot)
         const char* entryName;
         const char* reason;
     } cases[] = {
-        {"libkcv_network_absent.so", kNetworkModuleEntry, "libkcv_network_absent.so: cannot open shared object file"},
+        {"libkcv_network_absent.so", kNetworkModuleEntry,
+         "libkcv_network_absent.so: cannot open shared object file"},
         {"libm.so.6", kNetworkModuleEntry, "undefined symbol: kcvNetworkModule"},
         {NetworkLibrary::kFileName, "kcvNetworkModuleOther", "undefined symbol: kcvNetworkModuleOther"},
     };

@@ -24,7 +24,8 @@ QString runPath(const QString& program)
 {
     QString out;
     EXPECT_EQ(kcvtest::runTool(QStringLiteral("readelf"), {QStringLiteral("-d"), program}, &out), 0);
-    static const QRegularExpression path(QStringLiteral("\\((?:RPATH|RUNPATH)\\)\\s+Library r\\w*path: \\[([^\\]]*)\\]"));
+    static const QRegularExpression path(
+        QStringLiteral("\\((?:RPATH|RUNPATH)\\)\\s+Library r\\w*path: \\[([^\\]]*)\\]"));
     return path.match(out).captured(1);
 }
 
@@ -39,8 +40,10 @@ TEST(ProgramLinks, QtNetworkIsTheModulesOnly)
     for (const char* name : {"Kestrova Carvault PC Player", "KCV Updater"}) {
         const QString program = QStringLiteral(KCV_BIN_DIR "/") + QString::fromLatin1(name);
         const QStringList libraries = mappedLibraries(program);
-        EXPECT_TRUE(libraries.contains(QStringLiteral("libQt6Core.so.6"))) << name << ": " << qPrintable(libraries.join(u' '));
-        EXPECT_TRUE(libraries.filter(network).isEmpty()) << name << ": " << qPrintable(libraries.filter(network).join(u' '));
+        EXPECT_TRUE(libraries.contains(QStringLiteral("libQt6Core.so.6")))
+            << name << ": " << qPrintable(libraries.join(u' '));
+        EXPECT_TRUE(libraries.filter(network).isEmpty())
+            << name << ": " << qPrintable(libraries.filter(network).join(u' '));
         EXPECT_EQ(runPath(program), QStringLiteral("$ORIGIN")) << name;
     }
     EXPECT_TRUE(mappedLibraries(QStringLiteral(KCV_BIN_DIR "/libkcv_network.so"))
