@@ -259,4 +259,36 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(INET_E_RESOURCE_NOT_FOUND)});
 }
 
+// A program folder without the network module (an update that replaced a program and not the module):
+// the check fails as a failed transfer does, the log names the loader's reason, the server is never
+// asked, and the program ends by itself.
+TEST(UpdaterProgramModule, WithoutItTheCheckFailsAsATransfer)
+{
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    kcvtest::TempDir home;
+    kcvtest::TempDir config;
+    const QString updater = exeDir.file("KCV Updater");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
+    writeServerSetting(config.path(), server);
+    const QString log = home.file("messages.log");
+
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path(), config.path(), log));
+    program.start(updater, {"Viewer/1.4///" + cardDir.path() + "/"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const bool finished = program.waitForFinished(60000);
+    if (!finished)
+        ::kill(pid_t(program.processId()), SIGKILL);
+    ASSERT_TRUE(finished);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(E_FAIL)});
+    EXPECT_TRUE(errors.contains("libkcv_network.so: cannot open shared object file")) << qPrintable(errors);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(filesIn(exeDir.path()), QStringList{"KCV Updater"});
+}
+
 }  // namespace
