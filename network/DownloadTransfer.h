@@ -2,8 +2,8 @@
 // One download on its worker thread, as platform/UrlDownload.h promises it: the reply's notifications,
 // the timers and the final answer all work on the same state (bytes received, the room left on the
 // disk, why the transfer stopped), which lives here as members, and each phase of the transfer is a
-// method of its own. The network module runs it for platform/UrlDownload.cpp, on the thread that
-// starts; the file it writes is the program's (DownloadFile).
+// method of its own. The network module runs it on the download's thread for platform/UrlDownload.cpp;
+// the file it writes is the program's (DownloadFile).
 
 #include "platform/NetworkModule.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 // The network module (platform/NetworkModule.h), loaded at the first download, page fetch or connection
-// instead of when the program starts. It is found as a library is: by its file name, in the folders the
-// program's run path names (its own folder, installed; the build's program folder, built). Loading is
-// all or nothing: a missing module, entry point or interface leaves nothing loaded with the loader's
-// reason, and the transfer that asked fails as one the network refuses.
+// instead of when the program starts. It is found as a library is: by its file name, in the folder the
+// program's run path names (the program's own folder, built and installed; the build's program folder
+// for the tests' programs). Loading is all or nothing: a missing module, entry point or interface leaves
+// nothing loaded, with the loader's reason; the download, fetch or connection that asked then fails
+// (E_FAIL, no document, no window) and logs that reason.
 
 #include "platform/NetworkModule.h"
 

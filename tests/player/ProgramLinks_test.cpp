@@ -32,7 +32,8 @@ QString runPath(const QString& program)
 }  // namespace
 
 // The programs start without Qt Network and what it pulls in (Kerberos, the proxy and resolver
-// libraries): only the network module beside them needs it, and their run path names its folder.
+// libraries): only the network module beside them needs it, and their run path is their own folder,
+// where it lies.
 TEST(ProgramLinks, QtNetworkIsTheModulesOnly)
 {
     static const QRegularExpression network(QStringLiteral("network|krb5|gssapi|k5crypto|proxy|resolv"),
