@@ -108,7 +108,9 @@ function(kcv_tests folder)
         add_executable(${exe} ${${kind}} ${helpers})
         target_link_libraries(${exe} PRIVATE ${libs})
         target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-        set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+        # The network module lies beside the programs.
+        set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+            INSTALL_RPATH "\$ORIGIN/../bin")
         target_compile_definitions(${exe} PRIVATE KCV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
             KCV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
         target_precompile_headers(${exe} REUSE_FROM kcv_test_pch)

@@ -1,9 +1,10 @@
 #include "platform/CopyDataTarget.h"
 
-#include <QtCore/QElapsedTimer>
+#include "platform/NetworkLibrary.h"
+
+#include <QtCore/QDebug>
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
-#include <QtNetwork/QLocalSocket>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,50 +40,37 @@ QByteArray copyDataFrame(DWORD dwData, const QByteArray& data)
     return frame;
 }
 
-CopyDataTarget::CopyDataTarget(std::unique_ptr<QLocalSocket> socket) : socket_(std::move(socket)) {}
-
-CopyDataTarget::~CopyDataTarget()
+CopyDataTarget::CopyDataTarget(std::unique_ptr<LocalConnection> connection)
+    : connection_(std::move(connection))
 {
-    if (socket_)
-        socket_->abort();
 }
+
+CopyDataTarget::~CopyDataTarget() = default;
 
 std::unique_ptr<CopyDataTarget> CopyDataTarget::find(const QString& title, int timeoutMs)
 {
     const QString path = copyDataSocketPath(title);
     if (path.isEmpty())
         return nullptr;
-    auto socket = std::make_unique<QLocalSocket>();
-    socket->connectToServer(path, QIODevice::WriteOnly);
-    if (socket->state() != QLocalSocket::ConnectedState && !socket->waitForConnected(timeoutMs)) {
-        socket->abort();
+    const NetworkLibrary& network = NetworkLibrary::shared();
+    if (!network.isLoaded()) {
+        qWarning().noquote() << "window" << title << "not looked for:" << network.error();
         return nullptr;
     }
-    return std::unique_ptr<CopyDataTarget>(new CopyDataTarget(std::move(socket)));
+    std::unique_ptr<LocalConnection> connection = network.module()->connectLocal(path, timeoutMs);
+    if (!connection)
+        return nullptr;
+    return std::unique_ptr<CopyDataTarget>(new CopyDataTarget(std::move(connection)));
 }
 
 BOOL CopyDataTarget::sendCopyData(DWORD dwData, const QByteArray& data, int timeoutMs)
 {
     if (!isConnected())
         return FALSE;
-    const QByteArray frame = copyDataFrame(dwData, data);
-    if (socket_->write(frame) != frame.size()) {
-        socket_->abort();
-        return FALSE;
-    }
-    QElapsedTimer clock;
-    clock.start();
-    while (socket_->bytesToWrite() > 0) {
-        const int left = timeoutMs - int(clock.elapsed());
-        if (left <= 0 || !socket_->waitForBytesWritten(left)) {
-            socket_->abort();
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return connection_->write(copyDataFrame(dwData, data), timeoutMs) ? TRUE : FALSE;
 }
 
 bool CopyDataTarget::isConnected() const
 {
-    return socket_ && socket_->state() == QLocalSocket::ConnectedState;
+    return connection_ && connection_->isConnected();
 }

@@ -4,7 +4,9 @@
 // (XDG_RUNTIME_DIR, owned by the user, no access for group or others); a window "exists" when a
 // connection to that socket succeeds in time, so a socket file nobody listens on is no window. Each
 // message is one frame: dwData (u32 LE), byte count (u32 LE), then the bytes. Unlike a synchronous
-// window message the write wait is bounded, so a hung receiver cannot freeze the sender.
+// window message the write wait is bounded, so a hung receiver cannot freeze the sender. The socket is
+// the network module's (platform/NetworkLibrary.h), loaded by the first find: without it no window is
+// found.
 
 #include "platform/WinTypes.h"
 
@@ -13,7 +15,7 @@
 
 #include <memory>
 
-class QLocalSocket;
+class LocalConnection;
 
 inline constexpr UINT WM_COPYDATA = 0x004A;
 
@@ -48,7 +50,7 @@ public:
     bool isConnected() const;
 
 private:
-    explicit CopyDataTarget(std::unique_ptr<QLocalSocket> socket);
+    explicit CopyDataTarget(std::unique_ptr<LocalConnection> connection);
 
-    std::unique_ptr<QLocalSocket> socket_;
+    std::unique_ptr<LocalConnection> connection_;
 };

@@ -1,108 +1,55 @@
 #include "platform/HtmlPage.h"
 
+#include "platform/NetworkLibrary.h"
+
+#include <QtCore/QDebug>
 #include <QtCore/QTimer>
-#include <QtNetwork/QNetworkAccessManager>
-#include <QtNetwork/QNetworkReply>
-#include <QtNetwork/QNetworkRequest>
 
-#include <utility>
+HtmlPage::HtmlPage(QObject* parent) : QObject(parent) {}
 
-HtmlPage::HtmlPage(QObject* parent) : QObject(parent), network_(new QNetworkAccessManager(this))
-{
-    deadline_.setSingleShot(true);
-    connect(&deadline_, &QTimer::timeout, this, [this] {
-        if (reply_)
-            refuse(reply_);
-    });
-}
-
-HtmlPage::~HtmlPage()
-{
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-    }
-}
+HtmlPage::~HtmlPage() = default;
 
 void HtmlPage::load(const QUrl& url, int timeoutMs)
 {
-    if (reply_) {
-        QNetworkReply* old = reply_;
-        reply_ = nullptr;
-        old->disconnect(this);
-        old->abort();
-        old->deleteLater();
-    }
-    deadline_.stop();
-    body_.clear();
-    refused_ = false;
+    if (fetcher_)
+        fetcher_->cancel();
     url_ = url;
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) {
-        // Reported from the event loop, as a fetch would be.
-        QTimer::singleShot(0, this, [this, url] {
-            if (!reply_ && url_ == url)
-                fail();
-        });
+        failLater(url);
         return;
     }
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    QNetworkReply* reply = network_->get(request);
-    reply->setReadBufferSize(kDownloadReadBufferBytes);
-    reply_ = reply;
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (reply == reply_ && length.isValid() && length.toLongLong() > kTextAnswerMaxBytes)
-            refuse(reply);
-    });
-    connect(reply, &QNetworkReply::readyRead, this, [this, reply] { onReadyRead(reply); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onFinished(reply); });
-    deadline_.start(timeoutMs);
-}
-
-void HtmlPage::onReadyRead(QNetworkReply* reply)
-{
-    if (reply != reply_)
-        return;
-    const QByteArray data = reply->readAll();
-    if (refused_)
-        return;
-    if (body_.size() + data.size() > kTextAnswerMaxBytes) {
-        refuse(reply);
-        return;
+    if (!fetcher_) {
+        const NetworkLibrary& network = NetworkLibrary::shared();
+        if (!network.isLoaded()) {
+            qWarning().noquote() << "page" << url.toDisplayString(QUrl::RemoveUserInfo)
+                                 << "not fetched:" << network.error();
+            failLater(url);
+            return;
+        }
+        fetcher_ = network.module()->makePageFetcher(
+            [this](bool ok, const QByteArray& body) { onFetched(ok, body); });
     }
-    body_ += data;
+    fetcher_->fetch(url, timeoutMs);
 }
 
-void HtmlPage::refuse(QNetworkReply* reply)
+void HtmlPage::onFetched(bool ok, const QByteArray& body)
 {
-    // The fetch ends as a failed one; the abort runs from the event loop, outside the reply's signals.
-    refused_ = true;
-    body_.clear();
-    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
-}
-
-void HtmlPage::onFinished(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    if (reply != reply_)
-        return;
-    onReadyRead(reply);
-    reply_ = nullptr;
-    deadline_.stop();
-    const QByteArray body = std::exchange(body_, {});
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (refused_ || reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
+    if (!ok) {
         fail();
         return;
     }
     inputs_ = parseTextInputs(QString::fromUtf8(body));
     hasDocument_ = true;
     emit loadFinished(true);
+}
+
+void HtmlPage::failLater(const QUrl& url)
+{
+    QTimer::singleShot(0, this, [this, url] {
+        if (!isLoading() && url_ == url)
+            fail();
+    });
 }
 
 void HtmlPage::fail()

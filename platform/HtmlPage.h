@@ -3,19 +3,18 @@
 // its text inputs are kept, to be set and read by name. A fetch that fails, takes longer than its
 // time-out in total, is larger than kTextAnswerMaxBytes, is redirected to another scheme, host or port,
 // or is answered with anything other than 2xx leaves no document; so does any address that is not http
-// or https.
+// or https. The network module is loaded by the first fetch (platform/NetworkLibrary.h), not by the
+// page's construction: a page that cannot load it fails that fetch.
 
 #include "platform/DownloadLimits.h"
 #include "platform/HtmlInputs.h"
+#include "platform/NetworkModule.h"
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
-#include <QtCore/QPointer>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <memory>
 
 inline constexpr int kPageFetchTimeoutMs = kDownloadTimeoutMs;
 
@@ -27,7 +26,7 @@ public:
 
     // Starts fetching; a fetch still running is dropped. The document changes when it ends.
     void load(const QUrl& url, int timeoutMs = kPageFetchTimeoutMs);
-    bool isLoading() const { return !reply_.isNull(); }
+    bool isLoading() const { return fetcher_ && fetcher_->isFetching(); }
 
     bool hasDocument() const { return hasDocument_; }
     QUrl url() const { return url_; }
@@ -40,16 +39,13 @@ signals:
     void loadFinished(bool ok);
 
 private:
-    void onFinished(QNetworkReply* reply);
-    void onReadyRead(QNetworkReply* reply);
-    void refuse(QNetworkReply* reply);
+    void onFetched(bool ok, const QByteArray& body);
+    // Fails from the event loop, as a fetch would, unless another load came first.
+    void failLater(const QUrl& url);
     void fail();
 
-    QNetworkAccessManager* network_ = nullptr;
-    QPointer<QNetworkReply> reply_;
-    QTimer deadline_;
-    QByteArray body_;
-    bool refused_ = false;
+    // Made by the first fetch and kept: the page's fetches share its connections.
+    std::unique_ptr<PageFetcher> fetcher_;
     QUrl url_;
     bool hasDocument_ = false;
     QList<HtmlInput> inputs_;

@@ -19,6 +19,7 @@
 #include "platform/WinTypes.h"
 
 #include <QtCore/QString>
+#include <QtCore/QUrl>
 
 #include <atomic>
 #include <functional>
@@ -94,8 +95,11 @@ BOOL WaitForThreadWithMessagePump(QThread* thread);
 // StartDownloadThread, WaitForThreadWithMessagePump and clean-up in one call.
 HRESULT DownloadToFileWithMessagePump(const UrlDownloadRequest& request, IDownloadCallback* callback);
 
-// A URL with its user-info part removed, for traces and status texts.
-QString urlForTrace(const QString& url);
+// A URL with its user-info part removed, for traces and status texts (the network module's too).
+inline QString urlForTrace(const QString& url)
+{
+    return QUrl(url).toDisplayString(QUrl::RemoveUserInfo);
+}
 
 // The bytes the user may still write on the disk of a folder, -1 when unknown; tests put a fake in
 // place (called on the download's thread; an empty function restores the disk's own figure).

@@ -57,6 +57,16 @@ QProcessEnvironment programEnvironment(const QString& home, const QString& confi
     return env;
 }
 
+// The update program as installed, in folder: the network module it loads lies beside it.
+QString installUpdater(const kcvtest::TempDir& folder)
+{
+    const QString updater = folder.file("KCV Updater");
+    if (!QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater) ||
+        !QFile::copy(QStringLiteral(KCV_BIN_DIR "/libkcv_network.so"), folder.file("libkcv_network.so")))
+        return {};
+    return updater;
+}
+
 QStringList loggedMessages(const QString& log)
 {
     QStringList messages = QString::fromUtf8(kcvtest::readAll(log)).split(kMessageLogSeparator);
@@ -94,14 +104,19 @@ const ProgramCase kCases[] = {
      {kInstalledAndCard},
      true,
      {"fw510.bin"},
-     {"KCV Updater", "Player"}},
-    {"FirmwareOnly", "//KCV-510HD/2.0/CARD/", {kOnCard}, false, {"fw510.bin"}, {"KCV Updater", "Player"}},
+     {"KCV Updater", "Player", "libkcv_network.so"}},
+    {"FirmwareOnly",
+     "//KCV-510HD/2.0/CARD/",
+     {kOnCard},
+     false,
+     {"fw510.bin"},
+     {"KCV Updater", "Player", "libkcv_network.so"}},
     {"NothingNew",
      "Viewer/1.5/KCV-510HD/2.1/CARD/",
      {"There is no newer version to install."},
      false,
      {},
-     {"KCV Updater", "Player"}},
+     {"KCV Updater", "Player", "libkcv_network.so"}},
 };
 
 class UpdaterProgram : public testing::TestWithParam<ProgramCase> {};
@@ -120,8 +135,8 @@ TEST_P(UpdaterProgram, RunsToTheEndByItself)
     kcvtest::TempDir config;
     kcvtest::TempDir tmp;
 
-    const QString updater = exeDir.file("KCV Updater");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
+    const QString updater = installUpdater(exeDir);
+    ASSERT_FALSE(updater.isEmpty());
     const QString playerPath = kcvtest::writeFakePlayer(exeDir.file("Player"));
     const QByteArray oldPlayer = kcvtest::fakePlayerBytes();
     const QByteArray newPlayer = oldPlayer + kNewPlayerTail;
@@ -189,8 +204,8 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     kcvtest::TempDir cardDir;
     kcvtest::TempDir home;
     kcvtest::TempDir config;
-    const QString updater = exeDir.file("KCV Updater");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
+    const QString updater = installUpdater(exeDir);
+    ASSERT_FALSE(updater.isEmpty());
     writeServerSetting(config.path(), server);
     const QString log = home.file("messages.log");
 
@@ -242,6 +257,38 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The test server has no version list: the run names that cause.
     EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(INET_E_RESOURCE_NOT_FOUND)});
+}
+
+// A program folder without the network module (an update that replaced a program and not the module):
+// the check fails as a failed transfer does, the log names the loader's reason, the server is never
+// asked, and the program ends by itself.
+TEST(UpdaterProgramModule, WithoutItTheCheckFailsAsATransfer)
+{
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    kcvtest::TempDir home;
+    kcvtest::TempDir config;
+    const QString updater = exeDir.file("KCV Updater");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
+    writeServerSetting(config.path(), server);
+    const QString log = home.file("messages.log");
+
+    QProcess program;
+    program.setProcessEnvironment(programEnvironment(home.path(), config.path(), log));
+    program.start(updater, {"Viewer/1.4///" + cardDir.path() + "/"});
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const bool finished = program.waitForFinished(60000);
+    if (!finished)
+        ::kill(pid_t(program.processId()), SIGKILL);
+    ASSERT_TRUE(finished);
+    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(E_FAIL)});
+    EXPECT_TRUE(errors.contains("libkcv_network.so: cannot open shared object file")) << qPrintable(errors);
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_EQ(filesIn(exeDir.path()), QStringList{"KCV Updater"});
 }
 
 }  // namespace

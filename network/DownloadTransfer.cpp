@@ -1,34 +1,15 @@
-#include "platform/DownloadTransfer.h"
-
-#include "platform/StateReset.h"
+#include "network/DownloadTransfer.h"
 
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QNetworkReply>
 #include <QtNetwork/QNetworkRequest>
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 
+// The module's own category of the same name: the logging rules reach both.
+Q_LOGGING_CATEGORY(lcDownload, "kcv.download", QtInfoMsg)
+
 namespace {
-
-DiskSpaceReader& diskSpaceReader()
-{
-    static DiskSpaceReader reader;
-    return reader;
-}
-
-const StateReset resetReader([] { diskSpaceReader() = {}; });
-
-qint64 availableBytes(const QString& folder)
-{
-    if (const DiskSpaceReader& reader = diskSpaceReader())
-        return reader(folder);
-    struct statvfs info {};
-    if (statvfs(QFile::encodeName(folder).constData(), &info) != 0)
-        return -1;
-    return qint64(info.f_bavail) * qint64(info.f_frsize);
-}
 
 // The free space is asked for again after this much of the body has been written.
 constexpr qint64 kDiskSpaceCheckBytes = qint64(1) << 20;
@@ -120,50 +101,26 @@ HRESULT resultOf(QNetworkReply::NetworkError error)
 
 }  // namespace
 
-void setDiskSpaceReader(DiskSpaceReader reader)
-{
-    diskSpaceReader() = std::move(reader);
-}
-
-void DownloadNotifier::progress(DWORD progress, DWORD progressMax, DWORD code, const QString& text) const
-{
-    if (!callback)
-        return;
-    QMetaObject::invokeMethod(
-        context,
-        [cb = callback, progress, progressMax, code, text] {
-            cb->OnProgress(progress, progressMax, code, text);
-        },
-        Qt::QueuedConnection);
-}
-
-void DownloadNotifier::contentLength(DWORD length) const
-{
-    if (!callback)
-        return;
-    QMetaObject::invokeMethod(
-        context, [cb = callback, length] { cb->OnContentLength(length); }, Qt::QueuedConnection);
-}
-
-HRESULT DownloadTransfer::run(const UrlDownloadRequest& job, const DownloadNotifier& notify)
+HRESULT DownloadTransfer::run(const UrlDownloadRequest& job, const DownloadNotifier& notify,
+                              DownloadFile& file)
 {
     const QUrl url(job.url);
     if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty()) {
         qCDebug(lcDownload) << "invalid download URL" << urlForTrace(job.url);
         return INET_E_INVALID_URL;
     }
-    DownloadTransfer transfer(job, notify, url);
+    DownloadTransfer transfer(job, notify, file, url);
     return transfer.transfer();
 }
 
 DownloadTransfer::DownloadTransfer(const UrlDownloadRequest& job, const DownloadNotifier& notify,
-                                   const QUrl& url)
+                                   DownloadFile& file, const QUrl& url)
     : m_job(job),
       m_notify(notify),
       m_limits(job.limits),
       m_url(url),
       m_shown(urlForTrace(job.url)),
-      m_file(job.localPath, job.within),
+      m_file(file),
       m_folder(QFileInfo(job.localPath).absolutePath())
 {
 }
@@ -197,7 +154,7 @@ void DownloadTransfer::measureRoom()
 {
     if (m_limits.keepFreeBytes <= 0)
         return;
-    const qint64 available = availableBytes(m_folder);
+    const qint64 available = m_file.availableBytes();
     if (available >= 0) {
         const qint64 measured = std::max<qint64>(0, available - m_limits.keepFreeBytes);
         m_room =

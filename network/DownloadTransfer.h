@@ -2,10 +2,10 @@
 // One download on its worker thread, as platform/UrlDownload.h promises it: the reply's notifications,
 // the timers and the final answer all work on the same state (bytes received, the room left on the
 // disk, why the transfer stopped), which lives here as members, and each phase of the transfer is a
-// method of its own. Used only by UrlDownload.cpp, which runs it on the thread it starts.
+// method of its own. The network module runs it on the download's thread for platform/UrlDownload.cpp;
+// the file it writes is the program's (DownloadFile).
 
-#include "platform/AtomicFile.h"
-#include "platform/UrlDownload.h"
+#include "platform/NetworkModule.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QLoggingCategory>
@@ -17,19 +17,10 @@ Q_DECLARE_LOGGING_CATEGORY(lcDownload)
 
 class QNetworkReply;
 
-// Hands notifications from the worker to the callback on the thread that owns `context`.
-struct DownloadNotifier {
-    QObject* context = nullptr;
-    IDownloadCallback* callback = nullptr;
-
-    void progress(DWORD progress, DWORD progressMax, DWORD code, const QString& text) const;
-    void contentLength(DWORD length) const;
-};
-
 class DownloadTransfer {
 public:
     // The whole download of job on the calling thread, which runs its own event loop meanwhile.
-    static HRESULT run(const UrlDownloadRequest& job, const DownloadNotifier& notify);
+    static HRESULT run(const UrlDownloadRequest& job, const DownloadNotifier& notify, DownloadFile& file);
 
     DownloadTransfer(const DownloadTransfer&) = delete;
     DownloadTransfer& operator=(const DownloadTransfer&) = delete;
@@ -37,7 +28,8 @@ public:
 private:
     enum class Stop { None, WriteFailed, TooLarge, TooSlow, Overdue, DiskFull, Cancelled };
 
-    DownloadTransfer(const UrlDownloadRequest& job, const DownloadNotifier& notify, const QUrl& url);
+    DownloadTransfer(const UrlDownloadRequest& job, const DownloadNotifier& notify, DownloadFile& file,
+                     const QUrl& url);
 
     HRESULT transfer();
     // What the body may still take of its disk, asked again as the body grows.
@@ -62,7 +54,7 @@ private:
     const QString m_shown;
     QNetworkAccessManager m_manager;
     // Bound to its folder (and to job.within) from its opening to the rename.
-    AtomicFile m_file;
+    DownloadFile& m_file;
     const QString m_folder;
     // What the body may still take of its disk before the free space left would pass its bound;
     // -1: no bound. Space that others take counts, space they free does not widen it.
