@@ -2,8 +2,8 @@
 // What the programs ask of the network, behind a narrow interface: linked, Qt Network and the Kerberos,
 // proxy and resolver libraries it pulls in were mapped and relocated before the first window could show,
 // although most runs never go on line. The code that touches Qt Network lives in the module kcv_network
-// (network/), which NetworkLibrary loads at the first download, page fetch or connection; nothing here
-// names a Qt Network type. The module keeps no state of the program's: the file a download writes and
+// (platform/network/), which NetworkLibrary loads at the first download, page fetch or connection; nothing
+// here names a Qt Network type. The module keeps no state of the program's: the file a download writes and
 // the free space of its disk (and the test hooks behind them) stay with the program and are reached
 // through DownloadFile, so that the program and the module never hold two copies of one value.
 

@@ -1,4 +1,4 @@
-#include "network/LocalSocketConnection.h"
+#include "platform/network/LocalSocketConnection.h"
 
 #include <QtCore/QElapsedTimer>
 

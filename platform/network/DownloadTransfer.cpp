@@ -1,4 +1,4 @@
-#include "network/DownloadTransfer.h"
+#include "platform/network/DownloadTransfer.h"
 
 #include <QtCore/QFileInfo>
 #include <QtNetwork/QNetworkReply>

@@ -1,4 +1,4 @@
-#include "network/PageTransfer.h"
+#include "platform/network/PageTransfer.h"
 
 #include "platform/DownloadLimits.h"
 

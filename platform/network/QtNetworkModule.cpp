@@ -1,8 +1,8 @@
-#include "network/QtNetworkModule.h"
+#include "platform/network/QtNetworkModule.h"
 
-#include "network/DownloadTransfer.h"
-#include "network/LocalSocketConnection.h"
-#include "network/PageTransfer.h"
+#include "platform/network/DownloadTransfer.h"
+#include "platform/network/LocalSocketConnection.h"
+#include "platform/network/PageTransfer.h"
 
 #include <type_traits>
 
