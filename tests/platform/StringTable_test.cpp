@@ -108,6 +108,32 @@ TEST(StringTable, TextsKeepTheirBlanksAndEscapes)
     EXPECT_EQ(loadString(619), "Select SD Card");
 }
 
+// A lookup decodes its row when asked; it gives, for every row of both tables and every language, what
+// the whole table decoded gives: the UI language's text, else the English, Korean or Japanese one.
+TEST(StringTable, LookupsAgreeWithTheDecodedTables)
+{
+    const UiLanguage languages[] = {UiLanguage::English, UiLanguage::Korean, UiLanguage::Japanese};
+    for (const char* path : {kStringTablePath, kUpdaterStringTablePath}) {
+        const bool player = path == kStringTablePath;
+        for (const StringRow& row : parseStringTable(resourceBytes(path))) {
+            for (const UiLanguage language : languages) {
+                QString expected = language == UiLanguage::Korean     ? row.ko
+                                   : language == UiLanguage::Japanese ? row.ja
+                                                                      : row.en;
+                for (const QString& fallback : {row.en, row.ko, row.ja})
+                    expected = expected.isEmpty() ? fallback : expected;
+                const QString found =
+                    player ? loadString(row.key, language) : loadUpdaterString(row.key, language);
+                EXPECT_EQ(found, expected) << path << " " << row.key.toStdString();
+            }
+            if (player) {
+                EXPECT_TRUE(hasString(row.key)) << row.key.toStdString();
+            }
+        }
+    }
+    EXPECT_FALSE(hasString(QStringLiteral("no such text")));
+}
+
 TEST(StringTable, UpdaterTableIsSeparate)
 {
     setUiLanguage(UiLanguage::English);
