@@ -3,6 +3,7 @@
 #include "platform/ProgramVersion.h"
 #include "platform/StringTable.h"
 #include "platform/SystemMetrics.h"
+#include "platform/ui/BackingStorePages.h"
 #include "platform/ui/ColorConvert.h"
 #include "platform/ui/Wnd.h"
 #include "skin/GdiDraw.h"
@@ -589,6 +590,10 @@ void CDrawFrame::paintEvent(QPaintEvent*)
 {
     if (!m_bHasCaption)
         return;
+    // The frame paints first and over the whole window, so its paint is the first write into a new
+    // backing store.
+    if (isWindow())
+        populateBackingStore(*this);
     QPainter p(this);
     paintCaption(p);
 }

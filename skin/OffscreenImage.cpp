@@ -1,4 +1,5 @@
 #include "skin/OffscreenImage.h"
+#include "platform/LargePages.h"
 #include "platform/ui/ColorConvert.h"
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 OffscreenImage::OffscreenImage(int width, int height, COLORREF fill)
     : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32)
 {
+    populatePages(image_.constBits(), std::size_t(image_.sizeInBytes()));
     image_.fill(toQColor(fill));
 }
 

@@ -1,6 +1,7 @@
 #include "telemetry/ui/DataParser.h"
 
 #include "common/ProgramState.h"
+#include "platform/LargePages.h"
 #include "platform/ui/ColorConvert.h"
 #include "platform/ui/WinMessage.h"
 #include "skin/SkinCodes.h"
@@ -174,6 +175,7 @@ QImage CDataParser::Render()
 {
     m_clientRect = RECT{0, 0, width(), height()};
     QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
+    populatePages(image.constBits(), std::size_t(image.sizeInBytes()));
     // A fresh bitmap of the window system is black; a QImage is not.
     image.fill(Qt::black);
     PaintFrame(image);
