@@ -1,3 +1,4 @@
+#include "platform/ui/FontConfiguration.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerApp.h"
 
 #include <QtWidgets/QApplication>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     CKestrovaCarvaultPCPlayerApp theApp;
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication::setAttribute(Qt::AA_Use96Dpi);
+    loadFontConfiguration();
     QApplication app(argc, argv);
     // QApplication loads the user's locale; numbers are written and read in the C form everywhere.
     std::setlocale(LC_NUMERIC, "C");

@@ -3,6 +3,7 @@
 #include "common/CountryStartup.h"
 #include "common/ProgramState.h"
 #include "platform/StringTable.h"
+#include "platform/ui/FontConfiguration.h"
 #include "platform/ui/UiHooks.h"
 #include "platform/ui/WinMessage.h"
 #include "skin/SkinPalette.h"
@@ -84,6 +85,7 @@ int CKCVUpdaterApp::InitInstance(int argc, char** argv)
 
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication::setAttribute(Qt::AA_Use96Dpi);
+    loadFontConfiguration();
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     // The player's names, so that the settings and folders are the player's.
