@@ -281,10 +281,11 @@ bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int 
         f.setPixelSize(px);
         return px == natural ? original : f;
     };
+    // Each size is measured once: the size the search stops at is the one whose answer it keeps.
     int size = natural;
-    while (size > floorPx && !TextFitsBox(sized(size), text, rc, format))
-        --size;
-    const bool fits = TextFitsBox(sized(size), text, rc, format);
+    bool fits = TextFitsBox(sized(size), text, rc, format);
+    while (!fits && size > floorPx)
+        fits = TextFitsBox(sized(--size), text, rc, format);
     if (!fits) {
         // Shortened anyway: in the largest size whose glyphs fit the box's height.
         const RECT unbounded{rc.left, rc.top, rc.left + (1 << 20), rc.bottom};

@@ -58,11 +58,7 @@ private:
 CSkinListCtrl::CSkinListCtrl(QWidget* parent, int id) : WindowBase<QTableWidget>(parent)
 {
     SetDlgCtrlID(id);
-    m_fontNormal = CreateSkinFont(15, 400, g_UiFaceName);
-    m_fontSmall = CreateSkinFont(12, 400, g_UiFaceName);
-    m_fontBold = CreateSkinFont(15, 700, g_UiFaceName);
-    m_fontBoldUnderline = m_fontBold;
-    m_fontBoldUnderline.setUnderline(true);
+    m_cellFace = g_UiFaceName;
 
     m_header = new CSkinListHeader(this);
     m_header->m_textFont = font();
@@ -293,6 +289,20 @@ QImage CSkinListCtrl::Render()
     return grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+const CSkinListCtrl::CellFonts& CSkinListCtrl::cellFonts()
+{
+    if (!m_cellFonts) {
+        CellFonts fonts;
+        fonts.normal = CreateSkinFont(15, 400, m_cellFace);
+        fonts.small = CreateSkinFont(12, 400, m_cellFace);
+        fonts.bold = CreateSkinFont(15, 700, m_cellFace);
+        fonts.boldUnderline = fonts.bold;
+        fonts.boldUnderline.setUnderline(true);
+        m_cellFonts = fonts;
+    }
+    return *m_cellFonts;
+}
+
 void CSkinListCtrl::paintCell(QPainter& p, QRect rc, int row, int column)
 {
     if (column == 0 && m_nColumn0Width > 0)
@@ -303,11 +313,12 @@ void CSkinListCtrl::paintCell(QPainter& p, QRect rc, int row, int column)
     const bool listed = m_rowMarked && m_rowMarked(row);
     const bool underline = listed && style.typeCode;
 
+    const CellFonts& fonts = cellFonts();
     p.save();
     if (column == 0)
-        p.setFont(underline ? m_fontBoldUnderline : m_fontBold);
+        p.setFont(underline ? fonts.boldUnderline : fonts.bold);
     else
-        p.setFont(text.contains('~') ? m_fontSmall : m_fontNormal);
+        p.setFont(text.contains('~') ? fonts.small : fonts.normal);
     const RECT cell = fromQRect(rc);
     FillSolidRect(p, cell, selected ? g_ColorAccent : listed ? RGB(0xC6, 0xC6, 0xC6) : g_ColorListBack);
     p.setPen(toQColor(style.color));

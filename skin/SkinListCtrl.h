@@ -8,6 +8,7 @@
 #include "skin/SkinListHeader.h"
 
 #include <functional>
+#include <optional>
 
 #include <QtCore/QStringList>
 #include <QtGui/QFont>
@@ -60,10 +61,6 @@ public:
     // Drawing width of column 0; 0 draws over the column's own width.
     int m_nColumn0Width = 0;
     int& m_nFirstColumnWidth = m_nColumn0Width;
-    QFont m_fontNormal;
-    QFont m_fontSmall;
-    QFont m_fontBold;
-    QFont m_fontBoldUnderline;
     // How the cells show the parking type codes; the owner sets them for its model.
     ListParkingMarks m_parkingMarks;
 
@@ -84,6 +81,17 @@ private:
     void post(int code, LPARAM value);
     void reselectLast();
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
+    // The cells' faces, made for the first cell painted: a list shown empty loads none of them.
+    struct CellFonts {
+        QFont normal;
+        QFont small;
+        QFont bold;
+        QFont boldUnderline;
+    };
+    const CellFonts& cellFonts();
+    QString m_cellFace;  // the interface face when the list was made
+    std::optional<CellFonts> m_cellFonts;
 
     bool m_bDoubleClicked = false;
     std::function<bool(int)> m_rowMarked;
