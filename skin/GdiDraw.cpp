@@ -246,24 +246,51 @@ int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
 
 bool TextFitsBox(const QFont& font, const QString& rawText, const RECT& rc, UINT format)
 {
-    const QString text = DrawTextShownText(rawText, format);
-    if (text.isEmpty())
+    return TextBoxFit(font, rawText, format).fits(rc);
+}
+
+TextBoxFit::TextBoxFit(const QFont& font, const QString& rawText, UINT format)
+    : m_font(font),
+      m_text(DrawTextShownText(rawText, format)),
+      m_format(format),
+      m_wraps(textFlags(format) & (Qt::TextWordWrap | Qt::TextWrapAnywhere))
+{
+    // One line's width does not depend on the box it is laid out in, unless it wraps.
+    if (!m_text.isEmpty() && !m_wraps)
+        m_width = QFontMetricsF(font)
+                      .boundingRect(QRectF(0, 0, 1, 1), textFlags(format) | Qt::TextSingleLine, m_text)
+                      .width();
+}
+
+bool TextBoxFit::fits(const RECT& rc) const
+{
+    if (m_text.isEmpty())
         return true;
-    const QFontMetricsF metrics(font);
     const qreal width = rc.right - rc.left;
     const qreal height = rc.bottom - rc.top;
     // Laid out as DrawText lays it out, which may take a little more than the sum of the advances.
-    if (metrics.boundingRect(QRectF(0, 0, width, height), textFlags(format) | Qt::TextSingleLine, text)
-            .width() > width + 0.5)
+    const qreal laidOut = m_wraps ? QFontMetricsF(m_font)
+                                        .boundingRect(QRectF(0, 0, width, height),
+                                                      textFlags(m_format) | Qt::TextSingleLine, m_text)
+                                        .width()
+                                  : m_width;
+    if (laidOut > width + 0.5)
         return false;
-    const QRectF ink = metrics.tightBoundingRect(text);
-    const qreal lineHeight = metrics.ascent() + metrics.descent();
-    qreal baseline = metrics.ascent();
-    if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
-        baseline += (height - lineHeight) / 2;
-    else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
-        baseline += height - lineHeight;
-    return baseline + ink.top() >= -0.5 && baseline + ink.bottom() <= height + 0.5;
+    if (!m_measuredHeight) {
+        const QFontMetricsF metrics(m_font);
+        const QRectF ink = metrics.tightBoundingRect(m_text);
+        m_inkTop = ink.top();
+        m_inkBottom = ink.bottom();
+        m_ascent = metrics.ascent();
+        m_lineHeight = metrics.ascent() + metrics.descent();
+        m_measuredHeight = true;
+    }
+    qreal baseline = m_ascent;
+    if ((m_format & DT_SINGLELINE) && (m_format & DT_VCENTER))
+        baseline += (height - m_lineHeight) / 2;
+    else if ((m_format & DT_SINGLELINE) && (m_format & DT_BOTTOM))
+        baseline += height - m_lineHeight;
+    return baseline + m_inkTop >= -0.5 && baseline + m_inkBottom <= height + 0.5;
 }
 
 int SmallestFontFor(int pixelSize)

@@ -46,6 +46,26 @@ int DrawText(QPainter& p, const QString& text, RECT& rc, UINT format);
 // Whether one line of text in this font fits the box when laid out by the DT_ flags: its advance
 // within the width, and its ink (not the whole line box) within the height.
 bool TextFitsBox(const QFont& font, const QString& text, const RECT& rc, UINT format);
+// TextFitsBox for one text in one font tried in many boxes: the text is laid out once, and each box
+// is compared with its measures.
+class TextBoxFit {
+public:
+    TextBoxFit(const QFont& font, const QString& text, UINT format);
+    bool fits(const RECT& rc) const;
+
+private:
+    QFont m_font;
+    QString m_text;  // as shown: prefix marks taken out
+    UINT m_format;
+    bool m_wraps;  // laid out in the box's width, so measured for each box
+    qreal m_width = 0;
+    // The glyphs' ink and the line, measured for the first box the text is not too wide for.
+    mutable bool m_measuredHeight = false;
+    mutable qreal m_inkTop = 0;
+    mutable qreal m_inkBottom = 0;
+    mutable qreal m_ascent = 0;
+    mutable qreal m_lineHeight = 0;
+};
 // Draws one line of text into rc in the painter's font or, when it does not fit, in the largest
 // smaller pixel size down to floorPx that fits; when even floorPx is too wide, the text ends in "…",
 // in the largest size down to floorPx whose glyphs fit rc's height. Returns true when the whole text

@@ -155,6 +155,12 @@ SkinGlyphs SkinButtonGlyphs(int id, const RECT& rc, bool playing)
 
 RECT SkinButtonTextRect(int id, const RECT& face, bool playing, const QFont& font, const QString& caption)
 {
+    return SkinButtonTextRect(id, face, playing,
+                              QFontMetricsF(font).horizontalAdvance(DrawTextShownText(caption, 0)));
+}
+
+RECT SkinButtonTextRect(int id, const RECT& face, bool playing, qreal width)
+{
     // Inside the outline.
     const RECT rc =
         isKnobOrUnit(id) ? face : RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
@@ -176,7 +182,6 @@ RECT SkinButtonTextRect(int id, const RECT& face, bool playing, const QFont& fon
         return rc;
     // The caption stays centred on the button while it clears the glyphs; a longer one is centred in
     // the room beside them.
-    const qreal width = QFontMetricsF(font).horizontalAdvance(DrawTextShownText(caption, 0));
     const qreal middle = (rc.left + rc.right) / 2.0;
     const bool glyphsLeft = glyphLeft - rc.left < rc.right - glyphRight;
     const int gap = 4;
@@ -241,10 +246,10 @@ int CSkinButton::CaptionWidth(int pixelSize) const
         if (caption.isEmpty())
             continue;
         // From the caption's advance up to where it clears the glyphs and the outline.
-        int w = int(QFontMetricsF(font).horizontalAdvance(DrawTextShownText(caption, 0)));
-        while (w < 4096 &&
-               !TextFitsBox(font, caption, SkinButtonTextRect(id, RECT{0, 0, w, h}, toggled, font, caption),
-                            DT_CENTER | DT_VCENTER | DT_SINGLELINE))
+        const qreal advance = QFontMetricsF(font).horizontalAdvance(DrawTextShownText(caption, 0));
+        const TextBoxFit fit(font, caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        int w = int(advance);
+        while (w < 4096 && !fit.fits(SkinButtonTextRect(id, RECT{0, 0, w, h}, toggled, advance)))
             ++w;
         needed = std::max(needed, w);
     }

@@ -53,6 +53,8 @@ SkinGlyphs SkinButtonGlyphs(int id, const RECT& rc, bool playing);
 // Where the caption is laid out: inside the button's outline, or in the room beside its glyphs when a
 // caption centred on the button would run into them.
 RECT SkinButtonTextRect(int id, const RECT& rc, bool playing, const QFont& font, const QString& caption);
+// The same for a caption of that advance in its font.
+RECT SkinButtonTextRect(int id, const RECT& rc, bool playing, qreal captionWidth);
 // The right-pointing triangle of the splitter knob (control 165).
 std::vector<POINT> SkinKnobTriangle(const RECT& rc);
 

@@ -260,6 +260,59 @@ TEST(GdiDraw, FittedTextStepsDownThenElides)
     SetDrawnTextObserver(before);
 }
 
+// A text measured once for many boxes is judged as one laid out in each box: its line's width is
+// the same in every box, and its ink against the box's height.
+TEST(GdiDraw, ATextMeasuredOnceFitsTheBoxesItFitsLaidOutInEach)
+{
+    const auto laidOutFits = [](const QFont& font, const QString& text, const RECT& rc, Qt::Alignment align) {
+        const QFontMetricsF metrics(font);
+        const qreal width = rc.right - rc.left;
+        const qreal height = rc.bottom - rc.top;
+        const QString shown = DrawTextShownText(text, 0);
+        if (metrics.boundingRect(QRectF(0, 0, width, height), int(align) | Qt::TextSingleLine, shown)
+                .width() > width + 0.5)
+            return false;
+        const QRectF ink = metrics.tightBoundingRect(shown);
+        const qreal baseline = metrics.ascent() + (height - metrics.ascent() - metrics.descent()) / 2;
+        return baseline + ink.top() >= -0.5 && baseline + ink.bottom() <= height + 0.5;
+    };
+    const struct {
+        UINT format;
+        Qt::Alignment align;
+    } formats[] = {{DT_CENTER | DT_VCENTER | DT_SINGLELINE, Qt::AlignHCenter | Qt::AlignVCenter},
+                   {DT_LEFT | DT_VCENTER | DT_SINGLELINE, Qt::AlignLeft | Qt::AlignVCenter}};
+    for (const char* face : {"Times New Roman", "Verdana"}) {
+        for (int px : {10, 15, 22}) {
+            QFont font(face);
+            font.setPixelSize(px);
+            for (const QString& text :
+                 {QString("Play"), QString("&Copy"), QString("Impact Sensitivity"),
+                  QString::fromUtf8("\xEC\x9E\xAC\xEC\x83\x9D \xEB\xAA\xA9\xEB\xA1\x9D")}) {
+                for (const auto& f : formats) {
+                    const TextBoxFit fit(font, text, f.format);
+                    int changes = 0;
+                    bool last = false;
+                    for (int w = 0; w <= 320; ++w) {
+                        for (int h : {8, 16, 40}) {
+                            const RECT rc{3, 2, 3 + w, 2 + h};
+                            const bool fits = laidOutFits(font, text, rc, f.align);
+                            EXPECT_EQ(fit.fits(rc), fits)
+                                << face << " " << px << " " << text.toStdString() << " " << w << "x" << h;
+                            EXPECT_EQ(TextFitsBox(font, text, rc, f.format), fits);
+                            if (h == 40 && fits != last) {
+                                ++changes;
+                                last = fits;
+                            }
+                        }
+                    }
+                    // Every text comes to fit a tall box somewhere in the widths tried.
+                    EXPECT_EQ(changes, 1) << face << " " << px << " " << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST(GdiDraw, AmpersandIsAPrefixUnlessNoPrefix)
 {
     struct Case {
