@@ -1,5 +1,6 @@
 #include "skin/GdiPlusBitmapResource.h"
 
+#include <QtCore/QFile>
 #include <QtGui/QImageReader>
 
 QString CGdiPlusBitmapResource::ResourcePath(UINT id, const QString& type)
@@ -16,6 +17,10 @@ bool CGdiPlusBitmapResource::Load(UINT id, const QString& type)
 
 QImage CGdiPlusBitmapResource::ReadResourceImage(const QString& path, const QByteArray& format)
 {
+    // A missing one is not handed to a reader: the first reader of a program lists the image plugins
+    // installed, and one without a file complains on the console.
+    if (!QFile::exists(path))
+        return QImage();
     QImageReader reader(path, format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();

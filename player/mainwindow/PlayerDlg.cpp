@@ -15,7 +15,6 @@
 #include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindow.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
-#include "player/mainwindow/ProgramIcon.h"
 #include "player/map/HtmlMap.h"
 #include "recordings/BusyGuard.h"
 #include "skin/DlgMessage.h"
@@ -33,7 +32,6 @@
 CKestrovaCarvaultPCPlayerDlg::CKestrovaCarvaultPCPlayerDlg(const PlayerServices& services, QWidget* parent)
     : CDlgControl(services, parent)
 {
-    m_hIcon = ProgramIcon();
     SetSkinPalette();
     m_nCaptionStyle = FCS_SYSBOXES;
     m_bResizable = TRUE;
@@ -41,7 +39,6 @@ CKestrovaCarvaultPCPlayerDlg::CKestrovaCarvaultPCPlayerDlg(const PlayerServices&
     // gets no maximise and no snapping from most window managers); it draws its own caption.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Kestrova Carvault PC Player"));
-    setWindowIcon(m_hIcon);
     m_bControlsReady = FALSE;
     m_Graph->setHost(this);
 }
@@ -52,7 +49,6 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnInitDialog()
 {
     CDlgControl::OnInitDialog();
     ResetPositionState();
-    setWindowIcon(m_hIcon);
 
     QString warning;
     if (m_services.performanceWarning)

@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/ProgramIcon.h"
 #include "player/map/HtmlMap.h"
 #include "skin/ButtonRow.h"
 #include "skin/GdiDraw.h"
@@ -202,7 +203,15 @@ void CKestrovaCarvaultPCPlayerDlg::paintEvent(QPaintEvent* e)
     CDlgControl::paintEvent(e);
     RefreshPaneRects();
     // The first picture of the window is out: the media engine is made next, unless a recording
-    // opened before asked for it already.
+    // opened before asked for it already. The icon the desktop shows for the window (the window draws
+    // its own caption, without it) comes then too: the first picture read lists the image plugins.
+    if (m_hIcon.isNull())
+        QTimer::singleShot(0, this, [this] {
+            if (!m_hIcon.isNull())
+                return;
+            m_hIcon = ProgramIcon();
+            setWindowIcon(m_hIcon);
+        });
     if (!m_mediaCreated)
         QTimer::singleShot(0, this, [this] { createMediaOnce(); });
 }
