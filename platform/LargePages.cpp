@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -52,6 +53,32 @@ void populatePages(const void* data, std::size_t bytes)
     const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
     if (end > begin)
         ::madvise(reinterpret_cast<void*>(begin), end - begin, kMadvisePopulateWrite);
+}
+
+void reserveHeap(std::size_t bytes)
+{
+    // Pieces under malloc's threshold for mapping a block on its own come from the top of the heap,
+    // one after the other. The last one is kept: freed, the others then stay one free block before it
+    // that later allocations are cut from, instead of joining the top, which malloc gives back.
+    constexpr std::size_t kPiece = std::size_t(64) << 10;
+    std::vector<void*> pieces;
+    pieces.reserve(bytes / kPiece + 1);
+    for (std::size_t taken = 0; taken < bytes; taken += kPiece) {
+        void* const piece = std::malloc(kPiece);
+        if (!piece)
+            break;
+        pieces.push_back(piece);
+    }
+    if (pieces.size() >= 2) {
+        const auto [first, last] = std::minmax_element(pieces.begin(), pieces.end());
+        const char* const begin = static_cast<const char*>(*first);
+        const std::size_t span = std::size_t(static_cast<const char*>(*last) + kPiece - begin);
+        populatePages(begin, span);
+        std::iter_swap(last, pieces.end() - 1);
+        pieces.pop_back();
+    }
+    for (void* const piece : pieces)
+        std::free(piece);
 }
 
 namespace {

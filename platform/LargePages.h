@@ -22,6 +22,12 @@ void adviseLargePages(const void* data, std::size_t bytes);
 inline constexpr std::size_t kPopulateBytes = std::size_t(64) << 10;
 void populatePages(const void* data, std::size_t bytes);
 
+// Brings in, in one call, the next bytes of the heap that malloc cuts small blocks from: a program's
+// start makes thousands of small objects, and each new page of the heap they fill would otherwise come
+// in by a page fault of its own. Call once, early; the bytes stay the program's, as free heap (64 KiB
+// of them in use).
+void reserveHeap(std::size_t bytes);
+
 // Memory of bytes (at least kLargePageBytes) mapped on its own, on a 2 MiB boundary and advised,
 // zero bytes to start with; null when none is left. Given back with unmapLargePages(data, bytes).
 void* mapLargePages(std::size_t bytes);

@@ -1,3 +1,4 @@
+#include "platform/LargePages.h"
 #include "platform/ui/FontConfiguration.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerApp.h"
 
@@ -7,6 +8,9 @@
 
 int main(int argc, char** argv)
 {
+    // The heap the window's thousands of objects are made in, brought in at once: about what the
+    // window takes until its first picture.
+    reserveHeap(std::size_t(2) << 20);
     // Country code and UI language come first, as everything after reads them.
     CKestrovaCarvaultPCPlayerApp theApp;
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
