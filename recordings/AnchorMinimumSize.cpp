@@ -3,22 +3,38 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
-// Anchored controls without widgets: the rectangles a relayout would give them.
+// Anchored controls without widgets: the rectangles a relayout would give them, by slot.
 class SimulatedHost : public AnchorHost {
 public:
+    SimulatedHost(const std::vector<int>& slotOfId, size_t count) : rects(count), m_slotOfId(slotOfId) {}
+
     RECT client{};
-    std::map<int, RECT> rects;
+    std::vector<RECT> rects;
 
     std::optional<RECT> ClientRect() const override { return client; }
+    // Read after a whole relayout, which moves every anchored control.
     std::optional<RECT> ChildRect(int id) const override
     {
-        const auto it = rects.find(id);
-        return it == rects.end() ? std::nullopt : std::optional<RECT>(it->second);
+        const int slot = slotOf(id);
+        return slot < 0 ? std::nullopt : std::optional<RECT>(rects[size_t(slot)]);
     }
-    void MoveChild(int id, const RECT& rect) override { rects[id] = rect; }
+    void MoveChild(int id, const RECT& rect) override
+    {
+        if (const int slot = slotOf(id); slot >= 0)
+            rects[size_t(slot)] = rect;
+    }
+
+private:
+    int slotOf(int id) const
+    {
+        return id >= 0 && size_t(id) < m_slotOfId.size() ? m_slotOfId[size_t(id)] : -1;
+    }
+
+    const std::vector<int>& m_slotOfId;
 };
 
 bool overlap(const RECT& a, const RECT& b)
@@ -82,14 +98,29 @@ AnchorMinimumSize::AnchorMinimumSize(const CAnchorLayout& layout, const AnchorLa
       m_layoutRectIds(layoutRectIds),
       m_base(layout.m_rcOldClient),
       m_baseWidth(m_base.right - m_base.left),
-      m_baseHeight(m_base.bottom - m_base.top),
-      m_apart(shownAt(m_baseWidth, m_baseHeight))
+      m_baseHeight(m_base.bottom - m_base.top)
 {
+    // Control ids, never negative.
+    for (const CAnchorLayout::Anchor& anchor : layout.m_anchors) {
+        if (anchor.id < 0)
+            continue;
+        if (size_t(anchor.id) >= m_slotOfId.size())
+            m_slotOfId.resize(size_t(anchor.id) + 1, -1);
+        if (m_slotOfId[size_t(anchor.id)] < 0) {
+            m_slotOfId[size_t(anchor.id)] = int(m_ids.size());
+            m_ids.push_back(anchor.id);
+        }
+    }
+    m_apart = shownAt(m_baseWidth, m_baseHeight);
+    for (size_t a = 0; a < m_apart.size(); ++a)
+        for (size_t b = a + 1; b < m_apart.size(); ++b)
+            if (!empty(m_apart[a]) && !empty(m_apart[b]) && !overlap(m_apart[a], m_apart[b]))
+                m_apartPairs.push_back({a, b});
 }
 
 AnchorMinimumSize::Shown AnchorMinimumSize::shownAt(LONG width, LONG height) const
 {
-    SimulatedHost host;
+    SimulatedHost host(m_slotOfId, m_ids.size());
     host.client = RECT{m_base.left, m_base.top, m_base.left + width, m_base.top + height};
     AnchorLayoutState s = m_state;
     s.lastSplitterOffset = nullptr;
@@ -112,26 +143,23 @@ AnchorMinimumSize::Shown AnchorMinimumSize::shownAt(LONG width, LONG height) con
         if (same)
             break;
     }
-    return host.rects;
+    return std::move(host.rects);
 }
 
 bool AnchorMinimumSize::fits(LONG width, LONG height) const
 {
     const Shown shown = shownAt(width, height);
-    for (const auto& [id, rect] : shown) {
+    for (size_t i = 0; i < shown.size(); ++i) {
         // A control that was there must not shrink to nothing.
-        if (empty(rect) && !empty(m_apart.at(id)))
+        if (empty(shown[i]) && !empty(m_apart[i]))
             return false;
     }
-    for (auto a = shown.begin(); a != shown.end(); ++a) {
-        for (auto b = std::next(a); b != shown.end(); ++b) {
-            if (empty(a->second) || empty(b->second) || !overlap(a->second, b->second))
-                continue;
-            const RECT& a0 = m_apart.at(a->first);
-            const RECT& b0 = m_apart.at(b->first);
-            if (!empty(a0) && !empty(b0) && !overlap(a0, b0))
-                return false;
-        }
+    // Nor may two that lie apart at the full size meet.
+    for (const ApartPair& pair : m_apartPairs) {
+        const RECT& a = shown[pair.a];
+        const RECT& b = shown[pair.b];
+        if (!empty(a) && !empty(b) && overlap(a, b))
+            return false;
     }
     return true;
 }
@@ -158,33 +186,28 @@ std::vector<LONG> AnchorMinimumSize::sizesToTry(bool horizontal, LONG full, cons
 {
     // A flag per size rather than a list: the pairs of controls mark the same sizes many times over.
     std::vector<char> tries(size_t(full), 0);
-    for (const auto& [id, rect] : atFull) {
-        if (empty(m_apart.at(id)))
+    for (size_t i = 0; i < atFull.size(); ++i) {
+        if (empty(m_apart[i]))
             continue;
-        const RECT& least = atLeast.at(id);
+        const RECT& rect = atFull[i];
+        const RECT& least = atLeast[i];
         addSizesAround(tries, full, farEdge(rect, horizontal), nearEdge(rect, horizontal),
                        farEdge(least, horizontal), nearEdge(least, horizontal));
     }
-    for (auto a = atFull.begin(); a != atFull.end(); ++a) {
-        for (auto b = std::next(a); b != atFull.end(); ++b) {
-            const RECT& a0 = m_apart.at(a->first);
-            const RECT& b0 = m_apart.at(b->first);
-            if (empty(a0) || empty(b0) || overlap(a0, b0))
-                continue;
-            // They can meet only where they overlap the other way already.
-            const RECT& a1 = a->second;
-            const RECT& b1 = b->second;
-            const bool across = horizontal ? a1.top < b1.bottom && b1.top < a1.bottom
-                                           : a1.left < b1.right && b1.left < a1.right;
-            if (!across)
-                continue;
-            const RECT& aLeast = atLeast.at(a->first);
-            const RECT& bLeast = atLeast.at(b->first);
-            addSizesAround(tries, full, farEdge(b1, horizontal), nearEdge(a1, horizontal),
-                           farEdge(bLeast, horizontal), nearEdge(aLeast, horizontal));
-            addSizesAround(tries, full, farEdge(a1, horizontal), nearEdge(b1, horizontal),
-                           farEdge(aLeast, horizontal), nearEdge(bLeast, horizontal));
-        }
+    for (const ApartPair& pair : m_apartPairs) {
+        // They can meet only where they overlap the other way already.
+        const RECT& a1 = atFull[pair.a];
+        const RECT& b1 = atFull[pair.b];
+        const bool across =
+            horizontal ? a1.top < b1.bottom && b1.top < a1.bottom : a1.left < b1.right && b1.left < a1.right;
+        if (!across)
+            continue;
+        const RECT& aLeast = atLeast[pair.a];
+        const RECT& bLeast = atLeast[pair.b];
+        addSizesAround(tries, full, farEdge(b1, horizontal), nearEdge(a1, horizontal),
+                       farEdge(bLeast, horizontal), nearEdge(aLeast, horizontal));
+        addSizesAround(tries, full, farEdge(a1, horizontal), nearEdge(b1, horizontal),
+                       farEdge(aLeast, horizontal), nearEdge(bLeast, horizontal));
     }
     std::vector<LONG> sizes;
     for (LONG w = full - 1; w >= 1; --w)

@@ -6,7 +6,6 @@
 
 #include "recordings/AnchorLayout.h"
 
-#include <map>
 #include <vector>
 
 class AnchorMinimumSize {
@@ -19,8 +18,14 @@ public:
     AnchorMinimumSize& operator=(const AnchorMinimumSize&) = delete;
 
 private:
-    // Each anchored control's shown rectangle, by control id.
-    using Shown = std::map<int, RECT>;
+    // Each anchored control's shown rectangle, by the control's slot (its place among the anchored
+    // ids, first appearance first).
+    using Shown = std::vector<RECT>;
+    // Two slots whose controls lie apart at the layout's own size.
+    struct ApartPair {
+        size_t a;
+        size_t b;
+    };
 
     AnchorMinimumSize(const CAnchorLayout& layout, const AnchorLayoutState& state,
                       const int (&layoutRectIds)[LR_COUNT]);
@@ -42,6 +47,10 @@ private:
     const RECT m_base;
     const LONG m_baseWidth;
     const LONG m_baseHeight;
+    // The anchored ids in slot order, and the slot of each id (-1: not anchored).
+    std::vector<int> m_ids;
+    std::vector<int> m_slotOfId;
     // What shows at the layout's own size: which controls are there and which lie apart.
-    const Shown m_apart;
+    Shown m_apart;
+    std::vector<ApartPair> m_apartPairs;
 };

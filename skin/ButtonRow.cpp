@@ -3,17 +3,34 @@
 #include <algorithm>
 #include <numeric>
 
+namespace {
+
+int fullWidth(const ButtonRowSlot& s)
+{
+    return std::max(s.width, s.natural);
+}
+
+}  // namespace
+
+bool ButtonRowFitsWhole(const std::vector<ButtonRowSlot>& buttons, int room)
+{
+    long long total = 0;
+    for (const ButtonRowSlot& s : buttons)
+        total += fullWidth(s);
+    return total <= room;
+}
+
 std::vector<int> FitButtonRow(const std::vector<ButtonRowSlot>& buttons, int room)
 {
     std::vector<int> desired;
-    std::vector<int> least;
-    for (const ButtonRowSlot& s : buttons) {
-        desired.push_back(std::max(s.width, s.natural));
-        least.push_back(std::min(desired.back(), std::max(s.readable, std::min(s.width, s.natural))));
-    }
-    const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); };
-    if (sum(desired) <= room)
+    for (const ButtonRowSlot& s : buttons)
+        desired.push_back(fullWidth(s));
+    if (ButtonRowFitsWhole(buttons, room))
         return desired;
+    std::vector<int> least;
+    for (const ButtonRowSlot& s : buttons)
+        least.push_back(std::min(fullWidth(s), std::max(s.readable, std::min(s.width, s.natural))));
+    const auto sum = [](const std::vector<int>& v) { return std::accumulate(v.begin(), v.end(), 0LL); };
     const long long leastSum = sum(least);
     std::vector<int> widths = least;
     if (leastSum <= room) {

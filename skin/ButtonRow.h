@@ -17,3 +17,6 @@ struct ButtonRowSlot {
 // The widths of the buttons, in order; room is what the buttons may take together (the gaps between
 // them left out).
 std::vector<int> FitButtonRow(const std::vector<ButtonRowSlot>& buttons, int room);
+// Whether the room holds every button at its full width (its template's or its captions' at its font,
+// the wider): FitButtonRow then reads no readable width, which need not be measured.
+bool ButtonRowFitsWhole(const std::vector<ButtonRowSlot>& buttons, int room);

@@ -80,20 +80,24 @@ void CKestrovaCarvaultPCPlayerDlg::fitButtonRows()
         std::vector<ButtonRowSlot> rowSlots;
         std::vector<int> gaps;
         int room = end->geometry().left() - buttons.front()->geometry().left();
+        // A button that has to widen leaves a little air between its caption and its outline.
+        const auto wanted = [](int needed, int width) {
+            return needed <= width ? needed : needed + kCaptionAir;
+        };
         for (size_t i = 0; i < buttons.size(); ++i) {
             const QRect r = buttons[i]->geometry();
-            // A button that has to widen leaves a little air between its caption and its outline.
-            const auto wanted = [&](int needed) {
-                return needed <= r.width() ? needed : needed + kCaptionAir;
-            };
-            rowSlots.push_back({r.width(), wanted(buttons[i]->CaptionWidth()),
-                                wanted(buttons[i]->CaptionWidth(kSmallestLabelFont))});
+            rowSlots.push_back({r.width(), wanted(buttons[i]->CaptionWidth(), r.width()), 0});
             // The gap after each button, the last one before the value panel too.
             const int next = i + 1 < buttons.size() ? buttons[i + 1]->geometry().left()
                                                     : r.right() + 1 + (gaps.empty() ? 0 : gaps.front());
             gaps.push_back(next - (r.right() + 1));
             room -= gaps.back();
         }
+        // What the captions need at the readable size counts only in a row too short for them whole.
+        if (!ButtonRowFitsWhole(rowSlots, room))
+            for (size_t i = 0; i < buttons.size(); ++i)
+                rowSlots[i].readable =
+                    wanted(buttons[i]->CaptionWidth(kSmallestLabelFont), rowSlots[i].width);
         const std::vector<int> widths = FitButtonRow(rowSlots, room);
         int x = buttons.front()->geometry().left();
         for (size_t i = 0; i < buttons.size(); ++i) {
