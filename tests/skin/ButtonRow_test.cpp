@@ -47,7 +47,8 @@ TEST(ButtonRow, CaptionsTakeTheRoomBeforeAnyShrinks)
         for (ButtonRowSlot& s : unmeasured)
             s.readable = 0;
         EXPECT_EQ(ButtonRowFitsWhole(c.buttons, c.room), c.whole) << c.what;
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(FitButtonRow(unmeasured, c.room), c.widths) << c.what;
+        }
     }
 }
