@@ -1,8 +1,8 @@
 #pragma once
 // A window's first paint writes every pixel of a backing store the window system has just mapped for
 // it, and each small page of it would come in by a page fault of its own at its first write: on a
-// virtual machine those faults cost far more than the pixels (about 14 ms for a full-screen-sized
-// window against under 1 ms for the same pages brought in by one call).
+// virtual machine those faults cost far more than the pixels (11-13 ms for the 875 pages of a 1227 x 731
+// window, against under 1 ms for the same pages brought in by one call).
 
 class QWidget;
 
