@@ -106,10 +106,8 @@ AnchorMinimumSize::AnchorMinimumSize(const CAnchorLayout& layout, const AnchorLa
             continue;
         if (size_t(anchor.id) >= m_slotOfId.size())
             m_slotOfId.resize(size_t(anchor.id) + 1, -1);
-        if (m_slotOfId[size_t(anchor.id)] < 0) {
-            m_slotOfId[size_t(anchor.id)] = int(m_ids.size());
-            m_ids.push_back(anchor.id);
-        }
+        if (m_slotOfId[size_t(anchor.id)] < 0)
+            m_slotOfId[size_t(anchor.id)] = int(m_slots++);
     }
     m_apart = shownAt(m_baseWidth, m_baseHeight);
     for (size_t a = 0; a < m_apart.size(); ++a)
@@ -120,7 +118,7 @@ AnchorMinimumSize::AnchorMinimumSize(const CAnchorLayout& layout, const AnchorLa
 
 AnchorMinimumSize::Shown AnchorMinimumSize::shownAt(LONG width, LONG height) const
 {
-    SimulatedHost host(m_slotOfId, m_ids.size());
+    SimulatedHost host(m_slotOfId, m_slots);
     host.client = RECT{m_base.left, m_base.top, m_base.left + width, m_base.top + height};
     AnchorLayoutState s = m_state;
     s.lastSplitterOffset = nullptr;

@@ -47,9 +47,9 @@ private:
     const RECT m_base;
     const LONG m_baseWidth;
     const LONG m_baseHeight;
-    // The anchored ids in slot order, and the slot of each id (-1: not anchored).
-    std::vector<int> m_ids;
+    // The slot of each id (-1: not anchored), and how many slots there are.
     std::vector<int> m_slotOfId;
+    size_t m_slots = 0;
     // What shows at the layout's own size: which controls are there and which lie apart.
     Shown m_apart;
     std::vector<ApartPair> m_apartPairs;
