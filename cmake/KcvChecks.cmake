@@ -178,9 +178,19 @@ function(kcv_check_single_writer)
     # Forms whose value is the last name they match: swap's second argument, and a reference bound to
     # the value or to an element of it ("auto& n = g_Name", "QString& n{g_Name}", "for (auto& r :
     # g_Rects)", a lambda's "[&n = g_Name]"); a reference to const is no write.
+    # A reference made with parentheses ("auto& n(g_Name)") is told from a call after "&&" by
+    # starting the statement with its type; a statement that starts with a keyword is no declaration.
     set(lastForms
         "(^|[^A-Za-z0-9_])(swap|qSwap)[ \t]*\\([^,()]*,[ \t]*${name}"
-        "(^|[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_:<>,* \t]*)?&&?[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*(=|{|:)[ \t]*${name}")
+        "(^|[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_:<>,* \t]*)?&&?[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*(=|{|:)[ \t]*${name}"
+        "(^|[;{}])[ \t]*[A-Za-z_][A-Za-z0-9_:<>,* \t]*[A-Za-z0-9_>][ \t]*&&?[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\\([ \t]*${name}")
+    set(keywordStart "^[;{}]?[ \t]*(return|co_return|throw|case|else|delete|new|sizeof|decltype)[^A-Za-z0-9_]")
+    # A reference bound to one of the values a "?:" chooses: every value after the "?" counts.
+    set(choiceForm
+        "(^|[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_:<>,* \t]*)?&&?[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*(=|{|\\()[^;?]*\\?[^;]*")
+    # A reference whose "=" (or "{", "(") starts the next line: the line before ends with its name.
+    set(nextLineBound "^[ \t]*(=|{|\\()[ \t]*(${name})")
+    set(constWord "(^|[^A-Za-z0-9_])const([^A-Za-z0-9_]|$)")
 
     # One read per file: the declarations and every line that may write a value.
     set(writes)
@@ -190,6 +200,7 @@ function(kcv_check_single_writer)
         string(REGEX MATCH "^(${folders})/" folder "${rel}")
         set(folder ${CMAKE_MATCH_1})
         file(STRINGS ${f} lines REGEX "g_")
+        set(boundRead FALSE)
         foreach(line IN LISTS lines)
             if(line MATCHES "^[ \t]*//")
                 continue()
@@ -211,12 +222,41 @@ function(kcv_check_single_writer)
             foreach(form IN LISTS lastForms)
                 string(REGEX MATCHALL "${form}" found "${line}")
                 foreach(hit IN LISTS found)
-                    if(NOT hit MATCHES "(^|[^A-Za-z0-9_])const([^A-Za-z0-9_]|$)")
+                    if(NOT hit MATCHES "${constWord}" AND NOT hit MATCHES "${keywordStart}")
                         string(REGEX MATCH "${name}$" hit "${hit}")
                         list(APPEND hits ${hit})
                     endif()
                 endforeach()
             endforeach()
+            string(REGEX MATCHALL "${choiceForm}" found "${line}")
+            foreach(hit IN LISTS found)
+                if(NOT hit MATCHES "${constWord}")
+                    string(FIND "${hit}" "?" at)
+                    string(SUBSTRING "${hit}" ${at} -1 choices)
+                    string(REGEX MATCHALL "${before}${name}" chosen "${choices}")
+                    list(APPEND hits ${chosen})
+                endif()
+            endforeach()
+            if(line MATCHES "${nextLineBound}")
+                set(value ${CMAKE_MATCH_2})
+                # Read once per file, and only for such a line: the references that end a line.
+                if(NOT boundRead)
+                    set(boundRead TRUE)
+                    file(READ ${f} whole)
+                    string(REGEX MATCHALL "[^\n;]*&&?[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\n[ \t]*(=|{|\\()[ \t]*${name}"
+                        bound "${whole}")
+                    set(boundValues)
+                    foreach(b IN LISTS bound)
+                        if(NOT b MATCHES "${constWord}")
+                            string(REGEX MATCH "${name}$" b "${b}")
+                            list(APPEND boundValues ${b})
+                        endif()
+                    endforeach()
+                endif()
+                if(value IN_LIST boundValues)
+                    list(APPEND hits ${value})
+                endif()
+            endif()
             if(hits)
                 # The same line may come again in the file; its place is found by how many came before.
                 string(MD5 key "${rel}${line}")

@@ -1,12 +1,12 @@
 #pragma once
 // The dashcam models the program knows, one row each: the model code, the QHD variant, the name the
 // user sees, the name the update server's version list knows, the size of the settings file the
-// model writes, its family and its number of cameras, and the facts that differ between models of
-// one family: how the settings record keeps the storage ratio and the time zone, what the parking
-// mode presets, where a recording's parking trigger lies, how "setup.bin" names the model and its
-// firmware, and the update server's rules for the model. Identification and the settings file both read
-// the sizes from here; the rest of the program asks the predicates below what a code means rather
-// than comparing it with numbers.
+// model writes, its family and its number of cameras, where its recordings keep their sensor samples,
+// and the facts that differ between models of one family: how the settings record keeps the storage
+// ratio and the time zone, what the parking mode presets, where a recording's parking trigger lies,
+// how "setup.bin" names the model and its firmware, and the update server's rules for the model.
+// Identification and the settings file both read the sizes from here; the rest of the program asks
+// the predicates below what a code means rather than comparing it with numbers.
 
 #include "platform/WinTypes.h"
 
@@ -29,6 +29,16 @@ enum ModelCode : int {
     MODEL_7100FHD = 304,
     MODEL_5100FHD = 305,
     MODEL_6100FHD = 306,
+};
+
+// Where a model's recordings keep their sensor and GPS samples, and in which record forms.
+enum class TelemetryLayout {
+    Mp4Udta,    // udta box of the MP4 recording, float sensor samples
+    Mp4Finf,    // finf box of the MP4 recording, double samples
+    DataTrack,  // data track of the MP4 recording
+    AviNorm,    // AVI trailer or ".dat", samples with a vector norm
+    AviExt,     // AVI trailer or ".dat", 24-byte GPS records
+    Avi,        // AVI trailer or ".dat" in the common form
 };
 
 // The generations of devices. Each shares its card layout and recording form: the VGA models write
@@ -112,6 +122,7 @@ struct ModelRow {
     int recordSize;
     ModelFamily family;
     int cameras;  // 2 when the model records a rear camera as well
+    TelemetryLayout telemetry;
     StorageRatioFields ratio;
     TimeZoneField timeZone;
     ParkingPresets parkingPresets;
@@ -131,25 +142,25 @@ struct ModelRow {
 // bytes of those rows.
 // clang-format off
 inline constexpr ModelRow kModels[] = {
-    // code         qhd    shown name         server name        size  family                    cam  ratio           time zone                presets                 trigger              setup tag  patch  first  files  {parking page                 mode                     imp  mot  col  entry  LED
-    {MODEL_VGA,     FALSE, "KCV-VGA",         "",                48,   ModelFamily::Vga,         1,   RATIO_NONE,     ZONE_GMT_BYTE12,         PRESETS_NONE,           TRIGGER_NONE,        {0, 0},    0,     false, false, {PARKING_PAGE_VGA,            PARKING_MODE_NONE,       0,   0,   0,   0,     0}},
-    {MODEL_18G,     FALSE, "KCV-VGA",         "",                48,   ModelFamily::Vga,         2,   RATIO_NONE,     ZONE_GMT_BYTE12,         PRESETS_NONE,           TRIGGER_NONE,        {0, 0},    0,     false, false, {PARKING_PAGE_VGA,            PARKING_MODE_NONE,       0,   0,   0,   0,     0}},
+    // code         qhd    shown name         server name        size  family                    cam  telemetry                   ratio           time zone                presets                 trigger              setup tag  patch  first  files  {parking page                 mode                     imp  mot  col  entry  LED
+    {MODEL_VGA,     FALSE, "KCV-VGA",         "",                48,   ModelFamily::Vga,         1,   TelemetryLayout::Mp4Udta,   RATIO_NONE,     ZONE_GMT_BYTE12,         PRESETS_NONE,           TRIGGER_NONE,        {0, 0},    0,     false, false, {PARKING_PAGE_VGA,            PARKING_MODE_NONE,       0,   0,   0,   0,     0}},
+    {MODEL_18G,     FALSE, "KCV-VGA",         "",                48,   ModelFamily::Vga,         2,   TelemetryLayout::Mp4Udta,   RATIO_NONE,     ZONE_GMT_BYTE12,         PRESETS_NONE,           TRIGGER_NONE,        {0, 0},    0,     false, false, {PARKING_PAGE_VGA,            PARKING_MODE_NONE,       0,   0,   0,   0,     0}},
     // A "setup.bin" whose bytes 18 and 19 name no model is a 110HD's.
-    {MODEL_110HD,   FALSE, "KCV-110HD",       "KCV-110HD",       30,   ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {0, 0},    0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   18,    0}},
-    {MODEL_110SP,   FALSE, "KCV-110SP",       "KCV-110SP",       37,   ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 10},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   21,    25}},
-    {MODEL_110SPW,  FALSE, "KCV-110SPW",      "KCV-110SPW",      155,  ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 12},  0,     false, false, {PARKING_PAGE_LED_TWO_FIELDS, PARKING_MODE_THREE,      3,   11,  4,   32,    0}},
-    {MODEL_210HD,   FALSE, "KCV-210HD",       "KCV-210HD",       38,   ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 20},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   26,    0}},
-    {MODEL_210L,    FALSE, "KCV-210L",        "KCV-210L",        40,   ModelFamily::OneCameraHd, 1,   RATIO_HD_EARLY, ZONE_HOUR_SIGNED_BYTE3,  PRESETS_FLAG12,         TRIGGER_SETUP_TAG,   {18, 21},  0,     false, false, {PARKING_PAGE_CUT_BY_LIST,    PARKING_MODE_THREE,      3,   10,  3,   0,     28}},
-    {MODEL_260HD,   FALSE, "KCV-260HD",       "KCV-260HD",       146,  ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_NONE,               PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 25},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   27,    0}},
-    {MODEL_1300HD,  FALSE, "KCV-1300HD",      "KCV-1300HD",      42,   ModelFamily::OneCameraHd, 1,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 11},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   30,    0}},
-    {MODEL_510HD,   FALSE, "KCV-510HD",       "KCV-510HD",       44,   ModelFamily::TwoCameraHd, 2,   RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {19, 50},  0,     true,  false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   0,     0}},
-    {MODEL_2300HD,  FALSE, "KCV-2300HD",      "KCV-2300HD",      129,  ModelFamily::TwoCameraHd, 2,   RATIO_HD,       ZONE_HOUR_SIGNED_WORD41, PRESETS_FLAG13,         TRIGGER_TAIL_MARKER, {19, 200}, 30,    false, false, {PARKING_PAGE_RELEASE_VOICE,  PARKING_MODE_THREE,      3,   11,  3,   0,     0}},
-    {MODEL_3300HD,  FALSE, "KCV-3300HD",      "KCV-3300HD",      48,   ModelFamily::TwoCameraHd, 2,   RATIO_INVERTED, ZONE_HOUR_BYTE3,         PRESETS_NONE,           TRIGGER_NONE,        {19, 210}, 31,    false, false, {PARKING_PAGE_CUT_IN_VOLTS,   PARKING_MODE_NONE,       3,   11,  3,   0,     0}},
-    {MODEL_7100FHD, FALSE, "KCV-7100FHD",     "KCV-7100FHD",     89,   ModelFamily::FullHd,      2,   RATIO_CHECKED,  ZONE_HOUR_SIGNED_WORD41, PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {19, 77},  30,    false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_ACC,        3,   11,  3,   0,     0}},
+    {MODEL_110HD,   FALSE, "KCV-110HD",       "KCV-110HD",       30,   ModelFamily::OneCameraHd, 1,   TelemetryLayout::Avi,       RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {0, 0},    0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   18,    0}},
+    {MODEL_110SP,   FALSE, "KCV-110SP",       "KCV-110SP",       37,   ModelFamily::OneCameraHd, 1,   TelemetryLayout::Avi,       RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 10},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   21,    25}},
+    {MODEL_110SPW,  FALSE, "KCV-110SPW",      "KCV-110SPW",      155,  ModelFamily::OneCameraHd, 1,   TelemetryLayout::Avi,       RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 12},  0,     false, false, {PARKING_PAGE_LED_TWO_FIELDS, PARKING_MODE_THREE,      3,   11,  4,   32,    0}},
+    {MODEL_210HD,   FALSE, "KCV-210HD",       "KCV-210HD",       38,   ModelFamily::OneCameraHd, 1,   TelemetryLayout::Avi,       RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 20},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   26,    0}},
+    {MODEL_210L,    FALSE, "KCV-210L",        "KCV-210L",        40,   ModelFamily::OneCameraHd, 1,   TelemetryLayout::AviNorm,   RATIO_HD_EARLY, ZONE_HOUR_SIGNED_BYTE3,  PRESETS_FLAG12,         TRIGGER_SETUP_TAG,   {18, 21},  0,     false, false, {PARKING_PAGE_CUT_BY_LIST,    PARKING_MODE_THREE,      3,   10,  3,   0,     28}},
+    {MODEL_260HD,   FALSE, "KCV-260HD",       "KCV-260HD",       146,  ModelFamily::OneCameraHd, 1,   TelemetryLayout::Avi,       RATIO_HD,       ZONE_NONE,               PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 25},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   27,    0}},
+    {MODEL_1300HD,  FALSE, "KCV-1300HD",      "KCV-1300HD",      42,   ModelFamily::OneCameraHd, 1,   TelemetryLayout::Avi,       RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {18, 11},  0,     false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  4,   30,    0}},
+    {MODEL_510HD,   FALSE, "KCV-510HD",       "KCV-510HD",       44,   ModelFamily::TwoCameraHd, 2,   TelemetryLayout::Avi,       RATIO_HD,       ZONE_GMT_BYTE3,          PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {19, 50},  0,     true,  false, {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      3,   11,  3,   0,     0}},
+    {MODEL_2300HD,  FALSE, "KCV-2300HD",      "KCV-2300HD",      129,  ModelFamily::TwoCameraHd, 2,   TelemetryLayout::AviExt,    RATIO_HD,       ZONE_HOUR_SIGNED_WORD41, PRESETS_FLAG13,         TRIGGER_TAIL_MARKER, {19, 200}, 30,    false, false, {PARKING_PAGE_RELEASE_VOICE,  PARKING_MODE_THREE,      3,   11,  3,   0,     0}},
+    {MODEL_3300HD,  FALSE, "KCV-3300HD",      "KCV-3300HD",      48,   ModelFamily::TwoCameraHd, 2,   TelemetryLayout::Mp4Finf,   RATIO_INVERTED, ZONE_HOUR_BYTE3,         PRESETS_NONE,           TRIGGER_NONE,        {19, 210}, 31,    false, false, {PARKING_PAGE_CUT_IN_VOLTS,   PARKING_MODE_NONE,       3,   11,  3,   0,     0}},
+    {MODEL_7100FHD, FALSE, "KCV-7100FHD",     "KCV-7100FHD",     89,   ModelFamily::FullHd,      2,   TelemetryLayout::DataTrack, RATIO_CHECKED,  ZONE_HOUR_SIGNED_WORD41, PRESETS_FLAG13,         TRIGGER_SETUP_TAG,   {19, 77},  30,    false, false, {PARKING_PAGE_PLAIN,          PARKING_MODE_ACC,        3,   11,  3,   0,     0}},
     // The update server lists this model under an older name.
-    {MODEL_5100FHD, FALSE, "KCV-5100FHD",     "KCV-5300HD",      88,   ModelFamily::FullHd,      2,   RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 55},  30,    false, true,  {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      4,   11,  4,   0,     0}},
-    {MODEL_6100FHD, FALSE, "KCV-6100FHD(X1)", "KCV-6100FHD(X1)", 88,   ModelFamily::FullHd,      2,   RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 51},  30,    false, false, {PARKING_PAGE_NIGHT_VISION,   PARKING_MODE_THREE,      4,   11,  4,   0,     0}},
-    {MODEL_6100FHD, TRUE,  "KCV-8100QHD",     "KCV-8100QHD",     88,   ModelFamily::FullHd,      2,   RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 81},  30,    false, false, {PARKING_PAGE_NIGHT_VISION,   PARKING_MODE_TIME_LAPSE, 4,   11,  4,   0,     0}},
+    {MODEL_5100FHD, FALSE, "KCV-5100FHD",     "KCV-5300HD",      88,   ModelFamily::FullHd,      2,   TelemetryLayout::DataTrack, RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 55},  30,    false, true,  {PARKING_PAGE_PLAIN,          PARKING_MODE_THREE,      4,   11,  4,   0,     0}},
+    {MODEL_6100FHD, FALSE, "KCV-6100FHD(X1)", "KCV-6100FHD(X1)", 88,   ModelFamily::FullHd,      2,   TelemetryLayout::DataTrack, RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 51},  30,    false, false, {PARKING_PAGE_NIGHT_VISION,   PARKING_MODE_THREE,      4,   11,  4,   0,     0}},
+    {MODEL_6100FHD, TRUE,  "KCV-8100QHD",     "KCV-8100QHD",     88,   ModelFamily::FullHd,      2,   TelemetryLayout::DataTrack, RATIO_CHECKED,  ZONE_HOUR_SIGNED_BYTE3,  PRESETS_BY_STORED_MODE, TRIGGER_NONE,        {19, 81},  30,    false, false, {PARKING_PAGE_NIGHT_VISION,   PARKING_MODE_TIME_LAPSE, 4,   11,  4,   0,     0}},
 };
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include "common/ProgramState.h"
 #include "platform/PathResolver.h"
 #include "platform/Registry.h"
+#include "settings/SetupRecordTable.h"
 #include "settings/StructSetup.h"
 
 #include <QtCore/QBuffer>
@@ -48,6 +49,8 @@ QByteArray CreateSetupBytes(const CStructSetup& store, UINT buttonId)
     const CreateSetupButton* button = FindCreateSetupButton(buttonId);
     if (!button)
         return {};
+    // The buttons that make another file than their model's factory default: one per VGA device, the
+    // 24 fps firmware of the 510HD, the 7100FHD's file form and the QHD variant of the 6100FHD.
     switch (buttonId) {
         case 158:
             return bytesOf(store.m_Default101[0], MODEL_VGA);
@@ -57,8 +60,6 @@ QByteArray CreateSetupBytes(const CStructSetup& store, UINT buttonId)
             return bytesOf(store.m_Default101[2], MODEL_VGA);
         case 162:
             return bytesOf(store.m_Default101[3], MODEL_VGA);
-        case 159:
-            return bytesOf(store.m_Default301, MODEL_510HD);
         case 1000:
             return bytesOf(store.m_Default301B, MODEL_510HD);
         case 1021: {
@@ -77,34 +78,10 @@ QByteArray CreateSetupBytes(const CStructSetup& store, UINT buttonId)
         default:
             break;
     }
-    switch (button->modelCode) {
-        case MODEL_18G:
-            return bytesOf(store.m_Default102, MODEL_18G);
-        case MODEL_110HD:
-            return bytesOf(store.m_Default201, MODEL_110HD);
-        case MODEL_110SP:
-            return bytesOf(store.m_Default202, MODEL_110SP);
-        case MODEL_110SPW:
-            return bytesOf(store.m_Default203, MODEL_110SPW);
-        case MODEL_210HD:
-            return bytesOf(store.m_Default204, MODEL_210HD);
-        case MODEL_210L:
-            return bytesOf(store.m_Default205, MODEL_210L);
-        case MODEL_260HD:
-            return bytesOf(store.m_Default206, MODEL_260HD);
-        case MODEL_1300HD:
-            return bytesOf(store.m_Default207, MODEL_1300HD);
-        case MODEL_2300HD:
-            return bytesOf(store.m_Default302, MODEL_2300HD);
-        case MODEL_3300HD:
-            return bytesOf(store.m_Default303, MODEL_3300HD);
-        case MODEL_5100FHD:
-            return bytesOf(store.m_Default305, MODEL_5100FHD);
-        case MODEL_6100FHD:
-            return bytesOf(store.m_Default306, MODEL_6100FHD);
-        default:
-            return {};
-    }
+    const SetupRecordRow* row = SetupRecordRowOf(button->modelCode);
+    if (!row || !row->factory)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(row->factory(store)), SetupFileSize(button->modelCode));
 }
 
 SetupFileResult CreateSetupFile(const QString& root, UINT buttonId)

@@ -8,6 +8,7 @@
 #include "platform/FolderBeneath.h"
 #include "platform/PathResolver.h"
 #include "platform/RegularFile.h"
+#include "settings/SetupRecordTable.h"
 #include "settings/StructSetup.h"
 
 #include <QtCore/QBuffer>
@@ -130,75 +131,20 @@ QString SetupPathOf(int code)
 
 BYTE* CurrentRecordOf(CStructSetup& store, int code)
 {
-    switch (code) {
-        case MODEL_VGA:
-            return recordBytes(store.m_Current101);
-        case MODEL_18G:
-            return g_CountryCode == 82 ? recordBytes(store.m_Current102)
-                                       : recordBytes(store.m_Current102Intl);
-        case MODEL_110HD:
-            return recordBytes(store.m_Current201);
-        case MODEL_110SP:
-            return recordBytes(store.m_Current202);
-        case MODEL_110SPW:
-            return recordBytes(store.m_Current203);
-        case MODEL_210HD:
-            return recordBytes(store.m_Current204);
-        case MODEL_210L:
-            return recordBytes(store.m_Current205);
-        case MODEL_260HD:
-            return recordBytes(store.m_Current206);
-        case MODEL_1300HD:
-            return recordBytes(store.m_Current207);
-        case MODEL_510HD:
-            return recordBytes(store.m_Current301);
-        case MODEL_2300HD:
-        case MODEL_7100FHD:
-            return recordBytes(store.m_Current302);
-        case MODEL_3300HD:
-            return recordBytes(store.m_Current303);
-        case MODEL_5100FHD:
-            return recordBytes(store.m_Current305);
-        case MODEL_6100FHD:
-            return recordBytes(store.m_Current306);
-        default:
-            return nullptr;
-    }
+    const SetupRecordRow* row = SetupRecordRowOf(code);
+    return row ? row->current(store) : nullptr;
 }
 
 const BYTE* InitDefaultOf(const CStructSetup& store, int code)
 {
-    switch (code) {
-        case MODEL_110HD:
-            return recordBytes(store.m_Default201);
-        case MODEL_110SP:
-            return recordBytes(store.m_Default202);
-        case MODEL_110SPW:
-            return recordBytes(store.m_Default203);
-        case MODEL_210HD:
-            return recordBytes(store.m_Default204);
-        case MODEL_210L:
-            return recordBytes(store.m_Default205);
-        case MODEL_260HD:
-            return recordBytes(store.m_Default206);
-        case MODEL_1300HD:
-            return recordBytes(store.m_Default207);
-        case MODEL_510HD:
-            return store.m_Current301.fwMajor == 2 ? recordBytes(store.m_Default301B)
-                                                   : recordBytes(store.m_Default301);
-        case MODEL_2300HD:
-            return recordBytes(store.m_Default302);
-        case MODEL_3300HD:
-            return recordBytes(store.m_Default303);
-        case MODEL_7100FHD:
-            return recordBytes(store.m_Default304);
-        case MODEL_5100FHD:
-            return recordBytes(store.m_Default305);
-        case MODEL_6100FHD:
-            return recordBytes(store.m_Default306);
-        default:
-            return nullptr;
-    }
+    // The VGA pages have no Init; the 18G's default only makes a new file.
+    if (IsVgaModel(code))
+        return nullptr;
+    // The 24 fps firmware of the 510HD (byte 0 of the current record 2) has a default of its own.
+    if (code == MODEL_510HD && store.m_Current301.fwMajor == 2)
+        return recordBytes(store.m_Default301B);
+    const SetupRecordRow* row = SetupRecordRowOf(code);
+    return row && row->factory ? row->factory(store) : nullptr;
 }
 
 SetupFileResult ReadSetupFile(const QString& path, int code, BYTE* record, const BYTE* template304)

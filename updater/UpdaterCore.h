@@ -114,6 +114,24 @@ private:
     // cancelled. statusKey names the status line's text. The work's own result; false without running
     // it once the user has cancelled.
     bool runFileWork(const char* statusKey, const std::function<bool(const FileStepCallback& step)>& work);
+    // What the items installed so far leave to the end of the run.
+    struct InstallState {
+        QString playerPath;  // the player stopped for a new one, to start again
+        bool playerInstalled = false;
+        bool restartNeeded = false;
+        bool firmwareVerified = false;
+        QList<PendingCopy> pendingCopies;  // verified firmware files, copied to the card at the end
+    };
+    // Whether the run goes on with the next item, or ends (a cancel, a firmware of several files with
+    // a file rejected).
+    enum class ItemOutcome { Next, Stop };
+    // The phases of InstallUpdates: the item's counter and description shown; the player's download,
+    // check and replacement; a firmware file's download and check; the outcome said and the player
+    // started again.
+    void showItem(int index, int count);
+    ItemOutcome installPlayerItem(int index, const QString& downloads, InstallState& state);
+    ItemOutcome fetchFirmwareItem(int index, const QString& downloads, InstallState& state);
+    void finishInstall(const InstallState& state);
     void copyFirmware(const QList<PendingCopy>& copies, bool playerInstalled);
     void restartPlayer(const QString& playerPath);
 

@@ -140,132 +140,146 @@ QString fallbackFolder()
 void UpdaterCore::InstallUpdates()
 {
     m_bShowStatus = TRUE;
-
-    QString playerPath;
-    bool playerInstalled = false;
-    bool restartNeeded = false;
-    bool firmwareVerified = false;
-    QList<PendingCopy> pendingCopies;
-
+    InstallState state;
     // Every download lands in the private download folder; the programs' folder receives only a
     // verified player executable.
     const QString downloads = DownloadFolder();
     const int count = int(m_versions.size());
     for (int i = 0; i < count && !IsCancelled(); ++i) {
-        const CVozirOrivavaVersionInfo item = m_versions[i];
         m_hrLastDownload = S_OK;
-        const bool isPlayer = item.m_strModel == g_CmdViewerItem;
-        const bool nameOk = !downloads.isEmpty() &&
-                            (isPlayer ? isPlayerFileName(item.m_strFile) : isSingleFileName(item.m_strFile));
-        const QString downloadPath = downloads + QLatin1Char('/') + item.m_strFile;
-
-        // The player's executable: the item's name without its last character.
-        const QString localPath =
-            isPlayer && nameOk ? m_strExeFolder + QLatin1Char('/') + item.m_strFile.chopped(1) : QString();
-
-        m_strCounter = QStringLiteral("(%1 / %2)").arg(i + 1).arg(count);
-        m_strDescription = item.m_strDescription;
-        if (m_pView) {
-            m_pView->SetCounterText(m_strCounter);
-            m_pView->SetDescription(m_strDescription);
-        }
-        SetStatusText(QString());
-
-        if (isPlayer) {
-            // The new executable is checked where it was downloaded, then copied beside the old one, which
-            // stays in place until the copy is whole and renamed over it.
-            const QString newPath = localPath + QStringLiteral(".download");
-            const QString backupPath =
-                m_strExeFolder + QLatin1Char('/') + item.m_strFile + QStringLiteral("_bak");
-            const bool downloaded = nameOk && DownloadFile(item.m_strFile, downloadPath);
-            if (IsCancelled()) {
-                QFile::remove(downloadPath);
-                break;
-            }
-            if (!downloaded) {
-                playerInstalled = false;
-                // Nothing was stopped for this download, so only an earlier stop calls for a restart.
-                restartNeeded = restartNeeded || !playerPath.isEmpty();
-                showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
-                continue;
-            }
-            const bool verified = VerifySha1(downloadPath, i);
-            // Only a verified new player stops the running one: a download or a check that failed leaves
-            // it running, with nothing to start again.
-            if (verified && !IsCancelled()) {
-                KillProcessByName(localPath, m_nStopWaitMs);
-                playerPath = localPath;
-            }
-            const bool copied = verified && CopyDownloadedFile(downloadPath, newPath);
-            QFile::remove(downloadPath);
-            if (IsCancelled()) {
-                // Nothing is put in place after a cancel, even a copy that came out whole.
-                if (copied)
-                    QFile::remove(newPath);
-                break;
-            }
-            if (!verified) {
-                playerInstalled = false;
-                continue;
-            }
-            if (!copied || !ReplaceExecutable(newPath, localPath, backupPath)) {
-                if (copied)
-                    QFile::remove(newPath);
-                playerInstalled = false;
-                restartNeeded = true;
-                showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
-                continue;
-            }
-            playerInstalled = true;
-            continue;
-        }
-
-        const bool downloaded = nameOk && DownloadFile(item.m_strFile, downloadPath);
-        if (IsCancelled())
+        showItem(i, count);
+        const bool isPlayer = m_versions[i].m_strModel == g_CmdViewerItem;
+        const ItemOutcome outcome =
+            isPlayer ? installPlayerItem(i, downloads, state) : fetchFirmwareItem(i, downloads, state);
+        if (outcome == ItemOutcome::Stop)
             break;
-        if (!downloaded) {
-            firmwareVerified = false;
-            showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
-            continue;
-        }
-        const bool multiFile = isMultiFileModel(item.m_strModel);
-        const BOOL verified = VerifySha1(downloadPath, i);
-        if (IsCancelled())
-            break;
-        if (verified) {
-            firmwareVerified = true;
-            const PendingCopy copy{downloadPath, g_CmdCardRoot + item.m_strFile, item.m_strFile};
-            if (!multiFile)
-                pendingCopies.clear();
-            pendingCopies.append(copy);
-            continue;
-        }
-        // A rejected file must not stay where it could be taken for the firmware.
-        QFile::remove(downloadPath);
-        if (multiFile) {
-            firmwareVerified = false;
-            break;
-        }
     }
+    finishInstall(state);
+}
 
-    const bool firmwareReady = firmwareVerified && !g_CmdDeviceModel.isEmpty();
+void UpdaterCore::showItem(int index, int count)
+{
+    m_strCounter = QStringLiteral("(%1 / %2)").arg(index + 1).arg(count);
+    m_strDescription = m_versions[index].m_strDescription;
+    if (m_pView) {
+        m_pView->SetCounterText(m_strCounter);
+        m_pView->SetDescription(m_strDescription);
+    }
+    SetStatusText(QString());
+}
+
+UpdaterCore::ItemOutcome UpdaterCore::installPlayerItem(int index, const QString& downloads,
+                                                        InstallState& state)
+{
+    const CVozirOrivavaVersionInfo item = m_versions[index];
+    const bool nameOk = !downloads.isEmpty() && isPlayerFileName(item.m_strFile);
+    const QString downloadPath = downloads + QLatin1Char('/') + item.m_strFile;
+    // The player's executable: the item's name without its last character.
+    const QString localPath =
+        nameOk ? m_strExeFolder + QLatin1Char('/') + item.m_strFile.chopped(1) : QString();
+    // The new executable is checked where it was downloaded, then copied beside the old one, which
+    // stays in place until the copy is whole and renamed over it.
+    const QString newPath = localPath + QStringLiteral(".download");
+    const QString backupPath = m_strExeFolder + QLatin1Char('/') + item.m_strFile + QStringLiteral("_bak");
+    const bool downloaded = nameOk && DownloadFile(item.m_strFile, downloadPath);
+    if (IsCancelled()) {
+        QFile::remove(downloadPath);
+        return ItemOutcome::Stop;
+    }
+    if (!downloaded) {
+        state.playerInstalled = false;
+        // Nothing was stopped for this download, so only an earlier stop calls for a restart.
+        state.restartNeeded = state.restartNeeded || !state.playerPath.isEmpty();
+        showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
+        return ItemOutcome::Next;
+    }
+    const bool verified = VerifySha1(downloadPath, index);
+    // Only a verified new player stops the running one: a download or a check that failed leaves it
+    // running, with nothing to start again.
+    if (verified && !IsCancelled()) {
+        KillProcessByName(localPath, m_nStopWaitMs);
+        state.playerPath = localPath;
+    }
+    const bool copied = verified && CopyDownloadedFile(downloadPath, newPath);
+    QFile::remove(downloadPath);
+    if (IsCancelled()) {
+        // Nothing is put in place after a cancel, even a copy that came out whole.
+        if (copied)
+            QFile::remove(newPath);
+        return ItemOutcome::Stop;
+    }
+    if (!verified) {
+        state.playerInstalled = false;
+        return ItemOutcome::Next;
+    }
+    if (!copied || !ReplaceExecutable(newPath, localPath, backupPath)) {
+        if (copied)
+            QFile::remove(newPath);
+        state.playerInstalled = false;
+        state.restartNeeded = true;
+        showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
+        return ItemOutcome::Next;
+    }
+    state.playerInstalled = true;
+    return ItemOutcome::Next;
+}
+
+UpdaterCore::ItemOutcome UpdaterCore::fetchFirmwareItem(int index, const QString& downloads,
+                                                        InstallState& state)
+{
+    const CVozirOrivavaVersionInfo item = m_versions[index];
+    const bool nameOk = !downloads.isEmpty() && isSingleFileName(item.m_strFile);
+    const QString downloadPath = downloads + QLatin1Char('/') + item.m_strFile;
+    const bool downloaded = nameOk && DownloadFile(item.m_strFile, downloadPath);
+    if (IsCancelled())
+        return ItemOutcome::Stop;
+    if (!downloaded) {
+        state.firmwareVerified = false;
+        showMessage(downloadFailedText(item.m_strModel, m_hrLastDownload));
+        return ItemOutcome::Next;
+    }
+    const bool multiFile = isMultiFileModel(item.m_strModel);
+    const BOOL verified = VerifySha1(downloadPath, index);
+    if (IsCancelled())
+        return ItemOutcome::Stop;
+    if (verified) {
+        state.firmwareVerified = true;
+        const PendingCopy copy{downloadPath, g_CmdCardRoot + item.m_strFile, item.m_strFile};
+        if (!multiFile)
+            state.pendingCopies.clear();
+        state.pendingCopies.append(copy);
+        return ItemOutcome::Next;
+    }
+    // A rejected file must not stay where it could be taken for the firmware.
+    QFile::remove(downloadPath);
+    if (multiFile) {
+        // A firmware of several files is whole or not at all.
+        state.firmwareVerified = false;
+        return ItemOutcome::Stop;
+    }
+    return ItemOutcome::Next;
+}
+
+void UpdaterCore::finishInstall(const InstallState& state)
+{
+    const bool firmwareReady = state.firmwareVerified && !g_CmdDeviceModel.isEmpty();
     if (IsCancelled()) {
         // The user left: no firmware reaches the card and nothing more is said; the player, old or new
         // but whole, runs again if it was stopped.
-        restartPlayer(playerPath);
-    } else if (playerInstalled) {
+        restartPlayer(state.playerPath);
+    } else if (state.playerInstalled) {
         if (firmwareReady)
-            copyFirmware(pendingCopies, true);
+            copyFirmware(state.pendingCopies, true);
         else
             showMessage(messageText(Message::PlayerInstalled));
-        restartPlayer(playerPath);
+        restartPlayer(state.playerPath);
     } else if (firmwareReady) {
-        copyFirmware(pendingCopies, false);
-    } else if (restartNeeded) {
+        copyFirmware(state.pendingCopies, false);
+    } else if (state.restartNeeded) {
         // The player stopped for a new one that could not be put in place runs again as it was.
         showMessage(messageText(Message::NothingInstalled) + QLatin1Char('\n') +
                     messageText(Message::RestartOnly));
-        restartPlayer(playerPath);
+        restartPlayer(state.playerPath);
     } else {
         showMessage(messageText(Message::NothingInstalled));
     }

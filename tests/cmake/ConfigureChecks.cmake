@@ -83,7 +83,13 @@ function(write_clean_tree)
             "void rows() { for (const RECT& r : g_Rects) use(r) }\n"
             "int old() { return std::exchange(local, g_Count) }\n"
             "void copy() { auto n = g_Name }\n"
-            "bool masked() { return flags & mask == g_Count }\n")
+            "bool masked() { return flags & mask == g_Count }\n"
+            "void refs3() { const auto& n = flag ? g_Name : x }\n"
+            "void refs4() { const QString& n(g_Name) }\n"
+            "void refs5() { const QString& n\n = g_Name }\n"
+            "bool valid() { return ok && check(g_Count) }\n"
+            "int pick() { auto n = flag ? g_Count : 0; return n }\n"
+            "void also() { ok = ok &&\n (g_Count > 0) }\n")
         file(APPEND ${tree}/common/State.h "extern QStringList g_Names\nextern RECT g_Rects[4]\nextern int g_Counts[4]\n")
     else()
         message(FATAL_ERROR "no such check: ${CHECK}")
@@ -181,11 +187,15 @@ elseif(CHECK STREQUAL "single_writer")
                   "g_Names.erase(it)" "g_Names[0].clear()" "g_Count =\n 3" "std::exchange(g_Count, 0)"
                   "std::swap(g_Name, x)" "std::swap(x, g_Name)" "x.swap(g_Names)" "auto& n = g_Name"
                   "QString& n = g_Name" "QStringList& names{g_Names}" "auto&& n = g_Name" "RECT& r = g_Rects[1]"
-                  "for (auto& r : g_Rects) r.left = 0" "[&n = g_Name]() { n.clear() }")
+                  "for (auto& r : g_Rects) r.left = 0" "[&n = g_Name]() { n.clear() }"
+                  "auto& n = flag ? g_Name : x" "QString& n = flag ? x : g_Name" "auto& n(g_Name)"
+                  "QStringList &names(g_Names)" "auto& n{flag ? x : g_Name}")
         string(REGEX MATCH "g_[A-Za-z]+" value "${write}")
         expect_stop("${write}" recordings/Scan.cpp "void f() { ${write} }"
             "recordings/Scan.cpp:5: assigns ${value}, which only common/ may write")
     endforeach()
+    expect_stop("a reference whose = starts the next line" recordings/Scan.cpp "void f() { auto& n\n = g_Name }"
+        "recordings/Scan.cpp:6: assigns g_Name, which only common/ may write")
     expect_stop("a value its WRITERS folder owns" common/Count.cpp "void root() { g_Root.clear() }"
         "common/Count.cpp:2: assigns g_Root, which only player/ may write")
     expect_stop("a value declared twice" recordings/Scan.cpp "extern int g_Count"
