@@ -73,16 +73,53 @@ void drawObserved(QPainter& p, const QRect& box, int flags, const QString& text,
     }
 }
 
-// part with a break opportunity (a zero-width space) between every two of its characters.
-QString breakableEverywhere(const QString& part)
+// Whether a line may begin with the character at the start of text by the Unicode line-breaking
+// rules: whether they allow a break between an ideograph and it. Closing punctuation, "!", "?", small
+// kana and the prolonged sound mark may not begin a line.
+bool mayBeginLine(QStringView text)
+{
+    const QString probe = QChar(0x4E00) + text.toString();
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, probe);
+    lines.setPosition(1);
+    return lines.isAtBoundary();
+}
+
+// part with a break opportunity (a zero-width space) at each place the Unicode line-breaking rules
+// allow one, and, in a run between two of them still wider than width, between its characters too,
+// except before one that may not begin a line: a line then ends where the rules let it, and breaks
+// inside a word only where the word is longer than the line.
+QString breakableAtOpportunities(const QFontMetricsF& metrics, const QString& part, int width)
 {
     QString out;
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, part);
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, part);
     qsizetype from = 0;
-    for (qsizetype to = graphemes.toNextBoundary(); to > 0; to = graphemes.toNextBoundary()) {
+    for (qsizetype to = lines.toNextBoundary(); to > 0; to = lines.toNextBoundary()) {
         if (from > 0)
             out += QChar(0x200B);
-        out += part.mid(from, to - from);
+        const QString run = part.mid(from, to - from);
+        if (metrics.horizontalAdvance(run) <= width) {
+            out += run;
+        } else {
+            QList<qsizetype> inside;
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, run);
+            for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < run.size();
+                 at = graphemes.toNextBoundary())
+                inside << at;
+            // A run of characters none of which may begin a line still breaks somewhere.
+            QList<qsizetype> breaks;
+            for (qsizetype at : inside) {
+                if (mayBeginLine(QStringView(run).mid(at)))
+                    breaks << at;
+            }
+            if (breaks.isEmpty())
+                breaks = inside;
+            qsizetype at = 0;
+            for (qsizetype next : breaks) {
+                out += run.mid(at, next - at) + QChar(0x200B);
+                at = next;
+            }
+            out += run.mid(at);
+        }
         from = to;
     }
     return out;
@@ -90,9 +127,10 @@ QString breakableEverywhere(const QString& part)
 
 // The text with break opportunities in every word (a run without blanks) wider than width, so that
 // word wrapping breaks such a word at the line's end instead of letting it run past the box: after
-// each folder separator of a path, and between the characters of a part still wider than width;
+// each folder separator of a path, and in a part still wider than width where the line-breaking rules
+// allow (between the words of a Japanese sentence), or, where they do not, between its characters;
 // other words stay as they are.
-QString breakableLongWords(const QFontMetrics& metrics, const QString& text, int width)
+QString breakableLongWords(const QFontMetricsF& metrics, const QString& text, int width)
 {
     if (width <= 0)
         return text;
@@ -118,7 +156,9 @@ QString breakableLongWords(const QFontMetrics& metrics, const QString& text, int
                 const QString part = word.mid(from, to - from);
                 if (from > 0)
                     out += QChar(0x200B);
-                out += metrics.horizontalAdvance(part) <= width ? part : breakableEverywhere(part);
+                out += metrics.horizontalAdvance(part) <= width
+                           ? part
+                           : breakableAtOpportunities(metrics, part, width);
                 from = to;
             }
         }
@@ -220,7 +260,7 @@ int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
     // wider than the line (a folder path) breaks inside itself rather than run past the box.
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
         text.replace(u'-', QStringLiteral("-\u2060"));
-        text = breakableLongWords(p.fontMetrics(), text, box.width());
+        text = breakableLongWords(QFontMetricsF(p.font(), p.device()), text, box.width());
     }
     const int flags = textFlags(format);
     if (format & DT_CALCRECT) {
@@ -298,18 +338,46 @@ int SmallestFontFor(int pixelSize)
     return std::min(pixelSize, std::max(kSmallestLabelFont, pixelSize * 2 / 3));
 }
 
-bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx)
+namespace {
+
+// The font's pixel size on screen, for a font given in points too.
+int pixelSizeOf(const QFont& font)
+{
+    return font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+}
+
+QFont withPixelSize(const QFont& font, int natural, int px)
+{
+    if (px == natural)
+        return font;
+    QFont f = font;
+    f.setPixelSize(px);
+    return f;
+}
+
+}  // namespace
+
+int FittedTextSize(const QFont& font, const QString& text, const RECT& rc, UINT format, int floorPx,
+                   int largestPx)
+{
+    const int natural = pixelSizeOf(font);
+    for (int size = largestPx > 0 ? std::min(natural, largestPx) : natural;
+         size >= std::min(floorPx, natural); --size) {
+        if (TextFitsBox(withPixelSize(font, natural, size), text, rc, format))
+            return size;
+    }
+    return 0;
+}
+
+bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx, int largestPx)
 {
     const QFont original = p.font();
     // A font given in points steps down in pixels from the size it has on screen.
-    const int natural = original.pixelSize() > 0 ? original.pixelSize() : QFontInfo(original).pixelSize();
-    const auto sized = [&](int px) {
-        QFont f = original;
-        f.setPixelSize(px);
-        return px == natural ? original : f;
-    };
+    const int natural = pixelSizeOf(original);
+    const int first = largestPx > 0 ? std::min(natural, std::max(largestPx, floorPx)) : natural;
+    const auto sized = [&](int px) { return withPixelSize(original, natural, px); };
     // Each size is measured once: the size the search stops at is the one whose answer it keeps.
-    int size = natural;
+    int size = first;
     bool fits = TextFitsBox(sized(size), text, rc, format);
     while (!fits && size > floorPx)
         fits = TextFitsBox(sized(--size), text, rc, format);

@@ -69,8 +69,13 @@ private:
 // Draws one line of text into rc in the painter's font or, when it does not fit, in the largest
 // smaller pixel size down to floorPx that fits; when even floorPx is too wide, the text ends in "…",
 // in the largest size down to floorPx whose glyphs fit rc's height. Returns true when the whole text
-// shows (the caller offers it as a tooltip otherwise).
-bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx);
+// shows (the caller offers it as a tooltip otherwise). largestPx, when given, is where the search
+// starts below the font's own size: the size a row of captions shares.
+bool DrawFittedText(QPainter& p, const QString& text, RECT rc, UINT format, int floorPx, int largestPx = 0);
+// The size DrawFittedText draws the whole text in (the font's own, or largestPx when smaller, or the
+// largest size down to floorPx that fits), or 0 when even floorPx is too wide.
+int FittedTextSize(const QFont& font, const QString& text, const RECT& rc, UINT format, int floorPx,
+                   int largestPx = 0);
 // The smallest pixel size a text of this size is stepped down to: two thirds of it, and never below
 // the readable size, 11 pixels at a scale of 1 (Hangul, kana and capitals about 9 to 10 pixels
 // tall); a text drawn smaller than that by its own font is not shrunk at all.

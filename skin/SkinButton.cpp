@@ -10,6 +10,7 @@
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace {
@@ -33,6 +34,16 @@ const std::unordered_map<int, int>& captionTable()
 bool isKnobOrUnit(int id)
 {
     return id == 184 || id == 165;
+}
+
+constexpr UINT kCaptionFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+
+// Whether two buttons stand in one row (the same top and height) or one column (the same left and
+// width).
+bool lineUp(const QRect& a, const QRect& b)
+{
+    return (a.top() == b.top() && a.height() == b.height()) ||
+           (a.left() == b.left() && a.width() == b.width());
 }
 
 }  // namespace
@@ -161,9 +172,10 @@ RECT SkinButtonTextRect(int id, const RECT& face, bool playing, const QFont& fon
 
 RECT SkinButtonTextRect(int id, const RECT& face, bool playing, qreal width)
 {
-    // Inside the outline.
+    // Inside the outline, with a margin on each side so that a caption never touches it.
+    const int side = 1 + kSkinCaptionMargin;
     const RECT rc =
-        isKnobOrUnit(id) ? face : RECT{face.left + 1, face.top + 1, face.right - 1, face.bottom - 1};
+        isKnobOrUnit(id) ? face : RECT{face.left + side, face.top + 1, face.right - side, face.bottom - 1};
     const SkinGlyphs glyphs = SkinButtonGlyphs(id, face, playing);
     int glyphLeft = rc.right;
     int glyphRight = rc.left;
@@ -247,13 +259,72 @@ int CSkinButton::CaptionWidth(int pixelSize) const
             continue;
         // From the caption's advance up to where it clears the glyphs and the outline.
         const qreal advance = QFontMetricsF(font).horizontalAdvance(DrawTextShownText(caption, 0));
-        const TextBoxFit fit(font, caption, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        const TextBoxFit fit(font, caption, kCaptionFlags);
         int w = int(advance);
         while (w < 4096 && !fit.fits(SkinButtonTextRect(id, RECT{0, 0, w, h}, toggled, advance)))
             ++w;
         needed = std::max(needed, w);
     }
     return needed;
+}
+
+int CSkinButton::wholeCaptionSize() const
+{
+    const int id = GetDlgCtrlID();
+    const SkinFontChoice choice = SkinButtonFont(id);
+    const QString key = QStringList{g_UiFaceName, QString::number(width()), QString::number(height()),
+                                    captionIn(false), captionIn(true)}
+                            .join('\n');
+    if (key == m_wholeSizeKey)
+        return m_wholeSize;
+    const QFont font = CreateSkinFont(choice.height, choice.weight, g_UiFaceName);
+    const RECT rc{0, 0, width(), height()};
+    int size = -1;
+    for (bool toggled : {false, true}) {
+        const QString caption = captionIn(toggled);
+        if (caption.isEmpty())
+            continue;
+        const int fitted = FittedTextSize(font, caption, SkinButtonTextRect(id, rc, toggled, font, caption),
+                                          kCaptionFlags, SmallestFontFor(font.pixelSize()));
+        size = size < 0 ? fitted : std::min(size, fitted);
+    }
+    m_wholeSizeKey = key;
+    m_wholeSize = size;
+    return size;
+}
+
+int CSkinButton::rowCaptionSize() const
+{
+    const QWidget* parent = parentWidget();
+    if (!parent || isKnobOrUnit(GetDlgCtrlID()))
+        return 0;
+    // Buttons in a font of their own (a bigger one) keep their own size.
+    const SkinFontChoice font = SkinButtonFont(GetDlgCtrlID());
+    std::vector<const CSkinButton*> siblings;
+    for (const QObject* child : parent->children()) {
+        const auto* b = dynamic_cast<const CSkinButton*>(child);
+        if (b && !b->isHidden() && !isKnobOrUnit(b->GetDlgCtrlID()) &&
+            SkinButtonFont(b->GetDlgCtrlID()) == font)
+            siblings.push_back(b);
+    }
+    // The buttons lined up with this one, and those lined up with them in turn.
+    std::vector<const CSkinButton*> row{this};
+    for (size_t i = 0; i < row.size(); ++i) {
+        for (const CSkinButton*& b : siblings) {
+            if (b && b != this && lineUp(row[i]->geometry(), b->geometry())) {
+                row.push_back(b);
+                b = nullptr;
+            }
+        }
+    }
+    int size = 0;
+    for (const CSkinButton* b : row) {
+        // A caption that does not fit whole even at the smallest size does not set the row's.
+        const int own = b->wholeCaptionSize();
+        if (own > 0)
+            size = size == 0 ? own : std::min(size, own);
+    }
+    return size;
 }
 
 void CSkinButton::SetToggled(bool toggled)
@@ -331,9 +402,8 @@ void CSkinButton::drawFace(OffscreenImage& dc)
     p.setFont(CreateSkinFont(fontChoice.height, fontChoice.weight, g_UiFaceName));
     p.setPen(toQColor(colors.text));
     const QString caption = CaptionText();
-    const bool whole =
-        DrawFittedText(p, caption, SkinButtonTextRect(id, rc, m_bToggled, p.font(), caption),
-                       DT_CENTER | DT_VCENTER | DT_SINGLELINE, SmallestFontFor(p.font().pixelSize()));
+    const bool whole = DrawFittedText(p, caption, SkinButtonTextRect(id, rc, m_bToggled, p.font(), caption),
+                                      kCaptionFlags, SmallestFontFor(p.font().pixelSize()), rowCaptionSize());
     setToolTip(whole ? QString() : caption);
 
     if (id == 165) {

@@ -1,8 +1,8 @@
 #pragma once
 // The skinned push button: a flat face with a white frame, a caption found by its control id (or,
 // in the message box, by the box's type), media glyphs on the player's transport buttons, hover and
-// press tracked by itself. A click (left button released over it) posts WM_USER / SN_BUTTON_CLICK
-// with the control id to the parent.
+// press tracked by itself. Buttons lined up in a row or a column draw their captions at one size. A click
+// (left button released over it) posts WM_USER / SN_BUTTON_CLICK with the control id to the parent.
 
 #include "platform/ui/Wnd.h"
 #include "skin/SkinCodes.h"
@@ -50,8 +50,10 @@ struct SkinGlyphs {
     std::vector<SkinGlyphBar> bars;
 };
 SkinGlyphs SkinButtonGlyphs(int id, const RECT& rc, bool playing);
-// Where the caption is laid out: inside the button's outline, or in the room beside its glyphs when a
-// caption centred on the button would run into them.
+// The pixels a caption keeps clear between itself and the outline on each side.
+inline constexpr int kSkinCaptionMargin = 2;
+// Where the caption is laid out: inside the button's outline less the margin, or in the room beside
+// its glyphs when a caption centred on the button would run into them.
 RECT SkinButtonTextRect(int id, const RECT& rc, bool playing, const QFont& font, const QString& caption);
 // The same for a caption of that advance in its font.
 RECT SkinButtonTextRect(int id, const RECT& rc, bool playing, qreal captionWidth);
@@ -95,8 +97,17 @@ protected:
 
 private:
     bool m_bToggled = false;
+    // The last answer of wholeCaptionSize and what it was for.
+    mutable QString m_wholeSizeKey;
+    mutable int m_wholeSize = -1;
 
     QString captionIn(bool toggled) const;
+    // The largest size every caption of this button is drawn whole in, in its own font and box; 0
+    // when one of them does not fit even at the smallest size, -1 without a caption.
+    int wholeCaptionSize() const;
+    // The size the captions of the buttons in its font lined up with this one (a row, a column, or a
+    // grid of both) share: the smallest of theirs, leaving out those that cannot fit; 0 for none.
+    int rowCaptionSize() const;
     void setState(int state);
     void drawFace(OffscreenImage& dc);
 };

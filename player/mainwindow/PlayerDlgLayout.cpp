@@ -61,7 +61,6 @@ constexpr UINT T = ANCHOR_TOP, L = ANCHOR_LEFT, R = ANCHOR_RIGHT, B = ANCHOR_BOT
 const std::vector<int> kButtonRows[] = {{173, 176, 172, 141, 168, 186, 132},
                                         {169, 177, 134, 183, 140, 164, 137, 1188}};
 constexpr int kButtonRowsEnd = 270;
-constexpr int kCaptionAir = 4;
 
 }  // namespace
 
@@ -80,13 +79,9 @@ void CKestrovaCarvaultPCPlayerDlg::fitButtonRows()
         std::vector<ButtonRowSlot> rowSlots;
         std::vector<int> gaps;
         int room = end->geometry().left() - buttons.front()->geometry().left();
-        // A button that has to widen leaves a little air between its caption and its outline.
-        const auto wanted = [](int needed, int width) {
-            return needed <= width ? needed : needed + kCaptionAir;
-        };
         for (size_t i = 0; i < buttons.size(); ++i) {
             const QRect r = buttons[i]->geometry();
-            rowSlots.push_back({r.width(), wanted(buttons[i]->CaptionWidth(), r.width()), 0});
+            rowSlots.push_back({r.width(), buttons[i]->CaptionWidth(), 0});
             // The gap after each button, the last one before the value panel too.
             const int next = i + 1 < buttons.size() ? buttons[i + 1]->geometry().left()
                                                     : r.right() + 1 + (gaps.empty() ? 0 : gaps.front());
@@ -96,8 +91,7 @@ void CKestrovaCarvaultPCPlayerDlg::fitButtonRows()
         // What the captions need at the readable size counts only in a row too short for them whole.
         if (!ButtonRowFitsWhole(rowSlots, room))
             for (size_t i = 0; i < buttons.size(); ++i)
-                rowSlots[i].readable =
-                    wanted(buttons[i]->CaptionWidth(kSmallestLabelFont), rowSlots[i].width);
+                rowSlots[i].readable = buttons[i]->CaptionWidth(kSmallestLabelFont);
         const std::vector<int> widths = FitButtonRow(rowSlots, room);
         int x = buttons.front()->geometry().left();
         for (size_t i = 0; i < buttons.size(); ++i) {

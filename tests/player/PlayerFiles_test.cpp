@@ -769,10 +769,11 @@ TEST(PlayerFiles, CaptureSavesOnlyWholePicturesAndSaysWhy)
         for (const QString& part : c.said)
             EXPECT_TRUE(ui.prompts()[0].text.contains(part)) << ui.prompts()[0].text.toStdString();
         const QString folder = w.save.file("hd/Capture/");
-        if (c.folderIsAFile)
+        if (c.folderIsAFile) {
             EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(w.save.path())), QString());
-        else
+        } else {
             EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), c.saved);
+        }
         for (const QString& name : c.saved)
             EXPECT_TRUE(isWholePicture(folder + name));
     }

@@ -269,8 +269,9 @@ TEST(PlayerSource, ModelMessageShowsNoFirmwareReadFromAFileOfTheWrongSize)
         ASSERT_EQ(ui.prompts().size(), 1);
         const QString shown = ui.prompts()[0].text;
         EXPECT_TRUE(shown.endsWith(programVersion())) << shown.toStdString();
-        if (c.size != 129)
+        if (c.size != 129) {
             EXPECT_FALSE(shown.contains("71.65")) << shown.toStdString();
+        }
     }
     setUiLanguage(UiLanguage::English);
 }

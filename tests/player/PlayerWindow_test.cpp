@@ -13,6 +13,7 @@
 #include "recordings/BusyGuard.h"
 #include "skin/DialogLayout.h"
 #include "skin/GdiDraw.h"
+#include "skin/SkinButton.h"
 #include "skin/SkinListCtrl.h"
 #include "skin/SkinPalette.h"
 #include "skin/SkinSlider.h"
@@ -24,6 +25,8 @@
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QScrollBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,13 +99,17 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     EXPECT_EQ(windowState(*w.dlg).m_nListMapToggle, 0);
 
     // At the template's size the anchors keep every control where the template puts it, except those
-    // the hidden map panel moves.
+    // the hidden map panel moves. The last button of the lower row ("User image") widens into the room
+    // after it as far as its caption's margins need.
     EXPECT_EQ(w.dlg->GetClientWidget()->size(),
               QSize(DialogUnitsToPixelsX(kMainTemplateWidth), DialogUnitsToPixelsY(kMainTemplateHeight)));
     for (int id : {173, 172, 1188, 178, 135, 136, 257, 1189, 184, 274, 191, 279, 270, 187}) {
         const MainControlEntry* c = MainWindowControl(id);
         ASSERT_NE(c, nullptr) << id;
-        EXPECT_EQ(w.item(id)->geometry(), toQRect(DialogControlRect(c->x, c->y, c->w, c->h))) << id;
+        QRect place = toQRect(DialogControlRect(c->x, c->y, c->w, c->h));
+        if (id == 1188)
+            place.setWidth(std::max(place.width(), windowControl<CSkinButton>(*w.dlg, id)->CaptionWidth()));
+        EXPECT_EQ(w.item(id)->geometry(), place) << id;
     }
     // One camera or no source: the front placeholder says there is no file, the panes are hidden.
     EXPECT_TRUE(w.item(194)->isVisible());

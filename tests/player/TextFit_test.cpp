@@ -1,9 +1,10 @@
 // Every text the player's windows draw fits the box it is drawn in, in each UI language, or is
-// shortened with "…" on purpose: the main window playing in each view, the settings dialog's pages
-// of several models and every other dialog. Each control is painted alone while the drawing helpers
-// report the texts they draw, and each text is measured in its own font. The same tests run again
-// at QT_SCALE_FACTOR=2 (a ctest entry of their own). Pictures of the windows checked are kept in
-// $KCV_GRAB_DIR.
+// shortened with "…" on purpose: the main window playing in each view and on a 1366x768 screen, the
+// settings dialog's pages of several models and every other dialog. A button's caption keeps a
+// margin clear of its outline, and the buttons of a row or a column draw their captions at one size.
+// Each control is painted alone while the drawing helpers report the texts they draw, and each text
+// is measured in its own font. The same tests run again at QT_SCALE_FACTOR=2 (a ctest entry of their
+// own). Pictures of the windows checked are kept in $KCV_GRAB_DIR.
 
 #include "MainWindowTestAccess.h"
 #include "PlaybackWindow.h"
@@ -34,6 +35,7 @@
 #include "skin/DropListWnd.h"
 #include "skin/GdiDraw.h"
 #include "skin/ListWnd.h"
+#include "skin/SkinButton.h"
 #include "skin/SkinScope.h"
 #include "support/AnchorSearch.h"
 #include "support/RunModal.h"
@@ -134,6 +136,41 @@ QString overflowOf(const DrawnText& t, bool scrolledView)
         .arg(t.font.pixelSize());
 }
 
+// The pixels a button's caption keeps clear of its one-pixel outline on either side, in the window's
+// own pixels (twice as many on the screen at a scale of 2).
+constexpr int kCaptionClear = 2;
+
+// A skinned button with an outline round its caption (the speed unit and the splitter knob have none).
+bool isOutlinedButton(const QWidget* w)
+{
+    const int id = ControlIdOf(w);
+    return dynamic_cast<const CSkinButton*>(w) && id != 184 && id != 165;
+}
+
+// Why a button's caption comes closer to its outline than the margin, or empty when it does not: the
+// ink of its glyphs from the leftmost to the rightmost, laid out as drawn, against the button's sides.
+QString marginOf(const DrawnText& t)
+{
+    if (t.text.trimmed().isEmpty())
+        return {};
+    const QFontMetricsF metrics(t.font);
+    const QRectF laid = metrics.boundingRect(QRectF(t.box), t.flags & ~Qt::TextDontClip, t.text);
+    const QRectF ink = metrics.tightBoundingRect(t.text);
+    const qreal left = laid.left() + ink.left();
+    const qreal right = laid.left() + ink.right();
+    const qreal side = 1 + kCaptionClear;
+    const qreal slack = 0.5;
+    if (left >= side - slack && right <= t.device.width() - side + slack)
+        return {};
+    return QString("ink from %1 to %2 in a button %3 wide, under %4px clear of the outline, font %5 %6px")
+        .arg(left, 0, 'f', 1)
+        .arg(right, 0, 'f', 1)
+        .arg(t.device.width())
+        .arg(kCaptionClear)
+        .arg(QFontInfo(t.font).family())
+        .arg(t.font.pixelSize());
+}
+
 // The name a control goes by in a report: its id, or its class and the id of the nearest parent
 // with one.
 QString controlName(const QWidget* w, const QWidget* window)
@@ -156,6 +193,39 @@ struct TextFitCheck {
     QStringList elided;
     int measured = 0;
 
+    // A button's caption as drawn whole, for the sizes of a row.
+    struct Caption {
+        const QWidget* button;
+        QString text;
+        int px;
+        int naturalPx;  // its font's own size
+    };
+
+    // Buttons in one font lined up in a row (the same top and height) or a column (the same left and
+    // width) draw their whole captions at one size.
+    void expectOneSizePerRow(const QList<Caption>& captions, const QString& name)
+    {
+        const auto same = [](const QRect& a, const QRect& b, bool row) {
+            return row ? a.top() == b.top() && a.height() == b.height()
+                       : a.left() == b.left() && a.width() == b.width();
+        };
+        for (bool row : {true, false}) {
+            for (const Caption& a : captions) {
+                QStringList line;
+                bool differs = false;
+                for (const Caption& b : captions) {
+                    if (b.button->parentWidget() != a.button->parentWidget() || b.naturalPx != a.naturalPx ||
+                        !same(a.button->geometry(), b.button->geometry(), row))
+                        continue;
+                    line << QString("\"%1\" %2px").arg(b.text).arg(b.px);
+                    differs = differs || b.px != a.px;
+                }
+                if (differs)
+                    overflows << name + (row ? " row: " : " column: ") + line.join(", ");
+            }
+        }
+    }
+
     // Paints every shown control of the window alone and measures each text it draws; keeps a
     // picture of the window as name.
     void check(QWidget& window, const QString& name)
@@ -163,6 +233,7 @@ struct TextFitCheck {
         QCoreApplication::processEvents();
         QList<QWidget*> widgets{&window};
         widgets += window.findChildren<QWidget*>();
+        QList<Caption> captions;
         for (QWidget* w : widgets) {
             if (!w->isVisible() || w->width() <= 0 || w->height() <= 0)
                 continue;
@@ -178,6 +249,11 @@ struct TextFitCheck {
                     elided << where + " \"" + t.text + "\"";
                 else if (const QString why = overflowOf(t, scrolledView); !why.isEmpty())
                     overflows << where + " \"" + t.text + "\": " + why;
+                else if (const QString why = isOutlinedButton(w) ? marginOf(t) : QString(); !why.isEmpty())
+                    overflows << where + " \"" + t.text + "\": " + why;
+                if (isOutlinedButton(w) && !t.elided && !t.text.trimmed().isEmpty())
+                    captions << Caption{w, t.text, t.font.pixelSize(),
+                                        t.fittedFromPx ? t.fittedFromPx : t.font.pixelSize()};
             });
             QPixmap picture(w->size() * scale());
             picture.setDevicePixelRatio(scale());
@@ -186,6 +262,7 @@ struct TextFitCheck {
             if (const auto* edit = qobject_cast<const QLineEdit*>(w))
                 checkLineEdit(*edit, where);
         }
+        expectOneSizePerRow(captions, name);
         kcvtest::keepPicture(window.grab().toImage(), "textfit/" + name + ".png");
     }
 
@@ -322,6 +399,13 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
             if (two)
                 expectLabelClearsTheRadios(*w.dlg, l.name + QString(" view %1").arg(view));
         }
+        // Filling a small laptop's screen.
+        const QSize before = w.dlg->size();
+        w.dlg->resize(1366, 768);
+        QCoreApplication::processEvents();
+        check.check(*w.dlg, prefix(l) + QString("main-%1-1366x768").arg(model));
+        w.dlg->resize(before);
+        QCoreApplication::processEvents();
         // The play speed menus.
         for (CDropListWnd* menu :
              {windowState(*w.dlg).m_pPlaySpeedList, windowState(*w.dlg).m_pTimeLapseSpeedList}) {

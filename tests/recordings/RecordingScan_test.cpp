@@ -32,10 +32,11 @@ struct Entry {
 void makeTree(const TempDir& dir, const std::vector<Entry>& entries)
 {
     for (const Entry& e : entries) {
-        if (e.name.endsWith('/'))
+        if (e.name.endsWith('/')) {
             ASSERT_TRUE(QDir().mkpath(dir.file(e.name)));
-        else
+        } else {
             dir.write(e.name, e.bytes);
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Which pixels differ from the background, as rows of '#' and '.'.
@@ -204,6 +206,96 @@ TEST(GdiDraw, APathBreaksAfterItsSeparators)
     }
 }
 
+// Word-broken text follows the Unicode line-breaking rules in Japanese, Korean and English: in widths
+// from three characters up (every other pixel), no line begins with closing punctuation, "!", "?",
+// small kana or the prolonged sound mark, every line stays inside the box, and every character is
+// drawn once. Korean
+// and English break between words while each word fits a line; a word or path wider than the line
+// still breaks inside it.
+TEST(GdiDraw, LinesBreakByTheUnicodeLineBreakingRules)
+{
+    const QString mayNotBegin = QString::fromUtf8(
+        "\u3002\u3001\u300D\u300F\uFF09\uFF01\uFF1F)]}!?.,:;"
+        "\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E"
+        "\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30FC");
+    const struct {
+        const char* language;
+        QString face;
+        QString text;
+        bool wordsStayWhole;  // while each fits a line
+    } cases[] = {
+        {"ja", "IPAGothic", QString::fromUtf8("インストールする新しいバージョンはありません。"), false},
+        {"ja", "IPAGothic",
+         QString::fromUtf8("「ちょっと」待ってください！ファイル（録画）をコピーしました。よろしいですか？"),
+         false},
+        {"ja", "IPAGothic",
+         QString::fromUtf8(
+             "キャプチャーを保存しました:\n/home/user/Desktop/VU-VOVEREVO_Recordings_2024/Capture/"),
+         false},
+        {"ja", "IPAGothic",
+         QString::fromUtf8("フォーマット中: 99% 進行中です。SDカードを取り外さないでください。"), false},
+        {"ko", "NanumGothic", QString::fromUtf8("설치할 새 버전이 없습니다."), true},
+        {"ko", "NanumGothic",
+         QString::fromUtf8(
+             "포맷하면 SD 카드에 저장된 모든 데이터가 삭제됩니다. (4G 메모리 카드 기준 약 10분)"),
+         true},
+        {"en", "DejaVu Sans", "There is no newer version to install.", true},
+        {"en", "DejaVu Sans", "Format failed (error 5)! Try again, or format the card on the camera.", true},
+        {"en", "DejaVu Sans", "Saved in VU-VOVEREVO_Recordings_Of_The_Whole_Summer_2024, the folder.", true},
+        {"en", "DejaVu Sans",
+         "The capture was saved in this folder:\n/media/user/KCV_CARD_0123456789/Capture/", true},
+    };
+    OffscreenImage dc(800, 600);
+    for (const auto& c : cases) {
+        const QFont font = CreateSkinFont(-15, 400, c.face);
+        const QFontMetricsF metrics(font);
+        dc.painter().setFont(font);
+        qreal widest = 0;
+        for (const QChar ch : c.text)
+            widest = std::max(widest, metrics.horizontalAdvance(ch));
+        qreal widestWord = 0;
+        for (const QString& word : QString(c.text).replace('\n', ' ').split(' ', Qt::SkipEmptyParts))
+            widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+        const int full = int(metrics.horizontalAdvance(c.text)) + 2;
+        for (int width = int(3 * widest) + 1; width <= full; width += 2) {
+            const QString what = QString("%1 \"%2\" in %3px").arg(c.language, c.text).arg(width);
+            SCOPED_TRACE(what.toStdString());
+            const QList<DrawnText> drawn = drawnWordBroken(dc.painter(), c.text, width, 600);
+            ASSERT_EQ(drawn.size(), 1);
+            // The lines as the drawing lays out each paragraph.
+            QStringList lines;
+            for (const QString& paragraph : drawn[0].text.split('\n')) {
+                QTextLayout layout(paragraph, drawn[0].font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::WordWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(width);
+                    EXPECT_LE(line.naturalTextWidth(), width + 0.5);
+                    lines << paragraph.mid(line.textStart(), line.textLength())
+                                 .remove(QChar(0x200B))
+                                 .remove(QChar(0x2060));
+                }
+                layout.endLayout();
+                lines.last() += '\n';
+            }
+            QString joined = lines.join("");
+            joined.chop(1);
+            ASSERT_EQ(joined, c.text) << lines.join('|').toStdString();
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QString line = lines[i].trimmed();
+                EXPECT_FALSE(!line.isEmpty() && mayNotBegin.contains(line.front()))
+                    << lines.join('|').toStdString();
+                // A line that ends inside a word began a word too long for the line.
+                if (c.wordsStayWhole && width >= widestWord + 1 && !lines[i - 1].endsWith('\n') &&
+                    !lines[i - 1].endsWith(' '))
+                    ADD_FAILURE() << "broken inside a word: " << lines.join('|').toStdString();
+            }
+        }
+    }
+}
+
 // A text too wide for its box is drawn smaller, down to the floor; past the floor it ends in "…" in
 // the largest size its box's height takes. Every text drawn reaches the observer as shown, in the
 // font it was drawn with.
@@ -237,10 +329,11 @@ TEST(GdiDraw, FittedTextStepsDownThenElides)
         EXPECT_GE(drawn[0].font.pixelSize(), 10);
         EXPECT_EQ(drawn[0].box, QRect(0, 0, c.width, 40));
         EXPECT_EQ(drawn[0].device, QSize(c.width, 40));
-        if (c.whole)
+        if (c.whole) {
             EXPECT_TRUE(TextFitsBox(drawn[0].font, text, rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE));
-        else
+        } else {
             EXPECT_TRUE(drawn[0].text.endsWith(QChar(0x2026)));
+        }
         EXPECT_EQ(dc.painter().font(), font);  // the caller's font is left as it was
     }
     // Too low for the ink of its glyphs at its size, a text is drawn smaller also when it ends in "…".

@@ -1,4 +1,5 @@
 #include "skin/SkinButton.h"
+#include "skin/GdiDraw.h"
 #include "skin/SkinPalette.h"
 
 #include "common/ProgramState.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QFontMetricsF>
 #include <QtTest/QTest>
 
 namespace {
@@ -225,4 +227,61 @@ TEST(SkinButtonFace, PlayButtonShowsBarsWhilePlayingAndATriangleOtherwise)
     play.SetToggled(false);
     img = play.Render();
     EXPECT_EQ(img.pixel(7, 12), px(g_ColorAccent));
+}
+
+// Buttons lined up in a row, or in a column with one of them, draw their whole captions at one size:
+// the size the longest needs. A caption too long even at the smallest size is shortened with "…" and
+// sets no size for the others; a button not lined up with them keeps its own. Every caption keeps
+// two pixels clear of its outline on either side.
+TEST(SkinButtonFace, ButtonsLinedUpDrawTheirCaptionsAtOneSize)
+{
+    const QFont font = CreateSkinFont(SkinButtonFont(185).height, 400, g_UiFaceName);
+    const int natural = font.pixelSize();
+    // A little too narrow for the longest caption at its own size.
+    const int w = int(QFontMetricsF(font).horizontalAdvance("Formatting") * 0.9) + 6;
+    QWidget parent;
+    parent.resize(6 * w, 200);
+    const struct {
+        QRect place;
+        QString caption;
+        bool inTheRow;
+    } buttons[] = {
+        {{0, 0, w, 24}, "OK", true},
+        {{w + 8, 0, w, 24}, "Cancel", true},
+        {{2 * w + 16, 0, w, 24}, "Formatting", true},
+        {{3 * w + 24, 0, w, 24}, "A caption far too long for any button", true},
+        {{0, 60, w, 24}, "Play", true},  // in a column with the first
+        {{w, 120, 2 * w, 30}, "Stop", false},
+    };
+    std::vector<CSkinButton*> made;
+    for (const auto& b : buttons) {
+        auto* button = new CSkinButton(&parent, 185);
+        button->setGeometry(b.place);
+        button->SetText(0, b.caption);
+        made.push_back(button);
+    }
+    QList<DrawnText> drawn;
+    const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) { drawn << t; });
+    for (CSkinButton* button : made)
+        button->Render();
+    SetDrawnTextObserver(before);
+    ASSERT_EQ(drawn.size(), 6);
+
+    const int row = drawn[2].font.pixelSize();
+    EXPECT_LT(row, natural);
+    EXPECT_GE(row, SmallestFontFor(natural));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(buttons[i].caption.toStdString());
+        const DrawnText& t = drawn[i];
+        EXPECT_EQ(t.elided, i == 3);
+        if (t.elided)
+            continue;
+        EXPECT_EQ(t.text, buttons[i].caption);
+        EXPECT_EQ(t.font.pixelSize(), buttons[i].inTheRow ? row : natural);
+        const QFontMetricsF metrics(t.font);
+        const QRectF laid = metrics.boundingRect(QRectF(t.box), t.flags, t.text);
+        const QRectF ink = metrics.tightBoundingRect(t.text);
+        EXPECT_GE(laid.left() + ink.left(), 3 - 0.5);
+        EXPECT_LE(laid.left() + ink.right(), buttons[i].place.width() - 3 + 0.5);
+    }
 }

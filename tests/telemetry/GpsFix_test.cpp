@@ -401,10 +401,11 @@ TEST(Gps0, KeyFromTheFirstRecordTag)
         CTelemetryModel model;
         model.SetGpsSourcePath(path);
         model.m_totalMs = 1000;
-        if (c.found)
+        if (c.found) {
             expectFix(model.GetGpsFromGps0(0), GpsFix{48.5, 11.25, 33, TRUE});
-        else
+        } else {
             EXPECT_EQ(model.GetGpsFromGps0(0), GpsFix());
+        }
     }
     EXPECT_EQ(Gps0Reader::scrambleKey("\x11\x22XKZ", 5), kGps0XorKey);  // a tag cut short
 }

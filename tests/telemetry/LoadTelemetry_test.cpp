@@ -203,9 +203,10 @@ TEST(LoadTelemetry, BadLengthsRefuseAndCutBlocksKeepTheirWholeRecords)
         EXPECT_EQ(model.LoadTelemetry(dir.file("a.avi"), 201, 0, kBase), TRUE);
         EXPECT_EQ(g_SensorSampleCount, c.sensors);
         EXPECT_EQ(model.m_gpsCount, c.gps);
-        if (c.gps > 0)
+        if (c.gps > 0) {
             EXPECT_EQ(model.m_gpsSamples[0],
                       decodeGpsSample(reinterpret_cast<const uchar*>(gps.constData())));
+        }
     }
 }
 

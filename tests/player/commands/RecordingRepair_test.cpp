@@ -206,8 +206,9 @@ TEST(RecordingRepair, AFolderLinkedAwayIsRefusedAndNothingMoves)
         kcvtest::TempDir card, desktop, elsewhere;
         const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
         elsewhere.write("kept.txt", "the user's");
-        if (c.linkOnCard)
+        if (c.linkOnCard) {
             ASSERT_TRUE(QFile::link(elsewhere.path(), card.file(QString("VIDEO/") + c.linkOnCard)));
+        }
         if (c.linkOnDesktop) {
             QDir().mkpath(QFileInfo(desktop.file(c.linkOnDesktop)).absolutePath());
             ASSERT_TRUE(QFile::link(elsewhere.path(), desktop.file(c.linkOnDesktop)));

@@ -476,12 +476,13 @@ TEST_F(UpdateCheckTest, FetchesRpCamOnlyForFourModelsAtStartUpWhenTheCardLacksIt
         // The list is missing on this server: the data file is fetched all the same.
         EXPECT_EQ(server.requestCount(kListPath), 1);
         EXPECT_EQ(server.requestCount(kRpCamPath), c.fetched ? 1 : 0);
-        if (c.fetched)
+        if (c.fetched) {
             EXPECT_EQ(kcvtest::readAll(cardDir.file("Setup/rp_cam.idb")), data);
-        else if (!c.existing)
+        } else if (!c.existing) {
             EXPECT_FALSE(QFile::exists(cardDir.file("Setup/rp_cam.idb")));
-        else
+        } else {
             EXPECT_EQ(kcvtest::readAll(cardDir.file(c.existing)), "old");
+        }
         EXPECT_EQ(programFiles(), QStringList());
     }
 }

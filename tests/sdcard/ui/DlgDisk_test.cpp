@@ -447,12 +447,13 @@ TEST(DlgDiskCheckText, SlowClustersByCountry)
         setUiLanguage(c.country == 82 ? UiLanguage::Korean : UiLanguage::English);
         SdReadTestStats = {c.total, c.slow, SlowReadPercent(c.slow, c.total)};
         const QString text = DlgDiskCore::CheckResultText(SD_JOB_READ_TEST, 1);
-        if (c.country == 82 && c.slow >= 10)
+        if (c.country == 82 && c.slow >= 10) {
             EXPECT_TRUE(text.contains("1000") && text.contains("10")) << text.toStdString();
-        else if (c.country == 82)
+        } else if (c.country == 82) {
             EXPECT_EQ(text, loadString(624));
-        else
+        } else {
             EXPECT_TRUE(text.contains(c.contains)) << text.toStdString();
+        }
     }
     setUiLanguage(UiLanguage::English);
     EXPECT_EQ(DlgDiskCore::CheckResultText(SD_JOB_READ_TEST, 2), loadString(626));

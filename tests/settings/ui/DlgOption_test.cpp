@@ -441,10 +441,11 @@ TEST_F(DlgOptionTest, LocalCopyOfA304FileUnlessTimeLapse)
         CDlgOption dialog(nullptr, kcvtest::allFakePages());
         EXPECT_EQ(runModal(dialog, {[&] { clickItem(dialog, 170); }}), IDOK);
         EXPECT_EQ(kcvtest::readAll(path).size(), 89);
-        if (timeLapse)
+        if (timeLapse) {
             EXPECT_FALSE(QFile::exists(g_LocalSetupPath));
-        else
+        } else {
             EXPECT_EQ(kcvtest::readAll(g_LocalSetupPath), kcvtest::readAll(path));
+        }
     }
 }
 

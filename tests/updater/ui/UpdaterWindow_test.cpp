@@ -4,9 +4,12 @@
 #include "platform/Registry.h"
 #include "platform/StringTable.h"
 #include "platform/ui/UiHooks.h"
+#include "skin/GdiDraw.h"
+#include "skin/SkinPalette.h"
 #include "support/HttpTestServer.h"
 #include "support/QStringPrinter.h"
 #include "support/RunModal.h"
+#include "support/ScreenGrab.h"
 #include "support/TempDir.h"
 #include "support/VersionListText.h"
 #include "updater/CommandLine.h"
@@ -21,6 +24,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QTextLayout>
 #include <QtNetwork/QNetworkProxy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -216,6 +220,61 @@ TEST(UpdaterWindowTexts, NoUpdateTextsInEachUiLanguage)
             EXPECT_EQ(UpdaterButtonCaption(1024, MBT_OK), QString::fromUtf8(c.ok));
         }
     }
+}
+
+// The box that says nothing is newer, in each UI language on its country's face: its lines break where
+// the Unicode line-breaking rules allow, so no line begins with a closing mark ("。" below the rest of
+// the Japanese sentence), and every line stays inside the box. Pictures of the boxes are kept.
+TEST(UpdaterWindowTexts, NothingNewerBoxBreaksItsLinesByTheRules)
+{
+    if (qEnvironmentVariableIsEmpty("KCV_GRAB_DIR"))
+        qputenv("KCV_GRAB_DIR", KCV_BIN_DIR "/../grabs");
+    const QString mayNotBegin = QString::fromUtf8("\u3002\u3001\u300D\uFF09\uFF01\uFF1F)!?.,");
+    const struct {
+        const char* name;
+        UiLanguage language;
+        int country;
+    } cases[] = {
+        {"en", UiLanguage::English, 1}, {"ko", UiLanguage::Korean, 82}, {"ja", UiLanguage::Japanese, 81}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_CountryCode = c.country;
+        setUiLanguage(c.language);
+        SetUiFace(c.country);
+        UpdaterMessageBox box;
+        box.SetMessage(MBT_OK, NoUpdateMessage(S_OK, true));
+        QList<DrawnText> drawn;
+        const DrawnTextObserver before = SetDrawnTextObserver([&](const DrawnText& t) {
+            if (t.flags & Qt::TextWordWrap)
+                drawn << t;
+        });
+        box.show();
+        const QImage picture = box.grab().toImage();
+        SetDrawnTextObserver(before);
+        kcvtest::keepPicture(
+            picture,
+            QString("textfit/%1-x%2-updater-nothing-newer.png").arg(c.name).arg(qApp->devicePixelRatio()));
+        box.close();
+        ASSERT_FALSE(drawn.isEmpty());
+        const DrawnText& t = drawn.last();
+        QTextLayout layout(t.text, t.font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(t.box.width());
+            EXPECT_LE(line.naturalTextWidth(), t.box.width() + 0.5);
+            lines << t.text.mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).trimmed();
+        }
+        layout.endLayout();
+        for (const QString& line : lines)
+            EXPECT_FALSE(line.isEmpty() || mayNotBegin.contains(line.front()))
+                << lines.join('|').toStdString();
+    }
+    setUiLanguage(UiLanguage::English);
+    g_CountryCode = 1;
 }
 
 // The version list cannot be had: the box names what the check met, in the country's language.
