@@ -12,11 +12,17 @@ each step started directly (its ">/dev/null", "2>&1" and ">>FILE" honoured) and 
 it ended with 0. Every side pays the same start of a process per step, and nothing is subtracted:
 a short command is not shortened by a guess of its shell's start-up.
 
+Each command's processor time (user and system, of its steps as the kernel counts them when they
+are reaped) is kept beside its wall time.
+
 A command whose output has a line "own seconds: X" (the job's own time, measured inside its
-process) also gives the figure "<label> (own)".
+process) also gives the figure "<label> (own)"; so does dd's summary ("... copied, X s, ..." on its
+standard error, taken with 2>&1), which times its copy from its files' opening to the end, the flush
+of conv=fsync included.
 
 Usage: rounds.py OUT_JSON RUNS BUSY PREPARE LABEL COMMAND [LABEL COMMAND]...
 BUSY: the number of busy processes (endless shell loops) running beside every round, 0 for none.
+PAIRS_CPUS in the environment ("0,1"): the commands and the busy processes run on those processors.
 Prints one line per round (the order and the load) on stderr.
 """
 
@@ -24,6 +30,7 @@ import json
 import math
 import os
 import re
+import resource
 import shlex
 import signal
 import statistics
@@ -32,6 +39,7 @@ import sys
 import time
 
 OWN = re.compile(rb"^own seconds: ([0-9.eE+-]+)$", re.M)
+DD_OWN = re.compile(rb" copied, ([0-9.eE+-]+) s, ")
 
 
 def steps_of(command):
@@ -71,10 +79,26 @@ def open_target(target):
     return open(path, "ab" if how == ">>" else "wb")
 
 
+# PAIRS_CPUS (say "0,1"): every command and every busy loop of the row runs on those processors only.
+CPUS = {int(c) for c in os.environ.get("PAIRS_CPUS", "").split(",") if c.strip()}
+
+
+def pin():
+    if CPUS:
+        os.sched_setaffinity(0, CPUS)
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
 def run_timed(command):
-    """Runs the command's steps; returns (wall seconds, own seconds or None, exit code)."""
+    """Runs the command's steps; returns (wall seconds, own seconds or None, exit code, processor
+    seconds of its steps, user and system)."""
     steps = steps_of(command)
     own = None
+    cpu_before = children_cpu()
     start = time.perf_counter()
     code = 0
     for argv, out, err in steps:
@@ -90,18 +114,19 @@ def run_timed(command):
             files.append(stderr)
         else:
             stderr = None
-        proc = subprocess.Popen(argv, stdout=stdout, stderr=stderr)
+        proc = subprocess.Popen(argv, stdout=stdout, stderr=stderr, preexec_fn=pin)
         text = proc.communicate()[0]
         code = proc.returncode
         for f in files:
             f.close()
         if text:
-            found = OWN.search(text)
+            found = OWN.search(text) or DD_OWN.search(text)
             if found:
                 own = float(found.group(1))
         if code != 0:
             break
-    return time.perf_counter() - start, own, code
+    wall = time.perf_counter() - start
+    return wall, own, code, children_cpu() - cpu_before
 
 
 def load_now():
@@ -116,8 +141,9 @@ def main():
     k = len(labels)
     rounds = max(1, math.ceil(runs / k)) * k
     name = os.path.splitext(os.path.basename(out_json))[0]
-    loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(busy)]
+    loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"], preexec_fn=pin) for _ in range(busy)]
     times = {label: [] for label in labels}
+    cpus = {label: [] for label in labels}
     own = {label: [] for label in labels}
     loads, orders, failures = [], [], []
     try:
@@ -140,6 +166,7 @@ def main():
             orders.append([labels[i] for i in order])
             for i in range(k):
                 times[labels[i]].append(measured[i][0])
+                cpus[labels[i]].append(measured[i][3])
                 if measured[i][1] is not None:
                     own[labels[i]].append(measured[i][1])
     finally:
@@ -154,8 +181,12 @@ def main():
         for command, values in series:
             results.append({"command": command, "median": statistics.median(values), "min": min(values),
                             "max": max(values), "times": values})
+        # The processor time of the whole process (its steps, user and system), beside its wall time.
+        results[-len(series)]["cpu"] = {"median": statistics.median(cpus[label]), "min": min(cpus[label]),
+                                        "max": max(cpus[label]), "times": cpus[label]}
     with open(out_json, "w") as f:
-        json.dump({"results": results, "loads": loads, "orders": orders, "busy": busy, "failures": failures}, f)
+        json.dump({"results": results, "loads": loads, "orders": orders, "busy": busy,
+                   "cpus": sorted(CPUS), "failures": failures}, f)
     for failure in failures:
         print("%s: %s" % (name, failure), file=sys.stderr)
 

@@ -19,7 +19,7 @@ const CardFolderNames& CameraFolderNames::partnerFolderNames(const QString& type
         const QString actual = found.mid(found.lastIndexOf(QLatin1Char('/')) + 1);
         const auto names = m_folders.find(typeFolder + QLatin1Char('/') + actual);
         it = m_partnerFolders.insert(
-            key, found.isEmpty() || names == m_folders.end() ? &m_none : &madeNames(*names));
+            key, found.isEmpty() || names == m_folders.end() ? &m_none : &madeNames(names->second));
     }
     return **it;
 }

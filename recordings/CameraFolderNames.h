@@ -11,6 +11,7 @@
 #include <QtCore/QString>
 
 #include <cstddef>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,8 +64,8 @@ private:
 
     const QString& m_root;
     const TypeFolderFiles& m_files;
-    // By "type/camera" as listed.
-    QHash<QString, Folder> m_folders;
+    // By "type/camera" as listed; the answers point into it, so its tables stay where they are made.
+    std::unordered_map<QString, Folder> m_folders;
     // By "type/camera" as asked: the table of the folder found on disk, or m_none.
     QHash<QString, const CardFolderNames*> m_partnerFolders;
     const CardFolderNames m_none;

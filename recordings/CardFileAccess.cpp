@@ -27,13 +27,14 @@ QString CardFileAccess::actualPath(const QString& path)
     auto resolved = resolvedFolders_.find(folder);
     if (resolved == resolvedFolders_.end()) {
         const QString onDisk = resolveListedPath(folder);
-        if (!onDisk.isEmpty() && !folders_.contains(onDisk))
-            folders_.insert(onDisk, CardFolderNames::read(onDisk));
+        if (!onDisk.isEmpty() && folders_.find(onDisk) == folders_.end())
+            folders_.emplace(onDisk, CardFolderNames::read(onDisk));
         resolved = resolvedFolders_.insert(folder, onDisk);
     }
     if (resolved->isEmpty())
         return {};
-    const QString actual = folders_.value(*resolved).actualName(name);
+    const auto names = folders_.find(*resolved);
+    const QString actual = names == folders_.end() ? QString() : names->second.actualName(name);
     return actual.isEmpty() ? QString() : joinCardPath(*resolved, actual);
 }
 

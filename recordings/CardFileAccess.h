@@ -8,6 +8,8 @@
 
 #include <QtCore/QHash>
 
+#include <unordered_map>
+
 class CardFileAccess : public RecordingFileAccess {
 public:
     // Text files are read in the device's code page.
@@ -24,6 +26,6 @@ private:
     QString actualPath(const QString& path);
 
     int countryCode_;
-    QHash<QString, CardFolderNames> folders_;  // by folder as found on disk
+    std::unordered_map<QString, CardFolderNames> folders_;  // by folder as found on disk
     QHash<QString, QString> resolvedFolders_;  // folder as asked -> as found on disk (empty: missing)
 };

@@ -17,6 +17,12 @@
 class CardFolderNames {
 public:
     CardFolderNames() = default;
+    // A table holds a folder's every name; a copy of it per look-up made opening a large card grow with
+    // the square of its recordings, so it only moves.
+    CardFolderNames(const CardFolderNames&) = delete;
+    CardFolderNames& operator=(const CardFolderNames&) = delete;
+    CardFolderNames(CardFolderNames&&) noexcept = default;
+    CardFolderNames& operator=(CardFolderNames&&) noexcept = default;
 
     // Every entry of the folder (files, folders, links, hidden ones), or none when it cannot be read.
     static CardFolderNames read(const QString& folder);

@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 #include "platform/RandomAccessFile.h"
 #include "telemetry/DivFixppRiff.h"
+#include "telemetry/PipeCopy.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TargetWriter.h"
 
@@ -36,7 +37,8 @@ CDivFixppCore::CDivFixppCore()
     : m_pSource(std::make_unique<RandomAccessFile>()),
       m_pTarget(std::make_unique<RandomAccessFile>()),
       m_pCopySource(std::make_unique<RandomAccessFile>()),
-      m_pump([](std::int64_t, std::int64_t) { PumpMessages(); })
+      m_pump([](std::int64_t, std::int64_t) { PumpMessages(); }),
+      m_pipeCopy(std::make_unique<PipeCopy>())
 {
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 class CopyAhead;
+class PipeCopy;
 class RandomAccessFile;
 class SourceWindow;
 class TargetWriter;
@@ -229,6 +230,7 @@ private:
     PumpHook m_pump;
     bool m_inKernelCopy = true;
     bool m_kernelCopyWorks = true;
+    std::unique_ptr<PipeCopy> m_pipeCopy;
     std::int64_t m_runFrom = 0;
     std::int64_t m_runTo = 0;
     std::int64_t m_runSize = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/RandomAccessFile.h"
 #include "telemetry/DivFixppRiff.h"
+#include "telemetry/PipeCopy.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TargetWriter.h"
 
@@ -58,13 +59,23 @@ bool CDivFixppCore::flushRun()
 bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size)
 {
     // A run whose bytes keep their place within the page goes through the kernel's copy, as a copy of
-    // a whole file does. One that lands at another place (a header left out before it) is read and
-    // written in pieces: there the kernel's copy writes each source page into two pages of the target,
+    // a whole file does. One that lands at another place (a header left out before it) goes through a
+    // pipe (PipeCopy): there the kernel's copy writes each source page into two pages of the target,
     // in pieces that miss the target's large boundaries, and the target then also took a fifth longer
-    // to flush. The pieces are small enough to stay in the processor's cache between the read and the
-    // write, and end on the target's boundaries of their size, so that the target is filled in large
-    // blocks as a whole-file copy fills it.
+    // to flush. Where neither works it is read and written in pieces small enough to stay in the
+    // processor's cache between the read and the write, which end on the target's boundaries of their
+    // size, so that the target is filled in large blocks as a whole-file copy fills it.
     const bool samePlaceInPage = (from - to) % SourceWindow::kPage == 0;
+    if (m_kernelCopyWorks && !samePlaceInPage) {
+        switch (m_pipeCopy->copy(source, *m_pTarget, from, to, size)) {
+            case PipeCopy::Result::Copied:
+                return true;
+            case PipeCopy::Result::Failed:
+                return false;
+            case PipeCopy::Result::Unsupported:
+                break;
+        }
+    }
     if (m_kernelCopyWorks && samePlaceInPage) {
         const std::int64_t n = source.copyTo(*m_pTarget, from, to, size);
         if (n == size)

@@ -12,8 +12,14 @@
 
 #include <algorithm>
 #include <numeric>
+#include <type_traits>
 
 namespace {
+
+// Every row of a card asks its folder's table: a copy per question made opening a card of thousands of
+// parking pairs grow with the square of its recordings, so a table can be moved but never copied.
+static_assert(!std::is_copy_constructible_v<CardFolderNames> && !std::is_copy_assignable_v<CardFolderNames>);
+static_assert(std::is_nothrow_move_constructible_v<CardFolderNames>);
 
 // The names searched one by one: the first in sorted order of those equal to a name ignoring case,
 // or an empty text.

@@ -545,17 +545,20 @@ TEST_F(UpdateCheckTest, AStartUpCheckEndsWithinItsDeadlineAndTheFileComesAtTheNe
         HttpTestResponse response;
         qint64 freeBytes;  // on the programs' disk; -1: as it is
         int byte19;        // 77: a model whose card gets "rp_cam.idb" after the program; 50: none
+        int deadlineMs;    // -1: none
         HRESULT expected;
     } cases[] = {
-        {"slow", steady, -1, 77, INET_E_CONNECTION_TIMEOUT},
-        {"no room", HttpTestResponse::ok(newProgram), kDownloadKeepFreeBytes + newProgram.size() / 2, 50,
+        {"slow", steady, -1, 77, 1500, INET_E_CONNECTION_TIMEOUT},
+        {"no room", HttpTestResponse::ok(newProgram), kDownloadKeepFreeBytes + newProgram.size() / 2, 50, -1,
          STG_E_MEDIUMFULL},
     };
-    // Only the check's deadline can end the slow transfer: silence and rate bounds are far longer.
+    // Each run has one bound that can end it. The slow transfer only the check's deadline: silence and
+    // rate bounds are far longer. The full one only the disk's room, and the next start nothing: with
+    // a deadline they would race it on a busy machine.
     setup.timeoutMs = 120000;
-    setup.deadlineMs = 1500;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        setup.deadlineMs = c.deadlineMs;
         startAfresh(oldProgram, ini);
         QDir(cardDir.path()).removeRecursively();
         insertCard(c.byte19, 1, 0, 0);
@@ -579,6 +582,7 @@ TEST_F(UpdateCheckTest, AStartUpCheckEndsWithinItsDeadlineAndTheFileComesAtTheNe
         EXPECT_EQ(server.requestCount(kRpCamPath), 0);
 
         // The next start, with the server at full speed and room on the disk, installs it.
+        setup.deadlineMs = -1;
         server.setBody(kUpdaterPath, newProgram);
         QFile::remove(cardDir.file("Setup/rp_cam.idb"));
         run(TRUE);
