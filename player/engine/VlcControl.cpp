@@ -293,7 +293,7 @@ void CVlcControl::reportNoEngine(EngineFaultKind kind, const QString& part, cons
     QString text = engineFaultText(m_fault).replace(QLatin1Char('\n'), QLatin1Char(' '));
     if (!m_fault.detail.isEmpty() && !text.contains(m_fault.detail))
         text += QStringLiteral(" (") + m_fault.detail + QLatin1Char(')');
-    qWarning("%s", qUtf8Printable(text));
+    qWarning("The media engine could not be started: %s", qUtf8Printable(text));
 }
 
 void CVlcControl::destroyEngine()

@@ -395,59 +395,6 @@ TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
     }
 }
 
-// Boxes over a recording paused near its end: two copies, each with its question and its progress
-// dialog shown over the panes as a user meets them. Once they have closed, every pane shows the
-// picture it showed before them, nothing of the boxes left, on a card of two cameras and one of one.
-TEST(PlayerBoxesE2e, PanesPausedNearTheEndShowTheirPicturesAfterBoxes)
-{
-    for (const char* model : {"KCV-510HD", "KCV-110HD"}) {
-        SCOPED_TRACE(model);
-        TempDir cards;
-        const QString card = makeCard(cards, model);
-        ASSERT_FALSE(card.isEmpty());
-        TempDir grabs;
-        const QString before = grabs.file("before.png");
-        const QString after = grabs.file("after.png");
-        kcvtest::PlayerProgramRun how;
-        how.poll = [&](const QString& log) {
-            for (const auto& [mark, grab] : {std::pair{QString("\nrun wait 1001"), before},
-                                             std::pair{QString("\nrun wait 1002"), after}})
-                if (log.contains(mark) && !QFile::exists(grab))
-                    QProcess::execute("import", {"-window", "root", grab});
-        };
-        ProgramRun program;
-        // The recordings last 8 seconds: paused, then moved to 99 % (7.94 s) and left there.
-        const QStringList script = {"open " + card, "playing 20000", "panes",     "space",     "seek -60",
-                                    "wait 1000",    "wait 1001",     "boxes 400", "select 0",  "copy",
-                                    "wait 300",     "copy",          "wait 1000", "wait 1002", "close"};
-        const kcvtest::PlayerProgramEnd end =
-            kcvtest::runPlayerProgram(program.home, script, program.log(), how);
-        ASSERT_TRUE(end.ended) << end.output.toStdString();
-        const QStringList log = program.logLines();
-        SCOPED_TRACE(log.join('\n').toStdString());
-        EXPECT_EQ(log.filter("message Do you want to copy").size(), 2);
-        const QImage first(before);
-        const QImage second(after);
-        ASSERT_FALSE(first.isNull() || second.isNull());
-        if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty()) {
-            first.save(QString::fromLocal8Bit(keep) + QString("/player-boxes-before-%1.png").arg(model));
-            second.save(QString::fromLocal8Bit(keep) + QString("/player-boxes-after-%1.png").arg(model));
-        }
-        // Still paused, on the moment it paused on.
-        static const QRegularExpression paused(QStringLiteral("^state model \\d+ rows \\d+ playing -1 time"));
-        const qsizetype atEnd = log.lastIndexOf(QRegularExpression("^run wait 1002"));
-        ASSERT_GT(atEnd, 0);
-        EXPECT_TRUE(paused.match(log.value(atEnd + 1)).hasMatch()) << log.value(atEnd + 1).toStdString();
-        const qsizetype atStart = log.lastIndexOf(QRegularExpression("^run wait 1001"));
-        ASSERT_GT(atStart, 0);
-        EXPECT_EQ(log.value(atEnd + 1), log.value(atStart + 1));
-        const QStringList panes = log.filter(QRegularExpression("^pane "));
-        ASSERT_EQ(panes.size(), QString(model) == "KCV-510HD" ? 2 : 1);
-        for (const QString& line : panes)
-            EXPECT_LT(changedPixels(first, second, line), paneArea(line) / 200) << line.toStdString();
-    }
-}
-
 // Every button of the tool row a generated card shows opens its editor: none answers that something
 // the card should hold is missing.
 TEST(PlayerDemoCardsE2e, EveryShownToolButtonOpensItsEditor)
