@@ -108,9 +108,8 @@ function(kcv_tests folder)
         add_executable(${exe} ${${kind}} ${helpers})
         target_link_libraries(${exe} PRIVATE ${libs})
         target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-        # The network module lies beside the programs.
-        set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-            INSTALL_RPATH "\$ORIGIN/../bin")
+        # The network module they load from their own folder is a link to the programs' (tests/CMakeLists.txt).
+        set_target_properties(${exe} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
         target_compile_definitions(${exe} PRIVATE KCV_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
             KCV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
         target_precompile_headers(${exe} REUSE_FROM kcv_test_pch)

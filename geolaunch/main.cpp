@@ -1,9 +1,12 @@
-// Starts the map viewer installed beside this program and ends at once with 0, whatever happened:
-// the player notices a viewer that did not start by not finding its window.
+// Starts the map viewer installed beside this program and ends at once, without waiting for it: 0 when
+// the viewer started, else 1 with the reason on stderr (a user who started the launcher by hand, or a
+// log, learns where the viewer was looked for).
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
+
+#include <cstdio>
 
 namespace {
 
@@ -15,11 +18,17 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(discardMessage);
     QCoreApplication app(argc, argv);
+    const QString program =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KSV_MapViewer"));
     QProcess viewer;
-    viewer.setProgram(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("KSV_MapViewer")));
+    viewer.setProgram(program);
     viewer.setStandardInputFile(QProcess::nullDevice());
     viewer.setStandardOutputFile(QProcess::nullDevice());
     viewer.setStandardErrorFile(QProcess::nullDevice());
-    viewer.startDetached();
+    if (!viewer.startDetached()) {
+        std::fprintf(stderr, "Geolaunch: the map viewer %s could not be started: %s\n",
+                     qUtf8Printable(QDir::toNativeSeparators(program)), qUtf8Printable(viewer.errorString()));
+        return 1;
+    }
     return 0;
 }

@@ -1,32 +1,42 @@
 #include "platform/NetworkLibrary.h"
 
+#include "platform/StandardFolders.h"
+
+#include <QtCore/QFile>
+
 #include <dlfcn.h>
+
+QString NetworkLibrary::sharedPath()
+{
+    return programFolder() + QLatin1Char('/') + QLatin1String(kFileName);
+}
 
 const NetworkLibrary& NetworkLibrary::shared()
 {
-    static const NetworkLibrary library(kFileName);
+    // A path with a '/' is opened as it is; the loader searches no folder for it.
+    static const NetworkLibrary library(QFile::encodeName(sharedPath()));
     return library;
 }
 
-NetworkLibrary::NetworkLibrary(const char* fileName, const char* entryName)
+NetworkLibrary::NetworkLibrary(const QByteArray& fileName, const char* entryName) : m_fileName(fileName)
 {
-    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(fileName.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
-        m_error = reason ? QByteArray(reason) : QByteArray(fileName) + ": cannot be loaded";
+        m_error = reason ? QByteArray(reason) : QByteArray(fileName + ": cannot be loaded");
         return;
     }
     dlerror();
     const auto entry = reinterpret_cast<NetworkModuleEntry>(dlsym(handle, entryName));
     if (!entry) {
         const char* reason = dlerror();
-        m_error = reason ? QByteArray(reason) : QByteArray(fileName) + ": no " + entryName;
+        m_error = reason ? QByteArray(reason) : QByteArray(fileName + ": no " + entryName);
         dlclose(handle);
         return;
     }
     const NetworkModule* module = entry(kNetworkModuleInterface);
     if (!module) {
-        m_error = QByteArray(fileName) + ": built for another interface than version " +
+        m_error = fileName + ": built for another interface than version " +
                   QByteArray::number(kNetworkModuleInterface);
         dlclose(handle);
         return;

@@ -89,7 +89,7 @@ HRESULT runDownload(const UrlDownloadRequest& job, const DownloadNotifier& notif
     const NetworkLibrary& network = NetworkLibrary::shared();
     if (!network.isLoaded()) {
         qCWarning(lcDownload) << "download of" << urlForTrace(job.url) << "failed:" << network.error();
-        return E_FAIL;
+        return E_NETWORK_MODULE;
     }
     TargetFile file(job);
     return network.module()->download(job, notify, file);

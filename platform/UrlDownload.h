@@ -38,6 +38,9 @@ inline constexpr HRESULT INET_E_DOWNLOAD_FAILURE = HRESULT(0x800C0008u);
 inline constexpr HRESULT INET_E_CONNECTION_TIMEOUT = HRESULT(0x800C000Bu);
 inline constexpr HRESULT E_FILE_TOO_LARGE = HRESULT(0x800700DFu);
 inline constexpr HRESULT STG_E_MEDIUMFULL = HRESULT(0x80030070u);
+// The program's network module is missing or of another version (ERROR_MOD_NOT_FOUND as an HRESULT):
+// the program is incomplete, whatever the server would have answered.
+inline constexpr HRESULT E_NETWORK_MODULE = HRESULT(0x8007007Eu);
 
 inline constexpr bool SUCCEEDED(HRESULT hr)
 {
@@ -83,8 +86,9 @@ inline constexpr int kDownloadCancelPollMs = 50;
 
 // Starts the download on a new, running thread and returns that thread; *result receives the outcome and may
 // be read once the thread has ended: INET_E_CONNECTION_TIMEOUT for a silent, slow or overdue transfer,
-// E_FILE_TOO_LARGE for a body past its bound. The callback (may be null) is called on the calling thread
-// while it waits in WaitForThreadWithMessagePump. The caller deletes the thread after the wait.
+// E_FILE_TOO_LARGE for a body past its bound, E_NETWORK_MODULE when the network module cannot be loaded. The
+// callback (may be null) is called on the calling thread while it waits in WaitForThreadWithMessagePump. The
+// caller deletes the thread after the wait.
 QThread* StartDownloadThread(const UrlDownloadRequest& request, IDownloadCallback* callback, HRESULT* result);
 
 // Runs the calling thread's event loop until the thread has ended, then delivers the notifications

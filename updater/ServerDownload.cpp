@@ -1,7 +1,10 @@
 #include "updater/ServerDownload.h"
 
 #include "common/ProgramState.h"
+#include "platform/NetworkLibrary.h"
 #include "platform/StringTable.h"
+
+#include <QtCore/QDir>
 
 #include <algorithm>
 #include <climits>
@@ -49,6 +52,10 @@ QString DownloadFailureCause(HRESULT result)
 {
     if (SUCCEEDED(result) || result == E_ABORT)
         return QString();
+    // The program itself is incomplete: the server is not to blame, and trying again will not help.
+    if (result == E_NETWORK_MODULE)
+        return loadUpdaterString(QStringLiteral("UpdateCauseNoModule"), uiLanguage())
+            .arg(QDir::toNativeSeparators(NetworkLibrary::sharedPath()));
     const char* key = "UpdateCauseFailed";
     switch (result) {
         case INET_E_CANNOT_CONNECT:

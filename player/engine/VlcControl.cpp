@@ -104,6 +104,18 @@ QByteArray transformType(int value)
     }
 }
 
+// The plugins every recording needs (the containers, the decoder): the engine's base plugins. A
+// folder without them is what a missing plugin package leaves.
+bool hasPlayingPlugins(const QString& folder)
+{
+    for (const char* plugin :
+         {"demux/libavi_plugin.so", "demux/libmp4_plugin.so", "codec/libavcodec_plugin.so"}) {
+        if (!QFileInfo::exists(folder + QLatin1Char('/') + QLatin1String(plugin)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // A decoder that cannot open a sound output tries again for every block of sound, and the sound
@@ -224,7 +236,11 @@ BOOL CVlcControl::createEngine(const QStringList& options)
     if (!m_vlc)
         m_vlc = &VlcLibrary::shared();
     if (!m_vlc->isLoaded()) {
-        reportNoEngine(m_vlc->error().constData());
+        const QString library = QString::fromLocal8Bit(m_vlc->fileName());
+        if (m_vlc->missingFunction().isEmpty())
+            reportNoEngine(ENGINE_FAULT_LIBRARY, library, m_vlc->error());
+        else
+            reportNoEngine(ENGINE_FAULT_FUNCTIONS, library, m_vlc->error());
         return FALSE;
     }
     std::vector<QByteArray> bytes;
@@ -239,13 +255,20 @@ BOOL CVlcControl::createEngine(const QStringList& options)
     m_pInstance = m_vlc->libvlc_new(int(argv.size()), argv.data());
     if (!m_pInstance) {
         const char* reason = m_vlc->libvlc_errmsg();
-        reportNoEngine(reason ? reason : "");
+        // Without its plugins the engine refuses to start and says nothing: the folder says it.
+        const QString plugins = m_vlc->pluginFolder();
+        if (!plugins.isEmpty() && !hasPlayingPlugins(plugins))
+            reportNoEngine(ENGINE_FAULT_PLUGINS, plugins, reason);
+        else
+            reportNoEngine(ENGINE_FAULT_START, QString(), reason);
         return FALSE;
     }
     m_vlc->libvlc_log_set(m_pInstance, &logEngineMessage, this);
     m_pFrontPlayer = m_vlc->libvlc_media_player_new(m_pInstance);
     m_pRearPlayer = m_vlc->libvlc_media_player_new(m_pInstance);
     if (!m_pFrontPlayer || !m_pRearPlayer) {
+        const char* reason = m_vlc->libvlc_errmsg();
+        reportNoEngine(ENGINE_FAULT_START, QString(), reason);
         destroyEngine();
         return FALSE;
     }
@@ -259,11 +282,18 @@ BOOL CVlcControl::createEngine(const QStringList& options)
     return TRUE;
 }
 
-void CVlcControl::reportNoEngine(const char* reason)
+void CVlcControl::reportNoEngine(EngineFaultKind kind, const QString& part, const QByteArray& reason)
 {
-    if (!m_bReportedNoEngine)
-        qWarning("The media engine could not be started: %s", reason);
-    m_bReportedNoEngine = true;
+    if (m_fault.kind != ENGINE_FAULT_NONE)
+        return;
+    m_fault.kind = kind;
+    m_fault.part = part;
+    m_fault.detail = QString::fromLocal8Bit(reason);
+    // The window tells the user; the words go to the log as well, for a report.
+    QString text = engineFaultText(m_fault).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!m_fault.detail.isEmpty() && !text.contains(m_fault.detail))
+        text += QStringLiteral(" (") + m_fault.detail + QLatin1Char(')');
+    qWarning("The media engine could not be started: %s", qUtf8Printable(text));
 }
 
 void CVlcControl::destroyEngine()

@@ -2,6 +2,7 @@
 // The wrapper of the media engine: one engine instance and the front and rear players, driven
 // together so that the two recordings of one moment play, pause, seek and change rate as one.
 
+#include "player/engine/EngineFault.h"
 #include "player/engine/MediaEngine.h"
 
 #include <QtCore/QObject>
@@ -30,8 +31,10 @@ public:
     CVlcControl& operator=(const CVlcControl&) = delete;
 
     // Creates the engine and both players with these options (DefaultOptions() when empty).
-    // FALSE when the engine cannot be created; every later call then fails quietly.
+    // FALSE when the engine cannot be created (Fault() says why); every later call then fails quietly.
     BOOL Create(const QStringList& options = {});
+    // Why the first engine that could not be made failed; ENGINE_FAULT_NONE while none failed.
+    const EngineFault& Fault() const { return m_fault; }
 
     void BindVideo(QWidget* front, QWidget* rear) override;
     void SetNotifyWindow(QObject* receiver) override;
@@ -78,7 +81,7 @@ private:
     class SoundSwitch;
 
     BOOL createEngine(const QStringList& options);
-    void reportNoEngine(const char* reason);
+    void reportNoEngine(EngineFaultKind kind, const QString& part, const QByteArray& reason);
     void recreate(const QStringList& options);
     void destroyEngine();
     void bindPlayer(libvlc_media_player_t* player, QWidget* pane);
@@ -117,7 +120,7 @@ private:
     QStringList m_options;
     QString m_frontPath;
     QString m_rearPath;
-    bool m_bReportedNoEngine = false;
+    EngineFault m_fault;
     std::unique_ptr<VoutWatcher> m_voutWatcher;
     std::unique_ptr<SoundSwitch> m_soundSwitch;  // no sound output: the players play silently
 };

@@ -1,5 +1,8 @@
 #include "player/engine/VlcLibrary.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
 #include <dlfcn.h>
 
 #include <type_traits>
@@ -10,7 +13,7 @@ const VlcLibrary& VlcLibrary::shared()
     return library;
 }
 
-VlcLibrary::VlcLibrary(const char* fileName)
+VlcLibrary::VlcLibrary(const char* fileName) : m_fileName(fileName)
 {
     // The engine keeps to its own symbols: its plugins find its core through their own links.
     void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
@@ -25,6 +28,7 @@ VlcLibrary::VlcLibrary(const char* fileName)
         dlerror();
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
         if (!function) {
+            m_missingFunction = name;
             const char* reason = dlerror();
             m_error = reason ? QByteArray(reason) : QByteArray(fileName) + ": no " + name;
         }
@@ -40,6 +44,10 @@ VlcLibrary::VlcLibrary(const char* fileName)
         dlclose(handle);
         return;
     }
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(libvlc_new), &info) && info.dli_fname)
+        m_pluginFolder =
+            QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath() + QStringLiteral("/vlc/plugins");
     // Never closed: engines made from it may still run threads inside it.
     m_handle = handle;
 }

@@ -4,9 +4,11 @@
 // could show, although the engine is only made after that window's first paint. The program therefore
 // does not link libvlc; every libvlc function the engine calls is reached through this class. Loading is
 // all or nothing: a missing library or function leaves the library unloaded with the loader's reason,
-// and the engine then fails to start as when libvlc itself refuses to.
+// and the engine then fails to start as when libvlc itself refuses to. The loader searches for the
+// library as for any other (a test puts a stand-in first on LD_LIBRARY_PATH).
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 
 #include <vlc/vlc.h>
 
@@ -65,6 +67,13 @@ public:
     bool isLoaded() const { return m_handle != nullptr; }
     // Why the library could not be loaded, in the loader's words; empty when it is loaded.
     const QByteArray& error() const { return m_error; }
+    // The name or path it was asked for.
+    const QByteArray& fileName() const { return m_fileName; }
+    // The first function the library lacked; empty when the library itself could not be loaded.
+    const QByteArray& missingFunction() const { return m_missingFunction; }
+    // The folder the library's core looks in for its plugins: "vlc/plugins" beside the file that was
+    // loaded (empty unless loaded). The engine starts with no plugin at all only to fail.
+    const QString& pluginFolder() const { return m_pluginFolder; }
 
     // The functions, named as libvlc names them so that each call reads as the library's own; all
     // null unless the library is loaded.
@@ -75,4 +84,7 @@ public:
 private:
     void* m_handle = nullptr;
     QByteArray m_error;
+    QByteArray m_fileName;
+    QByteArray m_missingFunction;
+    QString m_pluginFolder;
 };

@@ -209,6 +209,11 @@ private:
     UpdateProcessResult m_UpdaterStart;
     // The media engine was asked for (after the first paint, or by the first recording opened).
     bool m_mediaCreated = false;
+    // Why the engine could not be made, as the box said it; empty while there is an engine.
+    QString m_noEngineText;
+    // The placeholders stand in the place of the moment (the list ended, or had nothing to play): what
+    // the engine still holds is no recording the window shows.
+    bool m_placeholdersStand = false;
     // Counts each time the players are given a recording or stopped: a capture keeps its pictures
     // only while this stays what it was when the capture began.
     int m_momentSerial = 0;
@@ -221,8 +226,11 @@ private:
     KeptFolderListings m_cardListings;
 
     void showCaptionMenu(const QPoint& globalPos);
-    // Makes the media engine, once; the window shows before it.
+    // Makes the media engine, once; the window shows before it. An engine that cannot be made is
+    // told in a box, once.
     void createMediaOnce();
+    // A command that needs the engine, without one: the box gives the reason again, and true.
+    bool refuseWithoutEngine();
     // Starts the update program as the answered offer of an update check says (PlayerDlgUpdate.cpp).
     void actOnUpdateCheck(const UpdateProcessResult& result);
     // The graph and value panel show nothing.

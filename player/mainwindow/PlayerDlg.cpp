@@ -70,7 +70,20 @@ void CKestrovaCarvaultPCPlayerDlg::createMediaOnce()
     if (m_mediaCreated)
         return;
     m_mediaCreated = true;
-    m_services.createMedia();
+    if (m_services.createMedia())
+        return;
+    m_noEngineText = m_services.mediaFault ? m_services.mediaFault() : QString();
+    if (m_noEngineText.isEmpty())
+        m_noEngineText = loadString(QStringLiteral("EngineNoStart"));
+    ShowMessage(MBT_OK, m_noEngineText);
+}
+
+bool CKestrovaCarvaultPCPlayerDlg::refuseWithoutEngine()
+{
+    if (m_noEngineText.isEmpty())
+        return false;
+    ShowMessage(MBT_OK, m_noEngineText);
+    return true;
 }
 
 void CKestrovaCarvaultPCPlayerDlg::ReadSaveFolders()

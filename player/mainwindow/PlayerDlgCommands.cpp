@@ -23,7 +23,12 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPrevious()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
 {
-    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
+    if (refuseWithoutEngine())
+        return;
+    // A finished list shows its end, not a recording, although the engine still holds the last one,
+    // ended: played again it would run unseen behind the placeholders, and Play would show playing
+    // for it. Play stays as it is until a row is chosen.
+    if (m_placeholdersStand || !Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (g_IsPlaying) {
         Engine().Pause();
@@ -31,14 +36,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
         // The ticks stop with playback: the label, cursor and values show where it stopped.
         showEngineMoment();
     } else {
-        Engine().Play();
-        SetPlayState(*this, true);
+        SetPlayState(*this, Engine().Play() != FALSE);
     }
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
 {
-    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
+    if (refuseWithoutEngine() || !Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     // A paused recording keeps its place.
     if (g_IsPlaying)
@@ -47,7 +51,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayForward()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward()
 {
-    if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
+    if (refuseWithoutEngine() || !Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     if (g_IsPlaying)
         Engine().SeekBy(-kSeekSeconds);

@@ -259,7 +259,7 @@ bool keepUnchosenFile(RecordingList& list, const DeleteTarget& target)
 
 void CKestrovaCarvaultPCPlayerDlg::OnCapture()
 {
-    if (BusyGuard::IsBusy())
+    if (BusyGuard::IsBusy() || refuseWithoutEngine())
         return;
     if (!Engine().IsOpen()) {
         ShowMessageId(701, MBT_OK);

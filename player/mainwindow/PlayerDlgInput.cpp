@@ -106,7 +106,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
             CycleListFilter();
             break;
         case SN_GRAPH_SEEK:
-            Engine().SeekTo(qint64(value));
+            if (!refuseWithoutEngine())
+                Engine().SeekTo(qint64(value));
             break;
         case SN_MAP_RELOAD:
             if (m_Map)

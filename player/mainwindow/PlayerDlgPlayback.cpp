@@ -140,6 +140,7 @@ void CKestrovaCarvaultPCPlayerDlg::resetGraph()
 void CKestrovaCarvaultPCPlayerDlg::showPlaceholders(PlaceholderCause cause, const QString& speed)
 {
     m_panes.ShowPlaceholders(cause, IsTwoChannelSource(g_ModelCode, g_ChannelCode));
+    m_placeholdersStand = true;
     clearMoment();
     ResetSpeedReadout(speed);
     SetPlayState(*this, false);
@@ -369,12 +370,20 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
 {
     createMediaOnce();
     ++m_momentSerial;
-    Engine().Open(m_panes.FrontOpen() ? paths.front : QString(), m_panes.RearOpen() ? paths.rear : QString());
+    const BOOL opened = Engine().Open(m_panes.FrontOpen() ? paths.front : QString(),
+                                      m_panes.RearOpen() ? paths.rear : QString());
     // The moment before is over: its time must not stand on this one's row, and its length comes
     // with the post-open timer.
     m_nMediaLength = 0;
     m_nLastTimeSecond = -1;
     m_TimeLabel->SetTime(0, 0);
+    m_placeholdersStand = false;
+    if (!opened) {
+        // No engine took the files (the box said why when the engine failed): nothing plays, so the
+        // panes stay blank and Play shows no playing.
+        SetPlayState(*this, false);
+        return;
+    }
     m_panes.ShowMoment(m_panes.ViewMode(), IsTwoChannelSource(g_ModelCode, g_ChannelCode));
 
     if (m_panes.ZoomMode()) {
@@ -391,8 +400,8 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
     m_Graph->update();
     applyPendingRate();
 
-    Engine().Play();
-    SetPlayState(*this, true);
+    // Play shows playing only when the engine took the command.
+    SetPlayState(*this, Engine().Play() != FALSE);
     SetTimer(TIMER_AFTER_OPEN, kAfterOpenDelayMs);
 }
 

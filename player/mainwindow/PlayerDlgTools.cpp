@@ -3,6 +3,7 @@
 
 #include "common/DeviceIdentification.h"
 #include "common/ProgramState.h"
+#include "platform/NetworkLibrary.h"
 #include "platform/StringTable.h"
 #include "platform/ui/UiHooks.h"
 #include "player/dialogs/DlgAdjustment.h"
@@ -17,6 +18,7 @@
 #include "skin/DropListWnd.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -114,7 +116,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnZoom()
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlaySpeed()
 {
-    if (!Engine().IsOpen())
+    if (refuseWithoutEngine() || !Engine().IsOpen())
         return;
     const RECT button = ScreenRectOf(GetDlgItem(186));
     CDropListWnd* list = g_TimeLapseMode ? m_pTimeLapseSpeedList : m_pPlaySpeedList;
@@ -229,8 +231,21 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
             wait(1000);
         }
         if (!search()) {
-            ShowMessage(MBT_OK, loadString(QStringLiteral("MapViewerNotFound"))
-                                    .arg(QDir::toNativeSeparators(QDir::cleanPath(MapViewerFolder()))));
+            // Without the network module no viewer's window can be reached: the program is incomplete.
+            if (!NetworkLibrary::shared().isLoaded()) {
+                ShowMessage(MBT_OK, loadString(QStringLiteral("NetworkModuleMissing"))
+                                        .arg(QDir::toNativeSeparators(NetworkLibrary::sharedPath())));
+                repaintMapButton();
+                return;
+            }
+            // The viewer does not come with the player: the box says where it belongs, or that the
+            // one there did not start.
+            const QString folder = QDir::cleanPath(MapViewerFolder());
+            const bool present =
+                QFileInfo::exists(QDir(folder).filePath(QString::fromLatin1(kMapViewerProgramName)));
+            ShowMessage(MBT_OK, loadString(present ? QStringLiteral("MapViewerNotFound")
+                                                   : QStringLiteral("MapViewerMissing"))
+                                    .arg(QDir::toNativeSeparators(folder)));
             repaintMapButton();
             return;
         }

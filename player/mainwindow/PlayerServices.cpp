@@ -56,6 +56,7 @@ PlayerServices RealPlayerServices()
     PlayerServices s = QuietPlayerServices(&parts->vlc);
     CVlcControl* vlc = &parts->vlc;
     s.createMedia = [vlc] { return vlc->Create(); };
+    s.mediaFault = [vlc] { return engineFaultText(vlc->Fault()); };
     s.runProcess = RunProcessServingWindows;
     UpdateCheckRunner* updateCheck = &parts->updateCheck;
     s.updateCheck = [updateCheck](BOOL startup, UpdateProcessView& view, const UpdateProcessSetup& setup,
@@ -116,6 +117,7 @@ PlayerServices QuietPlayerServices(IMediaEngine* media)
     PlayerServices s;
     s.media = media;
     s.createMedia = [] { return TRUE; };
+    s.mediaFault = [] { return QString(); };
     s.runProcess = [](QString& output, const QString&, const QStringList&, BOOL) {
         output.clear();
         return FALSE;

@@ -22,6 +22,9 @@ struct PlayerServices {
     IMediaEngine* media = nullptr;
     // Creates the engine behind media (CVlcControl::Create); FALSE when it cannot be created.
     std::function<BOOL()> createMedia;
+    // Why createMedia failed, as the user is told it (what is missing and how to install it); empty
+    // when the engine was made or never asked for.
+    std::function<QString()> mediaFault;
     // Same contract as RunProcess (platform/ProcessRunner.h).
     std::function<BOOL(QString& output, const QString& program, const QStringList& arguments, BOOL wait)>
         runProcess;

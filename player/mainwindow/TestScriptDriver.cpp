@@ -7,6 +7,7 @@
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/BusyGuard.h"
+#include "skin/DlgMessage.h"
 #include "skin/SkinCodes.h"
 #include "skin/SkinListCtrl.h"
 #include "telemetry/ui/DataParser.h"
@@ -141,6 +142,13 @@ UiAnswer TestScriptDriver::answer(const UiPrompt& prompt)
         log(QStringLiteral("message ") +
             QString(prompt.text).replace(QLatin1Char('\n'), QLatin1String("\\n")));
         reply.result = prompt.type == MBT_YESNO || prompt.type == MBT_OKCANCEL ? IDYES : IDOK;
+        if (m_boxShownMs > 0) {
+            // The box itself, modal over the window as a user meets it, closed after a while.
+            CDlgMessage box(&m_dlg);
+            box.SetMessage(prompt.type, prompt.text);
+            QTimer::singleShot(m_boxShownMs, &box, [&box, &reply] { box.EndDialog(reply.result); });
+            box.DoModal();
+        }
         return reply;
     }
     if (prompt.kind == UiPromptKind::Folder && !m_strFolderAnswer.isEmpty()) {
@@ -245,6 +253,8 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         });
         closer.start(std::max(args.value(1).toInt(), 200));
         m_dlg.OnSkinButton(args.value(0).toUInt());
+    } else if (command == QLatin1String("boxes")) {
+        m_boxShownMs = args.value(0).toInt();
     } else if (command == QLatin1String("space")) {
         m_dlg.OnKeyDown(VK_SPACE);
     } else if (command == QLatin1String("seek")) {

@@ -17,6 +17,8 @@
 //   space                the Space key (play or pause)
 //   seek <ms>            moves the playing recording to <ms>, counted back from its end when negative
 //   repaint              draws the whole window again and asks the engine for its paused picture
+//   boxes <ms>           from now on every box shows over the window for <ms> before it is answered,
+//                        as a user reads it (0, the default: answered without showing)
 //   wait <ms>            lets the window run for a while
 //   playing <ms>         waits up to <ms> for a recording to play a second or more
 //   close                closes the window as its caption's close button does
@@ -82,6 +84,7 @@ private:
     QStringList m_lines;
     int m_nNext = 0;
     QString m_strFolderAnswer;
+    int m_boxShownMs = 0;
     QElapsedTimer m_clock;
     bool m_painted = false;
     bool m_started = false;

@@ -14,6 +14,8 @@
 inline constexpr const char* kMapViewerFolderValueName = "MapViewerFolder";
 inline constexpr const char* kDefaultMapViewerFolderName = "KSV_MapViewer";
 inline constexpr const char* kMapViewerLauncherName = "Geolaunch";
+// The outside viewer's program, which the launcher starts from its own folder.
+inline constexpr const char* kMapViewerProgramName = "KSV_MapViewer";
 
 // The viewer's folder from the setting, else the default (ending in "/").
 QString MapViewerFolder();

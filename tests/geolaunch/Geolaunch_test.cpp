@@ -99,14 +99,27 @@ LauncherRun runLauncher(const QString& program, const QStringList& args)
 
 }  // namespace
 
-TEST(Geolaunch, WithoutAViewerEndsAtOnceWithZeroAndNoOutputWhateverItIsGiven)
+// Without a viewer beside it (or with one that cannot run), the launcher ends at once with 1 and a line
+// that names the viewer's path, whatever it is given; nothing else is written.
+TEST(Geolaunch, WithoutAViewerEndsAtOnceWithOneAndNamesIt)
 {
-    ViewerFolder folder(false);
-    for (const QStringList& args :
-         {QStringList(), QStringList({"--help"}), QStringList({"-x", "", "a b", "KSV_MapViewer"})}) {
-        const LauncherRun run = runLauncher(folder.launcher(), args);
-        EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString();
-        EXPECT_EQ(run.output, QByteArray()) << args.join(' ').toStdString();
+    for (const bool unrunnable : {false, true}) {
+        ViewerFolder folder(false);
+        const QString viewer = folder.path() + "/KSV_MapViewer";
+        if (unrunnable) {
+            QFile file(viewer);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not a program\n") > 0);
+        }
+        for (const QStringList& args :
+             {QStringList(), QStringList({"--help"}), QStringList({"-x", "", "a b", "KSV_MapViewer"})}) {
+            SCOPED_TRACE((unrunnable ? "unrunnable " : "missing ") + args.join(' ').toStdString());
+            const LauncherRun run = runLauncher(folder.launcher(), args);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(run.output.startsWith("Geolaunch: the map viewer " + QFile::encodeName(viewer) +
+                                              " could not be started: "))
+                << run.output.constData();
+            EXPECT_EQ(run.output.count('\n'), 1) << run.output.constData();
+        }
     }
 }
 

@@ -105,6 +105,7 @@ inline std::unique_ptr<CKestrovaCarvaultPCPlayerDlg> windowOnEngine(CVlcControl&
     services.createMedia = [&vlc, extraOptions] {
         return vlc.Create(CVlcControl::DefaultOptions() + extraOptions);
     };
+    services.mediaFault = [&vlc] { return engineFaultText(vlc.Fault()); };
     services.performanceWarning = [](QString& text) { text.clear(); };
     SetUiFace(g_CountryCode);
     auto dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(services);

@@ -2,6 +2,7 @@
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
 #include "common/ProgramState.h"
+#include "platform/Registry.h"
 #include "platform/StringTable.h"
 #include "player/dialogs/DlgAdjustment.h"
 #include "player/dialogs/DlgRotate1CH.h"
@@ -482,7 +483,7 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
         UiScript ui;
         // The box names the folder where the viewer is looked for.
         if (c.failureBox)
-            ui.answerMessageBox(IDOK, "not found in its folder:\n" + QDir::cleanPath(MapViewerFolder()));
+            ui.answerMessageBox(IDOK, ":\n" + QDir::cleanPath(MapViewerFolder()));
         w.logWaits = true;
         windowState(*w.dlg).m_bMapViewerOn = c.on;
         w.viewerPresent = c.present;
@@ -490,6 +491,33 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
         w.dlg->OnMapViewer();
         EXPECT_EQ(w.log, c.log);
         EXPECT_EQ(bool(windowState(*w.dlg).m_bMapViewerOn), c.onAfter);
+    }
+}
+
+// A viewer that never shows its window: the box names the folder, by its full path, where the viewer
+// belongs, and says whether the viewer is missing there or did not start.
+TEST(ToolCommands, MapViewerBoxNamesTheFolderWhereTheViewerBelongs)
+{
+    const struct {
+        const char* name;
+        bool viewerInFolder;
+        const char* says;
+    } cases[] = {
+        {"missing", false, "is not installed. Copy it into this folder:\n"},
+        {"present but silent", true, "in this folder did not start:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kcvtest::TempDir folder;
+        if (c.viewerInFolder)
+            folder.write("KSV_MapViewer", "#!/bin/sh\n");
+        ASSERT_TRUE(RegSetString(kPlayerRegistryKey, kMapViewerFolderValueName, folder.path() + "/"));
+        CommandWindow w;
+        UiScript ui;
+        ui.answerMessageBox(IDOK, c.says + QDir::cleanPath(folder.path()));
+        w.dlg->OnMapViewer();
+        EXPECT_TRUE(ui.prompts().size() == 1 && QDir::isAbsolutePath(folder.path()));
+        EXPECT_FALSE(windowState(*w.dlg).m_bMapViewerOn);
     }
 }
 

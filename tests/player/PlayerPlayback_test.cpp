@@ -371,7 +371,8 @@ TEST(PlayerPlayback, NextRowUntilTheEnd)
     EXPECT_EQ(windowState(*w.dlg).list.RowStep(), 2);
 }
 
-// However playback starts, pauses, ends or moves on, Play shows what the engine does.
+// However playback starts, pauses, ends or moves on, Play shows what the engine does, and nothing
+// plays that the window does not show.
 TEST(PlayerPlayback, PlayButtonShowsTheEngineStateWhateverMovesPlayback)
 {
     PlaybackWindow w;
@@ -402,7 +403,11 @@ TEST(PlayerPlayback, PlayButtonShowsTheEngineStateWhateverMovesPlayback)
         {"double-click while playing", [&] { doubleClick(0); }, true, 0},
         {"the next recording follows on", ended, true, 1},
         {"the end of the list", ended, false, 2},
-        {"Space at the end", [&] { w.dlg->OnKeyDown(VK_SPACE); }, true, 2},
+        // The engine still holds the last recording, ended, behind the placeholders: Space starts
+        // nothing unseen, and Play stays as it is.
+        {"Space at the end", [&] { w.dlg->OnKeyDown(VK_SPACE); }, false, 2},
+        {"Space at the end again", [&] { w.dlg->OnKeyDown(VK_SPACE); }, false, 2},
+        {"a row chosen after the end", [&] { doubleClick(0); }, true, 0},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);

@@ -32,8 +32,8 @@ QString runPath(const QString& program)
 }  // namespace
 
 // The programs start without Qt Network and what it pulls in (Kerberos, the proxy and resolver
-// libraries): only the network module beside them needs it, and their run path is their own folder,
-// where it lies.
+// libraries): only the network module beside them needs it. They load it by its full path and have no
+// run path, which would add folders to the loader's search.
 TEST(ProgramLinks, QtNetworkIsTheModulesOnly)
 {
     static const QRegularExpression network(QStringLiteral("network|krb5|gssapi|k5crypto|proxy|resolv"),
@@ -45,7 +45,7 @@ TEST(ProgramLinks, QtNetworkIsTheModulesOnly)
             << name << ": " << qPrintable(libraries.join(u' '));
         EXPECT_TRUE(libraries.filter(network).isEmpty())
             << name << ": " << qPrintable(libraries.filter(network).join(u' '));
-        EXPECT_EQ(runPath(program), QStringLiteral("$ORIGIN")) << name;
+        EXPECT_EQ(runPath(program), QString()) << name;
     }
     EXPECT_TRUE(mappedLibraries(QStringLiteral(KCV_BIN_DIR "/libkcv_network.so"))
                     .contains(QStringLiteral("libQt6Network.so.6")));

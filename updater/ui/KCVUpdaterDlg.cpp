@@ -40,6 +40,9 @@ QString NoUpdateMessage(HRESULT listResult, bool listRead)
     const QString cause = DownloadFailureCause(listResult);
     if (cause.isEmpty())
         return loadUpdaterString(QStringLiteral("UpdateNoUpdate"), uiLanguage());
+    // A missing part of the program is no failure of the check to try again later.
+    if (listResult == E_NETWORK_MODULE)
+        return cause;
     return loadUpdaterString(QStringLiteral("UpdateCheckFailed"), uiLanguage()).arg(cause);
 }
 
