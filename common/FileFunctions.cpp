@@ -99,31 +99,80 @@ bool isStreamChunkId(const char* id, const QList<QByteArray>& types)
     return id[2] >= 'a' && id[2] <= 'z' && id[3] >= 'a' && id[3] <= 'z';
 }
 
-// Whether every idx1 entry names a chunk of the file's streams that lies inside the movi list whose
-// FourCC is at movi (size bytes from there). Offsets count from the movi FourCC, or from the start of
-// the file where the first one lies behind it.
-bool entriesAreWhole(const QByteArray& entries, const QList<QByteArray>& types, qint64 movi, qint64 size)
+// The check reads the file through one buffer of this size: however large a header says the index
+// is, or however many parts follow, it holds no more and reads each byte at most once where the
+// elements lie close together.
+constexpr qint64 kCheckPiece = 64 << 10;
+
+// Reads a file forward in pieces of kCheckPiece bytes.
+class PieceReader {
+public:
+    explicit PieceReader(QFile& file) : m_file(file), m_size(file.size()), m_piece(kCheckPiece, '\0') {}
+
+    // The n bytes (at most kCheckPiece) at pos, or nullptr where the file cannot give them all.
+    const char* at(qint64 pos, qint64 n)
+    {
+        if (pos < 0 || n > kCheckPiece || pos + n > m_size)
+            return nullptr;
+        if (pos < m_start || pos + n > m_start + m_valid) {
+            m_start = pos;
+            m_valid = 0;
+            if (!m_file.seek(pos))
+                return nullptr;
+            const qint64 got = m_file.read(m_piece.data(), std::min(kCheckPiece, m_size - pos));
+            if (got < n)
+                return nullptr;
+            m_valid = got;
+        }
+        return m_piece.constData() + (pos - m_start);
+    }
+
+private:
+    QFile& m_file;
+    qint64 m_size;
+    QByteArray m_piece;
+    qint64 m_start = 0;
+    qint64 m_valid = 0;
+};
+
+// Whether every idx1 entry (count of them from at) names a chunk of the file's streams that lies
+// inside the movi list whose FourCC is at movi (size bytes from there). Offsets count from the movi
+// FourCC, or from the start of the file where the first one lies behind it. The entries are read
+// piece by piece, and the first that fails ends the reading.
+bool entriesAreWhole(PieceReader& reader, qint64 at, qint64 count, const QList<QByteArray>& types,
+                     qint64 movi, qint64 size)
 {
-    const qint64 count = entries.size() / 16;
-    const qint64 base = count > 0 && aviLe32(entries.constData() + 8) >= movi ? 0 : movi;
-    for (qint64 e = 0; e < count; ++e) {
-        const char* entry = entries.constData() + e * 16;
-        const qint64 at = base + aviLe32(entry + 8);
-        if (!isStreamChunkId(entry, types) || at < movi + 4 || at + 8 + aviLe32(entry + 12) > movi + size)
+    qint64 base = movi;
+    for (qint64 e = 0; e < count;) {
+        const qint64 n = std::min(count - e, kCheckPiece / 16);
+        const char* piece = reader.at(at + e * 16, n * 16);
+        if (!piece)
             return false;
+        if (e == 0 && aviLe32(piece + 8) >= movi)
+            base = 0;
+        for (qint64 k = 0; k < n; ++k) {
+            const char* entry = piece + k * 16;
+            const qint64 chunk = base + aviLe32(entry + 8);
+            if (!isStreamChunkId(entry, types) || chunk < movi + 4 ||
+                chunk + 8 + aviLe32(entry + 12) > movi + size)
+                return false;
+        }
+        e += n;
     }
     return true;
 }
 
 // Whether the RIFF parts an OpenDML file continues with from at lie whole in the file, each with its
 // movi list inside it.
-bool partsAreWhole(QFile& file, qint64 at)
+bool partsAreWhole(PieceReader& reader, qint64 size, qint64 at)
 {
-    const qint64 size = file.size();
     while (at + 8 <= size) {
         char h[24] = {};
-        if (!file.seek(at) || file.read(h, 24) != std::min<qint64>(24, size - at))
+        const qint64 n = std::min<qint64>(24, size - at);
+        const char* read = reader.at(at, n);
+        if (!read)
             return false;
+        std::memcpy(h, read, size_t(n));
         if (!tagIs(h, "RIFF"))
             return true;
         const qint64 length = aviLe32(h + 4);
@@ -144,8 +193,12 @@ bool indexIsWhole(QFile& file, qint64 riffEnd)
 {
     const qint64 size = file.size();
     const qint64 end = std::min(size, riffEnd);
-    const auto readAt = [&file](qint64 pos, char* out, qint64 n) {
-        return file.seek(pos) && file.read(out, n) == n;
+    PieceReader reader(file);
+    const auto readAt = [&reader](qint64 pos, char* out, qint64 n) {
+        const char* p = reader.at(pos, n);
+        if (p)
+            std::memcpy(out, p, size_t(n));
+        return p != nullptr;
     };
     // The top-level elements from header to header up to the movi list; the few a recording has
     // before it are stepped over by their sizes.
@@ -181,14 +234,12 @@ bool indexIsWhole(QFile& file, qint64 riffEnd)
             if (tagIs(e, "idx1")) {
                 if (bytes % 16 != 0 || at + 8 + bytes > end)
                     return false;
-                // The entries in one read, as the player's engine reads them when it opens the file.
-                const QByteArray entries = file.read(bytes);
-                if (entries.size() != bytes || !entriesAreWhole(entries, types, pos + 8, length))
+                if (!entriesAreWhole(reader, at + 8, bytes / 16, types, pos + 8, length))
                     return false;
-                return partsAreWhole(file, at + 8 + bytes + (bytes & 1));
+                return partsAreWhole(reader, size, at + 8 + bytes + (bytes & 1));
             }
             if (tagIs(e, "RIFF"))
-                return partsAreWhole(file, at);
+                return partsAreWhole(reader, size, at);
             if (!tagIs(e, "JUNK"))
                 return !video;
             at += 8 + bytes + (bytes & 1);

@@ -739,6 +739,174 @@ AtomicFileResult commitWrittenFile(const QString& written, const QString& target
     return success();
 }
 
+HeldFolder::HeldFolder(const QString& folder, const QString& root) : m_path(folder)
+{
+    m_fd = openFolderBeneath(folder, root);
+    if (m_fd < 0)
+        m_error = errno;
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+namespace {
+
+QString pathIn(const HeldFolder& folder, const QString& name)
+{
+    return folder.path() + QLatin1Char('/') + name;
+}
+
+// The copy of moveFileBetween between file systems: in (open, regular, of st) into a new file
+// toName in to, flushed and named only once whole; 0 or the error number, and then nothing is left.
+int copyInto(int in, const struct stat& st, const HeldFolder& to, const QByteArray& toName,
+             const AtomicCopyProgress& progress)
+{
+    if (const int error = injected(Step::Create))
+        return error;
+    QByteArray temporary;
+    bool locked = false;
+    const int out = createLockedTemporary(to.fd(), QFile::decodeName(toName), &temporary, &locked);
+    if (out < 0)
+        return errno;
+    if (locked)
+        removeStaleTemporariesAt(to.fd(), to.path());
+    else
+        cleanedFolders().markWithoutLocks(to.fd(), to.path());
+    const auto fail = [&](int error) {
+        ::unlinkat(to.fd(), temporary.constData(), 0);
+        ::close(out);
+        return error;
+    };
+    QByteArray buffer(4 << 20, Qt::Uninitialized);
+    std::int64_t done = 0;
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), size_t(buffer.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(errno);
+        if (n == 0)
+            break;
+        for (ssize_t at = 0; at < n;) {
+            if (const int error = injected(Step::Write))
+                return fail(error);
+            const ssize_t w = ::write(out, buffer.constData() + at, size_t(n - at));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return fail(w < 0 ? errno : ENOSPC);
+            at += w;
+        }
+        done += n;
+        if (progress && !progress(done, std::int64_t(st.st_size)))
+            return fail(ECANCELED);
+    }
+    // A copy keeps the source's modification time: recordings are told apart by it.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::futimens(out, times);
+    int error = injected(Step::Flush);
+    if (error == 0 && ::fsync(out) != 0 && errno != EINVAL && errno != EROFS)
+        error = errno;
+    if (error == 0)
+        error = injected(Step::Rename);
+    if (error == 0)
+        error = renameNoReplace(to.fd(), temporary.constData(), to.fd(), toName.constData());
+    if (error != 0)
+        return fail(error);
+    ::close(out);
+    ::fsync(to.fd());
+    return 0;
+}
+
+}  // namespace
+
+AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, const HeldFolder& to,
+                                 const QString& toName, const AtomicCopyProgress& progress)
+{
+    const QByteArray source = encoded(name);
+    const QByteArray target = encoded(toName);
+    if (!from.isOpen() || !to.isOpen())
+        return failure(pathIn(from.isOpen() ? to : from, from.isOpen() ? toName : name), EBADF);
+    struct stat st {};
+    if (::fstatat(from.fd(), source.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return failure(pathIn(from, name), errno);
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return failure(pathIn(from, name), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    int error = injected(Step::Rename);
+    if (error == 0)
+        error = renameNoReplace(from.fd(), source.constData(), to.fd(), target.constData());
+    if (error == 0) {
+        ::fsync(to.fd());
+        return success();
+    }
+    if (error != EXDEV || !S_ISREG(st.st_mode))
+        return failure(pathIn(to, toName), error);
+
+    // Another file system: the whole copy first, then the source goes.
+    struct stat there {};
+    if (::fstatat(to.fd(), target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return failure(pathIn(to, toName), EEXIST);
+    const int in = ::openat(from.fd(), source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return failure(pathIn(from, name), errno);
+    struct stat opened {};
+    if (::fstat(in, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        ::close(in);
+        return failure(pathIn(from, name), EAGAIN);
+    }
+    error = copyInto(in, opened, to, target, progress);
+    ::close(in);
+    if (error != 0)
+        return failure(pathIn(to, toName), error);
+    error = injected(Step::Remove);
+    if (error == 0 && ::unlinkat(from.fd(), source.constData(), 0) != 0)
+        error = errno;
+    if (error != 0) {
+        // The source stays, and the copy goes again.
+        ::unlinkat(to.fd(), target.constData(), 0);
+        return failure(pathIn(from, name), error);
+    }
+    ::fsync(from.fd());
+    return success();
+}
+
+AtomicFileResult commitWrittenFileIn(const HeldFolder& folder, const QString& written, const QString& name)
+{
+    const QByteArray from = encoded(written);
+    if (!folder.isOpen())
+        return failure(pathIn(folder, name), EBADF);
+    int error = 0;
+    const int fd = ::openat(folder.fd(), from.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+    } else {
+        error = injected(Step::Flush);
+        if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+            error = errno;
+        if (::close(fd) != 0 && error == 0 && errno != EINTR)
+            error = errno;
+    }
+    if (error == 0)
+        error = injected(Step::Rename);
+    if (error == 0 && ::renameat(folder.fd(), from.constData(), folder.fd(), encoded(name).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(folder.fd(), from.constData(), 0);
+        return failure(pathIn(folder, name), error);
+    }
+    ::fsync(folder.fd());
+    return success();
+}
+
+void removeFileIn(const HeldFolder& folder, const QString& name)
+{
+    if (folder.isOpen())
+        ::unlinkat(folder.fd(), encoded(name).constData(), 0);
+}
+
 HeldTemporary::HeldTemporary(const QString& target)
 {
     const QFileInfo info(target);

@@ -125,6 +125,39 @@ AtomicFileResult moveFileAtomically(const QString& source, const QString& target
                                     AtomicFile::Replace replace = AtomicFile::Replace::Never,
                                     const AtomicCopyProgress& progress = {});
 
+// A folder held open from before a long task to its end: the moves below go beneath the folder
+// opened then, by names in it, so that a link swapped in on its path meanwhile takes nothing elsewhere.
+class HeldFolder {
+public:
+    // Opened beneath root as openFolderBeneath does (an empty root: the folder as it is).
+    explicit HeldFolder(const QString& folder, const QString& root = {});
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    // Why it could not be opened: ELOOP when its path leaves root.
+    int error() const { return m_error; }
+    // The path it was opened by, for messages.
+    const QString& path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    int m_error = 0;
+};
+
+// moveFileAtomically between held folders: name in from becomes toName in to, never replacing a file
+// there, by one rename or, between file systems, by a whole copy, its flush and rename, then the
+// removal of the source. A link at either name is never followed.
+AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, const HeldFolder& to,
+                                 const QString& toName, const AtomicCopyProgress& progress = {});
+// commitWrittenFile in a held folder: written (a name in it) is flushed and renamed to name.
+AtomicFileResult commitWrittenFileIn(const HeldFolder& folder, const QString& written, const QString& name);
+// Removes name (a link itself, never what it names) from a held folder.
+void removeFileIn(const HeldFolder& folder, const QString& name);
+
 // Puts a file another writer made beside target (and checked whole) in target's place: flushes it,
 // renames it over target; on failure it is removed and target is as it was.
 AtomicFileResult commitWrittenFile(const QString& written, const QString& target);

@@ -110,6 +110,8 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
     m_oldIndex.clear();
     m_oldIndexAt = -1;
     m_oldIndexRead = false;
+    std::fill(std::begin(m_largestFrame), std::end(m_largestFrame), 0);
+    m_declaresVideo = false;
     m_kernelCopyWorks = m_inKernelCopy;
     m_runSize = 0;
 
@@ -174,7 +176,7 @@ bool CDivFixppCore::repair()
     m_window->attach(m_pSource.get(), m_sourceLength);
     m_writer->attach(m_pTarget.get());
 
-    if (!startMovi() || !walkMovi() || lostEverything() || !writeIndex())
+    if (!startMovi() || !walkMovi() || keptNothing() || !writeIndex())
         return false;
     UpdateHeaders();
     if (m_ioFailed)
@@ -201,6 +203,11 @@ bool CDivFixppCore::startMovi()
 
     m_inPos = m_outPos = m_lastKeptEnd = pos;
     m_moviStart = pos - 4;
+    const std::int64_t headerLength = std::min<std::int64_t>(m_moviStart - 8, kBufferSize);
+    const char* header = m_window->view(0, headerLength);
+    if (!header)
+        return false;
+    readDeclaredSizes(header, headerLength);
     // The walk ends where the telemetry blocks begin, so that nothing of them is taken for chunks.
     m_trailerFrom = trailerFromRiffSize(riffSize);
     if (m_trailerFrom >= 0) {
@@ -266,36 +273,14 @@ bool CDivFixppCore::walkMovi()
     return true;
 }
 
-bool CDivFixppCore::lostEverything()
+bool CDivFixppCore::keptNothing()
 {
-    bool video = false;
-    for (std::int64_t e = 0; e < m_indexEntries && !video; ++e)
-        video = isVideoChunk(m_pIndex.get() + e * 16);
-    if (video)
-        return false;
-    // Nothing of the kind was kept: a failure when the source still holds a whole chunk of it, which
-    // the user would lose with the original moved away.
-    const bool anyStream = m_indexEntries == 0;
-    for (std::int64_t pos = m_moviStart + 4; pos < m_sourceLength;) {
-        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_sourceLength - pos);
-        const char* window = m_window->view(pos, n);
-        if (!window) {
-            m_ioFailed = true;
-            return true;
-        }
-        const std::int64_t k = scanChunkIds(window, n, [&](std::int64_t at) {
-            const char* p = window + at;
-            return isChunkId(p) && (anyStream || isVideoChunk(p)) && le32(p + 4) > 0 &&
-                   isWholeChunkAt(window, n, pos, at);
-        });
-        if (k >= 0)
-            return true;
-        if (pos + n >= m_sourceLength)
-            break;
-        pos += n - 16;
-        pump();
-    }
-    return false;
+    // Judged by what the output holds: the walk's own view of what was whole can be wrong both ways,
+    // and an output without a frame would take the recording's place for nothing.
+    for (std::int64_t e = 0; e < m_indexEntries; ++e)
+        if (isVideoChunk(m_pIndex.get() + e * 16))
+            return false;
+    return m_declaresVideo || m_indexEntries == 0;
 }
 
 bool CDivFixppCore::endFile(std::int64_t length)

@@ -130,18 +130,26 @@ private:
     // From pos on, the top-level elements until the movi list; pos ends behind its FourCC.
     bool findMovi(std::int64_t& pos, std::int64_t& size);
     bool walkMovi();
-    // Whether the walk kept no video frame (no chunk at all, for a file without video) while the
-    // source holds a whole one: such a repair is a failure, not a success.
-    bool lostEverything();
+    // Whether the output keeps no video frame of a source whose header declares video (no chunk at
+    // all, for one without): such a repair is a failure, not a success.
+    bool keptNothing();
     bool writeIndex();
     // Appends what followed the RIFF chunk at length, which grows by it.
     bool copyTrailer(std::int64_t& length);
     bool endFile(std::int64_t length);
     // header: at least 32 bytes of the source from start on.
     ChunkKind classifyChunk(const char* header, std::int64_t start);
-    // Whether a chunk of size data bytes at start lies inside the source (and the movi list where its
-    // end is known) and is followed by the next element's header or the end.
-    bool isWholeLargeChunk(std::int64_t start, std::int64_t size);
+    // Whether a chunk of stream's of size data bytes at start lies inside the source (and the movi
+    // list where its end is known) and is followed by the next element's header or the end, or
+    // otherwise vouched for (sizeVouched).
+    bool isWholeLargeChunk(std::int64_t start, std::int64_t size, int stream);
+    // Whether something besides the bytes behind it says the chunk at pos is whole: the old index
+    // lists a chunk of that size there, or, where it lists none there, the header list declares the
+    // stream's chunks no smaller. Damage right behind a whole frame does not make it damage.
+    bool sizeVouched(std::int64_t pos, int stream, std::int64_t size);
+    // The largest chunk per stream that the header list declares (dwSuggestedBufferSize of strh, of
+    // avih where a stream gives none), from the header at the start of the source.
+    void readDeclaredSizes(const char* header, std::int64_t length);
     // Adds the index entry of the chunk at header, to be written at m_outPos.
     bool indexChunk(const char* header, std::int64_t size);
     bool copyIntactChunks();
@@ -156,6 +164,12 @@ private:
     bool readStreamChunk(const char* p, std::int64_t start);
     bool enterList(const char* p);
     bool passIndex(const char* p, std::int64_t start);
+    // From m_inPos behind an index, JUNK is stepped over; whether a RIFF AVIX part follows, whose
+    // movi list the walk then enters.
+    bool enterNextPart();
+    // At start an entry of an index whose tag was unreadable: its entries are stepped over, and the
+    // walk goes on when an OpenDML part or more of the movi list follows them.
+    bool passIndexRun(std::int64_t start);
     // The steps of ParseHeaderList, each at offset b of one level, which it moves past what it takes;
     // false ends the level.
     std::int64_t headerSizeAt(const HeaderLevel& level, std::int64_t off);
@@ -221,12 +235,18 @@ private:
     bool m_awaitKeyFrame[100] = {};
     struct OldVideoChunk {
         std::int64_t pos;
+        std::int64_t size;
         int stream;
     };
     std::vector<OldVideoChunk> m_oldIndex;
     // Where the index behind the first movi list would begin, or -1.
     std::int64_t m_oldIndexAt = -1;
     bool m_oldIndexRead = false;
+    // Per stream: the largest chunk the header list declares, 0 where it declares none.
+    std::int64_t m_largestFrame[100] = {};
+    bool m_declaresVideo = false;
+    // The streams waiting for a key frame before the last resynchronisation.
+    bool m_awaitBeforeResync[100] = {};
     PumpHook m_pump;
     bool m_inKernelCopy = true;
     bool m_kernelCopyWorks = true;

@@ -5,6 +5,7 @@
 
 #include <QtCore/QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace divfixpp;
@@ -181,4 +182,34 @@ bool CDivFixppCore::parseOdml(const HeaderLevel& level, std::int64_t& b)
     m_dmlhPos = level.position + b + 12;
     b += 12 + size;
     return true;
+}
+
+void CDivFixppCore::readDeclaredSizes(const char* header, std::int64_t length)
+{
+    // The stream lists in hdrl, in order: the n-th one's chunks are those of stream n.
+    std::int64_t fileWide = 0;
+    int stream = 0;
+    const auto walk = [&](const auto& self, std::int64_t from, std::int64_t to, int depth) -> void {
+        for (std::int64_t at = from; at + 8 <= to && depth <= 2;) {
+            const char* e = header + at;
+            const std::int64_t size = std::int64_t(quint32(le32(e + 4)));
+            const std::int64_t end = std::min(to, at + 8 + size);
+            if (tagIs(e, "LIST") && at + 12 <= to && (tagIs(e + 8, "hdrl") || tagIs(e + 8, "strl"))) {
+                self(self, at + 12, end, depth + 1);
+                if (tagIs(e + 8, "strl"))
+                    ++stream;
+            } else if (tagIs(e, "avih") && end - at >= 8 + 32) {
+                fileWide = std::int64_t(qFromLittleEndian<quint32>(e + 8 + 28));
+            } else if (tagIs(e, "strh") && end - at >= 8 + 40 && stream < 100) {
+                if (tagIs(e + 8, "vids"))
+                    m_declaresVideo = true;
+                m_largestFrame[stream] = std::int64_t(qFromLittleEndian<quint32>(e + 8 + 36));
+            }
+            at += 8 + size + (size & 1);
+        }
+    };
+    walk(walk, 12, length, 0);
+    for (int s = 0; s < std::min(stream, 100); ++s)
+        if (m_largestFrame[s] == 0)
+            m_largestFrame[s] = fileWide;
 }

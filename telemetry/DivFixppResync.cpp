@@ -19,6 +19,7 @@ constexpr std::int64_t kResyncStep = CDivFixppCore::kBufferSize - 16;
 void CDivFixppCore::resynchronise()
 {
     const std::int64_t lostFrom = m_lastKeptEnd;
+    std::copy(std::begin(m_awaitKeyFrame), std::end(m_awaitKeyFrame), m_awaitBeforeResync);
     while (m_inPos < m_sourceLength) {
         const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_sourceLength - m_inPos);
         const char* window = m_window->view(m_inPos, n);
@@ -61,17 +62,18 @@ bool CDivFixppCore::isWholeChunkAt(const char* window, std::int64_t length, std:
 {
     const std::int64_t size = le32(window + at + 4);
     const std::int64_t pos = windowPos + at;
-    if (size < 0 || pos + 8 + size > m_sourceLength)
+    const std::int64_t end = pos + 8 + size;
+    if (size < 0 || end > m_sourceLength || (m_moviEnd > pos && end > m_moviEnd))
         return false;
-    const std::int64_t next = pos + 8 + size + (size & 1);
-    if (next >= m_sourceLength)
+    const std::int64_t next = end + (size & 1);
+    if (next >= m_sourceLength || next == m_moviEnd)
         return true;
     char head[4];
     if (next + 4 <= windowPos + length)
         std::memcpy(head, window + (next - windowPos), 4);
     else if (next + 4 > m_sourceLength || m_pSource->readAt(next, head, 4) != 4)
         return false;
-    return isChunkHeader(head);
+    return isChunkHeader(head) || sizeVouched(pos, streamOf(window + at), size);
 }
 
 void CDivFixppCore::readOldIndex()
@@ -110,7 +112,8 @@ void CDivFixppCore::readOldIndex()
     for (std::int64_t e = 0; e < entries; ++e) {
         const char* entry = raw.data() + e * 16;
         if (isChunkId(entry) && isVideoChunk(entry))
-            m_oldIndex.push_back({base + offsetOf(e), streamOf(entry)});
+            m_oldIndex.push_back(
+                {base + offsetOf(e), std::int64_t(quint32(le32(entry + 12))), streamOf(entry)});
     }
     std::sort(m_oldIndex.begin(), m_oldIndex.end(),
               [](const OldVideoChunk& a, const OldVideoChunk& b) { return a.pos < b.pos; });

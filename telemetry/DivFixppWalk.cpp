@@ -37,7 +37,7 @@ CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_
         return ChunkKind::OldIndex;
     // A chunk larger than the buffer is copied past it all the same, but only when it is whole:
     // its size, read from damaged bytes, could otherwise swallow everything behind it.
-    if (size + 8 > kBufferSize && !isWholeLargeChunk(start, size))
+    if (size + 8 > kBufferSize && !isWholeLargeChunk(start, size, streamOf(p)))
         return ChunkKind::Damaged;
     // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk.
     if (start + 8 + size > m_sourceLength)
@@ -47,7 +47,7 @@ CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_
     return ChunkKind::Plain;
 }
 
-bool CDivFixppCore::isWholeLargeChunk(std::int64_t start, std::int64_t size)
+bool CDivFixppCore::isWholeLargeChunk(std::int64_t start, std::int64_t size, int stream)
 {
     const std::int64_t end = start + 8 + size;
     if (end > m_sourceLength || (m_moviEnd > start && end > m_moviEnd))
@@ -57,9 +57,23 @@ bool CDivFixppCore::isWholeLargeChunk(std::int64_t start, std::int64_t size)
         return true;
     // Read beside the window: the header the caller holds stays where it is.
     char head[4];
-    if (next + 4 > m_sourceLength || m_pSource->readAt(next, head, 4) != 4)
-        return false;
-    return isChunkHeader(head) || tagIs(head, "RIFF");
+    if (next + 4 <= m_sourceLength && m_pSource->readAt(next, head, 4) == 4 &&
+        (isChunkHeader(head) || tagIs(head, "RIFF")))
+        return true;
+    return !m_ioFailed && sizeVouched(start, stream, size);
+}
+
+bool CDivFixppCore::sizeVouched(std::int64_t pos, int stream, std::int64_t size)
+{
+    if (!m_oldIndexRead)
+        readOldIndex();
+    const auto it = std::lower_bound(m_oldIndex.begin(), m_oldIndex.end(), pos,
+                                     [](const OldVideoChunk& c, std::int64_t at) { return c.pos < at; });
+    // An index that lists the chunk there knows its size: a size it contradicts was read from
+    // damaged bytes, however plausible it looks.
+    if (it != m_oldIndex.end() && it->pos == pos)
+        return it->size == size;
+    return size <= m_largestFrame[stream];
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)
@@ -238,8 +252,7 @@ bool CDivFixppCore::readStreamChunk(const char* p, std::int64_t start)
         case ChunkKind::Damaged:
             return false;
         case ChunkKind::OldIndex:
-            ++m_indexLikeCount;
-            return false;
+            return passIndexRun(start);
         case ChunkKind::PastEnd:
             m_copyEnded = true;
             return false;
@@ -298,6 +311,17 @@ bool CDivFixppCore::passIndex(const char* p, std::int64_t start)
         return false;
     }
     m_inPos = start + 8 + size;
+    if (enterNextPart() || m_ioFailed)
+        return !m_ioFailed;
+    // Otherwise the index closes the RIFF chunk, and what follows it is kept as it stands.
+    m_copyEnded = true;
+    if (m_inPos < m_fileLength)
+        m_trailerFrom = m_inPos;
+    return true;
+}
+
+bool CDivFixppCore::enterNextPart()
+{
     const char* next;
     for (;;) {
         next = m_window->view(m_inPos, 24);
@@ -312,16 +336,43 @@ bool CDivFixppCore::passIndex(const char* p, std::int64_t start)
         m_inPos += 8 + junk + (junk & 1);
     }
     // An OpenDML file goes on with a RIFF AVIX whose movi is appended to the one being built.
-    if (tagIs(next, "RIFF") && tagIs(next + 8, "AVIX") && tagIs(next + 12, "LIST") &&
-        tagIs(next + 20, "movi")) {
-        const std::int64_t moviSize = le32(next + 16);
-        m_inPos += 24;
-        m_moviEnd = moviSize > 4 && m_inPos - 4 + moviSize <= m_sourceLength ? m_inPos - 4 + moviSize : -1;
+    if (!tagIs(next, "RIFF") || !tagIs(next + 8, "AVIX") || !tagIs(next + 12, "LIST") ||
+        !tagIs(next + 20, "movi"))
+        return false;
+    const std::int64_t moviSize = le32(next + 16);
+    m_inPos += 24;
+    m_moviEnd = moviSize > 4 && m_inPos - 4 + moviSize <= m_sourceLength ? m_inPos - 4 + moviSize : -1;
+    return true;
+}
+
+bool CDivFixppCore::passIndexRun(std::int64_t start)
+{
+    // The entries, 16 bytes each, up to the first that names no chunk.
+    std::int64_t at = start;
+    for (;;) {
+        const char* e = m_window->view(at, 16);
+        if (!e) {
+            m_ioFailed = true;
+            return false;
+        }
+        if (at + 16 > m_sourceLength || !isChunkId(e))
+            break;
+        at += 16;
+        pump();
+    }
+    const bool insideMovi = m_moviEnd > at;
+    m_inPos = at;
+    if (enterNextPart() || (insideMovi && !m_ioFailed)) {
+        // Only the index's tag and size lay between the last chunk kept and the entries: no frame
+        // was lost there, and the streams wait for no key frame on its account.
+        if (start - m_lastKeptEnd <= 8 + 1)
+            std::copy(std::begin(m_awaitBeforeResync), std::end(m_awaitBeforeResync), m_awaitKeyFrame);
         return true;
     }
-    // Otherwise the index closes the RIFF chunk, and what follows it is kept as it stands.
-    m_copyEnded = true;
-    if (m_inPos < m_fileLength)
-        m_trailerFrom = m_inPos;
-    return true;
+    if (m_ioFailed)
+        return false;
+    // Nothing the walk could take follows: the run ends it, as an index at the end of the file does.
+    m_inPos = start + 8;
+    ++m_indexLikeCount;
+    return false;
 }

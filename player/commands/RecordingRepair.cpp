@@ -102,9 +102,18 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     if (!attempt.refusedFolder.isEmpty())
         return attempt;
     const QStringList made = makeFolders(keptFolder);
-    if (QFileInfo(keptFolder).isDir())
-        attempt.refusedFolder = folderLeaving(targets, root);
-    if (!QFileInfo(keptFolder).isDir() || !attempt.refusedFolder.isEmpty()) {
+    // Every move after the repair goes beneath the folders opened here, found beneath root: a link
+    // swapped in on their paths during the repair takes nothing elsewhere.
+    const QFileInfo recording(path);
+    const QFileInfo repaired(targets.repaired);
+    const QFileInfo original(targets.original);
+    const HeldFolder recordingFolder(recording.absolutePath(), beside ? root : QString());
+    const HeldFolder repairFolder(repaired.absolutePath(), root);
+    const HeldFolder originalFolder(keptFolder, root);
+    for (const HeldFolder* folder : {&repairFolder, &originalFolder})
+        if (!folder->isOpen() && folder->error() == ELOOP && attempt.refusedFolder.isEmpty())
+            attempt.refusedFolder = folder->path();
+    if (!recordingFolder.isOpen() || !repairFolder.isOpen() || !originalFolder.isOpen()) {
         removeEmptyFolders(made);
         return attempt;
     }
@@ -118,11 +127,12 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
             core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
             fixed = core.Fix(path, work.path(), 1, 1, 0, 1) != FALSE;
             core.setPumpHook(nullptr);
+            const QString workName = QFileInfo(work.path()).fileName();
             if (!fixed) {
                 attempt.outOfSpace = isSpaceError(core.TargetError());
-                QFile::remove(work.path());
+                removeFileIn(repairFolder, workName);
             } else {
-                fixed = commitWrittenFile(work.path(), targets.repaired).ok;
+                fixed = commitWrittenFileIn(repairFolder, workName, repaired.fileName()).ok;
             }
         } else {
             attempt.outOfSpace = isSpaceError(work.error());
@@ -137,17 +147,18 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
         return attempt;
     }
     // Each move is whole or not at all, also between the card and the desktop.
-    if (!moveFileAtomically(path, targets.original, AtomicFile::Replace::Never, pumping)) {
-        QFile::remove(targets.repaired);
+    const QString name = recording.fileName();
+    if (!moveFileBetween(recordingFolder, name, originalFolder, original.fileName(), pumping)) {
+        removeFileIn(repairFolder, repaired.fileName());
         removeEmptyFolders(made);
         return attempt;
     }
-    if (moveFileAtomically(targets.repaired, path, AtomicFile::Replace::Never, pumping)) {
+    if (moveFileBetween(repairFolder, repaired.fileName(), recordingFolder, name, pumping)) {
         attempt.step = Step::Repaired;
         return attempt;
     }
-    if (moveFileAtomically(targets.original, path, AtomicFile::Replace::Never, pumping)) {
-        QFile::remove(targets.repaired);
+    if (moveFileBetween(originalFolder, original.fileName(), recordingFolder, name, pumping)) {
+        removeFileIn(repairFolder, repaired.fileName());
         removeEmptyFolders(made);
         return attempt;
     }

@@ -19,6 +19,8 @@
 #include <climits>
 #include <clocale>
 
+#include <sys/resource.h>
+
 using kcvtest::AviBuilder;
 using kcvtest::TempDir;
 
@@ -317,6 +319,90 @@ TEST(FileFunctions, TheRepairIsOfferedForEveryDamagedIndex)
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsAviFile(dir.write("offer.avi", c.bytes)), c.avi) << c.name;
+}
+
+namespace {
+
+struct ReadCost {
+    qint64 bytes = 0;    // read by the process, as the kernel counts them
+    qint64 reads = 0;    // read calls
+    qint64 peakKiB = 0;  // the process's peak resident memory
+};
+
+ReadCost readCost()
+{
+    ReadCost cost;
+    QFile io("/proc/self/io");
+    if (io.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar: "))
+                cost.bytes = line.mid(7).toLongLong();
+            else if (line.startsWith("syscr: "))
+                cost.reads = line.mid(7).toLongLong();
+        }
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    cost.peakKiB = usage.ru_maxrss;
+    return cost;
+}
+
+}  // namespace
+
+// The check before a recording plays reads at most what the file holds, in bounded pieces, whatever
+// its headers say: an index declared to take 4 GiB, a million OpenDML parts.
+TEST(FileFunctions, TheCheckBeforePlayReadsBoundedPieces)
+{
+    const QString made = kcvtest::ffmpegFixture(
+        "offer.avi", {"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2", "-f", "lavfi", "-i",
+                      "sine=sample_rate=8000:duration=2", "-ac", "1", "-c:v", "mjpeg", "-c:a", "pcm_s16le"});
+    ASSERT_FALSE(made.isEmpty());
+    const QByteArray ffmpeg = kcvtest::readAll(made);
+    const qint64 idx1 = ffmpeg.lastIndexOf("idx1");
+    TempDir dir;
+
+    // The index's first entries as written, then a hole up to 4 GiB: the first zero entry ends the check.
+    QByteArray hugeIndex = ffmpeg.left(idx1 + 8 + 16 * 8);
+    const quint32 declared = quint32(0xFFFFFFF0u - quint32(idx1)) & ~15u;
+    kcvtest::writeLe32(hugeIndex, 4, 0xFFFFFFF0u);
+    kcvtest::writeLe32(hugeIndex, idx1 + 4, declared);
+    const QString huge = dir.write("huge-index.avi", hugeIndex);
+    ASSERT_TRUE(QFile::resize(huge, idx1 + 8 + qint64(declared)));
+
+    // A million parts of the smallest size, each whole.
+    const QString parts = dir.file("million-parts.avi");
+    {
+        QFile file(parts);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ffmpeg);
+        const QByteArray part =
+            "RIFF" + AviBuilder::le32(16) + "AVIX" + "LIST" + AviBuilder::le32(4) + "movi";
+        QByteArray block;
+        for (int i = 0; i < 10000; ++i)
+            block += part;
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(file.write(block), block.size());
+    }
+    const qint64 partsSize = QFileInfo(parts).size();
+
+    const struct {
+        const char* name;
+        QString path;
+        BOOL avi;
+        qint64 maxBytes;  // what the check may read at most
+    } cases[] = {
+        {"an index declared 4 GiB", huge, FALSE, 2 << 20},
+        {"a million OpenDML parts", parts, TRUE, partsSize + (2 << 20)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadCost before = readCost();
+        EXPECT_EQ(IsAviFile(c.path), c.avi);
+        const ReadCost after = readCost();
+        EXPECT_LE(after.bytes - before.bytes, c.maxBytes);
+        // Pieces of tens of KiB, not a read per part.
+        EXPECT_LE(after.reads - before.reads, c.maxBytes / (16 << 10) + 64);
+        EXPECT_LE(after.peakKiB - before.peakKiB, 64 << 10);
+    }
 }
 
 TEST(FileFunctions, ExistenceAndDeletionMatchNamesInAnyCase)

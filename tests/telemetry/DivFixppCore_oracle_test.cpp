@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -679,6 +680,150 @@ TEST(AviRepairOracleLargeFrames, EveryFrameThatDecodesIsKept)
             }
             EXPECT_GT(wanted, 0);
             EXPECT_EQ(lost, 0) << "of " << wanted << " frames that decode as in the intact recording";
+        }
+    }
+}
+
+namespace {
+
+// The frames of the damaged file that decode as in the intact recording, and how many of them the
+// repaired file holds (each counted as often as it decodes).
+std::pair<int, int> framesDecodableAndKept(const QStringList& intact, const QString& damaged,
+                                           const QString& repaired)
+{
+    QHash<QString, int> kept;
+    if (QFile::exists(repaired))
+        for (const QString& hash : frameHashes(repaired))
+            ++kept[hash];
+    int decodable = 0, held = 0;
+    for (const QString& hash : frameHashes(damaged)) {
+        if (!intact.contains(hash))
+            continue;
+        ++decodable;
+        held += kept[hash]-- > 0;
+    }
+    return {decodable, held};
+}
+
+// ffmpeg's file split into a RIFF AVI part and a RIFF AVIX part at a video chunk, as a writer that
+// passed its part size lays it out: idx1 lists the first part's chunks, the second part has none.
+QByteArray splitIntoParts(const QByteArray& file, qint64 cut)
+{
+    const qint64 movi = file.indexOf("movi");
+    const qint64 idx1 = movi + readLe32(file, movi - 4);
+    QByteArray index;
+    const qint64 entries = readLe32(file, idx1 + 4) / 16;
+    for (qint64 e = 0; e < entries; ++e)
+        if (movi + readLe32(file, idx1 + 8 + e * 16 + 8) < cut)
+            index += file.mid(idx1 + 8 + e * 16, 16);
+    QByteArray out = file.left(cut);
+    writeLe32(out, movi - 4, quint32(cut - movi));
+    out += "idx1" + AviBuilder::le32(quint32(index.size())) + index;
+    writeLe32(out, 4, quint32(out.size() - 8));
+    const QByteArray avix = "AVIX" + AviBuilder::listBytes("movi", file.mid(cut, idx1 - cut));
+    return out + "RIFF" + AviBuilder::le32(quint32(avix.size())) + avix;
+}
+
+}  // namespace
+
+// A repair is judged by what its output holds: every frame that decodes from the damaged recording
+// is kept (frames larger than the repair's buffer with damage right behind them, every part of an
+// OpenDML file), and the repair fails exactly where it would keep no video frame.
+TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKept)
+{
+    const QStringList sound = {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=1.2", "-ac", "1"};
+    const QStringList pcm = {"-c:a", "pcm_s16le"};
+    // Key frames of 2 MB over frames of 130 KB; JPEG frames of 1.3 MB each; one group of pictures.
+    const QString h264 = kcvtest::ffmpegFixture(
+        "large-h264.avi",
+        QStringList{"-f", "lavfi", "-i", "testsrc=s=1280x720:r=10:d=1.2,noise=alls=100:allf=u"} + sound +
+            QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-qp", "4", "-bf", "0", "-g", "6"} + pcm);
+    const QString mjpeg = kcvtest::ffmpegFixture(
+        "large-mjpeg.avi",
+        QStringList{"-f", "lavfi", "-i", "color=gray:s=1440x1080:r=10:d=0.6,noise=alls=100:allf=t+u"} +
+            sound + QStringList{"-c:v", "mjpeg", "-q:v", "1"} + pcm);
+    const QString oneGroup = kcvtest::ffmpegFixture(
+        "large-h264-one-group.avi",
+        QStringList{"-f", "lavfi", "-i", "testsrc=s=1280x720:r=10:d=1.2,noise=alls=100:allf=u"} + sound +
+            QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-qp", "4", "-bf", "0", "-g", "250"} +
+            pcm);
+    const QString small = kcvtest::ffmpegFixture(
+        "small-mjpeg-4s.avi",
+        QStringList{"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4", "-f", "lavfi", "-i",
+                    "sine=sample_rate=8000:duration=4", "-ac", "1", "-c:v", "mjpeg", "-q:v", "5"} +
+            pcm);
+    for (const QString& f : {h264, mjpeg, oneGroup, small})
+        ASSERT_FALSE(f.isEmpty());
+
+    const auto zeroed = [](QByteArray bytes, qint64 from, qint64 length) {
+        bytes.replace(from, length, QByteArray(length, '\0'));
+        return bytes;
+    };
+    // The element behind a chunk.
+    const auto behind = [](const kcvtest::AviChunkAt& c) { return c.pos + 8 + c.size + (c.size & 1); };
+
+    struct Row {
+        const char* name;
+        QString intact;
+        QByteArray damaged;
+    };
+    QList<Row> rows;
+    {
+        const QByteArray bytes = kcvtest::readAll(h264);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        ASSERT_GT(video[6].size, 1153434);
+        rows.append(
+            {"h264 2 MB key frame, zeroed header behind it", h264, zeroed(bytes, behind(video[6]), 8)});
+    }
+    {
+        const QByteArray bytes = kcvtest::readAll(mjpeg);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        ASSERT_GT(video[2].size, 1153434);
+        rows.append(
+            {"mjpeg 1.3 MB frame, zeroed header behind it", mjpeg, zeroed(bytes, behind(video[2]), 8)});
+        QByteArray everyFrame = bytes;
+        for (const auto& c : video)
+            everyFrame = zeroed(everyFrame, behind(c), 64);
+        rows.append({"mjpeg, 64 bytes zeroed behind every frame", mjpeg, everyFrame});
+    }
+    {
+        const QByteArray bytes = kcvtest::readAll(oneGroup);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        ASSERT_GT(video[0].size, 1153434);
+        rows.append({"h264 one group, 4 KiB zeroed behind its key frame", oneGroup,
+                     zeroed(bytes, behind(video[0]), 4096)});
+        rows.append(
+            {"h264, cut inside its first frame", oneGroup, bytes.left(video[0].pos + video[0].size / 2)});
+    }
+    {
+        const QByteArray bytes = kcvtest::readAll(small);
+        QByteArray everyChunk = bytes;
+        for (const auto& c : kcvtest::listMoviElements(bytes))
+            everyChunk = zeroed(everyChunk, c.pos, 8 + c.size);
+        rows.append({"mjpeg, every chunk of movi zeroed", small, everyChunk});
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        QByteArray twoParts = splitIntoParts(bytes, video[video.size() / 2].pos);
+        twoParts.replace(twoParts.indexOf("idx1"), 4, "xxxx");
+        rows.append({"mjpeg OpenDML RIFF AVI + RIFF AVIX, idx1 tag garbled", small, twoParts});
+    }
+
+    kcvtest::TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString src = dir.write("damaged.avi", row.damaged);
+        const QString dst = dir.file("repaired.avi");
+        QFile::remove(dst);
+        const RepairOutcome r = runRepair(src, dst);
+        const auto [decodable, kept] = framesDecodableAndKept(frameHashes(row.intact), src, dst);
+        const qint64 videoKept = r.result ? r.report.count("00dc") : 0;
+        std::cout << "[ table    ] " << row.name << ": " << decodable
+                  << " frames decode from the damaged file, " << kept << " kept; " << videoKept
+                  << " video chunks; repair " << (r.result ? "succeeds" : "fails") << "\n";
+        EXPECT_GE(kept, decodable);
+        EXPECT_EQ(r.result != FALSE, videoKept > 0);
+        EXPECT_EQ(r.targetExists, r.result != FALSE);
+        if (r.result) {
+            EXPECT_EQ(errorsOf(r), std::vector<std::string>());
         }
     }
 }

@@ -506,8 +506,8 @@ TEST(DivFixppCore, ARepairThatKeepsNoVideoFrameFails)
     const Case cases[] = {
         {"whole frames, none of them decodes", build(false, false), false, 0},
         {"a later key frame", build(true, false), true, 2},
-        // Nothing that plays is lost where no frame is whole: the sound is what there is.
-        {"no whole frame left", build(false, true), true, 0},
+        // The output is what counts: a recording with video whose output keeps none is not repaired.
+        {"no whole frame left", build(false, true), false, 0},
         {"sound only", audioOnlyDamaged, true, 0},
     };
     for (const Case& c : cases) {

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -73,6 +74,28 @@ QByteArray noFrameDecodesAvi()
     }
     QByteArray bytes = b.build();
     bytes.replace(b.chunkOffsets()[0], 4, QByteArray(4, '\0'));
+    bytes.replace(4, 4, QByteArray(4, '\0'));
+    return bytes;
+}
+
+// MJPG frames of which the repair can keep none: every chunk of movi zeroed, or the file cut inside
+// its first frame.
+QByteArray nothingToKeepAvi(bool cut)
+{
+    AviBuilder b;
+    b.video("MJPG").audio().withIndex(false);
+    for (int i = 0; i < 5; ++i) {
+        QByteArray frame(3000, char('A' + i));
+        frame[0] = char(0xFF);
+        frame[1] = char(0xD8);
+        b.chunk("00dc", frame).chunk("01wb", QByteArray(64, char(i)));
+    }
+    QByteArray bytes = b.build();
+    const qint64 movi = b.chunkOffsets()[0];
+    if (cut)
+        bytes.truncate(movi + 1500);
+    else
+        bytes.replace(movi, bytes.size() - movi, QByteArray(bytes.size() - movi, '\0'));
     bytes.replace(4, 4, QByteArray(4, '\0'));
     return bytes;
 }
@@ -152,6 +175,8 @@ TEST(RecordingRepair, DeclinedOrFailedMovesNothing)
         {"the repair fails", hopeless, IDYES, false, RepairOutcome::Failed},
         {"the repair keeps no frame of the whole ones", noFrameDecodesAvi(), IDYES, false,
          RepairOutcome::Failed},
+        {"every chunk of movi is zeroed", nothingToKeepAvi(false), IDYES, false, RepairOutcome::Failed},
+        {"the file ends inside its first frame", nothingToKeepAvi(true), IDYES, false, RepairOutcome::Failed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -311,6 +336,40 @@ QByteArray damagedAviOfSmallChunks(int chunks)
     QByteArray bytes = b.build();
     bytes.replace(4, 4, QByteArray(4, '\0'));
     return bytes;
+}
+
+// The kept originals' folder swapped for a link leading off the card while the repair runs: the moves
+// go beneath the folders opened before it, so the recording stays on the card.
+TEST(RecordingRepair, AFolderSwappedForALinkDuringTheRepairTakesNothingAway)
+{
+    struct SwappingHost : FakeHost {
+        std::function<void()> swap;
+        void pump() override
+        {
+            FakeHost::pump();
+            if (swap)
+                std::exchange(swap, nullptr)();
+        }
+    };
+    const QByteArray damaged = damagedAviOfSmallChunks(3000);
+    kcvtest::TempDir card, elsewhere;
+    const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+    SwappingHost host;
+    host.desktop = card.file("desktop");
+    bool swapped = false;
+    host.swap = [&] {
+        // The folder moves aside on the card, and a link to elsewhere takes its name.
+        swapped = QDir().rename(card.file("VIDEO/Original"), card.file("VIDEO/Original.aside")) &&
+                  QFile::link(elsewhere.path(), card.file("VIDEO/Original"));
+    };
+    CDivFixppCore core;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK);
+    EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Repaired);
+    ASSERT_TRUE(swapped);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(readAll(card.file("VIDEO/Original.aside/rec0_20240302_140501_Original.avi")), damaged);
+    EXPECT_TRUE(IsAviFile(path));
 }
 
 // The card has room for the recording but not for the repaired file with its index: the repair is
