@@ -713,20 +713,28 @@ AtomicFileResult moveFileAtomically(const QString& source, const QString& target
     return success();
 }
 
+namespace {
+
+// A written file's bytes reach the disk before it takes its name: the descriptor just opened on it
+// (or -1 with errno) is flushed and closed. 0, or the error.
+int flushAndClose(int fd)
+{
+    if (fd < 0)
+        return errno;
+    int error = injected(Step::Flush);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        error = errno;
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
+}  // namespace
+
 AtomicFileResult commitWrittenFile(const QString& written, const QString& target)
 {
     const QByteArray from = encoded(written);
-    int error = 0;
-    const int fd = ::open(from.constData(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        error = injected(Step::Flush);
-        if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-            error = errno;
-        if (::close(fd) != 0 && error == 0 && errno != EINTR)
-            error = errno;
-    }
+    int error = flushAndClose(::open(from.constData(), O_RDWR | O_CLOEXEC));
     if (error == 0)
         error = injected(Step::Rename);
     if (error == 0 && ::rename(from.constData(), encoded(target).constData()) != 0)
@@ -878,17 +886,7 @@ AtomicFileResult commitWrittenFileIn(const HeldFolder& folder, const QString& wr
     const QByteArray from = encoded(written);
     if (!folder.isOpen())
         return failure(pathIn(folder, name), EBADF);
-    int error = 0;
-    const int fd = ::openat(folder.fd(), from.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        error = injected(Step::Flush);
-        if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
-            error = errno;
-        if (::close(fd) != 0 && error == 0 && errno != EINTR)
-            error = errno;
-    }
+    int error = flushAndClose(::openat(folder.fd(), from.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (error == 0)
         error = injected(Step::Rename);
     if (error == 0 && ::renameat(folder.fd(), from.constData(), folder.fd(), encoded(name).constData()) != 0)
