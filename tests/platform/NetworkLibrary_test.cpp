@@ -8,7 +8,8 @@
 #include <QtCore/QFile>
 
 // The programs' module is loaded once, by its full path in the running program's folder; a file that
-// is missing or is not the module leaves nothing loaded and says why, in the loader's words.
+// is missing, is not the module or serves another version of its interface leaves nothing loaded and
+// says why, in the loader's words.
 TEST(NetworkLibrary, LoadsTheModuleOnceOrSaysWhyNot)
 {
     const NetworkLibrary& shared = NetworkLibrary::shared();
@@ -28,6 +29,7 @@ TEST(NetworkLibrary, LoadsTheModuleOnceOrSaysWhyNot)
          "libkcv_network_absent.so: cannot open shared object file"},
         {"libm.so.6", kNetworkModuleEntry, "undefined symbol: kcvNetworkModule"},
         {"", "kcvNetworkModuleOther", "undefined symbol: kcvNetworkModuleOther"},
+        {KCV_OTHER_NETWORK, kNetworkModuleEntry, "built for another interface than version 1"},
     };
     for (auto c : cases) {
         const QByteArray module = QFile::encodeName(NetworkLibrary::sharedPath());

@@ -261,62 +261,79 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(INET_E_RESOURCE_NOT_FOUND)});
 }
 
-// A program folder without the network module (an update that replaced a program and not the module),
-// and a stranger's library named like it on LD_LIBRARY_PATH, in the current folder and reached through
-// an empty entry of that path: the program loads none of them. The check fails naming the program's
-// missing part, not the server (which is never asked), and the program ends by itself.
+// A program folder without the network module (an update that replaced a program and not the module)
+// or with a module of another interface version (one that replaced the module and not the program), and
+// a stranger's library named like it on LD_LIBRARY_PATH, in the current folder and reached through an
+// empty entry of that path: the program runs none of them. The check fails naming the program's missing
+// part, not the server (which is never asked), and the program ends by itself.
 TEST(UpdaterProgramModule, WithoutItNoOtherCopyRunsAndTheMessageNamesIt)
 {
-    kcvtest::HttpTestServer server;
-    kcvtest::TempDir exeDir;
-    kcvtest::TempDir cardDir;
-    kcvtest::TempDir home;
-    kcvtest::TempDir config;
-    kcvtest::TempDir searched;
-    kcvtest::TempDir current;
-    const QString updater = exeDir.file("KCV Updater");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
-    for (const kcvtest::TempDir* folder : {&searched, &current})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_DECOY_NETWORK), folder->file("libkcv_network.so")));
-    writeServerSetting(config.path(), server);
-    const QString log = home.file("messages.log");
-    const QString marker = home.file("decoy.log");
+    const struct {
+        const char* besideProgram;  // the module put in the program's folder, if any
+        const char* reason;         // the loader's words on stderr
+    } cases[] = {
+        {nullptr, ": cannot open shared object file"},
+        {KCV_OTHER_NETWORK, ": built for another interface than version 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        kcvtest::HttpTestServer server;
+        kcvtest::TempDir exeDir;
+        kcvtest::TempDir cardDir;
+        kcvtest::TempDir home;
+        kcvtest::TempDir config;
+        kcvtest::TempDir searched;
+        kcvtest::TempDir current;
+        const QString updater = exeDir.file("KCV Updater");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
+        const QString module = exeDir.file("libkcv_network.so");
+        if (c.besideProgram)
+            ASSERT_TRUE(QFile::copy(QString::fromUtf8(c.besideProgram), module));
+        for (const kcvtest::TempDir* folder : {&searched, &current})
+            ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_DECOY_NETWORK), folder->file("libkcv_network.so")));
+        writeServerSetting(config.path(), server);
+        const QString log = home.file("messages.log");
+        const QString marker = home.file("decoy.log");
 
-    // The decoy tells when it is loaded: a library search that finds it does.
-    qputenv("KCV_DECOY_MARKER", QFile::encodeName(marker));
-    {
-        const NetworkLibrary probe(QFile::encodeName(searched.file("libkcv_network.so")));
-        EXPECT_FALSE(probe.isLoaded());
+        // The decoy tells when it is loaded: a library search that finds it does.
+        qputenv("KCV_DECOY_MARKER", QFile::encodeName(marker));
+        {
+            const NetworkLibrary probe(QFile::encodeName(searched.file("libkcv_network.so")));
+            EXPECT_FALSE(probe.isLoaded());
+        }
+        qunsetenv("KCV_DECOY_MARKER");
+        ASSERT_TRUE(QFile::exists(marker));
+        ASSERT_TRUE(QFile::remove(marker));
+
+        QProcess program;
+        QProcessEnvironment env = programEnvironment(home.path(), config.path(), log);
+        env.insert("LD_LIBRARY_PATH", searched.path() + "::");
+        env.insert("KCV_DECOY_MARKER", marker);
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(current.path());
+        program.start(updater, {"Viewer/1.4///" + cardDir.path() + "/"});
+        ASSERT_TRUE(program.waitForStarted(10000));
+        const bool finished = program.waitForFinished(60000);
+        if (!finished)
+            ::kill(pid_t(program.processId()), SIGKILL);
+        ASSERT_TRUE(finished);
+        const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_FALSE(QFile::exists(marker)) << kcvtest::readAll(marker).constData();
+        const QStringList messages = loggedMessages(log);
+        EXPECT_EQ(
+            messages,
+            QStringList{
+                loadUpdaterString(QStringLiteral("UpdateCauseNoModule"), UiLanguage::English).arg(module)});
+        EXPECT_FALSE(messages.join(' ').contains("server")) << qPrintable(messages.join(' '));
+        EXPECT_TRUE(errors.contains(module + c.reason)) << qPrintable(errors);
+        EXPECT_TRUE(server.requests().isEmpty());
+        QStringList kept{"KCV Updater"};
+        if (c.besideProgram)
+            kept << "libkcv_network.so";
+        EXPECT_EQ(filesIn(exeDir.path()), kept);
     }
-    qunsetenv("KCV_DECOY_MARKER");
-    ASSERT_TRUE(QFile::exists(marker));
-    ASSERT_TRUE(QFile::remove(marker));
-
-    QProcess program;
-    QProcessEnvironment env = programEnvironment(home.path(), config.path(), log);
-    env.insert("LD_LIBRARY_PATH", searched.path() + "::");
-    env.insert("KCV_DECOY_MARKER", marker);
-    program.setProcessEnvironment(env);
-    program.setWorkingDirectory(current.path());
-    program.start(updater, {"Viewer/1.4///" + cardDir.path() + "/"});
-    ASSERT_TRUE(program.waitForStarted(10000));
-    const bool finished = program.waitForFinished(60000);
-    if (!finished)
-        ::kill(pid_t(program.processId()), SIGKILL);
-    ASSERT_TRUE(finished);
-    const QString errors = QString::fromLocal8Bit(program.readAllStandardError());
-    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << qPrintable(errors);
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_FALSE(QFile::exists(marker)) << kcvtest::readAll(marker).constData();
-    const QString module = exeDir.file("libkcv_network.so");
-    const QStringList messages = loggedMessages(log);
-    EXPECT_EQ(messages,
-              QStringList{
-                  loadUpdaterString(QStringLiteral("UpdateCauseNoModule"), UiLanguage::English).arg(module)});
-    EXPECT_FALSE(messages.join(' ').contains("server")) << qPrintable(messages.join(' '));
-    EXPECT_TRUE(errors.contains(module + ": cannot open shared object file")) << qPrintable(errors);
-    EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_EQ(filesIn(exeDir.path()), QStringList{"KCV Updater"});
 }
 
 }  // namespace
