@@ -9,6 +9,14 @@
 // folder go at a later write there; nothing else in the folder is ever removed. A folder whose file
 // system has no locks (a network share without its lock service) is written to all the same, unlocked,
 // and nothing is ever removed there: a live writer's temporary file cannot be told from a dead one.
+// The rules live in files of their own: AtomicFile.cpp holds the class and the writes, copies, moves
+// and commits by path; AtomicFileHeld.cpp the held folder and the moves and commit beneath it;
+// AtomicFileTemporaries.cpp the temporary files (their names and check, the lock rules, the locked
+// create, HeldTemporary, and the clean-up of dead ones with the folders it has looked through); and
+// AtomicFileFaults.cpp the tests' fault plan, which every step asks before it runs. What these files
+// share and callers never use is in AtomicFileSteps.h (the steps both kinds of move are built of),
+// AtomicFileTemporaries.h (the locked create with its clean-up) and AtomicFileFaultHook.h (the plan's
+// one entry).
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>

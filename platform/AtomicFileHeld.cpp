@@ -1,0 +1,147 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/AtomicFileFaultHook.h"
+#include "platform/AtomicFileSteps.h"
+#include "platform/AtomicFileTemporaries.h"
+#include "platform/FolderBeneath.h"
+
+#include <QtCore/QFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+using namespace atomicfile;
+using AtomicFileFaults::injected;
+using AtomicFileFaults::Step;
+
+HeldFolder::HeldFolder(const QString& folder, const QString& root) : m_path(folder)
+{
+    m_fd = openFolderBeneath(folder, root);
+    if (m_fd < 0)
+        m_error = errno;
+}
+
+HeldFolder::~HeldFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+namespace {
+
+QString pathIn(const HeldFolder& folder, const QString& name)
+{
+    return folder.path() + QLatin1Char('/') + name;
+}
+
+// The copy of moveFileBetween between file systems: in (open, regular, of st) into a new file
+// toName in to, flushed and named only once whole; 0 or the error number, and then nothing is left.
+int copyInto(int in, const struct stat& st, const HeldFolder& to, const QByteArray& toName,
+             const AtomicCopyProgress& progress)
+{
+    if (const int error = injected(Step::Create))
+        return error;
+    QByteArray temporary;
+    const int out = createTemporaryIn(to.fd(), to.path(), QFile::decodeName(toName), &temporary);
+    if (out < 0)
+        return errno;
+    const auto fail = [&](int error) {
+        ::unlinkat(to.fd(), temporary.constData(), 0);
+        ::close(out);
+        return error;
+    };
+    const auto put = [out](const char* data, qint64 size) { return writeAll(out, data, size); };
+    if (const int error = copyPieces(in, std::int64_t(st.st_size), progress, put))
+        return fail(error);
+    // A copy keeps the source's modification time: recordings are told apart by it.
+    const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    ::futimens(out, times);
+    int error = flushFile(out);
+    if (error == 0)
+        error = injected(Step::Rename);
+    if (error == 0)
+        error = renameNoReplace(to.fd(), temporary.constData(), to.fd(), toName.constData());
+    if (error != 0)
+        return fail(error);
+    ::close(out);
+    ::fsync(to.fd());
+    return 0;
+}
+
+}  // namespace
+
+AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, const HeldFolder& to,
+                                 const QString& toName, const AtomicCopyProgress& progress)
+{
+    const QByteArray source = encoded(name);
+    const QByteArray target = encoded(toName);
+    if (!from.isOpen() || !to.isOpen())
+        return failure(pathIn(from.isOpen() ? to : from, from.isOpen() ? toName : name), EBADF);
+    struct stat st {};
+    if (::fstatat(from.fd(), source.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return failure(pathIn(from, name), errno);
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return failure(pathIn(from, name), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    int error = injected(Step::Rename);
+    if (error == 0)
+        error = renameNoReplace(from.fd(), source.constData(), to.fd(), target.constData());
+    if (error == 0) {
+        ::fsync(to.fd());
+        return success();
+    }
+    if (error != EXDEV || !S_ISREG(st.st_mode))
+        return failure(pathIn(to, toName), error);
+
+    // Another file system: the whole copy first, then the source goes.
+    struct stat there {};
+    if (::fstatat(to.fd(), target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0)
+        return failure(pathIn(to, toName), EEXIST);
+    const int in = ::openat(from.fd(), source.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0)
+        return failure(pathIn(from, name), errno);
+    struct stat opened {};
+    if (::fstat(in, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+        ::close(in);
+        return failure(pathIn(from, name), EAGAIN);
+    }
+    error = copyInto(in, opened, to, target, progress);
+    ::close(in);
+    if (error != 0)
+        return failure(pathIn(to, toName), error);
+    error = injected(Step::Remove);
+    if (error == 0 && ::unlinkat(from.fd(), source.constData(), 0) != 0)
+        error = errno;
+    if (error != 0) {
+        // The source stays, and the copy goes again.
+        ::unlinkat(to.fd(), target.constData(), 0);
+        return failure(pathIn(from, name), error);
+    }
+    ::fsync(from.fd());
+    return success();
+}
+
+AtomicFileResult commitWrittenFileIn(const HeldFolder& folder, const QString& written, const QString& name)
+{
+    const QByteArray from = encoded(written);
+    if (!folder.isOpen())
+        return failure(pathIn(folder, name), EBADF);
+    int error = flushAndClose(::openat(folder.fd(), from.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (error == 0)
+        error = injected(Step::Rename);
+    if (error == 0 && ::renameat(folder.fd(), from.constData(), folder.fd(), encoded(name).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlinkat(folder.fd(), from.constData(), 0);
+        return failure(pathIn(folder, name), error);
+    }
+    ::fsync(folder.fd());
+    return success();
+}
+
+void removeFileIn(const HeldFolder& folder, const QString& name)
+{
+    if (folder.isOpen())
+        ::unlinkat(folder.fd(), encoded(name).constData(), 0);
+}
