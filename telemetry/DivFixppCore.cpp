@@ -246,6 +246,7 @@ bool CDivFixppCore::findMovi(std::int64_t& pos, std::int64_t& size)
 
 bool CDivFixppCore::walkMovi()
 {
+    m_window->setReadAhead(kHeaderRead);
     while (m_inPos < m_sourceLength) {
         if (m_inPos & 1) {
             ++m_inPos;

@@ -18,9 +18,6 @@ namespace {
 // A chunk header, the first data bytes the key-frame test reads and the next header an old index
 // entry would show.
 constexpr std::int64_t kHeaderView = 32;
-// Behind a chunk smaller than this the next headers are read a page at a time, behind a larger one
-// only the header is read: the payload between is copied by the kernel.
-constexpr std::int64_t kSmallChunk = 2048;
 
 }  // namespace
 
@@ -172,8 +169,7 @@ bool CDivFixppCore::takeCopiedChunk(CopyAhead& ahead, const char* p, std::int64_
     // The chunk, its pad byte and all the window reads for the next header are copied before
     // that header is read, so the header comes from pages the copy has just brought in and the
     // walk never reads from the disk itself.
-    const std::int64_t need =
-        std::min(end + 1 + std::max(kHeaderView, SourceWindow::kPage) + SourceWindow::kAlign, m_sourceLength);
+    const std::int64_t need = std::min(end + 1 + kHeaderRead + SourceWindow::kAlign, m_sourceLength);
     CopyAhead::State state;
     while ((state = ahead.request(need, kPumpInterval)) == CopyAhead::State::Pending)
         pump();
@@ -181,7 +177,6 @@ bool CDivFixppCore::takeCopiedChunk(CopyAhead& ahead, const char* p, std::int64_
         return false;
     m_inPos = m_lastKeptEnd = end;
     m_outPos = end - shift;
-    m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
     if (m_inPos & 1) {
         const char* pad = m_window->view(m_inPos, 1);
         if (!pad)
@@ -278,7 +273,6 @@ bool CDivFixppCore::readStreamChunk(const char* p, std::int64_t start)
         return false;
     }
     m_outPos += size + 8;
-    m_window->setReadAhead(size < kSmallChunk ? SourceWindow::kPage : 2 * kHeaderView);
     return true;
 }
 
