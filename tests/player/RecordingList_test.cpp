@@ -87,7 +87,7 @@ void expectLookupsAsFresh(const ListWindow& w, const char* step)
 // The list takes its rows in one batch and its look-ups keep the rows they worked out: the list shows
 // exactly the rows and texts the rows' builder gives, and every look-up still answers as one worked out
 // from the table as it is after each change of the table, the filter or the model.
-TEST(RecordingList, TheRowsOfAFolderWithThousandsOfParkingPairsAreListedAndLookedUpAsTheTableIsNow)
+TEST(RecordingList, ThousandsOfRowsAreListedInOneBatchAndLookedUpAsTheTableIsNow)
 {
     TempDir dir;
     g_SourceRoot = dir.path() + QLatin1Char('/');
@@ -102,31 +102,31 @@ TEST(RecordingList, TheRowsOfAFolderWithThousandsOfParkingPairsAreListedAndLooke
             std::function<void(ListWindow&)> change;
         };
         const Step steps[] = {
-            {"filled", [](ListWindow& w) { w.fill(LIST_FILTER_TOTAL); }},
+            {"filled", [](ListWindow& win) { win.fill(LIST_FILTER_TOTAL); }},
             {"a row removed from the table and its items from the list",
-             [](ListWindow& w) {
+             [](ListWindow& win) {
                  // Row 3 has both cameras: one item on the two-camera list, two on the one-camera list.
-                 const QList<int> rows = w.list.ItemTableRows(*w.filled);
-                 w.list.RemoveTableRow(3);
+                 const QList<int> rows = win.list.ItemTableRows(*win.filled);
+                 win.list.RemoveTableRow(3);
                  for (int i = 0; i < rows.count(3); ++i)
-                     w.filled->DeleteItem(int(rows.indexOf(3)));
+                     win.filled->DeleteItem(int(rows.indexOf(3)));
              }},
-            {"the event filter", [](ListWindow& w) { w.fill(LIST_FILTER_EVENT); }},
+            {"the event filter", [](ListWindow& win) { win.fill(LIST_FILTER_EVENT); }},
             {"a normal row turned event",
-             [](ListWindow& w) {
-                 RecordingRow row = w.list.Table().row(1);
+             [](ListWindow& win) {
+                 RecordingRow row = win.list.Table().row(1);
                  row[RCOL_CATEGORY] = QString::number(REC_CAT_EVENT);
-                 w.list.ReplaceTableRow(1, row);
+                 win.list.ReplaceTableRow(1, row);
              }},
-            {"the parking filter", [](ListWindow& w) { w.fill(LIST_FILTER_PARKING); }},
-            {"a table of its own", [](ListWindow& w) { w.list.SetTable(mixedTable(2000)); }},
-            {"filled again", [](ListWindow& w) { w.fill(LIST_FILTER_TOTAL); }},
+            {"the parking filter", [](ListWindow& win) { win.fill(LIST_FILTER_PARKING); }},
+            {"a table of its own", [](ListWindow& win) { win.list.SetTable(mixedTable(2000)); }},
+            {"filled again", [](ListWindow& win) { win.fill(LIST_FILTER_TOTAL); }},
             {"another model, the list as it was",
              [](ListWindow&) { g_ModelCode = g_ModelCode == MODEL_110HD ? MODEL_510HD : MODEL_110HD; }},
         };
         for (const Step& step : steps) {
             step.change(w);
-            expectLookupsAsFresh(w, step.name);
+            ASSERT_NO_FATAL_FAILURE(expectLookupsAsFresh(w, step.name));
         }
 
         // The texts of the batch are those of the rows, item by item and column by column.
