@@ -89,7 +89,7 @@ void expectLookupsAsFresh(const ListWindow& w, const char* step)
 // from the table as it is after each change of the table, the filter or the model.
 TEST(RecordingList, ThousandsOfRowsAreListedInOneBatchAndLookedUpAsTheTableIsNow)
 {
-    TempDir dir;
+    kcvtest::TempDir dir;
     g_SourceRoot = dir.path() + QLatin1Char('/');
     for (int model : {int(MODEL_110HD), int(MODEL_510HD)}) {
         SCOPED_TRACE(model);
