@@ -148,9 +148,30 @@ QStringList RecordingListRow::cells(RecordingListKind list) const
     return {typeCode, text};
 }
 
+QString RecordingListRow::cell(RecordingListKind list, int column) const
+{
+    if (list == RecordingListKind::TwoChannel) {
+        switch (column) {
+            case 0:
+                return typeCode;
+            case 1:
+                return frontMark;
+            case 2:
+                return rearMark;
+            case 3:
+                return text;
+            default:
+                return {};
+        }
+    }
+    return column == 0 ? typeCode : column == 1 ? text : QString();
+}
+
 QString stampDisplayText(const QString& stamp)
 {
     QString text = stamp;
+    // Room for the four separators, so that none of them moves the text again.
+    text.reserve(stamp.size() + 4);
     text.replace(QLatin1Char('_'), QLatin1Char(' '));
     insertAt(text, 4, QLatin1Char('-'));
     insertAt(text, 7, QLatin1Char('-'));
@@ -168,6 +189,7 @@ RecordingListRows recordingListRows(const RecordingTable& table, ListFilter filt
         return result;
     const int model = context.modelCode;
     const bool refines = !ModelKeepsTelemetryInMp4Box(model);
+    result.rows.reserve(table.rowCount());
 
     for (int r = 0; r < table.rowCount(); ++r) {
         const QString front = context.sourceRoot + table.cell(r, RCOL_FRONT_FILE);
@@ -211,10 +233,10 @@ RecordingListRows recordingListRows(const RecordingTable& table, ListFilter filt
         if (row.tail)
             row.typeCode += QLatin1Char('_');
 
-        result.rows.append(row);
         if (result.list == RecordingListKind::OneChannel &&
             (channels == RCH_REAR_ONLY || channels == RCH_BOTH))
             result.rows.append(row);
+        result.rows.append(std::move(row));
     }
     return result;
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QList>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QTypeInfo>
 
 // Which of the main window's two lists shows a source.
 enum class RecordingListKind {
@@ -30,6 +31,7 @@ struct RecordingListContext {
     QString sourceRoot;
 
     static RecordingListContext fromProgramState();
+    bool operator==(const RecordingListContext&) const = default;
 };
 
 struct RecordingListRow {
@@ -43,8 +45,12 @@ struct RecordingListRow {
 
     // The texts of the list's columns, from column 0.
     QStringList cells(RecordingListKind list) const;
+    // The text of one column as cells gives it; empty past the last.
+    QString cell(RecordingListKind list, int column) const;
     bool operator==(const RecordingListRow&) const = default;
 };
+// Moved as bytes when the rows' list grows, not copied string by string.
+Q_DECLARE_TYPEINFO(RecordingListRow, Q_RELOCATABLE_TYPE);
 
 struct RecordingListRows {
     RecordingListKind list = RecordingListKind::None;

@@ -5,6 +5,7 @@
 #include "skin/SkinCodes.h"
 #include "skin/SkinPalette.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QFontInfo>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -109,6 +110,26 @@ int CSkinListCtrl::InsertItem(int item, const QString& text)
     for (int c = 0; c < columnCount(); ++c)
         setItem(item, c, new QTableWidgetItem(c == 0 ? text : QString()));
     return item;
+}
+
+void CSkinListCtrl::AppendItems(int count, const std::function<QString(int, int)>& text)
+{
+    const int first = rowCount();
+    const int columns = columnCount();
+    if (count <= 0)
+        return;
+    setRowCount(first + count);
+    if (columns == 0)
+        return;
+    {
+        // Each cell set would tell the view of its change; the view hears of all of them at once below.
+        const QSignalBlocker quiet(model());
+        for (int r = 0; r < count; ++r) {
+            for (int c = 0; c < columns; ++c)
+                setItem(first + r, c, new QTableWidgetItem(text(r, c)));
+        }
+    }
+    emit model()->dataChanged(model()->index(first, 0), model()->index(first + count - 1, columns - 1));
 }
 
 BOOL CSkinListCtrl::SetItemText(int item, int subItem, const QString& text)

@@ -41,6 +41,9 @@ public:
 
     int InsertColumn(int column, const QString& heading, int format = LVCFMT_LEFT, int width = -1);
     int InsertItem(int item, const QString& text);
+    // Appends count rows, each cell's text from text(row among them, column): one insertion and one
+    // repaint for all of them, where InsertItem and SetItemText announce every row and cell.
+    void AppendItems(int count, const std::function<QString(int row, int column)>& text);
     BOOL SetItemText(int item, int subItem, const QString& text);
     QString GetItemText(int item, int subItem) const;
     int GetItemCount() const { return rowCount(); }

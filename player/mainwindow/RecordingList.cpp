@@ -19,11 +19,19 @@ CSkinListCtrl* RecordingList::CreateList(QWidget* client, int id)
 void RecordingList::SetTable(RecordingTable table)
 {
     m_Recordings = std::move(table);
+    forgetItemRows();
 }
 
 void RecordingList::RemoveTableRow(int row)
 {
     m_Recordings.removeRow(row);
+    forgetItemRows();
+}
+
+void RecordingList::ReplaceTableRow(int row, const RecordingRow& cells)
+{
+    m_Recordings.setRow(row, cells);
+    forgetItemRows();
 }
 
 CSkinListCtrl* RecordingList::Fill(ListFilter filter)
@@ -32,8 +40,16 @@ CSkinListCtrl* RecordingList::Fill(ListFilter filter)
     m_ListTwoChannel->DeleteAllItems();
     m_filter = filter;
     CardFileAccess files(g_CountryCode);
-    const RecordingListRows listed =
-        recordingListRows(m_Recordings, filter, RecordingListContext::fromProgramState(), files);
+    const RecordingListContext context = RecordingListContext::fromProgramState();
+    const RecordingListRows listed = recordingListRows(m_Recordings, filter, context, files);
+    // The rows are the same whatever the files say (only their texts differ): the look-ups of the
+    // items just listed need not work them out again.
+    keepItemRowsOf(context);
+    QList<int> itemRows;
+    itemRows.reserve(listed.rows.size());
+    for (const RecordingListRow& row : listed.rows)
+        itemRows.append(row.tableRow);
+    m_itemRows[filter] = std::move(itemRows);
     CSkinListCtrl* list = listed.list == RecordingListKind::TwoChannel   ? m_ListTwoChannel
                           : listed.list == RecordingListKind::OneChannel ? m_ListOneChannel
                                                                          : nullptr;
@@ -41,13 +57,12 @@ CSkinListCtrl* RecordingList::Fill(ListFilter filter)
         return nullptr;
     list->m_parkingMarks = {ModelMarksParkingFiles(g_ModelCode), ModelShowsParkingMotionGreen(g_ModelCode)};
     auto tails = std::make_shared<QSet<int>>();
-    for (const RecordingListRow& row : listed.rows) {
-        const QStringList cells = row.cells(listed.list);
-        const int item = list->InsertItem(list->GetItemCount(), cells.value(0));
-        for (int c = 1; c < cells.size(); ++c)
-            list->SetItemText(item, c, cells.at(c));
-        if (row.tail)
-            tails->insert(item);
+    const int first = list->GetItemCount();
+    list->AppendItems(int(listed.rows.size()),
+                      [&](int item, int column) { return listed.rows.at(item).cell(listed.list, column); });
+    for (int item = 0; item < listed.rows.size(); ++item) {
+        if (listed.rows.at(item).tail)
+            tails->insert(first + item);
     }
     list->SetMarkedRows([tails](int row) { return tails->contains(row); });
     return list;
@@ -59,11 +74,28 @@ QList<int> RecordingList::ItemTableRows(const CSkinListCtrl& list) const
     const ListFilter named = listFilterOfHeader(header ? header->text() : QString());
     const RecordingListContext context = RecordingListContext::fromProgramState();
     for (ListFilter filter : {m_filter, named, LIST_FILTER_TOTAL}) {
-        QList<int> rows = listItemTableRows(m_Recordings, filter, context);
+        const QList<int>& rows = itemRowsOf(filter, context);
         if (rows.size() == list.GetItemCount())
             return rows;
     }
     return {};
+}
+
+void RecordingList::keepItemRowsOf(const RecordingListContext& context) const
+{
+    if (m_itemRowsContext == context)
+        return;
+    m_itemRows.clear();
+    m_itemRowsContext = context;
+}
+
+const QList<int>& RecordingList::itemRowsOf(ListFilter filter, const RecordingListContext& context) const
+{
+    keepItemRowsOf(context);
+    auto found = m_itemRows.find(filter);
+    if (found == m_itemRows.end())
+        found = m_itemRows.emplace(filter, listItemTableRows(m_Recordings, filter, context)).first;
+    return found->second;
 }
 
 int RecordingList::TableRowOfItem(const CSkinListCtrl& list, int item, const QString& key) const

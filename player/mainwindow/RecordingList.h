@@ -6,11 +6,14 @@
 // way for playback and for the file commands.
 
 #include "recordings/ListFilter.h"
+#include "recordings/RecordingListRows.h"
 #include "recordings/RecordingPaths.h"
 #include "recordings/RecordingTable.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
+
+#include <map>
 
 class CSkinListCtrl;
 class QWidget;
@@ -27,7 +30,7 @@ public:
     const RecordingTable& Table() const { return m_Recordings; }
     void SetTable(RecordingTable table);
     void RemoveTableRow(int row);
-    void ReplaceTableRow(int row, const RecordingRow& cells) { m_Recordings.setRow(row, cells); }
+    void ReplaceTableRow(int row, const RecordingRow& cells);
 
     // Lists the table's rows that pass the filter in the list of the source, the other list
     // emptied; the list filled, nullptr when the source has none.
@@ -65,6 +68,13 @@ public:
     void SetRowStep(int step) { m_nRowStep = step; }
 
 private:
+    // The item rows of filter, worked out once for the table as it is and the program state they
+    // depend on: every row played or acted on asks for them.
+    const QList<int>& itemRowsOf(ListFilter filter, const RecordingListContext& context) const;
+    // Forgets the item rows worked out under another program state.
+    void keepItemRowsOf(const RecordingListContext& context) const;
+    void forgetItemRows() { m_itemRows.clear(); }
+
     CSkinListCtrl* m_ListOneChannel = nullptr;
     CSkinListCtrl* m_ListTwoChannel = nullptr;
     RecordingTable m_Recordings;
@@ -73,4 +83,6 @@ private:
     int m_nTableRow = -1;
     RecordingPaths m_playedPaths;
     int m_nRowStep = 0;
+    mutable std::map<ListFilter, QList<int>> m_itemRows;
+    mutable RecordingListContext m_itemRowsContext;
 };
