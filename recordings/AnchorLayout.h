@@ -4,6 +4,7 @@
 // reaches its controls through an AnchorHost, so the rules run without widgets.
 
 #include "platform/WinTypes.h"
+#include "recordings/ViewMode.h"
 
 #include <optional>
 #include <vector>
@@ -36,7 +37,7 @@ enum LayoutRectIndex { LR_UNIT = 0, LR_VOLUME, LR_MAP_PAGE, LR_MAP_ONOFF, LR_SD,
 // The window state a relayout reads: the view mode, the splitter offset and the offset the graph
 // took last (written back), whether the map panel shows, and the reference rectangles.
 struct AnchorLayoutState {
-    int viewMode = 0;
+    ViewMode viewMode = VIEW_BOTH;
     int splitterOffset = 0;
     int* lastSplitterOffset = nullptr;
     int listMapToggle = 1;

@@ -1,7 +1,5 @@
 #include "recordings/PlayZoom.h"
 
-#include "recordings/ViewMode.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -19,9 +17,9 @@ bool ComputeZoomLines(const RECT& videoWindow, const RECT& videoClient, int vide
     return true;
 }
 
-int ZoomCap(int viewMode)
+int ZoomCap(ViewMode view)
 {
-    return viewMode == VIEW_BOTH ? -11 : -19;
+    return view == VIEW_BOTH ? kZoomCapBothPanes : kZoomCapOnePane;
 }
 
 WheelZoomOutcome WheelZoomStep(const WheelZoomInput& in)

@@ -6,6 +6,7 @@
 // to show, centred on the picture's centre.
 
 #include "platform/WinTypes.h"
+#include "recordings/ViewMode.h"
 
 #include <QtCore/QRect>
 
@@ -21,15 +22,29 @@ struct ZoomLines {
 // False, leaving lines as they were, when the window or the video has no height.
 bool ComputeZoomLines(const RECT& videoWindow, const RECT& videoClient, int videoHeight, ZoomLines& lines);
 
-// The largest level allowed: -11 while both panes show, -19 with one.
-int ZoomCap(int viewMode);
+// Whether the magnifier is on. The engine is handed the mode it is in before a toggle.
+enum ZoomMode : int {
+    ZOOM_OFF = 0,
+    ZOOM_ON = 1,
+};
+
+// The level of the whole picture, which turning the magnifier off gives each channel.
+inline constexpr int kZoomLevelWhole = 0;
+// The level each channel starts at, and starts at again whenever the magnifier is turned on.
+inline constexpr int kZoomLevelStart = -14;
+// The largest level allowed while both panes show, and while one shows.
+inline constexpr int kZoomCapBothPanes = -11;
+inline constexpr int kZoomCapOnePane = -19;
+
+// The largest level allowed in a view.
+int ZoomCap(ViewMode view);
 
 struct WheelZoomInput {
     int level = 0;
     int zoomWidth = 0;  // the video window's width measured last
     int refWidth = 0;   // the width at which level was set
     ZoomLines lines;
-    int viewMode = 0;
+    ViewMode viewMode = VIEW_BOTH;
     bool viewKeySwitch = false;  // a view key changed the panes since the last step
     int delta = 0;               // wheel delta: < 0 toward the user
 };

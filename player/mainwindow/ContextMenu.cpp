@@ -1,7 +1,6 @@
 #include "player/mainwindow/ContextMenu.h"
 
 #include "platform/ui/WinMessage.h"
-#include "recordings/ViewMode.h"
 
 #include <QtWidgets/QMenu>
 
@@ -73,7 +72,7 @@ QList<ContextMenuRow> ContextMenuRows(int menuId, UiLanguage language)
     return rows;
 }
 
-bool ContextMenuHit(int viewMode, const RECT& frontPane, const RECT& rearPane, POINT pt)
+bool ContextMenuHit(ViewMode viewMode, const RECT& frontPane, const RECT& rearPane, POINT pt)
 {
     switch (viewMode) {
         case VIEW_BOTH:

@@ -4,6 +4,7 @@
 
 #include "platform/StringTable.h"
 #include "platform/WinTypes.h"
+#include "recordings/ViewMode.h"
 
 #include <QtCore/QList>
 #include <QtCore/QString>
@@ -22,10 +23,10 @@ struct ContextMenuRow {
 // language; the Korean menu 125 alone holds the map popup.
 QList<ContextMenuRow> ContextMenuRows(int menuId, UiLanguage language);
 
-// The right-click menu opens only over the video: for view 0 between the front pane's left and the
-// rear pane's right and within the front pane's height, for 1 in the front pane, for 2 in the rear
-// pane (client coordinates, edges included).
-bool ContextMenuHit(int viewMode, const RECT& frontPane, const RECT& rearPane, POINT pt);
+// The right-click menu opens only over the video: with both panes between the front pane's left and
+// the rear pane's right and within the front pane's height, with one in that pane (client
+// coordinates, edges included).
+bool ContextMenuHit(ViewMode viewMode, const RECT& frontPane, const RECT& rearPane, POINT pt);
 
 // A popup of the rows whose items post WM_COMMAND with their command to owner.
 QMenu* BuildContextMenu(const QList<ContextMenuRow>& rows, QWidget* owner);

@@ -200,16 +200,7 @@ void CDlgControl::ResetSpeedReadout(const QString& speed)
 
 int CDlgControl::HitTestVideoPaneAt(POINT pt) const
 {
-    if (!m_panes.ZoomMode())
-        return 0;
-    const auto inside = [&](const RECT& r) {
-        return pt.x >= r.left && pt.x <= r.right && pt.y >= r.top && pt.y <= r.bottom;
-    };
-    if (inside(m_panes.FrontPane()))
-        return 1;
-    if (inside(m_panes.RearPane()))
-        return 2;
-    return 0;
+    return m_magnifier.PaneAt(pt);
 }
 
 int CDlgControl::HitTestVideoPane() const

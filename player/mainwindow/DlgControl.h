@@ -10,6 +10,7 @@
 #include "common/MainWindowAccess.h"
 #include "player/mainwindow/MainWindowState.h"
 #include "player/mainwindow/MotionEdit.h"
+#include "player/mainwindow/PlayMagnifier.h"
 #include "player/mainwindow/PlayPanes.h"
 #include "player/mainwindow/PlayerServices.h"
 #include "player/mainwindow/RecordingList.h"
@@ -106,6 +107,7 @@ protected:
     CSkinSlider* m_VolumeSlider = nullptr;
     RecordingList m_list;
     PlayPanes m_panes;
+    PlayMagnifier m_magnifier{m_panes};
     int m_nVolume = 0;
     MotionEdit m_motion;
     CMotion* m_MotionFront = nullptr;

@@ -3,8 +3,8 @@
 // with the position tick, DlgControlMenu.cpp, the right-click menu, and DlgControlAccess.cpp):
 //   PlayerDlg.cpp          construction, OnInitDialog, InitControls, message and command dispatch, Exit,
 //                          the caption menu and the About box
-//   PlayerDlgLayout.cpp    anchors, relayout on resize, the map panel, the pane rectangles, the
-//                          splitter band and the zoom re-aim after a view switch
+//   PlayerDlgLayout.cpp    anchors, relayout on resize, the map panel, the pane rectangles and the
+//                          splitter band
 //   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, close
 //   PlayerDlgTimers.cpp    the timers' ticks, the motion-area snapshots among them
 //   PlayerDlgSource.cpp    opening a source, the recording scan and list
@@ -80,7 +80,6 @@ public:
     void RefreshPaneRects();
     // Whether the cursor at this client point lies in the band between the video and the graph.
     bool InSplitterBand(POINT client) const;
-    void ResetZoomCursor(int mode);
 
     // Input, notifications and timers (PlayerDlgInput.cpp).
     void OnSkinNotify(WPARAM code, LPARAM value);

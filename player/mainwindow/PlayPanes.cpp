@@ -188,33 +188,6 @@ void PlayPanes::ReadVideoSizes()
     m_Vlc.GetVideoSize(m_sizeFrontVideo, m_sizeRearVideo);
 }
 
-bool PlayPanes::MeasureVideoWindow(int channel)
-{
-    // The engine draws into the pane's inner child; its geometry is the video window's.
-    const QWidget* video = Video(channel)->VideoWindow();
-    const QPoint origin = video->mapToGlobal(QPoint(0, 0));
-    m_rcZoomVideoWindow =
-        RECT{origin.x(), origin.y(), origin.x() + video->width(), origin.y() + video->height()};
-    m_rcZoomVideoClient = RECT{0, 0, video->width(), video->height()};
-    return video->width() > 0 && video->height() > 0;
-}
-
-void PlayPanes::UpdateZoomGeometry(int channel) const
-{
-    const SIZE size = m_zoom.pane == 1 ? m_sizeFrontVideo : m_zoom.pane == 2 ? m_sizeRearVideo : SIZE{};
-    Video(channel)->UpdateZoomGeometry(m_zoom.pane, size, m_rcZoomVideoWindow, m_rcZoomVideoClient);
-}
-
-void PlayPanes::ApplyZoomLevel(int channel, int level) const
-{
-    Video(channel)->ApplyZoomLevel(channel, level);
-}
-
-void PlayPanes::WheelZoom(short delta)
-{
-    Video(m_zoom.pane)->OnWheelZoom(delta, m_zoom, m_nViewMode);
-}
-
 void PlayPanes::SetPaneRects(const RECT& front, const RECT& rear)
 {
     m_rcFrontPane = front;

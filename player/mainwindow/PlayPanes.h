@@ -1,11 +1,11 @@
 #pragma once
 // The video side of the main window: the two panes (192 front, 193 rear) the media engine draws
 // into, their placeholders (194 front, 197 rear), the engine, which channels hold a file of the
-// moment, the play rate, the view, and the magnifier's state (on or off, the pane it acts on, each
-// channel's level, the video sizes and the engine's video window it measured). It alone shows and
-// hides the four widgets and writes what the placeholders say; the window's commands tell it the
-// moment, the view and why nothing plays through the calls below, and the panes read the magnifier's
-// state from here.
+// moment, the play rate, the view and the video sizes the engine reports. It alone shows and hides
+// the four widgets and writes what the placeholders say; the window's commands tell it the moment,
+// the view and why nothing plays through the calls below. The magnifier (PlayMagnifier.h) reads the
+// view, the open files and the sizes from here and alone reaches the panes beside it, to measure
+// and zoom them.
 
 #include "platform/WinTypes.h"
 #include "player/mainwindow/PlayWindow.h"
@@ -92,37 +92,11 @@ public:
     ::ViewMode ViewMode() const { return m_nViewMode; }
     void SetViewMode(::ViewMode view) { m_nViewMode = view; }
 
-    // The magnifier.
-    BOOL ZoomMode() const { return m_bZoomMode; }
-    void SetZoomMode(BOOL on) { m_bZoomMode = on; }
-    // The view the magnifier was set up for at the last play.
-    ::ViewMode ZoomView() const { return m_nZoomView; }
-    void SetZoomView(::ViewMode view) { m_nZoomView = view; }
-    // The pane the magnifier acts on: 1 front, 2 rear, 0 none.
-    int ZoomPane() const { return m_zoom.pane; }
-    void SetZoomPane(int pane) { m_zoom.pane = pane; }
-    int ZoomLevel(int channel) const { return channel == 1 ? m_zoom.levelFront : m_zoom.levelRear; }
-    void SetZoomLevel(int channel, int level)
-    {
-        (channel == 1 ? m_zoom.levelFront : m_zoom.levelRear) = level;
-    }
-    // The view came from the keys 1-3 (the next wheel step starts the magnifier afresh).
-    BOOL ViewKeySwitch() const { return m_zoom.viewKeySwitch; }
-    void SetViewKeySwitch(BOOL fromKeys) { m_zoom.viewKeySwitch = fromKeys; }
-    // The video sizes the engine reports, front and rear.
+    // The video sizes the engine reports, front and rear, as read last: the magnifier's gauge and the
+    // motion snapshots go by them.
     SIZE VideoSize(int channel) const { return channel == 1 ? m_sizeFrontVideo : m_sizeRearVideo; }
     void SetVideoSize(int channel, SIZE size) { (channel == 1 ? m_sizeFrontVideo : m_sizeRearVideo) = size; }
     void ReadVideoSizes();
-    // Measures the engine's video window inside a channel's pane (screen and client rectangles);
-    // false when it has no size.
-    bool MeasureVideoWindow(int channel);
-    RECT ZoomVideoClient() const { return m_rcZoomVideoClient; }
-    // A channel's gauge from the video window measured last and the zoomed channel's video size.
-    void UpdateZoomGeometry(int channel) const;
-    // The magnifier's level on a channel's pane.
-    void ApplyZoomLevel(int channel, int level) const;
-    // One wheel step over the zoomed pane.
-    void WheelZoom(short delta);
 
     // The panes' rectangles in client coordinates, as painting refreshes them.
     RECT FrontPane() const { return m_rcFrontPane; }
@@ -130,6 +104,8 @@ public:
     void SetPaneRects(const RECT& front, const RECT& rear);
 
 private:
+    friend class PlayMagnifier;
+
     // The pane of a channel: 1 front, else rear.
     CPlayWindow* Video(int channel) const { return channel == 1 ? m_FrontVideo : m_RearVideo; }
     void showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo, bool showEmpty,
@@ -146,13 +122,8 @@ private:
     float m_fAppliedRate = 0;
     BOOL m_bRateChangePending = FALSE;
     ::ViewMode m_nViewMode = VIEW_BOTH;
-    BOOL m_bZoomMode = FALSE;
-    ::ViewMode m_nZoomView = VIEW_BOTH;
-    PaneZoom m_zoom;
     SIZE m_sizeFrontVideo{};
     SIZE m_sizeRearVideo{};
-    RECT m_rcZoomVideoWindow{};
-    RECT m_rcZoomVideoClient{};
     RECT m_rcFrontPane{};
     RECT m_rcRearPane{};
 };

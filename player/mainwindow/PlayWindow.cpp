@@ -92,7 +92,7 @@ void CPlayWindow::ApplyZoomLevel(int channel, int level)
                                         m_nVideoHeight));
 }
 
-void CPlayWindow::OnWheelZoom(short delta, PaneZoom& zoom, int viewMode)
+void CPlayWindow::OnWheelZoom(short delta, PaneZoom& zoom, ViewMode view)
 {
     const bool front = zoom.pane == 1;
     int& level = front ? zoom.levelFront : zoom.levelRear;
@@ -104,7 +104,7 @@ void CPlayWindow::OnWheelZoom(short delta, PaneZoom& zoom, int viewMode)
     in.zoomWidth = width;
     in.refWidth = refWidth;
     in.lines = ZoomLines{m_nZoomX, m_nZoomTopLine, m_nZoomBaseLine};
-    in.viewMode = viewMode;
+    in.viewMode = view;
     in.viewKeySwitch = zoom.viewKeySwitch != FALSE;
     in.delta = delta;
     const WheelZoomOutcome out = WheelZoomStep(in);

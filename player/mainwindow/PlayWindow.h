@@ -9,11 +9,12 @@
 
 class IMediaEngine;
 
-// The magnifier's state the panes share: the pane it acts on and each channel's level.
+// The magnifier's state a pane's wheel step reads and writes: the pane it acts on and each channel's
+// level. The magnifier (PlayMagnifier.h) keeps it.
 struct PaneZoom {
     int pane = 0;  // 1 front, 2 rear, 0 none
-    int levelFront = -14;
-    int levelRear = -14;
+    int levelFront = kZoomLevelStart;
+    int levelRear = kZoomLevelStart;
     BOOL viewKeySwitch = FALSE;  // the view came from the keys 1-3
 };
 
@@ -32,9 +33,9 @@ public:
     // measurements: that channel's video size and the engine's video window (screen and client
     // rectangles).
     void UpdateZoomGeometry(int zoomPane, SIZE videoSize, const RECT& videoWindow, const RECT& videoClient);
-    // One wheel step over the pane in the view viewMode; the engine zooms by a call, so the cursor
-    // is never moved.
-    void OnWheelZoom(short delta, PaneZoom& zoom, int viewMode);
+    // One wheel step over the pane in a view; the engine zooms by a call, so the cursor is never
+    // moved.
+    void OnWheelZoom(short delta, PaneZoom& zoom, ViewMode view);
     // Sets a level of the channel on the engine.
     void ApplyZoomLevel(int channel, int level);
 

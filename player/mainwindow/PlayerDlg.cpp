@@ -200,7 +200,6 @@ void CKestrovaCarvaultPCPlayerDlg::InitControls()
     m_bSoundOn = TRUE;
     m_nVolume = 100;
     m_nRotateFront = m_nRotateRear = 360;
-    m_panes.SetZoomMode(FALSE);
     m_TimeLabel->SetTime(0, 0);
     m_motion.SetEditing(FALSE);
 

@@ -196,7 +196,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)
             OnSaveAllEventFiles();
             break;
         case 140:
-            if (m_panes.ZoomMode())
+            if (m_magnifier.Mode() == ZOOM_ON)
                 ShowMessageId(676, MBT_OK);
             else
                 OnEventArea();
@@ -248,7 +248,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)
             }
             m_panes.ReadVideoSizes();
             // The current mode: on turns the magnifier off, off turns it on.
-            Engine().Magnify(m_panes.ZoomMode());
+            Engine().Magnify(m_magnifier.Mode());
             OnZoom();
             break;
         case 184:
@@ -414,7 +414,7 @@ BOOL CKestrovaCarvaultPCPlayerDlg::OnKeyDown(UINT key)
             if (twoChannels) {
                 const ViewMode view = key == '1' ? VIEW_BOTH : key == '2' ? VIEW_FRONT : VIEW_REAR;
                 m_panes.SetViewMode(view);
-                m_panes.SetViewKeySwitch(TRUE);
+                m_magnifier.ViewKeyed();
                 OnRadioSelect(view == VIEW_BOTH ? 257 : view == VIEW_FRONT ? 255 : 256);
                 SetTimer(TIMER_VIEW_SWITCH, 50);
             }
@@ -434,17 +434,9 @@ BOOL CKestrovaCarvaultPCPlayerDlg::PreTranslateMessage(MSG* pMsg)
     if (pMsg->message == WM_RBUTTONDOWN && Engine().IsOpen())
         RequestContextMenu(POINT{client.x(), client.y()}, pMsg->pt);
 
-    m_panes.SetZoomPane(HitTestVideoPaneAt(POINT{client.x(), client.y()}));
-    if (m_panes.ZoomPane() != 0 && pMsg->message == WM_MOUSEWHEEL) {
-        if (m_panes.ViewMode() == VIEW_FRONT)
-            m_panes.SetZoomPane(1);
-        else if (m_panes.ViewMode() == VIEW_REAR)
-            m_panes.SetZoomPane(2);
-        if (m_panes.MeasureVideoWindow(m_panes.ZoomPane())) {
-            m_panes.UpdateZoomGeometry(m_panes.ZoomPane());
-            m_panes.WheelZoom(short(HIWORD(DWORD(pMsg->wParam))));
-        }
-    }
+    m_magnifier.PointerAt(POINT{client.x(), client.y()});
+    if (pMsg->message == WM_MOUSEWHEEL)
+        m_magnifier.Wheel(short(HIWORD(DWORD(pMsg->wParam))));
     return CDlgControl::PreTranslateMessage(pMsg);
 }
 

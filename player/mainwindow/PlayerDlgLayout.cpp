@@ -222,16 +222,3 @@ bool CKestrovaCarvaultPCPlayerDlg::InSplitterBand(POINT pt) const
     const RECT g = ClientRectOf(187);
     return pt.y >= v.bottom && pt.y <= g.top && pt.x >= g.left && pt.x <= g.right;
 }
-
-void CKestrovaCarvaultPCPlayerDlg::ResetZoomCursor(int mode)
-{
-    const int channel = m_panes.ViewMode() == VIEW_FRONT && m_panes.FrontOpen() ? 1
-                        : m_panes.ViewMode() == VIEW_REAR && m_panes.RearOpen() ? 2
-                                                                                : 0;
-    if (channel == 0 || !m_panes.MeasureVideoWindow(channel))
-        return;
-    m_panes.UpdateZoomGeometry(channel);
-    m_panes.SetZoomLevel(channel, -11);
-    // The level the magnifier's second click picked: 11 pixels up the gauge after a key, 19 else.
-    m_panes.ApplyZoomLevel(channel, mode == 1 ? -11 : -19);
-}

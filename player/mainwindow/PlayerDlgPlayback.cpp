@@ -385,16 +385,7 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
         return;
     }
     m_panes.ShowMoment(m_panes.ViewMode(), IsTwoChannelSource(g_ModelCode, g_ChannelCode));
-
-    if (m_panes.ZoomMode()) {
-        m_panes.SetZoomView(m_panes.ViewMode());
-        if (m_panes.ViewMode() == VIEW_BOTH) {
-            ResetZoomCursor(1);
-            ResetZoomCursor(1);
-        } else {
-            ResetZoomCursor(0);
-        }
-    }
+    m_magnifier.MomentShown();
 
     m_Graph->SetEnabled(true);
     m_Graph->update();

@@ -71,27 +71,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
 void CKestrovaCarvaultPCPlayerDlg::OnViewSwitchTimer()
 {
     KillTimer(TIMER_VIEW_SWITCH);
-    switch (m_panes.ViewMode()) {
-        case VIEW_FRONT:
-            if (m_panes.ZoomView() == VIEW_REAR) {
-                m_panes.SetZoomView(VIEW_BOTH);
-                ResetZoomCursor(0);
-            }
-            break;
-        case VIEW_BOTH:
-            if (m_panes.ZoomView() == VIEW_FRONT || m_panes.ZoomView() == VIEW_REAR)
-                ResetZoomCursor(1);
-            m_panes.SetZoomView(VIEW_BOTH);
-            break;
-        case VIEW_REAR:
-            if (m_panes.ZoomView() == VIEW_FRONT) {
-                m_panes.SetZoomView(VIEW_BOTH);
-                ResetZoomCursor(0);
-            }
-            break;
-        default:
-            break;
-    }
+    m_magnifier.ViewSwitched();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnAutoNextTimer()

@@ -25,7 +25,6 @@ namespace {
 constexpr int kNoRotation = 360;
 constexpr double kNightValue = 1.4;
 constexpr double kDayValue = 1.0;
-constexpr int kZoomOnLevel = -14;
 
 bool IsRotation(int state)
 {
@@ -68,7 +67,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnRotate()
 {
     if (!Engine().IsOpen() || RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
-    if (m_panes.ZoomMode()) {
+    if (m_magnifier.Mode() == ZOOM_ON) {
         ShowMessageId(676, MBT_OK);
         return;
     }
@@ -91,27 +90,12 @@ void CKestrovaCarvaultPCPlayerDlg::OnZoom()
     // so that the states the rotation dialog shows (none) are what the players show.
     if (IsRotation(m_nRotateFront) || IsRotation(m_nRotateRear)) {
         Engine().RotateOff();
-        Engine().Magnify(m_panes.ZoomMode());
+        Engine().Magnify(m_magnifier.Mode());
     }
     m_nRotateFront = m_nRotateRear = kNoRotation;
     const int hitPane = HitTestVideoPane();
     RefreshPaneRects();
-    // A pane's gauge is measured for its own channel, whichever pane the cursor is over.
-    for (int channel : {1, 2}) {
-        m_panes.MeasureVideoWindow(channel);
-        m_panes.SetZoomPane(channel);
-        m_panes.UpdateZoomGeometry(channel);
-    }
-    m_panes.SetZoomPane(hitPane);
-    m_panes.SetZoomMode(!m_panes.ZoomMode());
-    const int level = m_panes.ZoomMode() ? kZoomOnLevel : 0;
-    m_panes.SetZoomLevel(1, level);
-    m_panes.SetZoomLevel(2, level);
-    // The magnifier starts at its first level; off, the whole picture is the region again.
-    for (int channel : {1, 2}) {
-        if (Engine().HasChannel(channel))
-            m_panes.ApplyZoomLevel(channel, level);
-    }
+    m_magnifier.Toggle(hitPane);
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnPlaySpeed()

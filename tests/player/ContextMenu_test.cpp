@@ -79,14 +79,17 @@ TEST(ContextMenu, OpensOnlyOverTheVideoOfTheView)
     const RECT front{8, 47, 469, 540};
     const RECT rear{480, 47, 941, 540};
     struct Case {
-        int view;
+        ViewMode view;
         POINT pt;
         bool hit;
     };
     const Case cases[] = {
-        {0, {8, 47}, true},   {0, {941, 540}, true},  {0, {475, 300}, true},  // the gap between panes too
-        {0, {7, 300}, false}, {0, {500, 541}, false}, {1, {469, 540}, true},  {1, {475, 300}, false},
-        {2, {480, 47}, true}, {2, {300, 300}, false}, {3, {300, 300}, false},
+        {VIEW_BOTH, {8, 47}, true},       {VIEW_BOTH, {941, 540}, true},
+        {VIEW_BOTH, {475, 300}, true},  // the gap between panes too
+        {VIEW_BOTH, {7, 300}, false},     {VIEW_BOTH, {500, 541}, false},
+        {VIEW_FRONT, {469, 540}, true},   {VIEW_FRONT, {475, 300}, false},
+        {VIEW_REAR, {480, 47}, true},     {VIEW_REAR, {300, 300}, false},
+        {ViewMode(3), {300, 300}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ContextMenuHit(c.view, front, rear, c.pt), c.hit)

@@ -47,6 +47,9 @@ public:
           m_UpdaterStart(w.m_UpdaterStart),
           m_Layout(w.m_Layout),
           panes(w.m_panes),
+          magnifier(w.m_magnifier),
+          zoomMode(w.m_magnifier.m_mode),
+          zoom(w.m_magnifier.m_zoom),
           list(w.m_list),
           motion(w.m_motion)
     {
@@ -83,6 +86,10 @@ public:
     UpdateProcessResult& m_UpdaterStart;
     CAnchorLayout& m_Layout;
     PlayPanes& panes;
+    PlayMagnifier& magnifier;
+    // The magnifier's mode and its pane, levels and view-key flag, set straight.
+    ZoomMode& zoomMode;
+    PaneZoom& zoom;
     RecordingList& list;
     MotionEdit& motion;
 };

@@ -128,24 +128,25 @@ TEST(PlayZoom, WheelSteps)
     const ZoomLines lines{40, 290, 360};
     struct Case {
         const char* name;
-        int level, zoomWidth, refWidth, viewMode;
+        int level, zoomWidth, refWidth;
+        ViewMode viewMode;
         bool viewKey;
         int delta;
         int level_after, ref_after;
         std::vector<int> applied;
     };
     const Case cases[] = {
-        {"toward the user from the cap", -11, 800, 800, 0, false, -120, -10, 800, {-10}},
-        {"capped again, same click", -10, 800, 800, 0, false, -120, -10, 800, {-10}},
-        {"one-pane cap", -14, 800, 800, 1, false, -120, -18, 800, {-18}},
-        {"away from the user", -30, 800, 800, 0, false, 120, -31, 800, {-31}},
-        {"away, stops at the top line", -70, 800, 800, 0, false, 120, -70, 800, {}},
-        {"delta 0 clicks nothing", -20, 800, 800, 0, false, 0, -20, 800, {}},
-        {"one step whatever the delta", -30, 800, 800, 0, false, 960, -31, 800, {-31}},
-        {"window narrowed: -14 becomes -7, then cap", -14, 400, 800, 0, false, -120, -10, 400, {-10}},
-        {"width never measured: no rescale", -14, 400, 0, 1, false, 120, -20, 0, {-20}},
-        {"view key above the top line", -80, 800, 800, 1, true, -120, -69, 800, {-70, -69}},
-        {"view key within the gauge", -30, 800, 800, 1, true, 0, -30, 800, {-30}},
+        {"toward the user from the cap", -11, 800, 800, VIEW_BOTH, false, -120, -10, 800, {-10}},
+        {"capped again, same click", -10, 800, 800, VIEW_BOTH, false, -120, -10, 800, {-10}},
+        {"one-pane cap", -14, 800, 800, VIEW_FRONT, false, -120, -18, 800, {-18}},
+        {"away from the user", -30, 800, 800, VIEW_BOTH, false, 120, -31, 800, {-31}},
+        {"away, stops at the top line", -70, 800, 800, VIEW_BOTH, false, 120, -70, 800, {}},
+        {"delta 0 clicks nothing", -20, 800, 800, VIEW_BOTH, false, 0, -20, 800, {}},
+        {"one step whatever the delta", -30, 800, 800, VIEW_BOTH, false, 960, -31, 800, {-31}},
+        {"window narrowed: -14 becomes -7, then cap", -14, 400, 800, VIEW_BOTH, false, -120, -10, 400, {-10}},
+        {"width never measured: no rescale", -14, 400, 0, VIEW_FRONT, false, 120, -20, 0, {-20}},
+        {"view key above the top line", -80, 800, 800, VIEW_FRONT, true, -120, -69, 800, {-70, -69}},
+        {"view key within the gauge", -30, 800, 800, VIEW_FRONT, true, 0, -30, 800, {-30}},
     };
     for (const Case& c : cases) {
         WheelZoomInput in;

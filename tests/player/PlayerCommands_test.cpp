@@ -296,7 +296,7 @@ TEST(ToolCommands, RequirementRefusalAndPauseOfEveryCommand)
          popupShown([](Fixture& f) { return windowState(*f.dlg).m_pSpeedUnitList; })},
         // The zoom button's refusal belongs to the dispatch, before OnZoom.
         {"zoom", &CKestrovaCarvaultPCPlayerDlg::OnZoom, true, false, false, none,
-         [](Fixture& f) { return windowState(*f.dlg).panes.ZoomMode() == TRUE; }},
+         [](Fixture& f) { return windowState(*f.dlg).magnifier.Mode() == ZOOM_ON; }},
     };
     enum State { NothingOpen, MotionEdit, Playing };
     for (const Case& c : cases) {
@@ -380,14 +380,14 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
 {
     CommandWindow w;
     w.openRecording();
-    windowState(*w.dlg).panes.SetZoomMode(TRUE);
+    windowState(*w.dlg).zoomMode = ZOOM_ON;
     {
         UiScript ui;
         ui.answerMessageBox(IDOK);
         w.dlg->OnRotate();
         EXPECT_EQ(boxCaptions(ui), QStringList{"676"});
     }
-    windowState(*w.dlg).panes.SetZoomMode(FALSE);
+    windowState(*w.dlg).zoomMode = ZOOM_OFF;
 
     // A choice in the dialog sets both states; zoom then shows the picture unturned.
     whenModal<CDlgRotate1CH>([](CDlgRotate1CH& d) {
@@ -426,27 +426,27 @@ TEST(ToolCommands, RotateRefusedInZoomAndZoomTogglesLevelsUndoingARotation)
                                                    .arg(r.width())
                                                    .arg(r.height()));
     }
-    EXPECT_TRUE(windowState(*w.dlg).panes.ZoomMode());
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Mode(), ZOOM_ON);
     EXPECT_EQ(windowState(*w.dlg).m_nRotateFront, 360);
     EXPECT_EQ(windowState(*w.dlg).m_nRotateRear, 360);
-    EXPECT_EQ(windowState(*w.dlg).panes.ZoomLevel(1), -14);
-    EXPECT_EQ(windowState(*w.dlg).panes.ZoomLevel(2), -14);
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Level(1), -14);
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Level(2), -14);
     // The panes are measured for the zoom geometry.
     EXPECT_EQ(windowState(*w.dlg).panes.FrontPane(), w.dlg->ClientRectOf(192));
-    EXPECT_EQ(windowState(*w.dlg).panes.ZoomVideoClient().right,
+    EXPECT_EQ(windowState(*w.dlg).magnifier.VideoClient().right,
               windowControl<CPlayWindow>(*w.dlg, 193)->VideoWindow()->width());
 
     w.engine.calls.clear();
     w.dlg->OnZoom();
     EXPECT_EQ(w.engine.calls,
               (QStringList{"SetZoomRegion(1,0,0,1920,1080)", "SetZoomRegion(2,0,0,1280,720)"}));
-    EXPECT_FALSE(windowState(*w.dlg).panes.ZoomMode());
-    EXPECT_EQ(windowState(*w.dlg).panes.ZoomLevel(1), 0);
-    EXPECT_EQ(windowState(*w.dlg).panes.ZoomLevel(2), 0);
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Mode(), ZOOM_OFF);
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Level(1), 0);
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Level(2), 0);
 
     w.openRecording(false, false);
     w.dlg->OnZoom();
-    EXPECT_FALSE(windowState(*w.dlg).panes.ZoomMode());
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Mode(), ZOOM_OFF);
 }
 
 TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)

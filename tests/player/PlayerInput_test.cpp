@@ -141,7 +141,7 @@ TEST(PlayerInput, NotificationsReachTheirHandlers)
     w.notify(SN_BUTTON_CLICK, 183);
     w.notify(SN_LIST_DBLCLK, 0);
     windowState(*w.dlg).motion.SetEditing(FALSE);
-    windowState(*w.dlg).panes.SetZoomMode(TRUE);
+    windowState(*w.dlg).zoomMode = ZOOM_ON;
     ui.answerMessageBox(IDOK, "zoom mode");
     w.notify(SN_BUTTON_CLICK, 140);
     EXPECT_EQ(ui.prompts().size(), 3);
@@ -290,11 +290,11 @@ TEST(PlayerInput, KeysMoveTheSelectionAndSwitchViewsOfTwoCameraSources)
         int view, radio;
     } views[] = {{Qt::Key_3, VIEW_REAR, 256}, {Qt::Key_2, VIEW_FRONT, 255}, {Qt::Key_1, VIEW_BOTH, 257}};
     for (const auto& v : views) {
-        windowState(*w.dlg).panes.SetViewKeySwitch(FALSE);
+        windowState(*w.dlg).zoom.viewKeySwitch = FALSE;
         QTest::keyClick(windowControl<CSkinListCtrl>(*w.dlg, 196), v.key);
         EXPECT_EQ(windowState(*w.dlg).panes.ViewMode(), v.view);
         EXPECT_TRUE(checked(w, v.radio));
-        EXPECT_TRUE(windowState(*w.dlg).panes.ViewKeySwitch());
+        EXPECT_TRUE(windowState(*w.dlg).zoom.viewKeySwitch);
         EXPECT_TRUE(w.dlg->HasTimer(TIMER_VIEW_SWITCH));
     }
 }
@@ -574,13 +574,13 @@ TEST(PlayerInput, WheelOverAZoomedPaneZoomsThatPane)
         QCoreApplication::sendEvent(pane, &e);
     };
     wheel();
-    EXPECT_EQ(windowState(*w.dlg).panes.ZoomPane(), 0);  // zoom off: the wheel is the pane's own
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Pane(), 0);  // zoom off: the wheel is the pane's own
     EXPECT_FALSE(w.engine.calls.join(' ').contains("SetZoomRegion"));
 
-    windowState(*w.dlg).panes.SetZoomMode(TRUE);
+    windowState(*w.dlg).zoomMode = ZOOM_ON;
     wheel();
-    EXPECT_EQ(windowState(*w.dlg).panes.ZoomPane(), 1);
-    EXPECT_NE(windowState(*w.dlg).panes.ZoomLevel(1), -14);
+    EXPECT_EQ(windowState(*w.dlg).magnifier.Pane(), 1);
+    EXPECT_NE(windowState(*w.dlg).magnifier.Level(1), -14);
     EXPECT_TRUE(w.engine.calls.join(' ').contains("SetZoomRegion(1,"));
 }
 

@@ -274,7 +274,7 @@ TEST(PlayerWindow, HitTestsPerView)
     PlayerWindow w;
     windowState(*w.dlg).panes.SetPaneRects(RECT{8, 47, 469, 540}, RECT{480, 47, 941, 540});
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{100, 100}), 0);  // zoom off
-    windowState(*w.dlg).panes.SetZoomMode(TRUE);
+    windowState(*w.dlg).zoomMode = ZOOM_ON;
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{8, 47}), 1);
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{941, 540}), 2);
     EXPECT_EQ(w.dlg->HitTestVideoPaneAt(POINT{475, 100}), 0);

@@ -111,7 +111,7 @@ TEST(AnchorLayout, ViewsSplitThePaneAreaAndTheKnobIsNarrowed)
     EXPECT_EQ(l.host.moved[193], (RECT{941 - 466 + 5, 47, 941, 540}));
     EXPECT_EQ(l.host.moved[190], l.host.moved[193]);
     EXPECT_EQ(l.host.moved[165], (RECT{945, 317, 948, 350}));
-    for (int view : {1, 2}) {
+    for (ViewMode view : {VIEW_FRONT, VIEW_REAR}) {
         l.state.viewMode = view;
         l.relayout(192, client);
         EXPECT_EQ(l.host.moved[192], area) << view;
@@ -129,7 +129,7 @@ TEST(AnchorLayout, SplitterOffsetAppliedOnceAndTakenBack)
     const RECT graph{8, 548, 941, 637};
     l.add(192, pane, T | L | R | B);
     l.add(187, graph, L | R | B);
-    l.state.viewMode = 1;
+    l.state.viewMode = VIEW_FRONT;
     const RECT client{0, 0, 1000, 600};
 
     l.relayout(192, client);  // the first offset (0) replaces the start value 9999
@@ -250,16 +250,16 @@ TEST(AnchorLayout, MinimumClientSizeIsTheSearchedOne)
     struct Case {
         const char* what;
         RECT client;
-        int viewMode;
+        ViewMode viewMode;
         int splitter;
         int toggle;
     };
     const Case cases[] = {
-        {"both panes, map shown", {0, 0, 1222, 668}, 0, 0, 1},
-        {"both panes, map hidden", {0, 0, 1222, 668}, 0, 0, 0},
-        {"front pane, splitter up", {0, 0, 1222, 668}, 1, -40, 1},
-        {"odd size, map hidden", {0, 0, 1223, 669}, 0, 25, 0},
-        {"grown", {0, 0, 1601, 997}, 2, 0, 1},
+        {"both panes, map shown", {0, 0, 1222, 668}, VIEW_BOTH, 0, 1},
+        {"both panes, map hidden", {0, 0, 1222, 668}, VIEW_BOTH, 0, 0},
+        {"front pane, splitter up", {0, 0, 1222, 668}, VIEW_FRONT, -40, 1},
+        {"odd size, map hidden", {0, 0, 1223, 669}, VIEW_BOTH, 25, 0},
+        {"grown", {0, 0, 1601, 997}, VIEW_REAR, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
