@@ -14,9 +14,11 @@ bool beginsWith(const uchar* p, const char* tag)
     return std::memcmp(p, tag, 4) == 0;
 }
 
+// Inside a card's open the folder is listed once for all its rows (a kept listing), not once per
+// file that is missing under its exact name.
 bool openResolved(const QString& path, BinaryFile& file)
 {
-    const QString found = resolveExistingPath(path);
+    const QString found = resolveListedPath(path);
     return !found.isEmpty() && file.open(found);
 }
 

@@ -39,9 +39,11 @@ std::vector<T> withSpare(std::vector<T>&& records)
     return std::move(records);
 }
 
+// Inside a card's open the folder is listed once for all its rows (a kept listing), not once per
+// file that is missing under its exact name.
 bool openCardFile(const QString& path, BinaryFile& file)
 {
-    const QString found = resolveExistingPath(path);
+    const QString found = resolveListedPath(path);
     return !found.isEmpty() && file.open(found);
 }
 

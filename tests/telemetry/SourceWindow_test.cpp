@@ -46,19 +46,23 @@ TEST(SourceWindow, ShowsTheFilesBytesWhateverTheReadAheadAndPlaceInThePage)
     };
     const std::int64_t end = bytes.size();
     const Look looks[] = {
-        {0, 32},         {4090, 32},       {4095, kMaxView}, {4064, 8},          {100, 1},
-        {8191, 4096},    {5, kMaxView},    {kMaxView, 32},   {end - 10, 32},     {end - 4096, kMaxView},
-        {end, 16},       {end + 5000, 32}, {12345, 100},     {12300, 200},       {3 * 4096 - 1, 2},
-        {2 * kMaxView - 40, kMaxView},
+        {0, 32},           {4090, 32},
+        {4095, kMaxView},  {4064, 8},
+        {100, 1},          {8191, 4096},
+        {5, kMaxView},     {kMaxView, 32},
+        {end - 10, 32},    {end - 4096, kMaxView},
+        {end, 16},         {end + 5000, 32},
+        {12345, 100},      {12300, 200},
+        {3 * 4096 - 1, 2}, {2 * kMaxView - 40, kMaxView},
     };
-    for (const std::int64_t readAhead : {std::int64_t(0), std::int64_t(64), SourceWindow::kPage,
-                                         std::int64_t(8 << 10), kMaxView}) {
+    for (const std::int64_t readAhead :
+         {std::int64_t(0), std::int64_t(64), SourceWindow::kPage, std::int64_t(8 << 10), kMaxView}) {
         SourceWindow window(kMaxView);
         window.attach(&file, end);
         window.setReadAhead(readAhead);
         for (const Look& look : looks) {
-            SCOPED_TRACE(testing::Message() << "read-ahead " << readAhead << " at " << look.pos << " size "
-                                            << look.size);
+            SCOPED_TRACE(testing::Message()
+                         << "read-ahead " << readAhead << " at " << look.pos << " size " << look.size);
             std::int64_t available = -1;
             const char* p = window.view(look.pos, look.size, &available);
             ASSERT_NE(p, nullptr);
