@@ -46,8 +46,6 @@ public:
     // Flip (0 vertical, 1 horizontal) or turn (90, 180, 270) both pictures; RotateOff shows them unturned.
     virtual void RotateOn(int value) = 0;
     virtual void RotateOff() = 0;
-    // A paused moment shows its next picture again (after its output was rebuilt or covered).
-    virtual void ShowFrame() = 0;
     // Stops and frees the players and the engine; safe to call more than once.
     virtual void Release() = 0;
 };

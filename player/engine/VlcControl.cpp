@@ -774,13 +774,14 @@ void CVlcControl::recreate(const QStringList& options)
         while (!ready() && timer.elapsed() < 3000)
             waitMs(10);
         Pause();
-        ShowFrame();
+        showNextFrame();
     }
 }
 
-void CVlcControl::ShowFrame()
+void CVlcControl::showNextFrame()
 {
-    // The engine's frame step: it pauses a player that still plays, and steps a paused one.
+    // The engine's frame step: it pauses a player that still plays, and steps a paused one. It moves
+    // the recording on; a paused picture that was only covered is drawn again by the engine itself.
     if (m_bHasFront && m_pFrontPlayer)
         m_vlc->libvlc_media_player_next_frame(m_pFrontPlayer);
     if (m_bHasRear && m_pRearPlayer)

@@ -62,7 +62,6 @@ public:
     int GetMediaState(int channel) override;
     void RotateOn(int value) override;
     void RotateOff() override;
-    void ShowFrame() override;
     void Release() override;
 
     // The engine's callbacks; they run on the engine's threads. OnNoAudioOutput: the engine could open
@@ -83,6 +82,7 @@ private:
     BOOL createEngine(const QStringList& options);
     void reportNoEngine(EngineFaultKind kind, const QString& part, const QByteArray& reason);
     void recreate(const QStringList& options);
+    void showNextFrame();
     void destroyEngine();
     void bindPlayer(libvlc_media_player_t* player, QWidget* pane);
     void attachEvents();

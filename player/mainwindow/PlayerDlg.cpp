@@ -307,9 +307,8 @@ void CKestrovaCarvaultPCPlayerDlg::changeEvent(QEvent* e)
 
 bool CKestrovaCarvaultPCPlayerDlg::event(QEvent* e)
 {
-    // A box or dialog over the window has closed. What it covered is drawn again by the window, but
-    // the engine draws a paused or ended picture only when asked, and the time shown may have moved
-    // on while the window waited.
+    // A box or dialog over the window has closed. What it covered is drawn again, the video by the
+    // engine, and the time shown may have moved on while the window waited.
     if (e->type() == QEvent::WindowUnblocked)
         repaintPanes();
     return CDlgControl::event(e);

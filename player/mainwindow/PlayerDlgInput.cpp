@@ -162,10 +162,9 @@ void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()
 void CKestrovaCarvaultPCPlayerDlg::repaintPanes()
 {
     m_panes.RepaintShown();
-    // The engine draws a paused picture only once: what covered it stays until it shows it again.
-    const int channel = Engine().HasChannel(1) ? 1 : 2;
-    if (m_panes.VideoShown() && Engine().IsOpen() && !g_IsPlaying && Engine().GetMediaState(channel) == 4)
-        Engine().ShowFrame();
+    // A paused picture is drawn again by the engine itself, several times a second. Asking it for a
+    // frame here would move the recording on by one for every box, and run one paused near its end
+    // to its end, where the engine has no picture left to draw.
     showEngineMoment();
 }
 

@@ -77,9 +77,6 @@ void CKestrovaCarvaultPCPlayerDlg::OnRotate()
     dialog.m_pRotateRear = &m_nRotateRear;
     dialog.m_pVlc = &Engine();
     dialog.DoModal();
-    // The part of the paused picture the dialog covered is shown again, in the orientation chosen.
-    if (!g_IsPlaying)
-        Engine().ShowFrame();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnZoom()

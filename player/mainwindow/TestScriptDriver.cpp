@@ -184,6 +184,10 @@ void TestScriptDriver::step()
             waitForPlaying(line, args.value(0).toLongLong());
             return;
         }
+        if (command == QLatin1String("until")) {
+            waitForFile(line, args.value(0), args.value(1).toLongLong());
+            return;
+        }
         const qint64 began = m_clock.elapsed();
         runCommand(command, args);
         log(QStringLiteral("took %1").arg(m_clock.elapsed() - began));
@@ -267,8 +271,6 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         for (QWidget* widget : m_dlg.findChildren<QWidget*>())
             widget->update();
         m_dlg.update();
-        if (!g_IsPlaying && m_dlg.Engine().IsOpen())
-            m_dlg.Engine().ShowFrame();
     } else if (command == QLatin1String("close")) {
         PostMessage(&m_dlg, WM_CLOSE, 0, 0);
     } else if (command == QLatin1String("exit")) {
@@ -291,6 +293,20 @@ void TestScriptDriver::waitForPlaying(const QString& command, qint64 deadlineMs)
         return;
     }
     QTimer::singleShot(100, this, [this, command, deadlineMs] { waitForPlaying(command, deadlineMs - 100); });
+}
+
+void TestScriptDriver::waitForFile(const QString& command, const QString& path, qint64 deadlineMs)
+{
+    const bool there = QFile::exists(path);
+    if (there || deadlineMs <= 0) {
+        if (!there)
+            log(QStringLiteral("timeout ") + command);
+        logState();
+        QTimer::singleShot(0, this, [this] { step(); });
+        return;
+    }
+    QTimer::singleShot(50, this,
+                       [this, command, path, deadlineMs] { waitForFile(command, path, deadlineMs - 50); });
 }
 
 void TestScriptDriver::logState()

@@ -15,12 +15,13 @@
 //                        dialog that opens meanwhile is logged and, after <ms> (at least 200),
 //                        closed as its Cancel would
 //   space                the Space key (play or pause)
-//   seek <ms>            moves the playing recording to <ms>, counted back from its end when negative
-//   repaint              draws the whole window again and asks the engine for its paused picture
+//   seek <ms>            moves the recording to <ms>, counted back from its end when negative
+//   repaint              draws the whole window again
 //   boxes <ms>           from now on every box shows over the window for <ms> before it is answered,
 //                        as a user reads it (0, the default: answered without showing)
 //   wait <ms>            lets the window run for a while
 //   playing <ms>         waits up to <ms> for a recording to play a second or more
+//   until <file> <ms>    waits up to <ms> for <file> to exist: the test has looked at the screen
 //   close                closes the window as its caption's close button does
 //   exit                 ends the process at once, closing and saving nothing (the start's timing:
 //                        bench/run start)
@@ -75,6 +76,7 @@ private:
     void step();
     void runCommand(const QString& command, const QStringList& args);
     void waitForPlaying(const QString& command, qint64 deadlineMs);
+    void waitForFile(const QString& command, const QString& path, qint64 deadlineMs);
     void logState();
     void logShown(QObject* watched, QEvent::Type type);
     void log(const QString& line);

@@ -11,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
@@ -18,6 +19,11 @@
 #include <QtCore/QThread>
 #include <QtGui/QColor>
 #include <QtGui/QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -392,6 +398,196 @@ TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
         EXPECT_NE(resumed.captured(1), "-1");
         EXPECT_NE(later.captured(1), "-1");
         EXPECT_TRUE(later.captured(1) != resumed.captured(1) || later.captured(2) != resumed.captured(2));
+    }
+}
+
+// A picture that tells its moment: a red bar 20 video pixels wide moving 17 pixels a second across
+// blue, 8 seconds of 160x120 at 25 frames a second, with sound, in place of every recording of a card.
+constexpr double kBarPixelsPerSecond = 17;
+
+bool replaceWithMovingPictures(const QString& card)
+{
+    const QString made = QDir(card).filePath("moving.avi");
+    // The bar's place is worked out for each frame from its time, t.
+    QStringList args = QString(
+                           "-v error -y -f lavfi -i color=c=blue:s=160x120:d=8:r=25[b];"
+                           "color=c=red:s=20x120:d=8:r=25[r];[b][r]overlay=x=t*17:y=0 -f lavfi -i "
+                           "sine=f=440:d=8 -c:v mjpeg -q:v 3 -c:a pcm_s16le -ar 44100 -ac 1")
+                           .split(' ');
+    const Output out = run("ffmpeg", args << made);
+    EXPECT_EQ(out.code, 0) << out.text.toStdString();
+    const QStringList recordings = filesBelow(card, "rec*.avi");
+    bool replaced = out.code == 0 && !recordings.isEmpty();
+    for (const QString& name : recordings)
+        replaced = replaced && QFile::remove(card + "/" + name) && QFile::copy(made, card + "/" + name);
+    return QFile::remove(made) && replaced;
+}
+
+// What a pane (a "pane" line of the driver's log) shows in a screen grab, read along its middle row:
+// whether a picture of the moving recording fills a good part of it, and the moment its bar stands
+// at (negative when no bar shows).
+struct PaneMoment {
+    bool picture = false;
+    double seconds = -1;
+};
+
+PaneMoment momentOf(const QImage& grab, const QString& paneLine)
+{
+    const QStringList f = paneLine.split(' ');
+    const QRect pane(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+    const int y = pane.center().y();
+    int left = -1, right = -1, barStart = -1, coloured = 0;
+    for (int x = pane.left(); x <= pane.right(); ++x) {
+        const QColor c = grab.pixelColor(x, y);
+        const bool red = c.red() > 160 && c.green() < 90 && c.blue() < 90;
+        const bool blue = c.blue() > 160 && c.red() < 90 && c.green() < 90;
+        if (!red && !blue)
+            continue;
+        ++coloured;
+        left = left < 0 ? x : left;
+        right = x;
+        barStart = barStart < 0 && red ? x : barStart;
+    }
+    PaneMoment moment;
+    moment.picture = coloured > pane.width() / 2;
+    if (moment.picture && barStart >= 0)
+        moment.seconds = (barStart - left) * 160.0 / (right - left + 1) / kBarPixelsPerSecond;
+    return moment;
+}
+
+// The script's "until" steps, served from the test's side: at each, the screen is grabbed until what
+// the panes show passes its check, or for a generous while; the last grab is kept, and the file the
+// driver waits for is written.
+struct ScreenCheck {
+    QString file;
+    std::function<bool(const QImage& grab, const QStringList& panes)> holds;
+    QImage grab;
+    QElapsedTimer since;
+    bool done = false;
+};
+
+void serveScreenChecks(std::vector<ScreenCheck>& checks, const QString& log, const QString& grabPath)
+{
+    for (ScreenCheck& check : checks) {
+        if (check.done)
+            continue;
+        if (!log.contains("\nrun until " + check.file))
+            return;
+        if (!check.since.isValid())
+            check.since.start();
+        QFile::remove(grabPath);
+        QProcess::execute("import", {"-window", "root", grabPath});
+        check.grab = QImage(grabPath);
+        QStringList panes;
+        for (const QString& line : log.split('\n'))
+            if (line.startsWith("pane "))
+                panes << line;
+        if ((!check.grab.isNull() && check.holds(check.grab, panes)) || check.since.elapsed() > 30000) {
+            check.done = true;
+            kcvtest::writeAll(check.file, "seen");
+        }
+        return;
+    }
+}
+
+// Boxes over a paused recording: two copies near its end, each with its question and its progress
+// dialog shown over the panes as a user meets them. Once they have closed, every pane shows the picture
+// it showed before them again, nothing of the boxes left, and the recording has not moved; then a seek
+// while paused shows the picture of the new moment, and it stays after one more copy. On a card of two
+// cameras and one of one.
+TEST(PlayerBoxesE2e, PausedPanesShowTheirPictureAfterBoxesAndAfterASeek)
+{
+    for (const char* model : {"KCV-510HD", "KCV-110HD"}) {
+        SCOPED_TRACE(model);
+        TempDir cards;
+        const QString card = makeCard(cards, model);
+        ASSERT_FALSE(card.isEmpty());
+        ASSERT_TRUE(replaceWithMovingPictures(card));
+        TempDir seen;
+        const auto showsMoment = [](double seconds) {
+            return [seconds](const QImage& grab, const QStringList& panes) {
+                return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                    const PaneMoment moment = momentOf(grab, pane);
+                    return moment.picture && std::abs(moment.seconds - seconds) < 0.5;
+                });
+            };
+        };
+        std::vector<ScreenCheck> checks(4);
+        // Paused, then moved to 99 % (7.94 s of 8): the picture of that moment.
+        checks[0].file = seen.file("paused");
+        checks[0].holds = showsMoment(7.94);
+        // After the boxes: the same picture again.
+        checks[1].file = seen.file("boxes");
+        const auto showsAgain = [](const ScreenCheck& earlier) {
+            return [&earlier](const QImage& grab, const QStringList& panes) {
+                return std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                    return changedPixels(earlier.grab, grab, pane) < paneArea(pane) / 200;
+                });
+            };
+        };
+        checks[1].holds = showsAgain(checks[0]);
+        // Moved to 2 s while paused: the picture of the new moment; after a box there, the same
+        // picture, not one of a frame or two later.
+        checks[2].file = seen.file("seek");
+        checks[2].holds = showsMoment(2);
+        checks[3].file = seen.file("box");
+        checks[3].holds = showsAgain(checks[2]);
+        const auto until = [](const ScreenCheck& check) { return "until " + check.file + " 120000"; };
+        kcvtest::PlayerProgramRun how;
+        how.poll = [&](const QString& log) { serveScreenChecks(checks, log, seen.file("grab.png")); };
+        ProgramRun program;
+        // Paused, moved to 99 %, two copies; moved to 2 s, one more copy.
+        const QStringList script = {
+            "open " + card, "playing 20000",  "panes", "space",          "seek -60", until(checks[0]),
+            "boxes 400",    "select 0",       "copy",  "wait 300",       "copy",     until(checks[1]),
+            "seek 2000",    until(checks[2]), "copy",  until(checks[3]), "close"};
+        const kcvtest::PlayerProgramEnd end =
+            kcvtest::runPlayerProgram(program.home, script, program.log(), how);
+        ASSERT_TRUE(end.ended) << end.output.toStdString();
+        const QStringList log = program.logLines();
+        SCOPED_TRACE(log.join('\n').toStdString());
+        EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty());
+        EXPECT_EQ(log.filter("message Do you want to copy").size(), 3);
+        const QStringList panes = log.filter(QRegularExpression("^pane "));
+        ASSERT_EQ(panes.size(), QString(model) == "KCV-510HD" ? 2 : 1);
+        for (const ScreenCheck& check : checks)
+            ASSERT_FALSE(check.grab.isNull()) << check.file.toStdString();
+        if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty()) {
+            const QString dir = QString::fromLocal8Bit(keep);
+            checks[0].grab.save(dir + QString("/player-boxes-before-%1.png").arg(model));
+            checks[1].grab.save(dir + QString("/player-boxes-after-%1.png").arg(model));
+            checks[2].grab.save(dir + QString("/player-paused-seek-%1.png").arg(model));
+            checks[3].grab.save(dir + QString("/player-paused-seek-box-%1.png").arg(model));
+        }
+        for (const QString& pane : panes) {
+            SCOPED_TRACE(pane.toStdString());
+            const PaneMoment before = momentOf(checks[0].grab, pane);
+            EXPECT_TRUE(before.picture);
+            EXPECT_NEAR(before.seconds, 7.94, 0.5);
+            // Nothing of the boxes is left: no black rectangle, no moved picture.
+            EXPECT_LT(changedPixels(checks[0].grab, checks[1].grab, pane), paneArea(pane) / 200);
+            const PaneMoment afterSeek = momentOf(checks[2].grab, pane);
+            EXPECT_TRUE(afterSeek.picture);
+            EXPECT_NEAR(afterSeek.seconds, 2, 0.5);
+            EXPECT_LT(changedPixels(checks[2].grab, checks[3].grab, pane), paneArea(pane) / 200);
+        }
+        // Still paused, on the moment it paused on; and paused at the moment sought.
+        const auto stateAfter = [&](const QString& file) {
+            const qsizetype k =
+                log.indexOf(QRegularExpression("run until " + QRegularExpression::escape(file) + " .*"));
+            const qsizetype at = k >= 0 ? log.indexOf(QRegularExpression("state .*"), k) : -1;
+            return at > k ? log[at] : QString();
+        };
+        static const QRegularExpression paused(
+            QStringLiteral("^state model \\d+ rows \\d+ playing -1 time (\\d+)"));
+        const QRegularExpressionMatch atPause = paused.match(stateAfter(checks[0].file));
+        const QRegularExpressionMatch afterBoxes = paused.match(stateAfter(checks[1].file));
+        const QRegularExpressionMatch atSeek = paused.match(stateAfter(checks[2].file));
+        const QRegularExpressionMatch afterBox = paused.match(stateAfter(checks[3].file));
+        ASSERT_TRUE(atPause.hasMatch() && afterBoxes.hasMatch() && atSeek.hasMatch() && afterBox.hasMatch());
+        EXPECT_EQ(afterBoxes.captured(1), atPause.captured(1));
+        EXPECT_NEAR(atSeek.captured(1).toInt(), 2000, 100);
+        EXPECT_EQ(afterBox.captured(1), atSeek.captured(1));
     }
 }
 

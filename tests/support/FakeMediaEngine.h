@@ -154,7 +154,6 @@ public:
     int GetMediaState(int) override { return state; }
     void RotateOn(int value) override { calls << QString("RotateOn(%1)").arg(value); }
     void RotateOff() override { calls << "RotateOff"; }
-    void ShowFrame() override { calls << "ShowFrame"; }
     void Release() override { calls << "Release"; }
 };
 
