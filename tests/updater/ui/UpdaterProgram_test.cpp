@@ -287,8 +287,9 @@ TEST(UpdaterProgramModule, WithoutItNoOtherCopyRunsAndTheMessageNamesIt)
         const QString updater = exeDir.file("KCV Updater");
         ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_BIN_DIR "/KCV Updater"), updater));
         const QString module = exeDir.file("libkcv_network.so");
-        if (c.besideProgram)
+        if (c.besideProgram) {
             ASSERT_TRUE(QFile::copy(QString::fromUtf8(c.besideProgram), module));
+        }
         for (const kcvtest::TempDir* folder : {&searched, &current})
             ASSERT_TRUE(QFile::copy(QStringLiteral(KCV_DECOY_NETWORK), folder->file("libkcv_network.so")));
         writeServerSetting(config.path(), server);
