@@ -14,14 +14,6 @@ bool beginsWith(const uchar* p, const char* tag)
     return std::memcmp(p, tag, 4) == 0;
 }
 
-// Inside a card's open the folder is listed once for all its rows (a kept listing), not once per
-// file that is missing under its exact name.
-bool openResolved(const QString& path, BinaryFile& file)
-{
-    const QString found = resolveListedPath(path);
-    return !found.isEmpty() && file.open(found);
-}
-
 // Reads count records of recordBytes each at pos; false when they are not all there.
 bool readRecords(BinaryFile& file, std::int64_t pos, std::int64_t count, int recordBytes,
                  std::vector<uchar>& bytes)
@@ -33,10 +25,18 @@ bool readRecords(BinaryFile& file, std::int64_t pos, std::int64_t count, int rec
 
 }  // namespace
 
+bool openCardFile(const QString& path, BinaryFile& file)
+{
+    // Inside a card's open the folder is listed once for all its rows (a kept listing), not once
+    // per file that is missing under its exact name.
+    const QString found = resolveListedPath(path);
+    return !found.isEmpty() && file.open(found);
+}
+
 bool openSensGpsSource(const QString& path, int extCode, BinaryFile& file, std::int64_t& start)
 {
     uchar head[kHeaderRead];
-    if (!openResolved(path, file) || file.readAt(0, head, kHeaderRead) < 0)
+    if (!openCardFile(path, file) || file.readAt(0, head, kHeaderRead) < 0)
         return false;
     start = std::int64_t(readLeI32(head + 4)) + 8;
     if (file.readAt(start, head, kHeaderRead) >= 4 && beginsWith(head, "SENS"))
@@ -50,7 +50,7 @@ bool openSensGpsSource(const QString& path, int extCode, BinaryFile& file, std::
         companion.replace(QLatin1String(".mp4"), QLatin1String(".dat"), Qt::CaseSensitive);
     else
         return false;
-    if (!openResolved(companion, file) || file.readAt(0, head, kHeaderRead) < 4 ||
+    if (!openCardFile(companion, file) || file.readAt(0, head, kHeaderRead) < 4 ||
         !beginsWith(head, "SENS")) {
         file.close();
         return false;

@@ -18,6 +18,9 @@ struct SensGpsBlocks {
     bool gpsTagFound = false;          // and it carries "GPSI"
 };
 
+// Opens the card file at path, its names matched ignoring case as on the card.
+bool openCardFile(const QString& path, BinaryFile& file);
+
 // Opens the file that holds a recording's blocks: the recording itself when a "SENS" block follows
 // its RIFF chunk, else the companion named by replacing ".avi" (extCode 0) or ".mp4" (extCode 1) with
 // ".dat", case-sensitively. A RIFF size that points before the file or past its end finds no trailer

@@ -3,7 +3,6 @@
 #include "telemetry/TelemetryModel.h"
 
 #include "platform/BinaryFile.h"
-#include "platform/PathResolver.h"
 #include "telemetry/Mp4Finf.h"
 #include "telemetry/Mp4Udta.h"
 #include "telemetry/SensGpsBlocks.h"
@@ -97,12 +96,6 @@ void writeTail(QByteArray& out, bool lineOpen, const QByteArray& lastPoint)
     }
     line(out, 0, "</Document>");
     line(out, 0, "</kml>");
-}
-
-bool openCardFile(const QString& path, BinaryFile& file)
-{
-    const QString found = resolveExistingPath(path);
-    return !found.isEmpty() && file.open(found);
 }
 
 bool nonZero(double latitude, double longitude)

@@ -3,7 +3,6 @@
 #include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "platform/BinaryFile.h"
-#include "platform/PathResolver.h"
 #include "telemetry/DataTrack.h"
 #include "telemetry/Mp4Finf.h"
 #include "telemetry/Mp4Udta.h"
@@ -37,14 +36,6 @@ std::vector<T> withSpare(std::vector<T>&& records)
 {
     records.emplace_back();
     return std::move(records);
-}
-
-// Inside a card's open the folder is listed once for all its rows (a kept listing), not once per
-// file that is missing under its exact name.
-bool openCardFile(const QString& path, BinaryFile& file)
-{
-    const QString found = resolveListedPath(path);
-    return !found.isEmpty() && file.open(found);
 }
 
 // Extra bytes read behind each data-track sample: layout A's records lie 19 bytes further in than
