@@ -2,6 +2,7 @@
 
 #include "common/FileFunctions.h"
 #include "platform/RandomAccessFile.h"
+#include "telemetry/BlockCopy.h"
 #include "telemetry/DivFixppRiff.h"
 #include "telemetry/PipeCopy.h"
 #include "telemetry/SourceWindow.h"
@@ -36,7 +37,6 @@ char* madeBuffer(std::unique_ptr<char[]>& held)
 CDivFixppCore::CDivFixppCore()
     : m_pSource(std::make_unique<RandomAccessFile>()),
       m_pTarget(std::make_unique<RandomAccessFile>()),
-      m_pCopySource(std::make_unique<RandomAccessFile>()),
       m_pump([](std::int64_t, std::int64_t) { PumpMessages(); }),
       m_pipeCopy(std::make_unique<PipeCopy>())
 {
@@ -124,19 +124,11 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
         m_pSource->close();
         return FALSE;
     }
-    // The copy ahead of the walk reads through a file of its own, so that its read-ahead follows its
-    // own front; without one it runs on this thread.
-    m_copyAheadThreaded =
-        m_pCopySource->open(sourcePath, RandomAccessFile::ReadOnly) && m_pCopySource->isSameFile(*m_pSource);
-    if (m_copyAheadThreaded)
-        m_pCopySource->adviseSequential();
-
     if (!m_window)
         m_window = std::make_unique<SourceWindow>(kBufferSize + 64);
     if (!m_writer)
         m_writer = std::make_unique<TargetWriter>(kWriteBlock);
     bool ok = repair();
-    m_pCopySource->close();
     m_pSource->close();
     ok = m_pTarget->close() && ok;
     if (!ok)
@@ -150,7 +142,7 @@ int CDivFixppCore::TargetError() const
     // A copy inside the kernel reports a full target through the source's file.
     if (m_pTarget->lastError())
         return m_pTarget->lastError();
-    return m_pSource->lastError() ? m_pSource->lastError() : m_pCopySource->lastError();
+    return m_pSource->lastError();
 }
 
 bool CDivFixppCore::openTarget(const QString& targetPath)
@@ -301,6 +293,6 @@ bool CDivFixppCore::endFile(std::int64_t length)
             return false;
         length += std::int64_t(junk.size());
     }
-    // Nothing copied ahead of the walk may be left behind the end.
+    // Nothing written earlier may be left behind the end.
     return m_pTarget->length() <= length || m_pTarget->truncate(length);
 }

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-class CopyAhead;
+class BlockCopy;
 class PipeCopy;
 class RandomAccessFile;
 class SourceWindow;
@@ -83,9 +83,6 @@ protected:
 
     std::unique_ptr<RandomAccessFile> m_pSource;
     std::unique_ptr<RandomAccessFile> m_pTarget;
-    // The source again, for the copy ahead of the walk on a thread of its own.
-    std::unique_ptr<RandomAccessFile> m_pCopySource;
-    bool m_copyAheadThreaded = false;
 
     BYTE m_avih[56] = {};
     std::int64_t m_avihPos = -1;
@@ -155,11 +152,8 @@ private:
     bool copyIntactChunks();
     // Whether the chunk at p (the header at m_inPos) is copied as it stands.
     bool takesPlainChunk(const char* p);
-    // Takes the chunk at p once the copy ahead has brought it and the next header in.
-    bool takeCopiedChunk(CopyAhead& ahead, const char* p, std::int64_t shift,
-                         std::vector<std::int64_t>& padsToClear);
-    bool endCopyAhead(CopyAhead& ahead, std::int64_t shift, const std::vector<std::int64_t>& padsToClear,
-                      bool ok);
+    // Takes the chunk at p (the header at m_inPos, in the block copy's view) into the copy.
+    bool takeCopiedChunk(const char* p, std::int64_t shift);
     // The elements ReadChunk meets, each from its header at p (at start).
     bool readStreamChunk(const char* p, std::int64_t start);
     bool enterList(const char* p);
@@ -216,6 +210,8 @@ private:
     bool copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size);
 
     std::unique_ptr<SourceWindow> m_window;
+    // Runs of intact chunks go through it, their headers read from its blocks.
+    std::unique_ptr<BlockCopy> m_blockCopy;
     std::unique_ptr<TargetWriter> m_writer;
     // The end of what the walk reads: the start of the telemetry blocks where they are known, else
     // the end of the source.

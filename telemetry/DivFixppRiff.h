@@ -17,11 +17,9 @@ namespace divfixpp {
 inline constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 // A run is copied once it holds this much, so progress is still reported on a long movi list.
 inline constexpr std::int64_t kMaxRun = 8 << 20;
-// The walk reads the headers in blocks of this many bytes. A read costs the system call more than the
-// copy of a few pages into the window: audio chunks of a few KiB between video frames are then passed
-// with one read for a frame and its sound rather than one a chunk (17,000 reads for a gigabyte of
-// dashcam recording where there were 41,000). Larger blocks copy more of the payload into memory than
-// they save in calls: the kernel's copy into the target moves the payload without this process.
+// The chunk-by-chunk walk (behind damage) reads the headers in blocks of this many bytes. A read costs
+// the system call more than the copy of a few pages into the window: audio chunks of a few KiB between
+// video frames are then passed with one read for a frame and its sound rather than one a chunk.
 inline constexpr std::int64_t kHeaderRead = 8 << 10;
 
 inline std::int32_t le32(const char* p)

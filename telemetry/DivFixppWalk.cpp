@@ -1,7 +1,7 @@
 #include "telemetry/DivFixppCore.h"
 
 #include "platform/RandomAccessFile.h"
-#include "telemetry/CopyAhead.h"
+#include "telemetry/BlockCopy.h"
 #include "telemetry/DivFixppRiff.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TargetWriter.h"
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 using namespace divfixpp;
 
@@ -131,26 +130,17 @@ bool CDivFixppCore::copyIntactChunks()
     // Everything before m_outPos is in the target before the copy lands behind it.
     bool ok = flushRun() && m_writer->flush();
     const std::int64_t shift = m_inPos - m_outPos;
-    RandomAccessFile& source = m_copyAheadThreaded ? *m_pCopySource : *m_pSource;
-    // Not past the end the movi list gives itself, where it gives a plausible one: the indexes behind
-    // it would be copied for nothing. The first stretch is copied from the start of the file (the
-    // header is in the target as it stands), so that the copy lies on the same boundaries as the file.
-    CopyAhead ahead(
-        [this, &source, shift](std::int64_t from, std::int64_t size) {
-            return copyRange(source, from, from - shift, size);
-        },
-        m_inPos == m_moviStart + 4 && shift == 0 ? 0 : m_inPos,
-        m_moviEnd > m_inPos ? m_moviEnd : m_sourceLength, shift, m_copyAheadThreaded);
-    // Pad bytes that the copy brought along but the target must hold as zero, set once it is done.
-    std::vector<std::int64_t> padsToClear;
+    if (!m_blockCopy)
+        m_blockCopy = std::make_unique<BlockCopy>(kHeaderView);
+    m_blockCopy->start(m_pSource.get(), m_pTarget.get(), m_sourceLength, m_inPos, shift);
     while (ok) {
-        if (!takeCopiedChunk(ahead, p, shift, padsToClear)) {
+        if (!takeCopiedChunk(p, shift)) {
             ok = false;
             break;
         }
         if (m_inPos >= m_sourceLength)
             break;
-        p = m_window->view(m_inPos, kHeaderView);
+        p = m_blockCopy->view(m_inPos, kHeaderView);
         if (!p) {
             ok = false;
             break;
@@ -158,53 +148,31 @@ bool CDivFixppCore::copyIntactChunks()
         if (!takesPlainChunk(p))
             break;
     }
-    return endCopyAhead(ahead, shift, padsToClear, ok);
+    ok = m_blockCopy->flush() && ok && m_writer->skipTo(m_outPos);
+    if (!ok)
+        m_ioFailed = true;
+    return ok;
 }
 
-bool CDivFixppCore::takeCopiedChunk(CopyAhead& ahead, const char* p, std::int64_t shift,
-                                    std::vector<std::int64_t>& padsToClear)
+bool CDivFixppCore::takeCopiedChunk(const char* p, std::int64_t shift)
 {
+    // The index entry is made while the header is still in view: keeping the chunk may read on.
     const std::int64_t size = le32(p + 4);
     const std::int64_t end = m_inPos + 8 + size;
-    // The chunk, its pad byte and all the window reads for the next header are copied before
-    // that header is read, so the header comes from pages the copy has just brought in and the
-    // walk never reads from the disk itself.
-    const std::int64_t need = std::min(end + 1 + kHeaderRead + SourceWindow::kAlign, m_sourceLength);
-    CopyAhead::State state;
-    while ((state = ahead.request(need, kPumpInterval)) == CopyAhead::State::Pending)
-        pump();
-    if (state == CopyAhead::State::Failed || !indexChunk(p, size))
+    if (!indexChunk(p, size) || !m_blockCopy->keep(end))
         return false;
     m_inPos = m_lastKeptEnd = end;
     m_outPos = end - shift;
     if (m_inPos & 1) {
-        const char* pad = m_window->view(m_inPos, 1);
-        if (!pad)
+        // The pad byte goes along, as the zero the target must hold there.
+        const char* pad = m_blockCopy->view(m_inPos, 1);
+        if (!pad || !(*pad == 0 ? m_blockCopy->keep(m_inPos + 1) : m_blockCopy->keepZero()))
             return false;
-        if (*pad != 0)
-            padsToClear.push_back(m_outPos);
         ++m_inPos;
         ++m_outPos;
     }
     pump();
     return true;
-}
-
-bool CDivFixppCore::endCopyAhead(CopyAhead& ahead, std::int64_t shift,
-                                 const std::vector<std::int64_t>& padsToClear, bool ok)
-{
-    // What was copied past the last chunk taken is cut off again; the walk goes on from there.
-    const std::int64_t copied = ahead.stop();
-    ok = ok && copied >= 0;
-    if (ok && copied - shift > m_outPos)
-        ok = m_pTarget->truncate(m_outPos);
-    const char zero = 0;
-    for (const std::int64_t at : padsToClear)
-        ok = ok && m_pTarget->writeAt(at, &zero, 1);
-    ok = ok && m_writer->skipTo(m_outPos);
-    if (!ok)
-        m_ioFailed = true;
-    return ok;
 }
 
 bool CDivFixppCore::ReadChunk()

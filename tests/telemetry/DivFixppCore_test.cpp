@@ -820,7 +820,7 @@ TEST(DivFixppCore, FailedWriteReturnsFalseAndRemovesTheTarget)
     AviBuilder b = mjpgWithAudio(200);
     const QString src = dir.write("big.avi", b.build());
     const QString existing = dir.write("old_fix.avi", QByteArray(10, 'o'));
-    // Chunks enough that the copy ahead of the walk goes on on a thread of its own when it fails.
+    // Chunks enough that the copy of intact chunks fails after some blocks were written.
     AviBuilder large;
     large.video("MJPG").withIndex(false);
     for (int i = 0; i < 60; ++i)
