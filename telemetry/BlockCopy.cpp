@@ -33,9 +33,13 @@ bool BlockCopy::flush()
     // Only what was read is written: kept bytes past the length stay a gap of zeros.
     const std::int64_t end = std::min(m_kept, m_start + m_valid);
     if (end > m_written) {
-        if (!m_target->writeAt(m_written - m_shift, m_data.get() + (m_written - m_start), end - m_written)) {
-            m_failed = true;
-            return false;
+        for (std::int64_t at = m_written; at < end;) {
+            const std::int64_t n = std::min(kWritePiece - (at - m_shift) % kWritePiece, end - at);
+            if (!m_target->writeAt(at - m_shift, m_data.get() + (at - m_start), n)) {
+                m_failed = true;
+                return false;
+            }
+            at += n;
         }
     }
     m_written = std::max(m_written, m_kept);

@@ -1,10 +1,9 @@
 #pragma once
 // Copies a stretch of a recording into the repaired file through this process's memory, block by
-// block, while the walk reads the chunk headers out of the same blocks. A run of intact chunks then
-// costs one read and one write a block, as a plain copy of the file does, and no call of the system
-// per chunk: one call a chunk header cost more than the copy itself on a gigabyte of frames of a few
-// tens of KiB. The source is read front to back from the start given, so the system's read-ahead
-// keeps the disk busy while a block is written.
+// block, while the walk reads the chunk headers out of the same blocks: a run of intact chunks costs
+// one read a block and a few writes, whatever file systems the source and the target lie on, and no
+// call of the system per chunk header. The source is read front to back from the start given, so the
+// system's read-ahead keeps the disk busy while a block is written.
 // The walk keeps what it has checked (keep), and only kept bytes are written: source byte s goes to
 // target byte s - shift. Bytes at or past the length read as zero and are not written; the target
 // holds zeros there as a gap.
@@ -16,10 +15,13 @@ class RandomAccessFile;
 
 class BlockCopy {
 public:
-    // Blocks of this size are read and written; they end on its multiples in the target. Larger
-    // blocks saved no time and cost more where the pages are fresh: each write then takes larger
-    // pages of the system's cache, which it makes more slowly.
+    // Blocks of this size are read; they end on its multiples in the target.
     static constexpr std::int64_t kBlock = 256 << 10;
+    // They are written in pieces of at most this size, which end on its multiples in the target. Larger
+    // writes make the system's cache of the target take larger pages, which it was slower to make
+    // where the pages are fresh: the same copy took half again as much processor time in writes of
+    // 256 KiB, and as much in writes of 64 KiB as the system's own file-to-file copy.
+    static constexpr std::int64_t kWritePiece = 128 << 10;
 
     // maxView: the largest view asked for.
     explicit BlockCopy(std::int64_t maxView);
