@@ -32,15 +32,13 @@ bool BlockCopy::flush()
         return false;
     // Only what was read is written: kept bytes past the length stay a gap of zeros.
     const std::int64_t end = std::min(m_kept, m_start + m_valid);
-    if (end > m_written) {
-        for (std::int64_t at = m_written; at < end;) {
-            const std::int64_t n = std::min(kWritePiece - (at - m_shift) % kWritePiece, end - at);
-            if (!m_target->writeAt(at - m_shift, m_data.get() + (at - m_start), n)) {
-                m_failed = true;
-                return false;
-            }
-            at += n;
+    for (std::int64_t at = m_written; at < end;) {
+        const std::int64_t n = std::min(kWritePiece - (at - m_shift) % kWritePiece, end - at);
+        if (!m_target->writeAt(at - m_shift, m_data.get() + (at - m_start), n)) {
+            m_failed = true;
+            return false;
         }
+        at += n;
     }
     m_written = std::max(m_written, m_kept);
     return true;
@@ -87,7 +85,7 @@ const char* BlockCopy::view(std::int64_t pos, std::int64_t size, std::int64_t* a
         if (!refill(pos))
             return nullptr;
     }
-    if (pos < m_start || pos + size > m_start + m_capacity) {
+    if (pos + size > m_start + m_capacity) {
         // Only past the length: nothing to hold.
         if (!refill(pos))
             return nullptr;

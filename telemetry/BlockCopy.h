@@ -36,7 +36,7 @@ public:
 
     // Bytes [pos, pos + size) of the source, pos not before what is kept; *available tells how many
     // of them lie before the length. The pointer stays valid until the next call. Null on a read or
-    // write error, or a size above maxView().
+    // write error, or a size above the largest view given at construction.
     const char* view(std::int64_t pos, std::int64_t size, std::int64_t* available = nullptr);
     // Keeps the source bytes from the end of what is kept up to end; false on a read or write error.
     bool keep(std::int64_t end);
@@ -46,7 +46,6 @@ public:
     bool flush();
 
     std::int64_t kept() const { return m_kept; }
-    std::int64_t maxView() const { return m_maxView; }
 
 private:
     // The buffer then holds the source from pos on, as far as the next block boundary; the bytes

@@ -24,14 +24,6 @@ namespace {
 
 constexpr std::int64_t kWriteBlock = 512 << 10;
 
-// The buffer held, made at its first use.
-char* madeBuffer(std::unique_ptr<char[]>& held)
-{
-    if (!held)
-        held = std::make_unique_for_overwrite<char[]>(CDivFixppCore::kBufferSize);
-    return held.get();
-}
-
 }  // namespace
 
 CDivFixppCore::CDivFixppCore()
@@ -51,12 +43,9 @@ void CDivFixppCore::FreeDeleter::operator()(char* p) const
 
 char* CDivFixppCore::buffer()
 {
-    return madeBuffer(m_pBuffer);
-}
-
-char* CDivFixppCore::copyBuffer()
-{
-    return madeBuffer(m_pCopyBuffer);
+    if (!m_pBuffer)
+        m_pBuffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    return m_pBuffer.get();
 }
 
 void CDivFixppCore::pump(bool now)

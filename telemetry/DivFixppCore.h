@@ -92,10 +92,8 @@ protected:
     std::int64_t m_dmlhPos = -1;
     std::int64_t m_dmlhSize = 0;
 
+    // The container's first bytes, a run copied through memory, the header list being corrected.
     std::unique_ptr<char[]> m_pBuffer;
-    // The bytes of a run copied through memory: the copy may run on a thread of its own while the walk
-    // reads headers through m_pBuffer.
-    std::unique_ptr<char[]> m_pCopyBuffer;
     struct FreeDeleter {
         void operator()(char* p) const;
     };
@@ -120,7 +118,6 @@ private:
     struct HeaderLevel;
 
     char* buffer();
-    char* copyBuffer();
     bool openTarget(const QString& targetPath);
     // The phases of a repair, in order.
     bool startMovi();

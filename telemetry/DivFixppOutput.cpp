@@ -85,7 +85,7 @@ bool CDivFixppCore::copyRange(RandomAccessFile& source, std::int64_t from, std::
             return false;
         m_kernelCopyWorks = false;
     }
-    char* buf = copyBuffer();
+    char* buf = buffer();
     for (std::int64_t done = 0; done < size;) {
         const std::int64_t n = std::min(kMemoryPiece - (to + done) % kMemoryPiece, size - done);
         if (source.readAt(from + done, buf, n) != n || !m_pTarget->writeAt(to + done, buf, n))
