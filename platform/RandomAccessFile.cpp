@@ -120,51 +120,6 @@ std::int64_t RandomAccessFile::readAt(std::int64_t pos, void* data, std::int64_t
     });
 }
 
-std::int64_t RandomAccessFile::copyTo(RandomAccessFile& target, std::int64_t from, std::int64_t to,
-                                      std::int64_t size)
-{
-    if (m_fd < 0 || target.m_fd < 0 || from < 0 || to < 0 || size < 0)
-        return -1;
-    return transferAll(size, &m_errno, [&](std::int64_t done) {
-        loff_t in = loff_t(from + done);
-        loff_t out = loff_t(to + done);
-        return ::copy_file_range(m_fd, &in, target.m_fd, &out, size_t(size - done), 0);
-    });
-}
-
-std::int64_t RandomAccessFile::spliceTo(RandomAccessFile& target, std::int64_t from, std::int64_t to,
-                                        std::int64_t size, int pipeRead, int pipeWrite)
-{
-    if (m_fd < 0 || target.m_fd < 0 || from < 0 || to < 0 || size < 0)
-        return -1;
-    std::int64_t done = 0;
-    while (done < size) {
-        loff_t in = loff_t(from + done);
-        const ssize_t held = ::splice(m_fd, &in, pipeWrite, nullptr, size_t(size - done), SPLICE_F_MOVE);
-        if (held < 0) {
-            if (errno == EINTR)
-                continue;
-            m_errno = errno;
-            return done > 0 ? done : -1;
-        }
-        if (held == 0)
-            break;
-        loff_t out = loff_t(to + done);
-        for (ssize_t left = held; left > 0;) {
-            const ssize_t n = ::splice(pipeRead, nullptr, target.m_fd, &out, size_t(left), SPLICE_F_MOVE);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                m_errno = n < 0 ? errno : ENOSPC;
-                return -1;
-            }
-            left -= n;
-        }
-        done += held;
-    }
-    return done;
-}
-
 bool RandomAccessFile::writeAt(std::int64_t pos, const void* data, std::int64_t size)
 {
     if (m_fd < 0 || pos < 0 || size < 0)

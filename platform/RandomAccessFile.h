@@ -40,18 +40,6 @@ public:
     // Writes all size bytes at pos; false on any error or short write (disk full, device gone).
     bool writeAt(std::int64_t pos, const void* data, std::int64_t size);
     bool truncate(std::int64_t size);
-    // Copies size bytes at from to target at to inside the kernel (copy_file_range), without
-    // passing them through this process. Returns the bytes copied (fewer only at the end of this
-    // file), or -1 with lastError() set; ENOSYS, EXDEV, EOPNOTSUPP or EINVAL mean the file systems
-    // cannot do it and the caller copies through memory instead.
-    std::int64_t copyTo(RandomAccessFile& target, std::int64_t from, std::int64_t to, std::int64_t size);
-    // Copies size bytes at from to target at to through a pipe (its read and write ends, empty): the
-    // source's pages are handed to the pipe without a copy and written into the target once, as one
-    // write of what the pipe holds. Returns the bytes copied (fewer only at the end of this file), or
-    // -1 with lastError() set; then the pipe may still hold bytes and is not to be used again. EINVAL
-    // means a file system that cannot hand its pages to a pipe.
-    std::int64_t spliceTo(RandomAccessFile& target, std::int64_t from, std::int64_t to, std::int64_t size,
-                          int pipeRead, int pipeWrite);
     // Tells the system that the file is read front to back.
     void adviseSequential();
 

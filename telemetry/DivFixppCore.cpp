@@ -4,7 +4,6 @@
 #include "platform/RandomAccessFile.h"
 #include "telemetry/BlockCopy.h"
 #include "telemetry/DivFixppRiff.h"
-#include "telemetry/PipeCopy.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TargetWriter.h"
 
@@ -16,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 using namespace divfixpp;
 
@@ -29,8 +27,7 @@ constexpr std::int64_t kWriteBlock = 512 << 10;
 CDivFixppCore::CDivFixppCore()
     : m_pSource(std::make_unique<RandomAccessFile>()),
       m_pTarget(std::make_unique<RandomAccessFile>()),
-      m_pump([](std::int64_t, std::int64_t) { PumpMessages(); }),
-      m_pipeCopy(std::make_unique<PipeCopy>())
+      m_pump([](std::int64_t, std::int64_t) { PumpMessages(); })
 {
 }
 
@@ -55,7 +52,7 @@ void CDivFixppCore::pump(bool now)
         return;
     m_lastPump = t;
     if (m_pump)
-        m_pump(m_inPos, m_fileLength);
+        m_pump(m_inPos, m_at.fileLength);
 }
 
 int CDivFixppCore::DetectContainer(const QString& path)
@@ -78,31 +75,14 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
                         BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync)
 {
     m_inPos = 0;
-    m_sourceLength = m_fileLength = 0;
+    m_at = Positions();
     pump(true);
     if (!separateTarget || !cutDamaged || checkOnly || !keyframeResync)
         return FALSE;
 
     m_targetPath = targetPath;
     m_separateTarget = separateTarget;
-    // Every entry is written whole before it is used, so the index needs no clearing.
-    m_indexEntries = 0;
-    std::fill(std::begin(m_chunkCount), std::end(m_chunkCount), 0);
-    std::fill(std::begin(m_chunkBytes), std::end(m_chunkBytes), 0);
-    m_avihPos = m_strhPos[0] = m_strhPos[1] = m_dmlhPos = -1;
-    m_strhCount = 0;
-    m_dmlhSize = 0;
-    m_indexLikeCount = 0;
-    m_indexFull = m_ioFailed = m_headerWalkFailed = m_copyEnded = false;
-    m_trailerFrom = -1;
-    std::fill(std::begin(m_awaitKeyFrame), std::end(m_awaitKeyFrame), false);
-    m_oldIndex.clear();
-    m_oldIndexAt = -1;
-    m_oldIndexRead = false;
-    std::fill(std::begin(m_largestFrame), std::end(m_largestFrame), 0);
-    m_declaresVideo = false;
-    m_kernelCopyWorks = m_inKernelCopy;
-    m_runSize = 0;
+    reset();
 
     if (DetectContainer(sourcePath) != 1)
         return FALSE;
@@ -115,6 +95,8 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
     }
     if (!m_window)
         m_window = std::make_unique<SourceWindow>(kBufferSize + 64);
+    if (!m_blockCopy)
+        m_blockCopy = std::make_unique<BlockCopy>(kHeaderView);
     if (!m_writer)
         m_writer = std::make_unique<TargetWriter>(kWriteBlock);
     bool ok = repair();
@@ -126,12 +108,24 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
     return ok ? TRUE : FALSE;
 }
 
+void CDivFixppCore::reset()
+{
+    // Every entry is written whole before it is used, so the index needs no clearing.
+    m_indexEntries = 0;
+    std::fill(std::begin(m_chunkCount), std::end(m_chunkCount), 0);
+    std::fill(std::begin(m_chunkBytes), std::end(m_chunkBytes), 0);
+    m_avihPos = m_strhPos[0] = m_strhPos[1] = m_dmlhPos = -1;
+    m_strhCount = 0;
+    m_dmlhSize = 0;
+    m_indexLikeCount = 0;
+    m_at = Positions();
+    m_end = WalkEnd();
+    m_streams = StreamEvidence();
+}
+
 int CDivFixppCore::TargetError() const
 {
-    // A copy inside the kernel reports a full target through the source's file.
-    if (m_pTarget->lastError())
-        return m_pTarget->lastError();
-    return m_pSource->lastError();
+    return m_pTarget->lastError();
 }
 
 bool CDivFixppCore::openTarget(const QString& targetPath)
@@ -150,17 +144,17 @@ bool CDivFixppCore::openTarget(const QString& targetPath)
 
 bool CDivFixppCore::repair()
 {
-    m_sourceLength = m_fileLength = m_pSource->length();
-    if (m_sourceLength < 0)
+    m_at.sourceLength = m_at.fileLength = m_pSource->length();
+    if (m_at.sourceLength < 0)
         return false;
     m_pSource->adviseSequential();
-    m_window->attach(m_pSource.get(), m_sourceLength);
+    m_window->attach(m_pSource.get(), m_at.sourceLength);
     m_writer->attach(m_pTarget.get());
 
     if (!startMovi() || !walkMovi() || keptNothing() || !writeIndex())
         return false;
     UpdateHeaders();
-    if (m_ioFailed)
+    if (m_end.ioFailed)
         return false;
     std::int64_t length = m_outPos;
     if (!copyTrailer(length))
@@ -182,21 +176,21 @@ bool CDivFixppCore::startMovi()
     if (!findMovi(pos, size))
         return false;
 
-    m_inPos = m_outPos = m_lastKeptEnd = pos;
+    m_inPos = m_outPos = m_at.lastKeptEnd = m_at.passedEnd = pos;
     m_moviStart = pos - 4;
     const std::int64_t headerLength = std::min<std::int64_t>(m_moviStart - 8, kBufferSize);
     const char* header = m_window->view(0, headerLength);
     if (!header)
         return false;
-    readDeclaredSizes(header, headerLength);
+    readStreamHeaders(header, headerLength);
     // The walk ends where the telemetry blocks begin, so that nothing of them is taken for chunks.
-    m_trailerFrom = trailerFromRiffSize(riffSize);
-    if (m_trailerFrom >= 0) {
-        m_sourceLength = m_trailerFrom;
-        m_window->attach(m_pSource.get(), m_sourceLength);
+    m_at.trailerFrom = trailerFromRiffSize(riffSize);
+    if (m_at.trailerFrom >= 0) {
+        m_at.sourceLength = m_at.trailerFrom;
+        m_window->attach(m_pSource.get(), m_at.sourceLength);
     }
-    m_moviEnd = size > 4 && m_moviStart + size <= m_sourceLength ? m_moviStart + size : -1;
-    m_oldIndexAt = m_moviEnd >= 0 ? m_moviEnd + (m_moviEnd & 1) : -1;
+    m_at.moviEnd = size > 4 && m_moviStart + size <= m_at.sourceLength ? m_moviStart + size : -1;
+    m_streams.oldIndexAt = m_at.moviEnd >= 0 ? paddedEnd(m_moviStart - 8, size) : -1;
     if (!copyHeader(pos))
         return false;
     pump();
@@ -210,7 +204,7 @@ bool CDivFixppCore::findMovi(std::int64_t& pos, std::int64_t& size)
     std::memcpy(tag, buffer(), 4);
     while (!tagIs(tag, "movi")) {
         pos += size;
-        if (pos >= m_sourceLength)
+        if (pos >= m_at.sourceLength)
             return false;
         const char* p = m_window->view(pos, 8);
         if (!p)
@@ -228,28 +222,20 @@ bool CDivFixppCore::findMovi(std::int64_t& pos, std::int64_t& size)
 bool CDivFixppCore::walkMovi()
 {
     m_window->setReadAhead(kHeaderRead);
-    while (m_inPos < m_sourceLength) {
-        if (m_inPos & 1) {
-            ++m_inPos;
-            ++m_outPos;
-        }
-        if (!copyIntactChunks())
-            return false;
-        if (m_inPos >= m_sourceLength)
-            break;
-        if (!ReadChunk() && !m_ioFailed && m_indexLikeCount == 0 && !m_indexFull && !m_copyEnded)
+    while (m_inPos < m_at.sourceLength) {
+        if (!ReadChunk() && !m_end.ioFailed && !stopped())
             resynchronise();
-        if (m_ioFailed)
+        if (m_end.ioFailed)
             return false;
-        if (m_indexLikeCount > 0 || m_indexFull || m_copyEnded)
+        if (stopped())
             break;
         pump();
     }
     // A walk that stopped short of the end has not looked at what lies behind it (an old index,
     // say): the telemetry blocks may follow there.
-    if (m_trailerFrom < 0 && m_inPos < m_sourceLength) {
-        m_trailerFrom = searchTrailer(m_lastKeptEnd);
-        if (m_ioFailed)
+    if (m_at.trailerFrom < 0 && m_inPos < m_at.sourceLength) {
+        m_at.trailerFrom = searchTrailer(m_at.lastKeptEnd);
+        if (m_end.ioFailed)
             return false;
     }
     return true;
@@ -260,28 +246,7 @@ bool CDivFixppCore::keptNothing()
     // Judged by what the output holds: the walk's own view of what was whole can be wrong both ways,
     // and an output without a frame would take the recording's place for nothing.
     for (std::int64_t e = 0; e < m_indexEntries; ++e)
-        if (isVideoChunk(m_pIndex.get() + e * 16))
+        if (isVideo(m_pIndex.get() + e * 16))
             return false;
-    return m_declaresVideo || m_indexEntries == 0;
-}
-
-bool CDivFixppCore::endFile(std::int64_t length)
-{
-    // The file ends as the camera wrote it wherever a trailer was kept: readers take the parking
-    // trigger and the trailer from the last bytes, so the alignment pad is only added without one.
-    const bool trailerKept = length > m_outPos;
-    const int rest = int(length % 2048);
-    if (rest != 0 && !trailerKept) {
-        int pad = 2040 - rest;
-        if (pad < 0)
-            pad += 2048;
-        std::vector<char> junk(size_t(8 + pad), 0);
-        std::memcpy(junk.data(), "JUNK", 4);
-        putLe32(junk.data() + 4, DWORD(pad));
-        if (!m_pTarget->writeAt(length, junk.data(), std::int64_t(junk.size())))
-            return false;
-        length += std::int64_t(junk.size());
-    }
-    // Nothing written earlier may be left behind the end.
-    return m_pTarget->length() <= length || m_pTarget->truncate(length);
+    return m_streams.declaresVideo || m_indexEntries == 0;
 }

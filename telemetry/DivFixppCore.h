@@ -8,12 +8,23 @@
 // is in: it is found from the RIFF size, or by the blocks' own tags behind the last chunk kept, and
 // the walk never searches through it. Such a file ends with the trailer as the camera wrote it; only a
 // file without one is padded behind its RIFF chunk to a multiple of 2,048 bytes.
-// The phases live in files of their own: DivFixppCore.cpp runs them in order, DivFixppWalk.cpp walks
-// the movi list chunk by chunk, DivFixppResync.cpp steps over damage to the next chunk that decodes,
-// DivFixppKeyFrame.cpp tells key frames per codec, DivFixppTrailer.cpp finds and keeps the telemetry
-// trailer, DivFixppOutput.cpp writes the target, and DivFixppHeaders.cpp corrects the header list.
+//
+// The phases live in files of their own, and each kind of byte of the target is written in one place:
+// - DivFixppCore.cpp runs the phases in order and judges the result;
+// - DivFixppWalk.cpp walks the movi list element by element and writes every chunk it keeps, through
+//   BlockCopy, the header and the pad byte of an odd-sized chunk included;
+// - DivFixppResync.cpp steps over damage to the next chunk that decodes;
+// - DivFixppEvidence.cpp holds what is known about the streams (their kind and largest chunks from the
+//   header list, the old index, the chunks met) and the key-frame waits behind lost video;
+// - DivFixppKeyFrame.cpp tells key frames per codec;
+// - DivFixppOutput.cpp writes the header up to the movi FourCC, the new idx1 with its entries, the
+//   corrected sizes, and the JUNK that pads the end;
+// - DivFixppTrailer.cpp finds the telemetry trailer and copies it behind the new RIFF chunk;
+// - DivFixppHeaders.cpp corrects the frame counts of the header list.
+// The byte-level rules they share (chunk ids, the pad byte) are in DivFixppRiff.h.
 
 #include "platform/WinTypes.h"
+#include "telemetry/H264FrameNumbers.h"
 
 #include <QtCore/QString>
 
@@ -21,10 +32,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class BlockCopy;
-class PipeCopy;
 class RandomAccessFile;
 class SourceWindow;
 class TargetWriter;
@@ -36,12 +47,11 @@ public:
     using PumpHook = std::function<void(std::int64_t position, std::int64_t length)>;
 
     static constexpr int kBufferSize = 1048576;
-    // The pieces a run is copied in through memory.
-    static constexpr std::int64_t kMemoryPiece = 256 << 10;
     static constexpr int kIndexSize = 20971520;
     static constexpr int kIndexEntryLimit = 1310719;
     static constexpr DWORD kKeyFrame = 0x10;
     static constexpr DWORD kH264NonRef = 0x4000;
+    static constexpr int kStreams = 100;
 
     // The buffers are allocated on first use and kept for the next repair by the same object.
     CDivFixppCore();
@@ -50,8 +60,6 @@ public:
     CDivFixppCore& operator=(const CDivFixppCore&) = delete;
 
     void setPumpHook(PumpHook hook) { m_pump = std::move(hook); }
-    // Off: the chunks go through this process's memory even where the kernel could copy them.
-    void setInKernelCopy(bool on) { m_inKernelCopy = on; }
 
     // Only a new target, damaged stretches cut, a real run and key-frame resynchronisation
     // (1, 1, 0, 1) are carried out; other option sets return FALSE.
@@ -84,6 +92,7 @@ protected:
     std::unique_ptr<RandomAccessFile> m_pSource;
     std::unique_ptr<RandomAccessFile> m_pTarget;
 
+    // The header blocks UpdateHeaders corrects, with their positions in the target.
     BYTE m_avih[56] = {};
     std::int64_t m_avihPos = -1;
     BYTE m_strh[2][56] = {};
@@ -92,23 +101,25 @@ protected:
     std::int64_t m_dmlhPos = -1;
     std::int64_t m_dmlhSize = 0;
 
-    // The container's first bytes, a run copied through memory, the header list being corrected.
+    // The container's first bytes and the header list being corrected.
     std::unique_ptr<char[]> m_pBuffer;
     struct FreeDeleter {
         void operator()(char* p) const;
     };
-    // Grows as entries are added, up to kIndexSize.
+    // The new index, 16 bytes an entry; grows as entries are added, up to kIndexSize.
     std::unique_ptr<char, FreeDeleter> m_pIndex;
     std::int64_t m_indexCapacity = 0;
     std::int64_t m_indexEntries = 0;
 
+    // The read position in the source, the write position in the target, and the movi FourCC's
+    // offset (the same in both), from which the index counts.
     std::int64_t m_inPos = 0;
     std::int64_t m_outPos = 0;
     std::int64_t m_moviStart = 0;
     int m_indexLikeCount = 0;
     // Chunks and data bytes copied per stream number 00-99.
-    DWORD m_chunkCount[100] = {};
-    std::uint64_t m_chunkBytes[100] = {};
+    DWORD m_chunkCount[kStreams] = {};
+    std::uint64_t m_chunkBytes[kStreams] = {};
     char m_codec[4] = {};
 
     QString m_targetPath;
@@ -117,9 +128,68 @@ protected:
 private:
     struct HeaderLevel;
 
+    // Where the walk reads, besides m_inPos: the bounds it keeps to and the ends of what it passed.
+    struct Positions {
+        // The end of what the walk reads: the start of the telemetry blocks where they are known, else
+        // the end of the source.
+        std::int64_t sourceLength = 0;
+        std::int64_t fileLength = 0;
+        // The end of the movi list being walked as its header gives it, or -1.
+        std::int64_t moviEnd = -1;
+        // Where what follows the RIFF chunk begins in the source, or -1.
+        std::int64_t trailerFrom = -1;
+        // The end in the source of the last chunk kept (of its data), and of the last element passed
+        // whole (a chunk kept or left out, an index chunk, JUNK), its pad byte included.
+        std::int64_t lastKeptEnd = 0;
+        std::int64_t passedEnd = 0;
+    };
+
+    // Why the walk stopped, when it did before the end of the source.
+    struct WalkEnd {
+        bool ioFailed = false;
+        bool copyEnded = false;
+        bool indexFull = false;
+        bool headerWalkFailed = false;
+    };
+
+    // A chunk an old index lists.
+    struct OldChunk {
+        std::int64_t pos;
+        std::int64_t size;
+        char id[4];
+        bool video;
+    };
+
+    // What is known about each stream besides its chunks' bytes.
+    struct StreamEvidence {
+        // The header list names the stream (a strh), and tells whether it is video ("vids").
+        bool declared[kStreams] = {};
+        bool video[kStreams] = {};
+        bool declaresVideo = false;
+        // The largest chunk the header list declares, where that is plausible for the stream; 0 else.
+        std::int64_t declaredLargest[kStreams] = {};
+        // The largest chunk met whose end the next element's header showed.
+        std::int64_t largestWhole[kStreams] = {};
+        // Video was lost, and the stream's frames are not kept before its next key frame; and the same
+        // before the last resynchronisation.
+        bool awaitKeyFrame[kStreams] = {};
+        bool awaitBeforeResync[kStreams] = {};
+        // H.264 only: the bits of a frame number (0 until a sequence parameter set is met), and the
+        // number of the last frame kept.
+        int frameNumBits[kStreams] = {};
+        std::optional<h264::SliceNumber> lastFrame[kStreams];
+        // The chunks an old index behind the first movi list lists, by position, where it is readable.
+        std::vector<OldChunk> oldIndex;
+        // Where that index would begin, or -1.
+        std::int64_t oldIndexAt = -1;
+        bool oldIndexRead = false;
+    };
+
     char* buffer();
     bool openTarget(const QString& targetPath);
+    void reset();
     // The phases of a repair, in order.
+    bool repair();
     bool startMovi();
     // From pos on, the top-level elements until the movi list; pos ends behind its FourCC.
     bool findMovi(std::int64_t& pos, std::int64_t& size);
@@ -131,29 +201,28 @@ private:
     // Appends what followed the RIFF chunk at length, which grows by it.
     bool copyTrailer(std::int64_t& length);
     bool endFile(std::int64_t length);
+
+    // The walk (DivFixppWalk.cpp).
+    bool stopped() const;
     // header: at least 32 bytes of the source from start on.
     ChunkKind classifyChunk(const char* header, std::int64_t start);
-    // Whether a chunk of stream's of size data bytes at start lies inside the source (and the movi
-    // list where its end is known) and is followed by the next element's header or the end, or
-    // otherwise vouched for (sizeVouched).
-    bool isWholeLargeChunk(std::int64_t start, std::int64_t size, int stream);
-    // Whether something besides the bytes behind it says the chunk at pos is whole: the old index
-    // lists a chunk of that size there, or, where it lists none there, the header list declares the
-    // stream's chunks no smaller. Damage right behind a whole frame does not make it damage.
-    bool sizeVouched(std::int64_t pos, int stream, std::int64_t size);
-    // The largest chunk per stream that the header list declares (dwSuggestedBufferSize of strh, of
-    // avih where a stream gives none), from the header at the start of the source.
-    void readDeclaredSizes(const char* header, std::int64_t length);
-    // Adds the index entry of the chunk at header, to be written at m_outPos.
-    bool indexChunk(const char* header, std::int64_t size);
-    bool copyIntactChunks();
-    // Whether the chunk at p (the header at m_inPos) is copied as it stands.
-    bool takesPlainChunk(const char* p);
-    // Takes the chunk at p (the header at m_inPos, in the block copy's view) into the copy.
-    bool takeCopiedChunk(const char* p, std::int64_t shift);
+    // Whether a chunk of size data bytes at start lies inside the source (and the movi list where its
+    // end is known) and is followed by the next element's header or the end, or otherwise vouched for
+    // (sizeVouched).
+    bool isWholeLargeChunk(const char* header, std::int64_t start, std::int64_t size);
     // The elements ReadChunk meets, each from its header at p (at start).
     bool readStreamChunk(const char* p, std::int64_t start);
+    // Copies the plain chunk at p (its header at m_inPos) and every plain chunk behind it.
+    bool copyChunks(const char* p);
+    // Whether the chunk at p (the header at m_inPos) is copied as it stands.
+    bool takesPlainChunk(const char* p);
+    // Takes the chunk at p (the header at m_inPos, in the block copy's view) and its pad byte.
+    bool takeCopiedChunk(const char* p, std::int64_t shift);
+    // Adds the index entry of the chunk at header, to be written at m_outPos.
+    bool indexChunk(const char* header, std::int64_t size);
     bool enterList(const char* p);
+    // Steps over an element whose size stands at p + 4 and that is not copied (JUNK, ix##).
+    bool passElement(const char* p, std::int64_t start);
     bool passIndex(const char* p, std::int64_t start);
     // From m_inPos behind an index, JUNK is stepped over; whether a RIFF AVIX part follows, whose
     // movi list the walk then enters.
@@ -161,18 +230,55 @@ private:
     // At start an entry of an index whose tag was unreadable: its entries are stepped over, and the
     // walk goes on when an OpenDML part or more of the movi list follows them.
     bool passIndexRun(std::int64_t start);
-    // The steps of ParseHeaderList, each at offset b of one level, which it moves past what it takes;
-    // false ends the level.
-    std::int64_t headerSizeAt(const HeaderLevel& level, std::int64_t off);
-    // The element tag at b with its size sizeOffset bytes in, if it is there.
-    bool skipHeaderElement(const HeaderLevel& level, std::int64_t& b, const char* tag,
-                           std::int64_t sizeOffset);
-    bool parseSubList(const HeaderLevel& level, std::int64_t& b, int depth);
-    bool parseStreamList(const HeaderLevel& level, std::int64_t& b);
-    bool parseOdml(const HeaderLevel& level, std::int64_t& b);
-    bool repair();
+    // Whether only an index's header and entries lie between the last element passed whole and
+    // start: no chunk was lost there.
+    bool onlyIndexBefore(std::int64_t start);
+
+    // The resynchronisation (DivFixppResync.cpp).
     void resynchronise();
-    bool copyHeader(std::int64_t length);
+    // Whether the chunk id at window[at] heads a chunk that lies whole in the source with the next
+    // element's header (or the end) behind it, or is vouched for where it is larger than the buffer.
+    bool isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t at);
+
+    // What is known about the streams (DivFixppEvidence.cpp).
+    // The streams' kinds and the largest chunk per stream that the header list declares, from the
+    // header at the start of the source.
+    void readStreamHeaders(const char* header, std::int64_t length);
+    // Whether the chunk at p is video: what its stream's header says, else its id's "dc" or "db".
+    bool isVideo(const char* p) const;
+    // The key-frame test of a video chunk: uncompressed frames ("db") always are.
+    bool isKeyFrameChunk(const char* p);
+    void readOldIndex();
+    // The old index's chunk at pos, or null.
+    const OldChunk* oldChunkAt(std::int64_t pos);
+    // Whether the old index's positions hold at its chunk: that chunk or the one after it lies there.
+    bool inRegister(const OldChunk* chunk);
+    // Whether the old index, where its positions hold, says that no chunk with the header at p (size
+    // data bytes) starts at pos: it lists another one there, or pos lies inside a chunk it lists.
+    bool oldIndexRefutes(std::int64_t pos, const char* p, std::int64_t size);
+    // Whether something besides the bytes behind it says the chunk at pos (header at p) larger than
+    // the buffer is whole: the old index lists it there, or, where that index lists nothing there,
+    // its size is no larger than the stream's plausible declared size or half as large again as the
+    // largest whole chunk of the stream met so far. Damage right behind a whole frame does not make
+    // it damage.
+    bool sizeVouched(std::int64_t pos, const char* p, std::int64_t size);
+    // A chunk of the stream whose end the next header showed.
+    void metWholeChunk(int stream, std::int64_t size);
+    // Whether video chunks of stream (-1: any) began in the source stretch [from, to); true when no
+    // old index tells, false when the stretch is too short to have held a chunk.
+    bool lostVideo(std::int64_t from, std::int64_t to, int stream);
+    // The streams that lost video in [from, to) keep no frame before their next key frame.
+    void markLostVideo(std::int64_t from, std::int64_t to);
+    // Whether the chunk at p is a video frame of a stream waiting for its next key frame; a key frame
+    // ends the wait.
+    bool undecodable(const char* p);
+    // Notes the frame number of a kept H.264 frame; p holds the header and bytes of the chunk's data.
+    void noteFrameNumber(const char* p, std::int64_t bytes);
+    // Whether the H.264 frame at p (bytes of its data in memory) is numbered as the next frame after
+    // the last one its stream kept: no frame it needs was lost between them.
+    bool framesFollow(const char* p, std::int64_t bytes);
+
+    // The telemetry trailer (DivFixppTrailer.cpp).
     // Where the telemetry blocks start when the RIFF size points at them inside the file, or -1.
     std::int64_t trailerFromRiffSize(std::int64_t riffSize);
     // Whether a "SENS" block, then a "GPSI" block or the end of the file, lie at pos; window holds
@@ -186,66 +292,30 @@ private:
     void stopAtTrailer(std::int64_t pos);
     // The first telemetry blocks from `from` to the end of the file, or -1.
     std::int64_t searchTrailer(std::int64_t from);
-    // Whether the chunk id at window[at] heads a chunk that lies whole in the source with the next
-    // element's header (or the end) behind it.
-    bool isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t at);
-    // The video chunks an old index behind the first movi list lists, where it is readable.
-    void readOldIndex();
-    // Whether video chunks of stream (-1: any) began in the source stretch [from, to); true when no
-    // old index tells.
-    bool lostVideo(std::int64_t from, std::int64_t to, int stream);
-    // The streams that lost video in [from, to) keep no frame before their next key frame.
-    void markLostVideo(std::int64_t from, std::int64_t to);
-    // Whether the chunk at p is a video frame of a stream waiting for its next key frame; a key frame
-    // ends the wait.
-    bool undecodable(const char* p);
+
+    // The header list (DivFixppHeaders.cpp): the steps of ParseHeaderList, each at offset b of one
+    // level, which it moves past what it takes; false ends the level.
+    std::int64_t headerSizeAt(const HeaderLevel& level, std::int64_t off);
+    // The element tag at b with its size sizeOffset bytes in, if it is there.
+    bool skipHeaderElement(const HeaderLevel& level, std::int64_t& b, const char* tag,
+                           std::int64_t sizeOffset);
+    bool parseSubList(const HeaderLevel& level, std::int64_t& b, int depth);
+    bool parseStreamList(const HeaderLevel& level, std::int64_t& b);
+    bool parseOdml(const HeaderLevel& level, std::int64_t& b);
+
+    // The target (DivFixppOutput.cpp).
+    bool copyHeader(std::int64_t length);
     bool writePatch(std::int64_t pos, DWORD value);
     void pump(bool now = false);
-    // Chunks kept verbatim are gathered into runs of adjacent source bytes and copied run by run.
-    bool addRun(std::int64_t from, std::int64_t to, std::int64_t size);
-    bool flushRun();
-    bool copyRange(RandomAccessFile& source, std::int64_t from, std::int64_t to, std::int64_t size);
 
+    // The source, read through a window by the walk and in blocks by the copy of chunks.
     std::unique_ptr<SourceWindow> m_window;
-    // Runs of intact chunks go through it, their headers read from its blocks.
     std::unique_ptr<BlockCopy> m_blockCopy;
+    // The header, the index and the end's padding go through it.
     std::unique_ptr<TargetWriter> m_writer;
-    // The end of what the walk reads: the start of the telemetry blocks where they are known, else
-    // the end of the source.
-    std::int64_t m_sourceLength = 0;
-    std::int64_t m_fileLength = 0;
-    // The end in the source of the last chunk kept.
-    std::int64_t m_lastKeptEnd = 0;
-    bool m_indexFull = false;
-    bool m_copyEnded = false;
-    // The end of the movi list being walked as its header gives it, or -1.
-    std::int64_t m_moviEnd = -1;
-    // Where what follows the RIFF chunk begins in the source, or -1.
-    std::int64_t m_trailerFrom = -1;
-    bool m_ioFailed = false;
-    bool m_headerWalkFailed = false;
-    // Per stream: video was lost, and its frames are not kept before the next key frame.
-    bool m_awaitKeyFrame[100] = {};
-    struct OldVideoChunk {
-        std::int64_t pos;
-        std::int64_t size;
-        int stream;
-    };
-    std::vector<OldVideoChunk> m_oldIndex;
-    // Where the index behind the first movi list would begin, or -1.
-    std::int64_t m_oldIndexAt = -1;
-    bool m_oldIndexRead = false;
-    // Per stream: the largest chunk the header list declares, 0 where it declares none.
-    std::int64_t m_largestFrame[100] = {};
-    bool m_declaresVideo = false;
-    // The streams waiting for a key frame before the last resynchronisation.
-    bool m_awaitBeforeResync[100] = {};
+    Positions m_at;
+    WalkEnd m_end;
+    StreamEvidence m_streams;
     PumpHook m_pump;
-    bool m_inKernelCopy = true;
-    bool m_kernelCopyWorks = true;
-    std::unique_ptr<PipeCopy> m_pipeCopy;
-    std::int64_t m_runFrom = 0;
-    std::int64_t m_runTo = 0;
-    std::int64_t m_runSize = 0;
     std::chrono::steady_clock::time_point m_lastPump;
 };

@@ -46,7 +46,7 @@ BOOL CDivFixppCore::UpdateHeaders()
     if (m_pTarget->readAt(20, buf, listSize) < 0)
         return FALSE;
     ParseHeaderList(buf, listSize, 20);
-    if (m_headerWalkFailed)
+    if (m_end.headerWalkFailed)
         return FALSE;
 
     // Only a header followed by the movi list (JUNK between) is trusted enough to be corrected.
@@ -81,7 +81,7 @@ BOOL CDivFixppCore::UpdateHeaders()
 
 void CDivFixppCore::ParseHeaderList(const char* list, std::int64_t length, std::int64_t position, int depth)
 {
-    if (depth > kMaxListDepth || m_headerWalkFailed)
+    if (depth > kMaxListDepth || m_end.headerWalkFailed)
         return;
     const HeaderLevel level{list, length, position};
 
@@ -93,7 +93,7 @@ void CDivFixppCore::ParseHeaderList(const char* list, std::int64_t length, std::
         m_avihPos = position + 12;
         b = 68;
     }
-    while (length - b > 1 && !m_headerWalkFailed) {
+    while (length - b > 1 && !m_end.headerWalkFailed) {
         const std::int64_t from = b;
         if (!parseSubList(level, b, depth) || !parseStreamList(level, b) || !parseOdml(level, b))
             return;
@@ -118,7 +118,7 @@ std::int64_t CDivFixppCore::headerSizeAt(const HeaderLevel& level, std::int64_t 
     // A size that would take the walk backwards or out of the list ends the whole header fix.
     const std::int64_t size = off + 4 <= level.length ? le32(level.list + off) : -1;
     if (size < 0)
-        m_headerWalkFailed = true;
+        m_end.headerWalkFailed = true;
     return size;
 }
 
@@ -140,7 +140,7 @@ bool CDivFixppCore::parseSubList(const HeaderLevel& level, std::int64_t& b, int 
         return true;
     const std::int64_t size = headerSizeAt(level, b + 4);
     if (size < 0 || b + 8 + size > level.length) {
-        m_headerWalkFailed = true;
+        m_end.headerWalkFailed = true;
         return false;
     }
     ParseHeaderList(level.list + b + 8, size, level.position + b + 8, depth + 1);
@@ -175,41 +175,11 @@ bool CDivFixppCore::parseOdml(const HeaderLevel& level, std::int64_t& b)
     }
     const std::int64_t size = headerSizeAt(level, b + 8);
     if (size < 0 || b + 12 + size > level.length) {
-        m_headerWalkFailed = true;
+        m_end.headerWalkFailed = true;
         return false;
     }
     m_dmlhSize = size;
     m_dmlhPos = level.position + b + 12;
     b += 12 + size;
     return true;
-}
-
-void CDivFixppCore::readDeclaredSizes(const char* header, std::int64_t length)
-{
-    // The stream lists in hdrl, in order: the n-th one's chunks are those of stream n.
-    std::int64_t fileWide = 0;
-    int stream = 0;
-    const auto walk = [&](const auto& self, std::int64_t from, std::int64_t to, int depth) -> void {
-        for (std::int64_t at = from; at + 8 <= to && depth <= 2;) {
-            const char* e = header + at;
-            const std::int64_t size = std::int64_t(quint32(le32(e + 4)));
-            const std::int64_t end = std::min(to, at + 8 + size);
-            if (tagIs(e, "LIST") && at + 12 <= to && (tagIs(e + 8, "hdrl") || tagIs(e + 8, "strl"))) {
-                self(self, at + 12, end, depth + 1);
-                if (tagIs(e + 8, "strl"))
-                    ++stream;
-            } else if (tagIs(e, "avih") && end - at >= 8 + 32) {
-                fileWide = std::int64_t(qFromLittleEndian<quint32>(e + 8 + 28));
-            } else if (tagIs(e, "strh") && end - at >= 8 + 40 && stream < 100) {
-                if (tagIs(e + 8, "vids"))
-                    m_declaresVideo = true;
-                m_largestFrame[stream] = std::int64_t(qFromLittleEndian<quint32>(e + 8 + 36));
-            }
-            at += 8 + size + (size & 1);
-        }
-    };
-    walk(walk, 12, length, 0);
-    for (int s = 0; s < std::min(stream, 100); ++s)
-        if (m_largestFrame[s] == 0)
-            m_largestFrame[s] = fileWide;
 }

@@ -81,8 +81,10 @@ bool CDivFixppCore::IsChunkIdAt(const char* p, bool keyframeOnly)
 {
     if (!isDigit(p[0]) || !isDigit(p[1]))
         return false;
+    // A key frame of a stream the header list calls video ("db" frames are uncompressed, each a key
+    // frame); a stream it does not name goes by the chunk id's "dc" or "db".
     if (keyframeOnly)
-        return (p[2] == 'd' && p[3] == 'c' && IsKeyFrame(p)) || (p[2] == 'd' && p[3] == 'b');
+        return isChunkId(p) && p[2] == 'd' && isVideo(p) && isKeyFrameChunk(p);
     return isChunkId(p);
 }
 

@@ -15,12 +15,16 @@
 namespace divfixpp {
 
 inline constexpr auto kPumpInterval = std::chrono::milliseconds(10);
-// A run is copied once it holds this much, so progress is still reported on a long movi list.
-inline constexpr std::int64_t kMaxRun = 8 << 20;
+// The trailer is copied in steps of this many bytes, so that progress is reported meanwhile.
+inline constexpr std::int64_t kCopyStep = 8 << 20;
 // The chunk-by-chunk walk (behind damage) reads the headers in blocks of this many bytes. A read costs
 // the system call more than the copy of a few pages into the window: audio chunks of a few KiB between
 // video frames are then passed with one read for a frame and its sound rather than one a chunk.
 inline constexpr std::int64_t kHeaderRead = 8 << 10;
+
+// A chunk header, the first data bytes the key-frame test and the frame numbers read, and the next
+// header an old index entry would show.
+inline constexpr std::int64_t kHeaderView = 64;
 
 inline std::int32_t le32(const char* p)
 {
@@ -60,9 +64,11 @@ inline int streamOf(const char* p)
     return (p[0] - '0') * 10 + (p[1] - '0');
 }
 
-inline bool isVideoChunk(const char* p)
+// Where the element after a chunk of size data bytes at start begins: a chunk of an odd size is
+// followed by one pad byte, in the source as in the target. The one place that rule is applied.
+inline std::int64_t paddedEnd(std::int64_t start, std::int64_t size)
 {
-    return p[2] == 'd' && p[3] == 'c';
+    return start + 8 + size + (size & 1);
 }
 
 inline bool codecIs(const char* codec, const char* name)

@@ -1,6 +1,7 @@
 #include "telemetry/DivFixppCore.h"
 
 #include "platform/RandomAccessFile.h"
+#include "telemetry/BlockCopy.h"
 #include "telemetry/DivFixppRiff.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TelemetryRecords.h"
@@ -16,7 +17,7 @@ std::int64_t CDivFixppCore::trailerFromRiffSize(std::int64_t riffSize)
     // behind the start of movi.
     const std::int64_t at = riffSize + 8;
     char tag[4];
-    if (at < m_inPos || at + 4 > m_fileLength || m_pSource->readAt(at, tag, 4) != 4 || !tagIs(tag, "SENS"))
+    if (at < m_inPos || at + 4 > m_at.fileLength || m_pSource->readAt(at, tag, 4) != 4 || !tagIs(tag, "SENS"))
         return -1;
     return at;
 }
@@ -40,11 +41,11 @@ bool CDivFixppCore::isTelemetryAt(const char* window, std::int64_t length, std::
         return false;
     // A camera that lost power may have cut the sensor records short: the loader reads the whole
     // records that are left, and such a block holds whole records by its size.
-    if (sensors > m_fileLength - (pos + 8))
-        return sensors % kSensorSampleBytes == 0 && m_fileLength - (pos + 8) >= kSensorSampleBytes;
+    if (sensors > m_at.fileLength - (pos + 8))
+        return sensors % kSensorSampleBytes == 0 && m_at.fileLength - (pos + 8) >= kSensorSampleBytes;
     // The sensor records may end the file; otherwise the GPS block follows them.
     const std::int64_t gps = pos + 8 + sensors;
-    if (m_fileLength - gps < 8)
+    if (m_at.fileLength - gps < 8)
         return true;
     if (!header(gps, head) || !tagIs(head, "GPSI"))
         return false;
@@ -69,23 +70,23 @@ std::int64_t CDivFixppCore::findTelemetry(const char* window, std::int64_t lengt
 
 void CDivFixppCore::stopAtTrailer(std::int64_t pos)
 {
-    m_trailerFrom = m_sourceLength = m_inPos = pos;
-    m_copyEnded = true;
+    m_at.trailerFrom = m_at.sourceLength = m_inPos = pos;
+    m_end.copyEnded = true;
 }
 
 std::int64_t CDivFixppCore::searchTrailer(std::int64_t from)
 {
-    while (from < m_fileLength) {
-        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_fileLength - from);
+    while (from < m_at.fileLength) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_at.fileLength - from);
         const char* window = m_window->view(from, n);
         if (!window) {
-            m_ioFailed = true;
+            m_end.ioFailed = true;
             return -1;
         }
         const std::int64_t k = findTelemetry(window, n, n, from);
         if (k >= 0)
             return from + k;
-        if (from + n >= m_fileLength)
+        if (from + n >= m_at.fileLength)
             break;
         // A tag across the end of this window is found whole in the next.
         from += n - 3;
@@ -97,13 +98,18 @@ std::int64_t CDivFixppCore::searchTrailer(std::int64_t from)
 bool CDivFixppCore::copyTrailer(std::int64_t& length)
 {
     // What followed the RIFF chunk follows the new one, where the telemetry readers look for it.
-    for (std::int64_t from = m_trailerFrom; from >= 0 && from < m_fileLength;) {
-        const std::int64_t n = std::min(kMaxRun, m_fileLength - from);
-        if (!copyRange(*m_pSource, from, length, n))
+    const std::int64_t from = m_at.trailerFrom;
+    if (from < 0 || from >= m_at.fileLength)
+        return true;
+    m_blockCopy->start(m_pSource.get(), m_pTarget.get(), m_at.fileLength, from, from - length);
+    for (std::int64_t at = from; at < m_at.fileLength;) {
+        at = std::min(at + kCopyStep, m_at.fileLength);
+        if (!m_blockCopy->keep(at))
             return false;
-        from += n;
-        length += n;
         pump();
     }
+    if (!m_blockCopy->flush())
+        return false;
+    length += m_at.fileLength - from;
     return true;
 }

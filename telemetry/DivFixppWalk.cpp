@@ -12,13 +12,10 @@
 
 using namespace divfixpp;
 
-namespace {
-
-// A chunk header, the first data bytes the key-frame test reads and the next header an old index
-// entry would show.
-constexpr std::int64_t kHeaderView = 32;
-
-}  // namespace
+bool CDivFixppCore::stopped() const
+{
+    return m_indexLikeCount > 0 || m_end.indexFull || m_end.copyEnded;
+}
 
 CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_t start)
 {
@@ -33,43 +30,32 @@ CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_
         return ChunkKind::OldIndex;
     // A chunk larger than the buffer is copied past it all the same, but only when it is whole:
     // its size, read from damaged bytes, could otherwise swallow everything behind it.
-    if (size + 8 > kBufferSize && !isWholeLargeChunk(start, size, streamOf(p)))
+    if (size + 8 > kBufferSize && !isWholeLargeChunk(p, start, size))
         return ChunkKind::Damaged;
     // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk.
-    if (start + 8 + size > m_sourceLength)
+    if (start + 8 + size > m_at.sourceLength)
         return ChunkKind::PastEnd;
     if (m_indexEntries >= kIndexEntryLimit)
         return ChunkKind::IndexFull;
     return ChunkKind::Plain;
 }
 
-bool CDivFixppCore::isWholeLargeChunk(std::int64_t start, std::int64_t size, int stream)
+bool CDivFixppCore::isWholeLargeChunk(const char* p, std::int64_t start, std::int64_t size)
 {
     const std::int64_t end = start + 8 + size;
-    if (end > m_sourceLength || (m_moviEnd > start && end > m_moviEnd))
+    if (end > m_at.sourceLength || (m_at.moviEnd > start && end > m_at.moviEnd))
         return false;
-    const std::int64_t next = end + (size & 1);
-    if (next >= m_sourceLength || next == m_moviEnd)
+    const std::int64_t next = paddedEnd(start, size);
+    if (next >= m_at.sourceLength || next == m_at.moviEnd)
         return true;
     // Read beside the window: the header the caller holds stays where it is.
     char head[4];
-    if (next + 4 <= m_sourceLength && m_pSource->readAt(next, head, 4) == 4 &&
-        (isChunkHeader(head) || tagIs(head, "RIFF")))
+    if (next + 4 <= m_at.sourceLength && m_pSource->readAt(next, head, 4) == 4 &&
+        (isChunkHeader(head) || tagIs(head, "RIFF"))) {
+        metWholeChunk(streamOf(p), size);
         return true;
-    return !m_ioFailed && sizeVouched(start, stream, size);
-}
-
-bool CDivFixppCore::sizeVouched(std::int64_t pos, int stream, std::int64_t size)
-{
-    if (!m_oldIndexRead)
-        readOldIndex();
-    const auto it = std::lower_bound(m_oldIndex.begin(), m_oldIndex.end(), pos,
-                                     [](const OldVideoChunk& c, std::int64_t at) { return c.pos < at; });
-    // An index that lists the chunk there knows its size: a size it contradicts was read from
-    // damaged bytes, however plausible it looks.
-    if (it != m_oldIndex.end() && it->pos == pos)
-        return it->size == size;
-    return size <= m_largestFrame[stream];
+    }
+    return !m_end.ioFailed && sizeVouched(start, p, size);
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)
@@ -99,6 +85,7 @@ bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)
         else if (((d[3] & 1) && d[4] < 16) || ((d[2] & 1) && d[3] < 16))
             flags = kH264NonRef;
     }
+    noteFrameNumber(p, std::min(size, kHeaderView - 8));
     char* entry = m_pIndex.get() + m_indexEntries * 16;
     std::memcpy(entry, p, 4);
     putLe32(entry + 4, flags);
@@ -113,32 +100,19 @@ bool CDivFixppCore::takesPlainChunk(const char* p)
     return isChunkId(p) && classifyChunk(p, m_inPos) == ChunkKind::Plain && !undecodable(p);
 }
 
-bool CDivFixppCore::copyIntactChunks()
+bool CDivFixppCore::copyChunks(const char* p)
 {
-    // A shift by one byte between source and target is left to ReadChunk, which aligns the target.
-    if ((m_inPos | m_outPos) & 1)
-        return true;
-    // The first header is read before anything is copied: an element the walk stops at at once
-    // costs no copy.
-    const char* p = m_window->view(m_inPos, kHeaderView);
-    if (!p) {
-        m_ioFailed = true;
-        return false;
-    }
-    if (!takesPlainChunk(p))
-        return true;
-    // Everything before m_outPos is in the target before the copy lands behind it.
-    bool ok = flushRun() && m_writer->flush();
+    // Everything before m_outPos is in the target before the copy lands behind it. Source byte s goes
+    // to target byte s - shift, whatever the shift: an odd one after a stretch of an odd length too.
+    bool ok = m_writer->flush();
     const std::int64_t shift = m_inPos - m_outPos;
-    if (!m_blockCopy)
-        m_blockCopy = std::make_unique<BlockCopy>(kHeaderView);
-    m_blockCopy->start(m_pSource.get(), m_pTarget.get(), m_sourceLength, m_inPos, shift);
+    m_blockCopy->start(m_pSource.get(), m_pTarget.get(), m_at.sourceLength, m_inPos, shift);
     while (ok) {
         if (!takeCopiedChunk(p, shift)) {
             ok = false;
             break;
         }
-        if (m_inPos >= m_sourceLength)
+        if (m_inPos >= m_at.sourceLength)
             break;
         p = m_blockCopy->view(m_inPos, kHeaderView);
         if (!p) {
@@ -150,7 +124,7 @@ bool CDivFixppCore::copyIntactChunks()
     }
     ok = m_blockCopy->flush() && ok && m_writer->skipTo(m_outPos);
     if (!ok)
-        m_ioFailed = true;
+        m_end.ioFailed = true;
     return ok;
 }
 
@@ -159,18 +133,19 @@ bool CDivFixppCore::takeCopiedChunk(const char* p, std::int64_t shift)
     // The index entry is made while the header is still in view: keeping the chunk may read on.
     const std::int64_t size = le32(p + 4);
     const std::int64_t end = m_inPos + 8 + size;
+    const std::int64_t next = paddedEnd(m_inPos, size);
     if (!indexChunk(p, size) || !m_blockCopy->keep(end))
         return false;
-    m_inPos = m_lastKeptEnd = end;
-    m_outPos = end - shift;
-    if (m_inPos & 1) {
+    m_inPos = m_at.lastKeptEnd = end;
+    if (next > end) {
         // The pad byte goes along, as the zero the target must hold there.
-        const char* pad = m_blockCopy->view(m_inPos, 1);
-        if (!pad || !(*pad == 0 ? m_blockCopy->keep(m_inPos + 1) : m_blockCopy->keepZero()))
+        const char* pad = m_blockCopy->view(end, 1);
+        if (!pad || !(*pad == 0 ? m_blockCopy->keep(next) : m_blockCopy->keepZero()))
             return false;
-        ++m_inPos;
-        ++m_outPos;
+        m_inPos = next;
     }
+    m_at.passedEnd = m_inPos;
+    m_outPos = m_inPos - shift;
     pump();
     return true;
 }
@@ -180,7 +155,7 @@ bool CDivFixppCore::ReadChunk()
     std::int64_t available = 0;
     const char* p = m_window->view(m_inPos, kHeaderView, &available);
     if (!p) {
-        m_ioFailed = true;
+        m_end.ioFailed = true;
         return false;
     }
     if (available <= 0)
@@ -193,17 +168,13 @@ bool CDivFixppCore::ReadChunk()
         return enterList(p);
     if (tagIs(p, "rec ")) {
         m_inPos += 4;
+        m_at.passedEnd = m_inPos;
         return true;
     }
     if (tagIs(p, "idx1"))
         return passIndex(p, start);
-    if (p[0] == 'i' && p[1] == 'x') {
-        const std::int64_t size = le32(p + 4);
-        if (size < 0 || start + 8 + size > m_sourceLength)
-            return false;
-        m_inPos = start + 8 + size;
-        return true;
-    }
+    if ((p[0] == 'i' && p[1] == 'x') || tagIs(p, "JUNK"))
+        return passElement(p, start);
     return false;
 }
 
@@ -217,10 +188,10 @@ bool CDivFixppCore::readStreamChunk(const char* p, std::int64_t start)
         case ChunkKind::OldIndex:
             return passIndexRun(start);
         case ChunkKind::PastEnd:
-            m_copyEnded = true;
+            m_end.copyEnded = true;
             return false;
         case ChunkKind::IndexFull:
-            m_indexFull = true;
+            m_end.indexFull = true;
             m_inPos = start;
             return false;
         case ChunkKind::Plain:
@@ -229,19 +200,11 @@ bool CDivFixppCore::readStreamChunk(const char* p, std::int64_t start)
     // A frame behind lost video decodes wrongly until the next key frame: it is stepped over
     // with its pad byte.
     if (undecodable(p)) {
-        m_inPos = start + 8 + size + (size & 1);
+        m_inPos = m_at.passedEnd = paddedEnd(start, size);
         return true;
     }
-    // The header and the payload's first bytes (the key-frame test) are all that is looked at.
-    m_inPos = m_lastKeptEnd = start + 8 + size;
-    if (m_outPos & 1)
-        ++m_outPos;
-    if (!indexChunk(p, size) || !addRun(start, m_outPos, 8 + size)) {
-        m_ioFailed = true;
-        return false;
-    }
-    m_outPos += size + 8;
-    return true;
+    m_inPos = start;
+    return copyChunks(p);
 }
 
 bool CDivFixppCore::enterList(const char* p)
@@ -252,13 +215,25 @@ bool CDivFixppCore::enterList(const char* p)
         return false;
     const char* list = m_window->view(m_inPos, size);
     if (!list) {
-        m_ioFailed = true;
+        m_end.ioFailed = true;
         return false;
     }
     const std::int64_t k = FindChunk(list, size, false);
     if (k < 0)
         return false;
+    // The list's header and type are passed whole when its first chunk follows them.
+    if (k == 4)
+        m_at.passedEnd = m_inPos + k;
     m_inPos += k;
+    return true;
+}
+
+bool CDivFixppCore::passElement(const char* p, std::int64_t start)
+{
+    const std::int64_t size = le32(p + 4);
+    if (size < 0 || start + 8 + size > m_at.sourceLength)
+        return false;
+    m_inPos = m_at.passedEnd = std::min(paddedEnd(start, size), m_at.sourceLength);
     return true;
 }
 
@@ -268,17 +243,17 @@ bool CDivFixppCore::passIndex(const char* p, std::int64_t start)
     if (size < 0)
         return false;
     // An index cut off by the end of the source ends the copy: its entries are no chunks.
-    if (start + 8 + size > m_sourceLength) {
-        m_copyEnded = true;
+    if (start + 8 + size > m_at.sourceLength) {
+        m_end.copyEnded = true;
         return false;
     }
     m_inPos = start + 8 + size;
-    if (enterNextPart() || m_ioFailed)
-        return !m_ioFailed;
+    if (enterNextPart() || m_end.ioFailed)
+        return !m_end.ioFailed;
     // Otherwise the index closes the RIFF chunk, and what follows it is kept as it stands.
-    m_copyEnded = true;
-    if (m_inPos < m_fileLength)
-        m_trailerFrom = m_inPos;
+    m_end.copyEnded = true;
+    if (m_inPos < m_at.fileLength)
+        m_at.trailerFrom = m_inPos;
     return true;
 }
 
@@ -288,14 +263,14 @@ bool CDivFixppCore::enterNextPart()
     for (;;) {
         next = m_window->view(m_inPos, 24);
         if (!next) {
-            m_ioFailed = true;
+            m_end.ioFailed = true;
             return false;
         }
         // Padding behind the index still belongs to the RIFF chunk.
         const std::int64_t junk = le32(next + 4);
-        if (!tagIs(next, "JUNK") || junk < 0 || m_inPos + 8 + junk + (junk & 1) > m_sourceLength)
+        if (!tagIs(next, "JUNK") || junk < 0 || paddedEnd(m_inPos, junk) > m_at.sourceLength)
             break;
-        m_inPos += 8 + junk + (junk & 1);
+        m_inPos = paddedEnd(m_inPos, junk);
     }
     // An OpenDML file goes on with a RIFF AVIX whose movi is appended to the one being built.
     if (!tagIs(next, "RIFF") || !tagIs(next + 8, "AVIX") || !tagIs(next + 12, "LIST") ||
@@ -303,7 +278,7 @@ bool CDivFixppCore::enterNextPart()
         return false;
     const std::int64_t moviSize = le32(next + 16);
     m_inPos += 24;
-    m_moviEnd = moviSize > 4 && m_inPos - 4 + moviSize <= m_sourceLength ? m_inPos - 4 + moviSize : -1;
+    m_at.moviEnd = moviSize > 4 && m_inPos - 4 + moviSize <= m_at.sourceLength ? m_inPos - 4 + moviSize : -1;
     return true;
 }
 
@@ -314,27 +289,57 @@ bool CDivFixppCore::passIndexRun(std::int64_t start)
     for (;;) {
         const char* e = m_window->view(at, 16);
         if (!e) {
-            m_ioFailed = true;
+            m_end.ioFailed = true;
             return false;
         }
-        if (at + 16 > m_sourceLength || !isChunkId(e))
+        if (at + 16 > m_at.sourceLength || !isChunkId(e))
             break;
         at += 16;
         pump();
     }
-    const bool insideMovi = m_moviEnd > at;
+    const bool insideMovi = m_at.moviEnd > at;
     m_inPos = at;
-    if (enterNextPart() || (insideMovi && !m_ioFailed)) {
-        // Only the index's tag and size lay between the last chunk kept and the entries: no frame
-        // was lost there, and the streams wait for no key frame on its account.
-        if (start - m_lastKeptEnd <= 8 + 1)
-            std::copy(std::begin(m_awaitBeforeResync), std::end(m_awaitBeforeResync), m_awaitKeyFrame);
-        return true;
+    if (enterNextPart() || (insideMovi && !m_end.ioFailed)) {
+        // Only the index's tag and size, and entries, lay between the last element passed whole and
+        // the entries: no frame was lost there, and the streams wait for no key frame on its account.
+        if (onlyIndexBefore(start))
+            std::copy(std::begin(m_streams.awaitBeforeResync), std::end(m_streams.awaitBeforeResync),
+                      m_streams.awaitKeyFrame);
+        m_at.passedEnd = m_inPos;
+        return !m_end.ioFailed;
     }
-    if (m_ioFailed)
+    if (m_end.ioFailed)
         return false;
     // Nothing the walk could take follows: the run ends it, as an index at the end of the file does.
     m_inPos = start + 8;
     ++m_indexLikeCount;
+    return false;
+}
+
+bool CDivFixppCore::onlyIndexBefore(std::int64_t start)
+{
+    const std::int64_t gap = start - m_at.passedEnd;
+    if (gap <= 8 + 1)
+        return true;
+    // The resynchronisation may have landed on a later entry than the first: entries of 16 bytes
+    // behind the index's 8-byte header (behind a pad byte, where the element before was odd) fill
+    // the whole gap.
+    if (gap > kBufferSize)
+        return false;
+    for (const std::int64_t header : {std::int64_t(8), std::int64_t(9)}) {
+        if ((gap - header) % 16 != 0)
+            continue;
+        bool entries = true;
+        for (std::int64_t at = m_at.passedEnd + header; entries && at < start; at += 16) {
+            const char* e = m_window->view(at, 4);
+            if (!e) {
+                m_end.ioFailed = true;
+                return false;
+            }
+            entries = isChunkId(e);
+        }
+        if (entries)
+            return true;
+    }
     return false;
 }

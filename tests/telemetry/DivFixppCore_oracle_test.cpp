@@ -121,7 +121,7 @@ QList<kcvtest::AviChunkAt> videoChunks(const QByteArray& file)
 {
     QList<kcvtest::AviChunkAt> out;
     for (const auto& c : kcvtest::listMoviElements(file))
-        if (c.id == "00dc")
+        if (c.id == "00dc" || c.id == "00db")
             out.append(c);
     return out;
 }
@@ -705,9 +705,28 @@ std::pair<int, int> framesDecodableAndKept(const QStringList& intact, const QStr
     return {decodable, held};
 }
 
+// The repaired file's chunks that are no chunk of the intact recording: a header read from damaged
+// bytes, with data that never was one chunk. A chunk counts as the intact one when its id, its size
+// and its first bytes are those of a chunk of the intact file (a frame cut short inside keeps them).
+int junkChunks(const QByteArray& intact, const RepairOutcome& r)
+{
+    const auto key = [](const QByteArray& file, qint64 pos, qint64 size) {
+        return file.mid(pos, 8) + file.mid(pos + 8, std::min<qint64>(size, 64));
+    };
+    QSet<QByteArray> chunks;
+    for (const auto& c : kcvtest::listMoviElements(intact))
+        chunks.insert(key(intact, c.pos, c.size));
+    const qint64 movi = r.output.indexOf("movi");
+    int junk = 0;
+    for (const auto& e : r.report.index)
+        junk += !chunks.contains(key(r.output, movi + e.offset, e.size));
+    return junk;
+}
+
 // ffmpeg's file split into a RIFF AVI part and a RIFF AVIX part at a video chunk, as a writer that
 // passed its part size lays it out: idx1 lists the first part's chunks, the second part has none.
-QByteArray splitIntoParts(const QByteArray& file, qint64 cut)
+// closing: elements that end the first movi list (the ix## chunks of an OpenDML writer).
+QByteArray splitIntoParts(const QByteArray& file, qint64 cut, const QByteArray& closing = {})
 {
     const qint64 movi = file.indexOf("movi");
     const qint64 idx1 = movi + readLe32(file, movi - 4);
@@ -716,8 +735,8 @@ QByteArray splitIntoParts(const QByteArray& file, qint64 cut)
     for (qint64 e = 0; e < entries; ++e)
         if (movi + readLe32(file, idx1 + 8 + e * 16 + 8) < cut)
             index += file.mid(idx1 + 8 + e * 16, 16);
-    QByteArray out = file.left(cut);
-    writeLe32(out, movi - 4, quint32(cut - movi));
+    QByteArray out = file.left(cut) + closing;
+    writeLe32(out, movi - 4, quint32(cut + closing.size() - movi));
     out += "idx1" + AviBuilder::le32(quint32(index.size())) + index;
     writeLe32(out, 4, quint32(out.size() - 8));
     const QByteArray avix = "AVIX" + AviBuilder::listBytes("movi", file.mid(cut, idx1 - cut));
@@ -752,7 +771,16 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
         QStringList{"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4", "-f", "lavfi", "-i",
                     "sine=sample_rate=8000:duration=4", "-ac", "1", "-c:v", "mjpeg", "-q:v", "5"} +
             pcm);
-    for (const QString& f : {h264, mjpeg, oneGroup, small})
+    const QString smallH264 = kcvtest::ffmpegFixture(
+        "small-h264-pcm-4s.avi", QStringList{"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4", "-f", "lavfi",
+                                             "-i", "sine=sample_rate=8000:duration=4", "-ac", "1", "-c:v",
+                                             "libx264", "-preset", "ultrafast", "-bf", "0", "-g", "25"} +
+                                     pcm);
+    // Uncompressed video, whose chunks are "00db".
+    const QString raw = kcvtest::ffmpegFixture(
+        "small-raw-2s.avi", QStringList{"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=2", "-c:v", "rawvideo",
+                                        "-pix_fmt", "bgr24"});
+    for (const QString& f : {h264, mjpeg, oneGroup, small, smallH264, raw})
         ASSERT_FALSE(f.isEmpty());
 
     const auto zeroed = [](QByteArray bytes, qint64 from, qint64 length) {
@@ -763,11 +791,13 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
     const auto behind = [](const kcvtest::AviChunkAt& c) { return c.pos + 8 + c.size + (c.size & 1); };
 
     struct Row {
-        const char* name;
+        QString name;
         QString intact;
         QByteArray damaged;
     };
     QList<Row> rows;
+    // Rows that also must keep no junk.
+    QList<Row> stretchRows;
     {
         const QByteArray bytes = kcvtest::readAll(h264);
         const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
@@ -794,6 +824,17 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
                      zeroed(bytes, behind(video[0]), 4096)});
         rows.append(
             {"h264, cut inside its first frame", oneGroup, bytes.left(video[0].pos + video[0].size / 2)});
+        // Without the old index only the frames' own numbers tell that the damage took no frame.
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
+        qsizetype sound = 0;
+        while (sound < elements.size() &&
+               !(elements[sound].id == "01wb" && elements[sound].pos > video[3].pos))
+            ++sound;
+        ASSERT_LT(sound, elements.size());
+        QByteArray soundHeaderLost = zeroed(bytes, elements[sound].pos, 8);
+        soundHeaderLost.replace(soundHeaderLost.lastIndexOf("idx1"), 4, "xxxx");
+        stretchRows.append(
+            {"h264 one group, a sound chunk's header zeroed, idx1 tag garbled", oneGroup, soundHeaderLost});
     }
     {
         const QByteArray bytes = kcvtest::readAll(small);
@@ -806,24 +847,122 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
         twoParts.replace(twoParts.indexOf("idx1"), 4, "xxxx");
         rows.append({"mjpeg OpenDML RIFF AVI + RIFF AVIX, idx1 tag garbled", small, twoParts});
     }
+    {
+        const QByteArray bytes = kcvtest::readAll(raw);
+        ASSERT_EQ(videoChunks(bytes).size(), 20);
+        ASSERT_EQ(videoChunks(bytes).first().id, "00db");
+        rows.append({"00db video, intact", raw, bytes});
+        QByteArray garbled = bytes;
+        garbled.replace(garbled.lastIndexOf("idx1"), 4, "xxxx");
+        rows.append({"00db video, idx1 tag garbled", raw, garbled});
+    }
+    // Stretches of an odd length: garbage between two frames, and bytes cut out inside one; with the
+    // old index and without it. Every chunk behind such a stretch that decodes is kept.
+    static const char* const kStretchNames[] = {"mjpeg", "h264 with sound"};
+    for (const QString& intact : {small, smallH264}) {
+        const char* codec = kStretchNames[intact == smallH264];
+        const QByteArray bytes = kcvtest::readAll(intact);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        ASSERT_GT(video.size(), 60);
+        const qint64 idx1 = bytes.lastIndexOf("idx1");
+        for (const bool index : {true, false}) {
+            const auto withIndex = [&](QByteArray b) {
+                if (!index)
+                    b.replace(b.lastIndexOf("idx1"), 4, "xxxx");
+                return b;
+            };
+            ASSERT_GT(idx1, 0);
+            for (int n = 1; n <= 5; ++n) {
+                QByteArray inserted = bytes;
+                inserted.insert(video[49].pos, QByteArray(n, '\x5a'));
+                stretchRows.append({QString("%1, %2 bytes of garbage behind frame 48%3")
+                                        .arg(codec)
+                                        .arg(n)
+                                        .arg(index ? "" : ", idx1 tag garbled"),
+                                    intact, withIndex(inserted)});
+            }
+            for (int n = 1; n <= 3; ++n) {
+                QByteArray cut = bytes;
+                cut.remove(video[49].pos + 8 + video[49].size / 2, n);
+                stretchRows.append({QString("%1, %2 bytes cut inside frame 49%3")
+                                        .arg(codec)
+                                        .arg(n)
+                                        .arg(index ? "" : ", idx1 tag garbled"),
+                                    intact, withIndex(cut)});
+            }
+        }
+    }
+    {
+        // Damage at a frame's header, and inside its data a header of stream 1 at an odd offset that
+        // an uncompressed frame would have.
+        const QByteArray bytes = kcvtest::readAll(small);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        QByteArray damaged = zeroed(bytes, video[40].pos, 16);
+        damaged.replace(video[40].pos + 8 + 301, 16, "01db" + AviBuilder::le32(8) + QByteArray(8, '\x11'));
+        damaged.replace(damaged.lastIndexOf("idx1"), 4, "xxxx");
+        stretchRows.append(
+            {"mjpeg, a false 01db at an odd offset inside a frame behind damage, idx1 tag garbled", small,
+             damaged});
+    }
+    {
+        // An OpenDML file whose first movi list ends with its standard index chunks, and whose second
+        // part starts with a frame that is no key frame.
+        const QByteArray bytes = kcvtest::readAll(smallH264);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        const QByteArray closing = AviBuilder::chunkBytes("ix00", QByteArray(56, '\0')) +
+                                   AviBuilder::chunkBytes("ix01", QByteArray(40, '\0'));
+        QByteArray twoParts = splitIntoParts(bytes, video[60].pos, closing);
+        twoParts.replace(twoParts.indexOf("idx1"), 4, "xxxx");
+        stretchRows.append(
+            {"h264 OpenDML, ix00 and ix01 close the first movi, idx1 tag garbled", smallH264, twoParts});
+    }
+    {
+        // A sound chunk whose header is lost, and inside it the header of a video chunk whose size
+        // reaches to the header behind the next frame: the old index lists the sound chunk there.
+        const QByteArray bytes = kcvtest::readAll(smallH264);
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
+        qsizetype a = 0;
+        while (a + 2 < elements.size() && !(elements[a].id == "01wb" && elements[a].pos > bytes.size() / 2 &&
+                                            elements[a + 1].id == "00dc"))
+            ++a;
+        ASSERT_LT(a + 2, elements.size());
+        const qint64 fakeAt = elements[a].pos + 8 + 16;
+        const qint64 fakeSize = elements[a + 2].pos - (fakeAt + 8);
+        QByteArray damaged = zeroed(bytes, elements[a].pos, 8);
+        damaged.replace(fakeAt, 13,
+                        "00dc" + AviBuilder::le32(quint32(fakeSize)) + QByteArray("\0\0\0\x01\x41", 5));
+        stretchRows.append(
+            {"h264, a false 00dc inside a sound chunk whose header is lost", smallH264, damaged});
+    }
 
+    const qsizetype judgedForJunk = rows.size();
+    rows += stretchRows;
     kcvtest::TempDir dir;
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
+    QHash<QString, QStringList> intactFrames;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.name.toStdString());
         const QString src = dir.write("damaged.avi", row.damaged);
         const QString dst = dir.file("repaired.avi");
         QFile::remove(dst);
         const RepairOutcome r = runRepair(src, dst);
-        const auto [decodable, kept] = framesDecodableAndKept(frameHashes(row.intact), src, dst);
-        const qint64 videoKept = r.result ? r.report.count("00dc") : 0;
-        std::cout << "[ table    ] " << row.name << ": " << decodable
+        if (!intactFrames.contains(row.intact))
+            intactFrames.insert(row.intact, frameHashes(row.intact));
+        const auto [decodable, kept] = framesDecodableAndKept(intactFrames.value(row.intact), src, dst);
+        const qint64 videoKept = r.result ? r.report.count("00dc") + r.report.count("00db") : 0;
+        const int junk = r.result ? junkChunks(kcvtest::readAll(row.intact), r) : 0;
+        std::cout << "[ table    ] " << row.name.toStdString() << ": " << decodable
                   << " frames decode from the damaged file, " << kept << " kept; " << videoKept
-                  << " video chunks; repair " << (r.result ? "succeeds" : "fails") << "\n";
+                  << " video chunks, " << junk << " junk; repair " << (r.result ? "succeeds" : "fails")
+                  << "\n";
         EXPECT_GE(kept, decodable);
         EXPECT_EQ(r.result != FALSE, videoKept > 0);
         EXPECT_EQ(r.targetExists, r.result != FALSE);
         if (r.result) {
             EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        }
+        if (i >= judgedForJunk) {
+            EXPECT_EQ(junk, 0);
         }
     }
 }

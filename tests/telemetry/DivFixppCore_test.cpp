@@ -456,13 +456,11 @@ TEST(DivFixppCore, ChunksLargerThanTheBufferAreKeptWhenWhole)
         {"reaching past the end of the file", pastTheEnd, except({8})},
     };
     for (const Case& c : cases) {
-        for (const bool inKernel : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.name << (inKernel ? "" : ", through memory"));
-            const RepairOutcome r = runRepair(c.source, inKernel);
-            ASSERT_TRUE(r.result);
-            EXPECT_EQ(errorsOf(r), std::vector<std::string>());
-            EXPECT_EQ(describe(copiedPieces(r, movi)), describe(c.kept));
-        }
+        SCOPED_TRACE(c.name);
+        const RepairOutcome r = runRepair(c.source);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        EXPECT_EQ(describe(copiedPieces(r, movi)), describe(c.kept));
     }
 }
 
@@ -926,15 +924,16 @@ TEST(DivFixppCore, SurvivesMutatedFiles)
     }
 }
 
-TEST(DivFixppCore, CopyThroughMemoryGivesTheSameBytes)
+TEST(DivFixppCore, RunsKeepEveryChunkAndZeroPadsAtAnyShift)
 {
     // Many small chunks of odd and even sizes, pad bytes of junk that must not be copied, chunks
-    // large enough that only their headers are read, and more than one run's worth of payload.
+    // large enough that only their headers are read, and more than one block's worth of payload.
     QList<Piece> small;
     for (int i = 0; i < 1500; ++i)
         small.append({i % 3 == 2 ? "01wb" : "00dc", frame(i, 2 + i % 7)});
     const AviBuilder smallBuilder = builderOf(small);
-    QByteArray dirtyPads = AviBuilder(smallBuilder).withIndex(false).build();
+    const QByteArray smallFile = AviBuilder(smallBuilder).withIndex(false).build();
+    QByteArray dirtyPads = smallFile;
     for (int i = 0; i + 1 < small.size(); ++i)
         if (small[i].data.size() % 2 == 1)
             dirtyPads[smallBuilder.chunkOffsets()[i] + 8 + small[i].data.size()] = 'p';
@@ -954,24 +953,43 @@ TEST(DivFixppCore, CopyThroughMemoryGivesTheSameBytes)
     };
     QList<Piece> largeKept = large;
     largeKept.remove(41);
-    const Case cases[] = {
-        {"many small chunks", AviBuilder(smallBuilder).withIndex(false).build(), smallBuilder.moviOffset(),
-         small},
+    QList<Case> cases = {
+        {"many small chunks", smallFile, smallBuilder.moviOffset(), small},
         {"pad bytes not zero", dirtyPads, smallBuilder.moviOffset(), small},
         {"large chunks, one damaged", largeDamaged, largeBuilder.moviOffset(), largeKept},
     };
+    // Garbage of any length between two chunks, and a chunk's header cut by a few bytes: every chunk
+    // behind it is kept, whatever the parity of the stretch, also behind a chunk of an odd size.
+    const QList<qint64> smallAt = smallBuilder.chunkOffsets();
+    for (const int at : {700, 701}) {
+        for (int n = 1; n <= 7; ++n) {
+            QByteArray inserted = smallFile;
+            inserted.insert(smallAt[at], QByteArray(n, 'g'));
+            cases.append({"garbage inserted", inserted, smallBuilder.moviOffset(), small});
+        }
+    }
+    for (int n = 1; n <= 3; ++n) {
+        QByteArray cut = smallFile;
+        cut.remove(smallAt[900] + 4, n);
+        QList<Piece> kept = small;
+        kept.remove(900);
+        cases.append({"a header cut", cut, smallBuilder.moviOffset(), kept});
+    }
     QList<QByteArray> outputs;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const RepairOutcome kernel = runRepair(c.source, true);
-        outputs.append(kernel.output);
-        const RepairOutcome memory = runRepair(c.source, false);
-        ASSERT_TRUE(kernel.result);
-        ASSERT_TRUE(memory.result);
-        EXPECT_EQ(errorsOf(kernel), std::vector<std::string>());
-        EXPECT_TRUE(kernel.output == memory.output);
-        EXPECT_EQ(describe(copiedPieces(kernel, c.movi)), describe(c.expected));
+        SCOPED_TRACE(testing::Message() << c.name << ", " << c.source.size() - smallFile.size() << " bytes");
+        const RepairOutcome r = runRepair(c.source);
+        outputs.append(r.output);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        EXPECT_EQ(describe(copiedPieces(r, c.movi)), describe(c.expected));
     }
     // The target holds zeros between chunks whatever the source had there.
     EXPECT_TRUE(outputs[0] == outputs[1]);
+    // A stretch left out leaves no trace: the output is the one of the intact file.
+    for (qsizetype i = 3; i < outputs.size(); ++i) {
+        if (cases[i].expected.size() == small.size()) {
+            EXPECT_TRUE(outputs[i] == outputs[0]) << cases[i].name << " " << i;
+        }
+    }
 }

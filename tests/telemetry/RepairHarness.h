@@ -22,7 +22,7 @@ struct RepairOutcome {
 // The structural checker's findings on the target, printable by the test framework.
 std::vector<std::string> errorsOf(const RepairOutcome& outcome);
 
-// Repairs sourcePath into targetPath (options 1, 1, 0, 1); inKernelCopy off copies through memory.
-RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath, bool inKernelCopy = true);
+// Repairs sourcePath into targetPath (options 1, 1, 0, 1).
+RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath);
 // Writes bytes into a fresh folder and repairs them.
-RepairOutcome runRepair(const QByteArray& source, bool inKernelCopy = true);
+RepairOutcome runRepair(const QByteArray& source);

@@ -36,7 +36,7 @@ std::vector<std::string> errorsOf(const RepairOutcome& outcome)
     return out;
 }
 
-RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath, bool inKernelCopy)
+RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath)
 {
     const QString dir = QFileInfo(targetPath).absolutePath();
     const QByteArray before = fileHash(sourcePath);
@@ -48,7 +48,6 @@ RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath, bo
     RepairOutcome out;
     {
         CDivFixppCore core;
-        core.setInKernelCopy(inKernelCopy);
         core.setPumpHook([&](std::int64_t, std::int64_t) { ++out.pumpCalls; });
         out.result = core.Fix(sourcePath, targetPath, TRUE, TRUE, FALSE, TRUE);
     }
@@ -66,9 +65,9 @@ RepairOutcome runRepair(const QString& sourcePath, const QString& targetPath, bo
     return out;
 }
 
-RepairOutcome runRepair(const QByteArray& source, bool inKernelCopy)
+RepairOutcome runRepair(const QByteArray& source)
 {
     kcvtest::TempDir dir;
     const QString src = dir.write("in.avi", source);
-    return runRepair(src, dir.file("out.avi"), inKernelCopy);
+    return runRepair(src, dir.file("out.avi"));
 }
