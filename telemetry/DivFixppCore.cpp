@@ -176,7 +176,7 @@ bool CDivFixppCore::startMovi()
     if (!findMovi(pos, size))
         return false;
 
-    m_inPos = m_outPos = m_at.lastKeptEnd = m_at.passedEnd = pos;
+    m_inPos = m_outPos = m_at.lastKeptEnd = m_at.passedEnd = m_at.passedDataFrom = pos;
     m_moviStart = pos - 4;
     const std::int64_t headerLength = std::min<std::int64_t>(m_moviStart - 8, kBufferSize);
     const char* header = m_window->view(0, headerLength);

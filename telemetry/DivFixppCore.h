@@ -142,6 +142,8 @@ private:
         // whole (a chunk kept or left out, an index chunk, JUNK), its pad byte included.
         std::int64_t lastKeptEnd = 0;
         std::int64_t passedEnd = 0;
+        // Where the data of that element began (its end where it had none).
+        std::int64_t passedDataFrom = 0;
     };
 
     // Why the walk stopped, when it did before the end of the source.
@@ -204,7 +206,7 @@ private:
 
     // The walk (DivFixppWalk.cpp).
     bool stopped() const;
-    // header: at least 32 bytes of the source from start on.
+    // header: kHeaderView bytes of the source from start on.
     ChunkKind classifyChunk(const char* header, std::int64_t start);
     // Whether a chunk of size data bytes at start lies inside the source (and the movi list where its
     // end is known) and is followed by the next element's header or the end, or otherwise vouched for

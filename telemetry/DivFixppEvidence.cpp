@@ -78,7 +78,7 @@ void CDivFixppCore::readStreamHeaders(const char* header, std::int64_t length)
                     s.bytesPerSecond = u32At(d + 8);
                 }
             }
-            at += 8 + size + (size & 1);
+            at = paddedEnd(at, size);
         }
     };
     walk(walk, 12, length, 0);

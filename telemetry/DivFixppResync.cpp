@@ -12,6 +12,8 @@ using namespace divfixpp;
 namespace {
 
 constexpr std::int64_t kResyncStep = CDivFixppCore::kBufferSize - 16;
+// How far before the end of the chunk passed last a cut may have moved the next header.
+constexpr std::int64_t kCutReach = 8;
 
 }  // namespace
 
@@ -20,14 +22,20 @@ void CDivFixppCore::resynchronise()
     const std::int64_t lostFrom = m_at.passedEnd;
     std::copy(std::begin(m_streams.awaitKeyFrame), std::end(m_streams.awaitKeyFrame),
               m_streams.awaitBeforeResync);
+    // A chunk cut short by a few bytes ends before its size says: the next header may begin in the
+    // last bytes the walk took for its data, which the first window takes in too.
+    std::int64_t back = 0;
+    if (m_inPos == m_at.passedEnd)
+        back = std::clamp<std::int64_t>(m_inPos - m_at.passedDataFrom, 0, kCutReach);
     while (m_inPos < m_at.sourceLength) {
-        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_at.sourceLength - m_inPos);
-        const char* window = m_window->view(m_inPos, n);
+        const std::int64_t windowPos = m_inPos - back;
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_at.sourceLength - windowPos);
+        back = 0;
+        const char* window = m_window->view(windowPos, n);
         if (!window) {
             m_end.ioFailed = true;
             return;
         }
-        const std::int64_t windowPos = m_inPos;
         // The walk goes on at the next key frame, or before it at a chunk that decodes without what
         // was lost: audio, and video frames whose stream lost nothing since its last key frame.
         // A frame whose number follows the last one its stream kept lost nothing it needs.
@@ -53,20 +61,20 @@ void CDivFixppCore::resynchronise()
         });
         // Telemetry blocks before the next key frame end the walk: what lies behind them is no movi.
         if (m_at.trailerFrom < 0) {
-            const std::int64_t t = findTelemetry(window, n, k >= 0 ? k + 3 : n, m_inPos);
-            if (t >= 0) {
-                stopAtTrailer(m_inPos + t);
+            const std::int64_t t = findTelemetry(window, n, k >= 0 ? k + 3 : n, windowPos);
+            if (t >= 0 && windowPos + t >= m_inPos) {
+                stopAtTrailer(windowPos + t);
                 return;
             }
         }
         if (k >= 0) {
-            m_inPos += k;
+            m_inPos = windowPos + k;
             markLostVideo(lostFrom, m_inPos);
             if (continued >= 0)
                 m_streams.awaitKeyFrame[continued] = false;
             return;
         }
-        m_inPos += kResyncStep;
+        m_inPos = windowPos + kResyncStep;
         pump();
     }
 }

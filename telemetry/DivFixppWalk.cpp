@@ -23,9 +23,10 @@ CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_
     if (size < 0)
         return ChunkKind::Damaged;
     // An entry of an old index reads as a chunk whose size is the entry's flags (keyframe 0x10,
-    // two-character code 0x02, or none); a real chunk of that size is followed directly by the next
-    // chunk's header.
-    if ((size == 0 || size == 2 || size == 16 || size == 18) && isChunkId(p + 16) &&
+    // two-character code 0x02, or none), with the next entries 16 and 32 bytes on; a real chunk of that
+    // size is followed directly by the next chunk's header. (One entry alone could be a small chunk
+    // with a few bytes of damage behind it.)
+    if ((size == 0 || size == 2 || size == 16 || size == 18) && isChunkId(p + 16) && isChunkId(p + 32) &&
         !isChunkHeader(p + 8 + size))
         return ChunkKind::OldIndex;
     // A chunk larger than the buffer is copied past it all the same, but only when it is whole:
@@ -145,6 +146,7 @@ bool CDivFixppCore::takeCopiedChunk(const char* p, std::int64_t shift)
         m_inPos = next;
     }
     m_at.passedEnd = m_inPos;
+    m_at.passedDataFrom = end - size;
     m_outPos = m_inPos - shift;
     pump();
     return true;
@@ -168,7 +170,7 @@ bool CDivFixppCore::ReadChunk()
         return enterList(p);
     if (tagIs(p, "rec ")) {
         m_inPos += 4;
-        m_at.passedEnd = m_inPos;
+        m_at.passedEnd = m_at.passedDataFrom = m_inPos;
         return true;
     }
     if (tagIs(p, "idx1"))
@@ -201,6 +203,7 @@ bool CDivFixppCore::readStreamChunk(const char* p, std::int64_t start)
     // with its pad byte.
     if (undecodable(p)) {
         m_inPos = m_at.passedEnd = paddedEnd(start, size);
+        m_at.passedDataFrom = start + 8;
         return true;
     }
     m_inPos = start;
@@ -223,7 +226,7 @@ bool CDivFixppCore::enterList(const char* p)
         return false;
     // The list's header and type are passed whole when its first chunk follows them.
     if (k == 4)
-        m_at.passedEnd = m_inPos + k;
+        m_at.passedEnd = m_at.passedDataFrom = m_inPos + k;
     m_inPos += k;
     return true;
 }
@@ -234,6 +237,7 @@ bool CDivFixppCore::passElement(const char* p, std::int64_t start)
     if (size < 0 || start + 8 + size > m_at.sourceLength)
         return false;
     m_inPos = m_at.passedEnd = std::min(paddedEnd(start, size), m_at.sourceLength);
+    m_at.passedDataFrom = start + 8;
     return true;
 }
 
@@ -305,7 +309,7 @@ bool CDivFixppCore::passIndexRun(std::int64_t start)
         if (onlyIndexBefore(start))
             std::copy(std::begin(m_streams.awaitBeforeResync), std::end(m_streams.awaitBeforeResync),
                       m_streams.awaitKeyFrame);
-        m_at.passedEnd = m_inPos;
+        m_at.passedEnd = m_at.passedDataFrom = m_inPos;
         return !m_end.ioFailed;
     }
     if (m_end.ioFailed)

@@ -795,6 +795,7 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
         QString intact;
         QByteArray damaged;
     };
+    kcvtest::TempDir dir;
     QList<Row> rows;
     // Rows that also must keep no junk.
     QList<Row> stretchRows;
@@ -848,13 +849,21 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
         rows.append({"mjpeg OpenDML RIFF AVI + RIFF AVIX, idx1 tag garbled", small, twoParts});
     }
     {
-        const QByteArray bytes = kcvtest::readAll(raw);
-        ASSERT_EQ(videoChunks(bytes).size(), 20);
-        ASSERT_EQ(videoChunks(bytes).first().id, "00db");
-        rows.append({"00db video, intact", raw, bytes});
+        // Written as other writers write uncompressed video: its chunks, and the index's entries, "00db".
+        QByteArray bytes = kcvtest::readAll(raw);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        ASSERT_EQ(video.size(), 20);
+        for (const auto& c : video)
+            bytes.replace(c.pos, 4, "00db");
+        const qint64 idx1 = bytes.lastIndexOf("idx1");
+        for (qint64 e = idx1 + 8; e + 16 <= idx1 + 8 + readLe32(bytes, idx1 + 4); e += 16)
+            if (bytes.mid(e, 4) == "00dc")
+                bytes.replace(e, 4, "00db");
+        const QString rawDb = dir.write("raw-00db.avi", bytes);
+        rows.append({"00db video, intact", rawDb, bytes});
         QByteArray garbled = bytes;
-        garbled.replace(garbled.lastIndexOf("idx1"), 4, "xxxx");
-        rows.append({"00db video, idx1 tag garbled", raw, garbled});
+        garbled.replace(idx1, 4, "xxxx");
+        rows.append({"00db video, idx1 tag garbled", rawDb, garbled});
     }
     // Stretches of an odd length: garbage between two frames, and bytes cut out inside one; with the
     // old index and without it. Every chunk behind such a stretch that decodes is kept.
@@ -937,7 +946,6 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
 
     const qsizetype judgedForJunk = rows.size();
     rows += stretchRows;
-    kcvtest::TempDir dir;
     QHash<QString, QStringList> intactFrames;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
