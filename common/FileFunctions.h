@@ -45,10 +45,7 @@ QString GetVolumeLabel(const QString& drive);
 void FormatBytesWithCommas(QString& text, ULONGLONG bytes);
 void FormatFileSize(LONGLONG bytes, QString& text);
 
-// Recording-file probes
-// FALSE for a recording to repair: no RIFF AVI header, a RIFF size of 0, or a movi list not closed by
-// a whole index (idx1 missing, cut or garbled), judged from the headers of a few elements only.
-BOOL IsAviFile(const QString& path);
+// Recording-file probes (whether an AVI is whole: common/WholeAviIndex.h)
 void GetAviFrameSize(const QString& path, int& width, int& height);
 void GetMp4FrameSize(const QString& path, int& width, int& height);
 LONGLONG Int32ToInt64(const BYTE* p);

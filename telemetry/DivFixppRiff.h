@@ -4,6 +4,7 @@
 // of the progress reports. One definition for all phases, so that the walk, the resynchronisation and
 // the header fix can never disagree about what counts as a chunk.
 
+#include "common/AviChunks.h"
 #include "platform/WinTypes.h"
 
 #include <QtCore/QtEndian>
@@ -46,23 +47,11 @@ inline bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-inline bool isChunkId(const char* p)
-{
-    return isDigit(p[0]) && isDigit(p[1]) &&
-           ((p[2] == 'd' && (p[3] == 'c' || p[3] == 'b')) || (p[2] == 'w' && p[3] == 'b'));
-}
-
-// Anything a movi list may hold at a chunk boundary.
-inline bool isChunkHeader(const char* p)
-{
-    return isChunkId(p) || tagIs(p, "LIST") || tagIs(p, "idx1") || tagIs(p, "JUNK") ||
-           (p[0] == 'i' && p[1] == 'x');
-}
-
-inline int streamOf(const char* p)
-{
-    return (p[0] - '0') * 10 + (p[1] - '0');
-}
+// What a chunk id is, what may stand at a chunk boundary and a chunk's stream number: the rules the
+// check that offers a repair reads the index by (common/AviChunks.h).
+using avi::isChunkHeader;
+using avi::isChunkId;
+using avi::streamOf;
 
 // Where the element after a chunk of size data bytes at start begins: a chunk of an odd size is
 // followed by one pad byte, in the source as in the target. The one place that rule is applied.

@@ -6,6 +6,7 @@
 #include "common/ProgramState.h"
 #include "common/RecordingNames.h"
 #include "common/TwoChannelSource.h"
+#include "common/WholeAviIndex.h"
 #include "platform/PathResolver.h"
 #include "platform/RegularFile.h"
 #include "platform/StringTable.h"

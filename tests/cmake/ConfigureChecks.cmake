@@ -89,7 +89,15 @@ function(write_clean_tree)
             "void refs5() { const QString& n\n = g_Name }\n"
             "bool valid() { return ok && check(g_Count) }\n"
             "int pick() { auto n = flag ? g_Count : 0; return n }\n"
-            "void also() { ok = ok &&\n (g_Count > 0) }\n")
+            "void also() { ok = ok &&\n (g_Count > 0) }\n"
+            # The same, broken over lines as the formatter breaks long ones.
+            "void refs6()\n{\n    const QStringList& namesOfTheRecordings =\n        g_Names;\n"
+            "    const QStringList& namesOfTheRecordings(\n        g_Names);\n"
+            "    for (const RECT& rectangleOfThePane :\n         g_Rects)\n        use(rectangleOfThePane);\n"
+            "    QStringList copiedNamesOfTheRecordings =\n        g_Names;\n"
+            "    const QString& chosenName =\n        flag ? otherNameOfTheRecording\n             : g_Name;\n"
+            "    int masked = mask & check(\n        g_Count);\n"
+            "    use(namesOfTheRecordingsOnTheCard,\n        g_Names);\n}\n")
         file(APPEND ${tree}/common/State.h "extern QStringList g_Names\nextern RECT g_Rects[4]\nextern int g_Counts[4]\n")
     else()
         message(FATAL_ERROR "no such check: ${CHECK}")
@@ -196,6 +204,27 @@ elseif(CHECK STREQUAL "single_writer")
     endforeach()
     expect_stop("a reference whose = starts the next line" recordings/Scan.cpp "void f() { auto& n\n = g_Name }"
         "recordings/Scan.cpp:6: assigns g_Name, which only common/ may write")
+    # A binding too long for one line, as clang-format breaks it: after its "=", "(", "{" or ":", the
+    # value alone on the next line or a choice spread over the lines below.
+    foreach(write "QStringList& namesOfTheRecordings =\n        g_Names" "QStringList& namesOfTheRecordings(\n        g_Names)"
+                  "QStringList& namesOfTheRecordings{\n        g_Names}" "RECT& rectangleOfTheFrontPane =\n        g_Rects[1]"
+                  "for (RECT& rectangleOfThePane :\n         g_Rects)\n        use()"
+                  "QStringList& namesOfTheRecordings =\n        flag ? x : g_Names"
+                  "QStringList& namesOfTheRecordings =\n        flag ? otherNamesOfTheRecordings\n             : g_Names"
+                  "std::swap(namesOfTheRecordingsOnTheCard,\n              g_Names)")
+        string(REGEX MATCH "g_[A-Za-z]+" value "${write}")
+        string(FIND "${write}" "${value}" at)
+        string(SUBSTRING "${write}" 0 ${at} before)
+        string(REGEX MATCHALL "\n" breaks "${before}")
+        list(LENGTH breaks n)
+        math(EXPR n "7 + ${n}")
+        expect_stop("${write}" recordings/Scan.cpp "void f()\n{\n    ${write};\n}"
+            "recordings/Scan.cpp:${n}: assigns ${value}, which only common/ may write")
+    endforeach()
+    # Where the same line writes in one place and only reads in another, the place named is the write's.
+    expect_stop("a broken binding behind the same line that copies" recordings/Refs.cpp
+        "void f()\n{\n    QStringList& namesOfTheRecordings =\n        g_Names;\n}"
+        "recordings/Refs.cpp:37: assigns g_Names, which only common/ may write")
     expect_stop("a value its WRITERS folder owns" common/Count.cpp "void root() { g_Root.clear() }"
         "common/Count.cpp:2: assigns g_Root, which only player/ may write")
     expect_stop("a value declared twice" recordings/Scan.cpp "extern int g_Count"

@@ -3,9 +3,9 @@
 
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
 
-#include "common/FileFunctions.h"
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
+#include "common/WholeAviIndex.h"
 #include "platform/StringTable.h"
 #include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowState.h"

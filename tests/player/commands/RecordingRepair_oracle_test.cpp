@@ -3,7 +3,7 @@
 
 #include "player/commands/RecordingRepair.h"
 
-#include "common/FileFunctions.h"
+#include "common/WholeAviIndex.h"
 #include "skin/DlgMessage.h"
 #include "skin/SkinCodes.h"
 #include "support/MediaFixtures.h"

@@ -1,9 +1,9 @@
 #include "player/commands/RecordingRepair.h"
 
 #include "common/CardLayout.h"
-#include "common/FileFunctions.h"
 #include "common/ModelTable.h"
 #include "common/RecordingNames.h"
+#include "common/WholeAviIndex.h"
 #include "platform/AtomicFile.h"
 #include "platform/StateReset.h"
 #include "platform/StringTable.h"
