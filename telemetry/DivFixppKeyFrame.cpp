@@ -34,7 +34,7 @@ bool CDivFixppCore::IsKeyFrame(const char* chunk)
     if (codecIs(c, "SVQ1"))
         return (d[3] & 0x01) == 0;
     if (codecIs(c, "SVQ3")) {
-        const DWORD n = isDigit(chunk[0]) && isDigit(chunk[1]) ? m_chunkCount[streamOf(chunk)] : 0;
+        const DWORD n = hasStreamNumber(chunk) ? m_chunkCount[streamOf(chunk)] : 0;
         constexpr quint32 bit27 = 1u << 27, bit28 = 1u << 28;
         if (n == 1) {
             s_svq3Accumulated = 0;
@@ -79,7 +79,7 @@ bool CDivFixppCore::IsKeyFrame(const char* chunk)
 
 bool CDivFixppCore::IsChunkIdAt(const char* p, bool keyframeOnly)
 {
-    if (!isDigit(p[0]) || !isDigit(p[1]))
+    if (!hasStreamNumber(p))
         return false;
     // A key frame of a stream the header list calls video ("db" frames are uncompressed, each a key
     // frame); a stream it does not name goes by the chunk id's "dc" or "db".

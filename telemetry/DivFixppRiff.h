@@ -37,21 +37,13 @@ inline void putLe32(char* p, DWORD v)
     qToLittleEndian<quint32>(v, p);
 }
 
-inline bool tagIs(const char* p, const char* tag)
-{
-    return std::memcmp(p, tag, 4) == 0;
-}
-
-inline bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // What a chunk id is, what may stand at a chunk boundary and a chunk's stream number: the rules the
 // check that offers a repair reads the index by (common/AviChunks.h).
+using avi::hasStreamNumber;
 using avi::isChunkHeader;
 using avi::isChunkId;
 using avi::streamOf;
+using avi::tagIs;
 
 // Where the element after a chunk of size data bytes at start begins: a chunk of an odd size is
 // followed by one pad byte, in the source as in the target. The one place that rule is applied.
