@@ -14,9 +14,10 @@
 // AtomicFileTemporaries.cpp the temporary files (their names and check, the lock rules, the locked
 // create, HeldTemporary, and the clean-up of dead ones with the folders it has looked through); and
 // AtomicFileFaults.cpp the tests' fault plan, which every step asks before it runs. What these files
-// share and callers never use is in AtomicFileSteps.h (the steps both kinds of move are built of),
-// AtomicFileTemporaries.h (the locked create with its clean-up) and AtomicFileFaultHook.h (the plan's
-// one entry).
+// share and callers never use is in the private headers (named "_p.h", which the configure step keeps
+// to the AtomicFile files): AtomicFileSteps_p.h (the steps both kinds of move are built of),
+// AtomicFileTemporaries_p.h (the locked create with its clean-up) and AtomicFileFaultHook_p.h (the
+// plan's one entry).
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>

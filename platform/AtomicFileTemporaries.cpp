@@ -1,8 +1,8 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/AtomicFileFaultHook.h"
-#include "platform/AtomicFileSteps.h"
-#include "platform/AtomicFileTemporaries.h"
+#include "platform/AtomicFileFaultHook_p.h"
+#include "platform/AtomicFileSteps_p.h"
+#include "platform/AtomicFileTemporaries_p.h"
 #include "platform/StateReset.h"
 
 #include <QtCore/QDateTime>
