@@ -57,6 +57,7 @@ AtomicFileResult failure(const QString& path, int error, const QString& why)
 {
     AtomicFileResult result;
     result.error = error;
+    result.path = path;
     result.reason = QStringLiteral("%1: %2").arg(path, why.isEmpty() ? errorText(error) : why);
     return result;
 }
