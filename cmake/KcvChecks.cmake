@@ -48,24 +48,60 @@ function(kcv_reject_lines files regex allowed why)
     set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${files})
 endfunction()
 
+# kcv_check_include_paths(folder... [PRIVATE family...])
 # Our own headers are included from the repository root: in the product folders a quoted include
 # starts with one of those folders, and no include has a "." or ".." step. The compiler would find
 # "ui/Pane.h" beside the including file and "../skin/SkinButton.h" wherever the steps lead, so the
 # checks that read an include's path as written (widget-free logic, the player's layers) could not
 # see where either goes. Test folders include their own helpers by name and are not product folders.
-# Checked when the build is configured.
+# A header whose name ends in "_p.h" is private to its family, a folder and the start of its files'
+# names that PRIVATE names (platform/AtomicFile: platform/AtomicFile*.cpp and *.h): no other file
+# includes it, and a private header of no family named there stops the configure step. Checked when
+# the build is configured.
 function(kcv_check_include_paths)
+    cmake_parse_arguments(ARG "" "" "PRIVATE" ${ARGN})
+    set(folders ${ARG_UNPARSED_ARGUMENTS})
     set(globs)
-    foreach(folder ${ARGN})
+    foreach(folder ${folders})
         list(APPEND globs ${PROJECT_SOURCE_DIR}/${folder}/*.cpp ${PROJECT_SOURCE_DIR}/${folder}/*.h)
     endforeach()
     file(GLOB_RECURSE files ${globs})
-    list(JOIN ARGN "|" tops)
+    list(JOIN folders "|" tops)
     set(include "^[ \t]*#[ \t]*include[ \t]*")
     # A step of a path that is neither "." nor "..".
     set(name "([^\"/.][^\"/]*|\\.[^\"/.][^\"/]*|\\.\\.[^\"/]+)")
     kcv_reject_lines("${files}" "${include}(\"|<([^>]*/)?\\.\\.?/)" "${include}\"(${tops})(/${name})+\""
         "includes from the repository root")
+
+    # Each family's files, and the rest, which may include none of its private headers.
+    foreach(f ${files})
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+        set(claimed FALSE)
+        foreach(family ${ARG_PRIVATE})
+            string(MAKE_C_IDENTIFIER "${family}" key)
+            # Of the family: its folder, and a name that starts as the family's (no folder below).
+            set(rest "/")
+            string(FIND "${rel}" "${family}" at)
+            if(at EQUAL 0)
+                string(LENGTH "${family}" length)
+                string(SUBSTRING "${rel}" ${length} -1 rest)
+            endif()
+            if(rest MATCHES "/")
+                list(APPEND outside_${key} ${f})
+            else()
+                set(claimed TRUE)
+            endif()
+        endforeach()
+        if(rel MATCHES "_p\\.h$" AND NOT claimed)
+            message(FATAL_ERROR "${rel} is a private header (\"_p.h\") of no family that PRIVATE names")
+        endif()
+    endforeach()
+    foreach(family ${ARG_PRIVATE})
+        string(MAKE_C_IDENTIFIER "${family}" key)
+        get_filename_component(stem ${family} NAME)
+        kcv_reject_lines("${outside_${key}}" "#[ \t]*include[ \t]*[<\"]([^\">]*/)?${stem}[^/\">]*_p\\.h[\">]" ""
+            "is not of ${family}*, whose \"_p.h\" headers are its own,")
+    endforeach()
 endfunction()
 
 function(kcv_check_widget_free)

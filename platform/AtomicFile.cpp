@@ -1,8 +1,8 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/AtomicFileFaultHook.h"
-#include "platform/AtomicFileSteps.h"
-#include "platform/AtomicFileTemporaries.h"
+#include "platform/AtomicFileFaultHook_p.h"
+#include "platform/AtomicFileSteps_p.h"
+#include "platform/AtomicFileTemporaries_p.h"
 #include "platform/FolderBeneath.h"
 
 #include <QtCore/QDateTime>
@@ -57,6 +57,7 @@ AtomicFileResult failure(const QString& path, int error, const QString& why)
 {
     AtomicFileResult result;
     result.error = error;
+    result.path = path;
     result.reason = QStringLiteral("%1: %2").arg(path, why.isEmpty() ? errorText(error) : why);
     return result;
 }

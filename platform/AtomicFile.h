@@ -10,13 +10,14 @@
 // system has no locks (a network share without its lock service) is written to all the same, unlocked,
 // and nothing is ever removed there: a live writer's temporary file cannot be told from a dead one.
 // The rules live in files of their own: AtomicFile.cpp holds the class and the writes, copies, moves
-// and commits by path; AtomicFileHeld.cpp the held folder and the moves and commit beneath it;
-// AtomicFileTemporaries.cpp the temporary files (their names and check, the lock rules, the locked
-// create, HeldTemporary, and the clean-up of dead ones with the folders it has looked through); and
-// AtomicFileFaults.cpp the tests' fault plan, which every step asks before it runs. What these files
-// share and callers never use is in AtomicFileSteps.h (the steps both kinds of move are built of),
-// AtomicFileTemporaries.h (the locked create with its clean-up) and AtomicFileFaultHook.h (the plan's
-// one entry).
+// and commits by path; AtomicFileHeld.cpp the held folder, the temporary made in it (HeldTemporary)
+// and the moves and commit beneath it; AtomicFileTemporaries.cpp the temporary files (their names and
+// check, the lock rules, the locked create, and the clean-up of dead ones with the folders it has
+// looked through); and AtomicFileFaults.cpp the tests' fault plan, which every step asks before it
+// runs. What these files share and callers never use is in the private headers (named "_p.h", which
+// the configure step keeps to the AtomicFile files): AtomicFileSteps_p.h (the steps both kinds of move
+// are built of), AtomicFileTemporaries_p.h (the locked create with its clean-up) and
+// AtomicFileFaultHook_p.h (the plan's one entry).
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDateTime>
@@ -112,6 +113,9 @@ struct AtomicFileResult {
     bool ok = false;
     int error = 0;
     QString reason;
+    // The file the failure names (the source or the target of a move, say), for a caller that tells
+    // the user which disk refused.
+    QString path;
     explicit operator bool() const { return ok; }
 };
 
@@ -149,9 +153,13 @@ public:
     int error() const { return m_error; }
     // The path it was opened by, for messages.
     const QString& path() const { return m_path; }
+    // Whether its path, found beneath root again now, still leads to the folder held: false once the
+    // folder was moved, or swapped for a link or another folder, since it was opened.
+    bool isAtItsPath() const;
 
 private:
     QString m_path;
+    QString m_root;
     int m_fd = -1;
     int m_error = 0;
 };
@@ -161,32 +169,46 @@ private:
 // removal of the source. A link at either name is never followed.
 AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, const HeldFolder& to,
                                  const QString& toName, const AtomicCopyProgress& progress = {});
-// commitWrittenFile in a held folder: written (a name in it) is flushed and renamed to name.
-AtomicFileResult commitWrittenFileIn(const HeldFolder& folder, const QString& written, const QString& name);
-// Removes name (a link itself, never what it names) from a held folder.
-void removeFileIn(const HeldFolder& folder, const QString& name);
+// Removes folder from parent, where it was made, when it is empty and its name there still leads to
+// it: a folder moved away meanwhile is not looked for, and one put in its place is not removed.
+void removeEmptyFolderIn(const HeldFolder& parent, const HeldFolder& folder);
 
 // Puts a file another writer made beside target (and checked whole) in target's place: flushes it,
 // renames it over target; on failure it is removed and target is as it was.
 AtomicFileResult commitWrittenFile(const QString& written, const QString& target);
 
-// A new, empty file beside target under the hidden temporary name a write of target takes, for a
-// writer that fills it in place and then hands it to commitWrittenFile. Creating it removes the
-// temporaries killed writes left in that folder; this one is held against such removal until the
-// object goes (the file itself stays: commit it or remove it).
+// A new, empty file in a held folder under the hidden temporary name a write of fileName takes, for a
+// writer that opens it there by its name, fills it in place and has it take fileName (commitAs).
+// Creating it removes the temporaries killed writes left in the folder; this one is held against such
+// removal until the object goes (the file itself stays: commit it or remove it). The file is known by
+// its device and inode: a file put in its place by name is never named or removed as if it were this.
+// Counted as AtomicFileFaults::Step::Create.
 class HeldTemporary {
 public:
-    explicit HeldTemporary(const QString& target);
+    HeldTemporary(const HeldFolder& folder, const QString& fileName);
     ~HeldTemporary();
     HeldTemporary(const HeldTemporary&) = delete;
     HeldTemporary& operator=(const HeldTemporary&) = delete;
 
-    // Empty when the file could not be made; error() then says why.
-    const QString& path() const { return m_path; }
+    // false when the file could not be made; error() then says why.
+    bool isOpen() const { return m_fd >= 0; }
     int error() const { return m_error; }
+    // Its name in the folder (the hidden one until commitAs gives it its own), and its path for messages.
+    const QString& name() const { return m_name; }
+    QString path() const;
+    // Flushes the file and gives it name in its folder, never in the place of an existing file, only
+    // while its hidden name still names the file made here (EAGAIN otherwise). On failure the file made
+    // here is removed; whatever else bears its name stays.
+    AtomicFileResult commitAs(const QString& name);
+    // Removes the file made here under its name now, only while that name still names it.
+    void remove();
 
 private:
-    QString m_path;
+    bool isNamed() const;
+
+    QString m_folderPath;
+    QString m_name;
+    int m_folderFd = -1;
     int m_fd = -1;
     int m_error = 0;
 };

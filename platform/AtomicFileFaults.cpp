@@ -1,6 +1,6 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/AtomicFileFaultHook.h"
+#include "platform/AtomicFileFaultHook_p.h"
 
 #include <array>
 #include <atomic>

@@ -1,11 +1,12 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/AtomicFileFaultHook.h"
-#include "platform/AtomicFileSteps.h"
-#include "platform/AtomicFileTemporaries.h"
+#include "platform/AtomicFileFaultHook_p.h"
+#include "platform/AtomicFileSteps_p.h"
+#include "platform/AtomicFileTemporaries_p.h"
 #include "platform/FolderBeneath.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +17,30 @@ using namespace atomicfile;
 using AtomicFileFaults::injected;
 using AtomicFileFaults::Step;
 
-HeldFolder::HeldFolder(const QString& folder, const QString& root) : m_path(folder)
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether name in folder (a link there not followed) is the open file fd.
+bool names(int folder, const char* name, int fd)
+{
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && ::fstat(fd, &held) == 0 &&
+           sameFile(named, held);
+}
+
+QString pathIn(const HeldFolder& folder, const QString& name)
+{
+    return folder.path() + QLatin1Char('/') + name;
+}
+
+}  // namespace
+
+HeldFolder::HeldFolder(const QString& folder, const QString& root) : m_path(folder), m_root(root)
 {
     m_fd = openFolderBeneath(folder, root);
     if (m_fd < 0)
@@ -29,12 +53,21 @@ HeldFolder::~HeldFolder()
         ::close(m_fd);
 }
 
-namespace {
-
-QString pathIn(const HeldFolder& folder, const QString& name)
+bool HeldFolder::isAtItsPath() const
 {
-    return folder.path() + QLatin1Char('/') + name;
+    if (m_fd < 0)
+        return false;
+    const int now = openFolderBeneath(m_path, m_root);
+    if (now < 0)
+        return false;
+    struct stat held {};
+    struct stat found {};
+    const bool same = ::fstat(m_fd, &held) == 0 && ::fstat(now, &found) == 0 && sameFile(held, found);
+    ::close(now);
+    return same;
 }
+
+namespace {
 
 // The copy of moveFileBetween between file systems: in (open, regular, of st) into a new file
 // toName in to, flushed and named only once whole; 0 or the error number, and then nothing is left.
@@ -122,26 +155,72 @@ AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, co
     return success();
 }
 
-AtomicFileResult commitWrittenFileIn(const HeldFolder& folder, const QString& written, const QString& name)
+void removeEmptyFolderIn(const HeldFolder& parent, const HeldFolder& folder)
 {
-    const QByteArray from = encoded(written);
-    if (!folder.isOpen())
-        return failure(pathIn(folder, name), EBADF);
-    int error = flushAndClose(::openat(folder.fd(), from.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    const QByteArray name = encoded(QFileInfo(folder.path()).fileName());
+    if (parent.isOpen() && folder.isOpen() && names(parent.fd(), name.constData(), folder.fd()))
+        ::unlinkat(parent.fd(), name.constData(), AT_REMOVEDIR);
+}
+
+HeldTemporary::HeldTemporary(const HeldFolder& folder, const QString& fileName) : m_folderPath(folder.path())
+{
+    m_error = folder.isOpen() ? injected(Step::Create) : EBADF;
+    if (m_error == 0)
+        m_folderFd = ::fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0);
+    if (m_folderFd < 0) {
+        m_error = m_error ? m_error : errno;
+        return;
+    }
+    QByteArray name;
+    m_fd = createTemporaryIn(m_folderFd, folder.path(), fileName, &name);
+    if (m_fd < 0) {
+        m_error = errno;
+        return;
+    }
+    m_name = QFile::decodeName(name);
+}
+
+HeldTemporary::~HeldTemporary()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_folderFd >= 0)
+        ::close(m_folderFd);
+}
+
+QString HeldTemporary::path() const
+{
+    return m_folderPath + QLatin1Char('/') + m_name;
+}
+
+bool HeldTemporary::isNamed() const
+{
+    return m_fd >= 0 && names(m_folderFd, encoded(m_name).constData(), m_fd);
+}
+
+AtomicFileResult HeldTemporary::commitAs(const QString& name)
+{
+    const QString target = m_folderPath + QLatin1Char('/') + name;
+    if (m_fd < 0)
+        return failure(target, EBADF);
+    // Checked just before the rename: the name a writer filled by is the file made here.
+    int error = isNamed() ? flushFile(m_fd) : EAGAIN;
     if (error == 0)
         error = injected(Step::Rename);
-    if (error == 0 && ::renameat(folder.fd(), from.constData(), folder.fd(), encoded(name).constData()) != 0)
-        error = errno;
+    if (error == 0)
+        error =
+            renameNoReplace(m_folderFd, encoded(m_name).constData(), m_folderFd, encoded(name).constData());
     if (error != 0) {
-        ::unlinkat(folder.fd(), from.constData(), 0);
-        return failure(pathIn(folder, name), error);
+        remove();
+        return failure(target, error);
     }
-    ::fsync(folder.fd());
+    m_name = name;
+    ::fsync(m_folderFd);
     return success();
 }
 
-void removeFileIn(const HeldFolder& folder, const QString& name)
+void HeldTemporary::remove()
 {
-    if (folder.isOpen())
-        ::unlinkat(folder.fd(), encoded(name).constData(), 0);
+    if (isNamed())
+        ::unlinkat(m_folderFd, encoded(m_name).constData(), 0);
 }

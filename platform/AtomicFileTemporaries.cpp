@@ -1,13 +1,12 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/AtomicFileFaultHook.h"
-#include "platform/AtomicFileSteps.h"
-#include "platform/AtomicFileTemporaries.h"
+#include "platform/AtomicFileFaultHook_p.h"
+#include "platform/AtomicFileSteps_p.h"
+#include "platform/AtomicFileTemporaries_p.h"
 #include "platform/StateReset.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
 
 #include <dirent.h>
@@ -310,38 +309,3 @@ int createTemporaryIn(int folderFd, const QString& folder, const QString& fileNa
 }
 
 }  // namespace atomicfile
-
-HeldTemporary::HeldTemporary(const QString& target)
-{
-    const QFileInfo info(target);
-    const QString folder = info.absolutePath();
-    removeStaleTemporaries(folder);
-    for (int attempt = 0; attempt < 100 && m_fd < 0; ++attempt) {
-        const QString name = folder + QLatin1Char('/') +
-                             temporaryName(info.fileName(), QRandomGenerator::global()->generate());
-        m_fd = ::open(encoded(name).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
-            m_path = name;
-        else if (errno != EEXIST)
-            break;
-    }
-    if (m_fd < 0) {
-        m_error = errno ? errno : EEXIST;
-        return;
-    }
-    // Unlocked where the file system has no locks (its age keeps it meanwhile), and that folder is
-    // never cleaned up in this run.
-    if (isNoLocksError(lockFileAlone(m_fd))) {
-        const int folderFd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folderFd >= 0) {
-            cleanedFolders().markWithoutLocks(folderFd, folder);
-            ::close(folderFd);
-        }
-    }
-}
-
-HeldTemporary::~HeldTemporary()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}

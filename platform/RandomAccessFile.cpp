@@ -14,10 +14,26 @@ RandomAccessFile::~RandomAccessFile()
 
 bool RandomAccessFile::open(const QString& path, OpenMode mode)
 {
+    return openAt(AT_FDCWD, path, mode, 0);
+}
+
+bool RandomAccessFile::openIn(int folder, const QString& name, OpenMode mode)
+{
+    // A step further down would be looked up on the way, links and all.
+    if (name.contains(QLatin1Char('/'))) {
+        close();
+        m_errno = EINVAL;
+        return false;
+    }
+    return openAt(folder, name, mode, O_NOFOLLOW);
+}
+
+bool RandomAccessFile::openAt(int folder, const QString& name, OpenMode mode, int flags)
+{
     close();
     // Never waits in the open: a pipe or device named like a recording is refused below instead of
     // holding the caller (often the window's thread) until someone writes to it.
-    int flags = O_CLOEXEC | O_NONBLOCK;
+    flags |= O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
         case ReadOnly:
             flags |= O_RDONLY;
@@ -29,9 +45,9 @@ bool RandomAccessFile::open(const QString& path, OpenMode mode)
             flags |= O_RDWR | O_CREAT | O_EXCL;
             break;
     }
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray encoded = QFile::encodeName(name);
     do {
-        m_fd = ::open(name.constData(), flags, 0666);
+        m_fd = ::openat(folder, encoded.constData(), flags, 0666);
     } while (m_fd < 0 && errno == EINTR);
     m_errno = m_fd < 0 ? errno : 0;
     if (m_fd < 0)
@@ -82,6 +98,14 @@ bool RandomAccessFile::isSameFile(const RandomAccessFile& other) const
     if (m_fd < 0 || other.m_fd < 0 || ::fstat(m_fd, &a) != 0 || ::fstat(other.m_fd, &b) != 0)
         return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool RandomAccessFile::isNamedIn(int folder, const QString& name) const
+{
+    struct stat held, named;
+    return m_fd >= 0 && ::fstat(m_fd, &held) == 0 &&
+           ::fstatat(folder, QFile::encodeName(name).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 namespace {

@@ -23,17 +23,24 @@ public:
     RandomAccessFile& operator=(const RandomAccessFile&) = delete;
 
     bool open(const QString& path, OpenMode mode);
+    // name (one step, no '/') in the open folder: a link in its place is not followed (ELOOP), and
+    // nothing on the way to the folder is looked up again.
+    bool openIn(int folder, const QString& name, OpenMode mode);
     // Closes the file; false when the system reports a deferred write error.
     bool close();
     bool isOpen() const { return m_fd >= 0; }
     // errno of the last failed open, read or write.
     int lastError() const { return m_errno; }
+    // Forgets it: a new task on the object reports only its own failures.
+    void clearError() { m_errno = 0; }
 
     // The current length, or -1.
     std::int64_t length() const;
     bool isRegularFile() const;
     // True when both objects are open on the same file (device and inode), whatever the paths.
     bool isSameFile(const RandomAccessFile& other) const;
+    // Whether name in the open folder (a link there not followed) is this open file.
+    bool isNamedIn(int folder, const QString& name) const;
 
     // Reads up to size bytes at pos; returns the bytes read (fewer only at the end of the file), or -1.
     std::int64_t readAt(std::int64_t pos, void* data, std::int64_t size);
@@ -44,6 +51,8 @@ public:
     void adviseSequential();
 
 private:
+    bool openAt(int folder, const QString& name, OpenMode mode, int flags);
+
     int m_fd = -1;
     int m_errno = 0;
 };

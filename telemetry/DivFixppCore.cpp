@@ -10,6 +10,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -21,6 +23,24 @@ using namespace divfixpp;
 namespace {
 
 constexpr std::int64_t kWriteBlock = 512 << 10;
+
+bool openFile(RandomAccessFile& file, const CDivFixppCore::FileIn& where, RandomAccessFile::OpenMode mode)
+{
+    return where.folder < 0 ? file.open(where.name, mode) : file.openIn(where.folder, where.name, mode);
+}
+
+// 1 for a RIFF AVI, 2 for Matroska, 0 for anything else or a file that cannot be read.
+int containerOf(RandomAccessFile& file)
+{
+    char head[16] = {};
+    if (file.readAt(0, head, sizeof head) < 0)
+        return 0;
+    if (std::memcmp(head + 8, "AVI LIST", 8) == 0)
+        return 1;
+    if (qFromLittleEndian<quint32>(head) == 0xA3DF451Au)
+        return 2;
+    return 0;
+}
 
 }  // namespace
 
@@ -58,21 +78,18 @@ void CDivFixppCore::pump(bool now)
 int CDivFixppCore::DetectContainer(const QString& path)
 {
     RandomAccessFile file;
-    if (!file.open(path, RandomAccessFile::ReadOnly))
-        return 0;
-    char* head = buffer();
-    std::memset(head, 0, 16);
-    if (file.readAt(0, head, 16) < 0)
-        return 0;
-    if (std::memcmp(head + 8, "AVI LIST", 8) == 0)
-        return 1;
-    if (qFromLittleEndian<quint32>(head) == 0xA3DF451Au)
-        return 2;
-    return 0;
+    return file.open(path, RandomAccessFile::ReadOnly) ? containerOf(file) : 0;
 }
 
 BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BOOL separateTarget,
                         BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync)
+{
+    return Fix(FileIn{-1, sourcePath}, FileIn{-1, targetPath}, separateTarget, cutDamaged, checkOnly,
+               keyframeResync);
+}
+
+BOOL CDivFixppCore::Fix(const FileIn& source, const FileIn& target, BOOL separateTarget, BOOL cutDamaged,
+                        BOOL checkOnly, BOOL keyframeResync)
 {
     m_inPos = 0;
     m_at = Positions();
@@ -80,16 +97,21 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
     if (!separateTarget || !cutDamaged || checkOnly || !keyframeResync)
         return FALSE;
 
-    m_targetPath = targetPath;
+    m_targetPath = target.name;
     m_separateTarget = separateTarget;
     reset();
 
-    if (DetectContainer(sourcePath) != 1)
+    // A repair that fails before its target is opened reports no error of an earlier one's target.
+    m_pTarget->clearError();
+    // The container is told from the file the repair then reads, not from another opening of its name.
+    if (!openFile(*m_pSource, source, RandomAccessFile::ReadOnly))
         return FALSE;
+    if (containerOf(*m_pSource) != 1) {
+        m_pSource->close();
+        return FALSE;
+    }
     pump();
-    if (!m_pSource->open(sourcePath, RandomAccessFile::ReadOnly))
-        return FALSE;
-    if (!openTarget(targetPath)) {
+    if (!openTarget(target)) {
         m_pSource->close();
         return FALSE;
     }
@@ -101,9 +123,12 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
         m_writer = std::make_unique<TargetWriter>(kWriteBlock);
     bool ok = repair();
     m_pSource->close();
+    const bool named = target.folder < 0 || m_pTarget->isNamedIn(target.folder, target.name);
     ok = m_pTarget->close() && ok;
-    if (!ok)
-        QFile::remove(targetPath);
+    if (!ok && target.folder < 0)
+        QFile::remove(target.name);
+    else if (!ok && named)
+        ::unlinkat(target.folder, QFile::encodeName(target.name).constData(), 0);
     pump(true);
     return ok ? TRUE : FALSE;
 }
@@ -128,11 +153,11 @@ int CDivFixppCore::TargetError() const
     return m_pTarget->lastError();
 }
 
-bool CDivFixppCore::openTarget(const QString& targetPath)
+bool CDivFixppCore::openTarget(const FileIn& target)
 {
-    if (m_pTarget->open(targetPath, RandomAccessFile::CreateNew))
+    if (openFile(*m_pTarget, target, RandomAccessFile::CreateNew))
         return true;
-    if (m_pTarget->lastError() != EEXIST || !m_pTarget->open(targetPath, RandomAccessFile::ReadWrite))
+    if (m_pTarget->lastError() != EEXIST || !openFile(*m_pTarget, target, RandomAccessFile::ReadWrite))
         return false;
     // Only a plain file other than the recording itself may be replaced by the repair.
     if (!m_pTarget->isRegularFile() || m_pTarget->isSameFile(*m_pSource) || !m_pTarget->truncate(0)) {

@@ -61,11 +61,25 @@ public:
 
     void setPumpHook(PumpHook hook) { m_pump = std::move(hook); }
 
+    // A file of a repair: a name in a folder the caller holds open, so that a folder swapped on its
+    // path meanwhile changes nothing, and a link in the file's own place is not followed; or, with
+    // folder -1, a path as it stands.
+    struct FileIn {
+        int folder = -1;
+        QString name;
+    };
+
     // Only a new target, damaged stretches cut, a real run and key-frame resynchronisation
     // (1, 1, 0, 1) are carried out; other option sets return FALSE.
     BOOL Fix(const QString& sourcePath, const QString& targetPath, BOOL separateTarget, BOOL cutDamaged,
              BOOL checkOnly, BOOL keyframeResync);
-    // The error number of the last failed write or open of the repaired file (ENOSPC on a full disk).
+    // The same with the files where the caller holds them. A target that exists (a temporary file the
+    // caller made for it) is emptied and written; a failed repair removes it only while its name still
+    // names the file written.
+    BOOL Fix(const FileIn& source, const FileIn& target, BOOL separateTarget, BOOL cutDamaged, BOOL checkOnly,
+             BOOL keyframeResync);
+    // The error number of the last failed write or open of the repaired file (ENOSPC on a full disk,
+    // EROFS on a disk that takes no writes); 0 when the repair failed for another reason.
     int TargetError() const;
     // 1 for a RIFF AVI, 2 for Matroska, 0 for anything else or a file that cannot be read.
     int DetectContainer(const QString& path);
@@ -188,7 +202,7 @@ private:
     };
 
     char* buffer();
-    bool openTarget(const QString& targetPath);
+    bool openTarget(const FileIn& target);
     void reset();
     // The phases of a repair, in order.
     bool repair();

@@ -63,6 +63,12 @@ bool isSpaceError(int error)
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
 
+// The disk takes no writes (a card's write-protect switch) or the folder refuses this user's.
+bool isWriteRefused(int error)
+{
+    return error == EROFS || error == EACCES || error == EPERM;
+}
+
 enum class Step { Repaired, NothingMoved, Displaced };
 
 struct Attempt {
@@ -71,6 +77,12 @@ struct Attempt {
     RepairTargets targets;
     // A folder of the targets that a link leads away from root: nothing was repaired or moved.
     QString refusedFolder;
+    // A folder held for the repair that no longer lay at its path when the repair was done: it was
+    // moved, or swapped for a link or another folder, and nothing was moved.
+    QString movedFolder;
+    // The error of the step that failed, where it is known, and the folder it wrote to (or removed from).
+    int error = 0;
+    QString failedIn;
 };
 
 // The first of the targets' folders that is not beneath root (a link leading away), or an empty text.
@@ -88,6 +100,19 @@ QString folderLeaving(const RepairTargets& targets, const QString& root)
     return {};
 }
 
+// The folders a repair made, removed again while they are empty: those it holds beneath the folder that
+// holds each (one moved away meanwhile is not looked for, nor one put in its place removed), those
+// above by their paths.
+void removeMadeFolders(QStringList made, const HeldFolder& repairFolder, const HeldFolder& originalFolder,
+                       const QString& root)
+{
+    if (made.removeOne(originalFolder.path()))
+        removeEmptyFolderIn(repairFolder, originalFolder);
+    if (made.removeOne(repairFolder.path()))
+        removeEmptyFolderIn(HeldFolder(QFileInfo(repairFolder.path()).absolutePath(), root), repairFolder);
+    removeEmptyFolders(made);
+}
+
 Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, RecordingRepairHost& host)
 {
     Attempt attempt;
@@ -102,8 +127,8 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     if (!attempt.refusedFolder.isEmpty())
         return attempt;
     const QStringList made = makeFolders(keptFolder);
-    // Every move after the repair goes beneath the folders opened here, found beneath root: a link
-    // swapped in on their paths during the repair takes nothing elsewhere.
+    // Every file of the repair is opened, written and moved beneath the folders opened here, found
+    // beneath root: a link swapped in on their paths during the repair takes nothing elsewhere.
     const QFileInfo recording(path);
     const QFileInfo repaired(targets.repaired);
     const QFileInfo original(targets.original);
@@ -117,50 +142,64 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
         removeEmptyFolders(made);
         return attempt;
     }
+    const auto fail = [&](int error, const QString& failedIn) {
+        attempt.error = error;
+        attempt.failedIn = failedIn;
+        removeMadeFolders(made, repairFolder, originalFolder, root);
+        return attempt;
+    };
+    const auto failedMove = [&](const AtomicFileResult& result) {
+        return fail(result.error, QFileInfo(result.path).absolutePath());
+    };
     // The repair writes under a hidden temporary name: a repair that is killed leaves nothing that
     // is listed or played, and the next one in the folder removes it. The copy takes its name only
-    // once it is whole.
-    bool fixed = false;
-    {
-        const HeldTemporary work(targets.repaired);
-        if (!work.path().isEmpty()) {
-            core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
-            fixed = core.Fix(path, work.path(), 1, 1, 0, 1) != FALSE;
-            core.setPumpHook(nullptr);
-            const QString workName = QFileInfo(work.path()).fileName();
-            if (!fixed) {
-                attempt.outOfSpace = isSpaceError(core.TargetError());
-                removeFileIn(repairFolder, workName);
-            } else {
-                fixed = commitWrittenFileIn(repairFolder, workName, repaired.fileName()).ok;
-            }
-        } else {
-            attempt.outOfSpace = isSpaceError(work.error());
+    // once it is whole, and only the file written here takes it.
+    HeldTemporary work(repairFolder, repaired.fileName());
+    if (!work.isOpen()) {
+        attempt.outOfSpace = isSpaceError(work.error());
+        return fail(work.error(), repairFolder.path());
+    }
+    core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
+    const bool written = core.Fix(CDivFixppCore::FileIn{recordingFolder.fd(), recording.fileName()},
+                                  CDivFixppCore::FileIn{repairFolder.fd(), work.name()}, 1, 1, 0, 1) != FALSE;
+    core.setPumpHook(nullptr);
+    if (!written) {
+        work.remove();
+        attempt.outOfSpace = isSpaceError(core.TargetError());
+        return fail(core.TargetError(), repairFolder.path());
+    }
+    // A folder moved or swapped while the repair ran: the recording's path no longer leads to the file
+    // repaired (or the kept original's to where it would go), so nothing takes anyone's place.
+    for (const HeldFolder* folder : {&recordingFolder, &repairFolder, &originalFolder}) {
+        if (!folder->isAtItsPath()) {
+            work.remove();
+            attempt.movedFolder = folder->path();
+            return fail(0, folder->path());
         }
     }
+    if (const AtomicFileResult committed = work.commitAs(repaired.fileName()); !committed)
+        return failedMove(committed);
     const auto pumping = [&host](std::int64_t, std::int64_t) {
         host.pump();
         return true;
     };
-    if (!fixed) {
-        removeEmptyFolders(made);
-        return attempt;
-    }
     // Each move is whole or not at all, also between the card and the desktop.
     const QString name = recording.fileName();
-    if (!moveFileBetween(recordingFolder, name, originalFolder, original.fileName(), pumping)) {
-        removeFileIn(repairFolder, repaired.fileName());
-        removeEmptyFolders(made);
-        return attempt;
+    if (const AtomicFileResult kept =
+            moveFileBetween(recordingFolder, name, originalFolder, original.fileName(), pumping);
+        !kept) {
+        work.remove();
+        return failedMove(kept);
     }
-    if (moveFileBetween(repairFolder, repaired.fileName(), recordingFolder, name, pumping)) {
+    const AtomicFileResult placed =
+        moveFileBetween(repairFolder, work.name(), recordingFolder, name, pumping);
+    if (placed) {
         attempt.step = Step::Repaired;
         return attempt;
     }
     if (moveFileBetween(originalFolder, original.fileName(), recordingFolder, name, pumping)) {
-        removeFileIn(repairFolder, repaired.fileName());
-        removeEmptyFolders(made);
-        return attempt;
+        work.remove();
+        return failedMove(placed);
     }
     // Neither file can take the recording's place: both stay where they are, and the box says where.
     attempt.step = Step::Displaced;
@@ -181,6 +220,31 @@ QString freeName(const QString& stem, const QString& ext)
         name = stem + QStringLiteral("_%1").arg(n) + ext;
     }
     return name;
+}
+
+// Why nothing was moved, with the cause where it is known. On the desktop's way the card had too little
+// room already, so a desktop without room leaves none anywhere. Two paths take the smaller text.
+void tellFailure(RecordingRepairHost& host, const QString& path, bool beside, const Attempt& attempt)
+{
+    const bool onCard = beside || attempt.failedIn == QFileInfo(path).absolutePath();
+    // The card's texts name the recording, the desktop's the folder too.
+    const auto tell = [&](const char* cardText, const char* desktopText) {
+        if (onCard)
+            host.tellText(loadString(QString::fromLatin1(cardText)).arg(shown(path)));
+        else
+            host.tellText(
+                loadString(QString::fromLatin1(desktopText)).arg(shown(path), shown(attempt.failedIn)), 12);
+    };
+    if (!attempt.refusedFolder.isEmpty())
+        host.tellText(loadString(QStringLiteral("RepairFolderLeaves")).arg(shown(attempt.refusedFolder)));
+    else if (!attempt.movedFolder.isEmpty())
+        host.tellText(loadString(QStringLiteral("RepairFolderMoved")).arg(shown(attempt.movedFolder)));
+    else if (isSpaceError(attempt.error))
+        tell("RepairNoRoomCard", "RepairNoRoomDesktop");
+    else if (isWriteRefused(attempt.error))
+        tell("RepairCardReadOnly", "RepairFolderReadOnly");
+    else
+        host.tellText(loadString(QStringLiteral("RepairFailed")).arg(shown(path)));
 }
 
 }  // namespace
@@ -241,10 +305,6 @@ RepairOutcome repairRecording(const QString& path, int channel, CDivFixppCore& c
         case Step::NothingMoved:
             break;
     }
-    if (!attempt.refusedFolder.isEmpty()) {
-        host.tellText(loadString(QStringLiteral("RepairFolderLeaves")).arg(shown(attempt.refusedFolder)));
-        return RepairOutcome::Failed;
-    }
-    host.tellText(loadString(QStringLiteral("RepairFailed")).arg(shown(path)));
+    tellFailure(host, path, beside, attempt);
     return RepairOutcome::Failed;
 }

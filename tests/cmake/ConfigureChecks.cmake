@@ -19,7 +19,8 @@ function(write_clean_tree)
     file(REMOVE_RECURSE ${tree})
     set(head "cmake_minimum_required(VERSION 3.25)\nproject(scratch LANGUAGES NONE)\ninclude(${CHECKS})\n")
     if(CHECK STREQUAL "include_paths")
-        file(WRITE ${tree}/CMakeLists.txt "${head}kcv_check_include_paths(common player)\n")
+        file(WRITE ${tree}/CMakeLists.txt
+            "${head}kcv_check_include_paths(common player platform PRIVATE platform/AtomicFile)\n")
         file(WRITE ${tree}/common/Logic.h "#pragma once\n#include \"common/Other.h\"\n#include <QtCore/QString>\n"
             "#  include \"player/engine/VlcControl.h\"\n#include \"common/Version.in.h\"\n"
             "// \"ui/Pane.h\" named in a comment, and a commented-out include, are no includes.\n"
@@ -28,6 +29,15 @@ function(write_clean_tree)
         file(WRITE ${tree}/player/map/MapPage.cpp "#include \"player/map/MapPage.h\"\n")
         # Test folders include their own helpers by name.
         file(WRITE ${tree}/tests/common/Logic_test.cpp "#include \"Helper.h\"\n#include \"../support/TempDir.h\"\n")
+        # A family's files include its private headers; others name them only in comments, and a name
+        # that merely holds "_p" is no private header.
+        file(WRITE ${tree}/platform/AtomicFileSteps_p.h "#pragma once\n#include \"platform/AtomicFile.h\"\n")
+        file(WRITE ${tree}/platform/AtomicFile.cpp "#include \"platform/AtomicFile.h\"\n"
+            "#include \"platform/AtomicFileSteps_p.h\"\n#include \"platform/AtomicFileFaultHook_p.h\"\n")
+        file(WRITE ${tree}/platform/AtomicFileHeld.cpp "#  include <platform/AtomicFileSteps_p.h>\n")
+        file(WRITE ${tree}/platform/Other.cpp "#include \"platform/AtomicFile.h\"\n"
+            "// \"platform/AtomicFileSteps_p.h\" is named here, not included.\n")
+        file(WRITE ${tree}/common/Group_pair.h "#pragma once\n#include \"common/Group_p.hpp\"\n")
     elseif(CHECK STREQUAL "widget_free")
         file(WRITE ${tree}/CMakeLists.txt "${head}add_subdirectory(helper)\nadd_subdirectory(common/ui)\n"
             "add_subdirectory(common)\nkcv_check_widget_free(common)\n")
@@ -148,6 +158,20 @@ if(CHECK STREQUAL "include_paths")
         expect_stop("${file} by a relative path" ${file} "#include \"../mainwindow/PlayerDlg.h\""
             "${file} includes from the repository root but has: #include \"../mainwindow/PlayerDlg.h\"")
     endforeach()
+    # A private header of the AtomicFile files included elsewhere: another folder, a file of the same
+    # folder outside the family, a folder below it, in angle brackets.
+    foreach(seed "common/Logic.h|#include \"platform/AtomicFileSteps_p.h\""
+                 "platform/Other.cpp|#include \"platform/AtomicFileTemporaries_p.h\""
+                 "platform/ui/AtomicFileView.cpp|#include \"platform/AtomicFileFaultHook_p.h\""
+                 "player/commands/Command.cpp|# include <platform/AtomicFileSteps_p.h>")
+        string(REPLACE "|" ";" seed "${seed}")
+        list(GET seed 0 file)
+        list(GET seed 1 include)
+        expect_stop("${file}: ${include}" ${file} "${include}"
+            "${file} is not of platform/AtomicFile*, whose \"_p.h\" headers are its own, but has: ${include}")
+    endforeach()
+    expect_stop("a private header of no family" common/Cache_p.h "#pragma once"
+        "common/Cache_p.h is a private header (\"_p.h\") of no family that PRIVATE names")
 elseif(CHECK STREQUAL "widget_free")
     expect_stop("a logic header names QWidget" common/Logic.h "void show(QWidget* parent)"
         "common/Logic.h is widget-free logic but has: void show(QWidget* parent)")

@@ -457,6 +457,62 @@ TEST(AtomicFile, TwoWritersInOneFolderNeverFail)
     }
 }
 
+// A temporary file made in a held folder takes its name there only while its hidden name still names
+// the file made: one put in its place is neither named nor removed. The folder's path swapped for a
+// link meanwhile changes nothing: the file is named in the folder held, and nothing goes elsewhere.
+TEST(AtomicFile, AHeldTemporaryCommitsOnlyTheFileItMade)
+{
+    const struct {
+        const char* what;
+        bool replaced;  // another file is renamed over the hidden name
+        bool swapped;   // the folder moves aside and a link to elsewhere takes its path
+    } cases[] = {
+        {"as made", false, false},
+        {"replaced by another file", true, false},
+        {"its folder swapped for a link", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir card, elsewhere;
+        const QString folderPath = card.file("VIDEO");
+        QDir().mkpath(folderPath);
+        const HeldFolder folder(folderPath, card.path());
+        ASSERT_TRUE(folder.isOpen());
+        HeldTemporary work(folder, "rec_fix.avi");
+        ASSERT_TRUE(work.isOpen());
+        EXPECT_TRUE(isTemporaryName(QFile::encodeName(work.name()).constData()));
+        ASSERT_TRUE(kcvtest::writeAll(work.path(), "repaired"));
+        const QString hidden = work.name();
+        if (c.replaced) {
+            const QString other = card.write("VIDEO/other", "someone else's");
+            ASSERT_EQ(
+                ::rename(QFile::encodeName(other).constData(), QFile::encodeName(work.path()).constData()),
+                0);
+        }
+        if (c.swapped) {
+            ASSERT_TRUE(QDir().rename(folderPath, folderPath + ".aside"));
+            ASSERT_TRUE(QFile::link(elsewhere.path(), folderPath));
+        }
+        const QString held = c.swapped ? folderPath + ".aside" : folderPath;
+        const AtomicFileResult committed = work.commitAs("rec_fix.avi");
+        if (c.replaced)
+            work.remove();
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot;
+        if (c.replaced) {
+            EXPECT_FALSE(committed);
+            EXPECT_EQ(committed.error, EAGAIN);
+            EXPECT_EQ(QDir(held).entryList(all), QStringList{hidden});
+            EXPECT_EQ(kcvtest::readAll(held + "/" + hidden), "someone else's");
+        } else {
+            EXPECT_TRUE(committed) << committed.reason.toStdString();
+            EXPECT_EQ(QDir(held).entryList(all), QStringList{"rec_fix.avi"});
+            EXPECT_EQ(kcvtest::readAll(held + "/rec_fix.avi"), "repaired");
+        }
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(all));
+        EXPECT_EQ(folder.isAtItsPath(), !c.swapped);
+    }
+}
+
 // A link in the target's place is replaced by the new file; whatever it names, on the same disk or
 // elsewhere or nowhere, stays as it was. A pipe as a source is refused at once, not waited on.
 TEST(AtomicFile, ALinkIsReplacedNotWrittenThroughAndAPipeIsNotRead)

@@ -568,6 +568,9 @@ TEST_P(TextFit, EveryOtherDialog)
         {"message", loadString(651).replace("%s", "KCV-5100FHD").replace("%d", "10")},
         {"message-capture", loadString("CaptureSavedIn").arg(longFolder)},
         {"message-repair", loadString("RepairOriginalMoved").arg(longFolder + "Original")},
+        {"message-repair-no-room",
+         loadString("RepairNoRoomDesktop")
+             .arg("/media/user/KCV_CARD/Drive/F/rec0_20240302_140501.avi", longFolder)},
         {"message-model", loadString("ModelNoFirmware").arg("KCV-2300HD").arg(300).arg(129).arg("1.0.0")},
         {"message-card-busy", loadString("CardBusy")},
     };

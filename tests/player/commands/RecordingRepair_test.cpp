@@ -10,6 +10,7 @@
 #include "skin/DlgMessage.h"
 #include "skin/SkinCodes.h"
 #include "support/AviBuilder.h"
+#include "support/FileSizeLimit.h"
 #include "support/QStringPrinter.h"
 #include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
@@ -31,6 +32,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -338,9 +340,13 @@ QByteArray damagedAviOfSmallChunks(int chunks)
     return bytes;
 }
 
-// The kept originals' folder swapped for a link leading off the card while the repair runs: the moves
-// go beneath the folders opened before it, so the recording stays on the card.
-TEST(RecordingRepair, AFolderSwappedForALinkDuringTheRepairTakesNothingAway)
+// A folder of the repair swapped for a link in the repair's first progress call: the kept originals'
+// folder for one leading off the card, or the recording's folder for one to a folder that holds a file
+// of the same name (on the card's way and the desktop's). The file is repaired beneath the folders
+// opened before, but the recording's path no longer leads there: the repair fails, the box names the
+// folder, the recording and the other file are byte-identical, and nothing the repair made is left but
+// the (empty) kept originals' folder that the swap moved aside.
+TEST(RecordingRepair, AFolderSwappedForALinkDuringTheRepairFailsItAndTakesNothingAway)
 {
     struct SwappingHost : FakeHost {
         std::function<void()> swap;
@@ -352,24 +358,61 @@ TEST(RecordingRepair, AFolderSwappedForALinkDuringTheRepairTakesNothingAway)
         }
     };
     const QByteArray damaged = damagedAviOfSmallChunks(3000);
-    kcvtest::TempDir card, elsewhere;
-    const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
-    SwappingHost host;
-    host.desktop = card.file("desktop");
-    bool swapped = false;
-    host.swap = [&] {
-        // The folder moves aside on the card, and a link to elsewhere takes its name.
-        swapped = QDir().rename(card.file("VIDEO/Original"), card.file("VIDEO/Original.aside")) &&
-                  QFile::link(elsewhere.path(), card.file("VIDEO/Original"));
+    const QByteArray other = damagedAvi();
+    const struct {
+        const char* what;
+        ULONGLONG free;
+        const char* swapped;   // below the card
+        const char* recorded;  // where the recording is once its folder moved aside, below the card
+        QStringList left;      // in the recording's folder afterwards
+    } cases[] = {
+        {"the kept originals' folder",
+         std::numeric_limits<ULONGLONG>::max(),
+         "VIDEO/Original",
+         "VIDEO/rec0_20240302_140501.avi",
+         {"Original", "Original.aside", "rec0_20240302_140501.avi"}},
+        {"the recording's folder, beside it",
+         std::numeric_limits<ULONGLONG>::max(),
+         "VIDEO",
+         "VIDEO.aside/rec0_20240302_140501.avi",
+         {"rec0_20240302_140501.avi"}},
+        {"the recording's folder, by the desktop",
+         0,
+         "VIDEO",
+         "VIDEO.aside/rec0_20240302_140501.avi",
+         {"rec0_20240302_140501.avi"}},
     };
-    CDivFixppCore core;
-    kcvtest::UiScript ui;
-    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK);
-    EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Repaired);
-    ASSERT_TRUE(swapped);
-    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
-    EXPECT_EQ(readAll(card.file("VIDEO/Original.aside/rec0_20240302_140501_Original.avi")), damaged);
-    EXPECT_TRUE(IsAviFile(path));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir card, desktop, elsewhere;
+        const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+        const QString swapped = card.file(c.swapped);
+        if (QByteArray(c.swapped) == "VIDEO")
+            elsewhere.write("rec0_20240302_140501.avi", other);
+        const kcvtest::TreeSnapshot elsewhereBefore = kcvtest::snapshotTree(elsewhere.path());
+        SwappingHost host;
+        host.free = c.free;
+        host.desktop = desktop.path();
+        bool done = false;
+        host.swap = [&] {
+            // The folder moves aside on the card, and a link to elsewhere takes its name.
+            done = QDir().rename(swapped, swapped + ".aside") && QFile::link(elsewhere.path(), swapped);
+        };
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "1st Channel")
+            .answerMessageBox(IDOK, "The folder " + swapped + " was moved or replaced");
+        EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Failed);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(ui.prompts().size(), 2);
+        EXPECT_EQ(readAll(card.file(c.recorded)), damaged);
+        const QString recordingFolder = QFileInfo(card.file(c.recorded)).absolutePath();
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System;
+        EXPECT_EQ(QDir(recordingFolder).entryList(all, QDir::Name), c.left);
+        EXPECT_TRUE(QDir(card.file("VIDEO/Original.aside")).isEmpty(all));
+        EXPECT_EQ(kcvtest::treeDifferences(elsewhereBefore, kcvtest::snapshotTree(elsewhere.path())), "");
+        EXPECT_TRUE(QDir(desktop.path()).isEmpty(all));
+    }
 }
 
 // The card has room for the recording but not for the repaired file with its index: the repair is
@@ -389,6 +432,58 @@ TEST(RecordingRepair, TheSpaceCheckCountsTheNewIndex)
     EXPECT_TRUE(IsAviFile(path));
     EXPECT_EQ(readAll(desktop.file("VU-VOVEREVO/Original/rec0_20240302_140501_Original.avi")), damaged);
     EXPECT_FALSE(QFileInfo::exists(card.file("Original")));
+}
+
+// A repair that fails for want of room or of write access names the cause: a card that takes no
+// writes, a desktop folder that refuses them, no room on the card nor on the desktop (the repair's
+// own writes pass the file-size limit, or its temporary file cannot be made). Nothing is moved and
+// nothing is left behind.
+TEST(RecordingRepair, AFailedRepairNamesItsCause)
+{
+    const QByteArray damaged = damagedAvi();
+    constexpr ULONGLONG kRoom = std::numeric_limits<ULONGLONG>::max();
+    const struct {
+        const char* what;
+        ULONGLONG free;
+        int createError;      // every temporary file's creation fails with it (0: none)
+        bool sizeLimit;       // the repair's writes pass the file-size limit
+        const char* message;  // "%desktop" stands for the desktop's repair folder
+    } cases[] = {
+        {"a write-protected card", kRoom, EROFS, false, "the card cannot be written to"},
+        {"a desktop folder that refuses writes", 0, EACCES, false,
+         "the folder %desktop cannot be written to"},
+        {"no room for the repaired file", kRoom, 0, true,
+         "no room left for the repaired file on the card, nor in %desktop on the desktop"},
+        {"no room for its temporary file", kRoom, ENOSPC, false,
+         "no room left for the repaired file on the card, nor in %desktop on the desktop"},
+        {"a cause without a text of its own", kRoom, EIO, false, "could not be repaired. Nothing was moved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir card, desktop;
+        const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+        const kcvtest::TreeSnapshot before = kcvtest::snapshotTree(card.path());
+        FakeHost host;
+        host.free = c.free;
+        host.desktop = desktop.path();
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "1st Channel")
+            .answerMessageBox(IDOK, QString(c.message).replace("%desktop", desktop.file("VU-VOVEREVO")));
+        AtomicFileFaults::clear();
+        if (c.createError)
+            AtomicFileFaults::failAt(AtomicFileFaults::Step::Create, 0, c.createError);
+        RepairOutcome outcome;
+        {
+            std::unique_ptr<FileSizeLimit> limit(c.sizeLimit ? new FileSizeLimit(64) : nullptr);
+            outcome = repairRecording(path, 1, core, host);
+        }
+        AtomicFileFaults::clear();
+        EXPECT_EQ(outcome, RepairOutcome::Failed);
+        EXPECT_EQ(ui.prompts().size(), 2);
+        EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.path())), QString());
+        EXPECT_TRUE(QDir(desktop.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
 }
 
 // Every move of the repair fails in turn; the box tells the truth and the files are where it says.
@@ -461,9 +556,10 @@ TEST(RecordingRepair, TheRepairIsHiddenUntilWholeAndAKilledOnesLeftoverGoes)
     QString leftover;
     {
         // What a repair of another recording left when it was killed.
-        const HeldTemporary killed(card.file("rec0_20240302_140401_fix.avi"));
+        const HeldFolder folder(card.path());
+        const HeldTemporary killed(folder, "rec0_20240302_140401_fix.avi");
+        ASSERT_TRUE(killed.isOpen());
         leftover = killed.path();
-        ASSERT_FALSE(leftover.isEmpty());
         ASSERT_TRUE(kcvtest::writeAll(leftover, damaged.left(5000)));
     }
     // Killed an hour ago, in a run of its own: old enough that no live writer can still be making it.
@@ -517,10 +613,17 @@ TEST(RecordingRepair, AMoveBetweenTheCardAndTheDesktopIsWholeOrNotAtAll)
         std::vector<std::pair<Step, int>> faults;  // writes: 1 keeps the original on the desktop, 2 puts
                                                    // the repair on the card, 3 puts the original back
         RepairOutcome outcome;
+        const char* message;
     } cases[] = {
-        {"all moves work", {}, RepairOutcome::Repaired},
-        {"the card is full for the repair", {{Step::Write, 2}}, RepairOutcome::Failed},
-        {"and for the original", {{Step::Write, 2}, {Step::Write, 3}}, RepairOutcome::Displaced},
+        {"all moves work", {}, RepairOutcome::Repaired, "VU-VOVEREVO"},
+        {"the card is full for the repair",
+         {{Step::Write, 2}},
+         RepairOutcome::Failed,
+         "the card has no room left for the repaired file"},
+        {"and for the original",
+         {{Step::Write, 2}, {Step::Write, 3}},
+         RepairOutcome::Displaced,
+         "The damaged file is kept as"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -535,7 +638,7 @@ TEST(RecordingRepair, AMoveBetweenTheCardAndTheDesktopIsWholeOrNotAtAll)
         QDir().mkpath(host.desktop);
         CDivFixppCore core;
         kcvtest::UiScript ui;
-        ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK);
+        ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, c.message);
         AtomicFileFaults::clear();
         for (const auto& [step, nth] : c.faults)
             AtomicFileFaults::failAt(step, nth, ENOSPC);
