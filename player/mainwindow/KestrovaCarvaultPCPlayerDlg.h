@@ -126,6 +126,9 @@ public:
     void OnPlayPause();
     void OnPlayForward();
     void OnPlayBackward();
+    // Moves the recording to ms, as a click on the graph asks (PlayerDlgInput.cpp): playing or
+    // paused, the picture, the graph's cursor and the time label show that moment.
+    void SeekTo(qint64 ms);
 
     // Tools (PlayerDlgTools.cpp).
     void OnAdjust();
@@ -239,6 +242,10 @@ private:
     // The time label, the graph's cursor and the value panel show the engine's play time (after
     // anything that may have moved it or shown another: a dialog, a pause, the post-open timer).
     void showEngineMoment();
+    // Paused on a recording the panes show: its pictures are the window's to keep over boxes.
+    bool showsPausedPicture() const;
+    // Before a box or dialog covers the window: a paused picture is kept (PlayPanes::KeepStills).
+    void keepPausedPictures();
     // After a box or dialog over the window closed: the panes show their pictures or texts again.
     void repaintPanes();
     // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.

@@ -36,6 +36,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
         // The ticks stop with playback: the label, cursor and values show where it stopped.
         showEngineMoment();
     } else {
+        // The pictures kept over boxes give way to the moving ones.
+        m_panes.DropStills();
         SetPlayState(*this, Engine().Play() != FALSE);
     }
 }
