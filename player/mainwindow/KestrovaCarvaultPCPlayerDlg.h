@@ -207,6 +207,8 @@ private:
     int m_nListMapToggle = 1;
     // The whole second the time label showed last; -1 none.
     int m_nLastTimeSecond = -1;
+    // Where a seek sent the paused engine last; -1 since it played or took another recording.
+    qint64 m_nPausedSeekMs = -1;
     // What the last accepted player update starts from timer 300.
     UpdateProcessResult m_UpdaterStart;
     // The media engine was asked for (after the first paint, or by the first recording opened).

@@ -38,6 +38,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
     } else {
         // The pictures kept over boxes give way to the moving ones.
         m_panes.DropStills();
+        m_nPausedSeekMs = -1;
         SetPlayState(*this, Engine().Play() != FALSE);
     }
 }

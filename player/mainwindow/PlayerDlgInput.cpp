@@ -192,8 +192,12 @@ void CKestrovaCarvaultPCPlayerDlg::SeekTo(qint64 ms)
     if (Engine().GetLength(length) && length > 0)
         ms = std::min(ms, length - 1);
     ms = std::max<qint64>(ms, 0);
-    if (!Engine().SeekTo(ms))
+    // Paused, the engine stands where it was sent last. The release of a click asks for the press's
+    // place again, and a second seek to it while paused can leave the engine without the picture.
+    const bool there = !g_IsPlaying && ms == m_nPausedSeekMs;
+    if (!there && !Engine().SeekTo(ms))
         return;
+    m_nPausedSeekMs = g_IsPlaying ? -1 : ms;
     // Paused, the engine posts no time: the label, the cursor and the values show the moment sought
     // at once, playing or not.
     m_nLastTimeSecond = -1;
