@@ -238,9 +238,11 @@ public:
     std::atomic<int> m_nAdjustFilters{0};
 
 private:
+    // Looked at after 0.4 s, then at doubling waits up to 3.2 s, for about half a minute: a busy
+    // machine's output takes its time to build a chain, and is not asked again before it could.
     static constexpr int kCheckMs = 400;
-    // About eight seconds of tries: an output still starting takes the filter at one of them.
-    static constexpr int kTries = 20;
+    static constexpr int kLongestCheckMs = 3200;
+    static constexpr int kTries = 12;
 
     void checkAdjustments()
     {
@@ -249,6 +251,7 @@ private:
             return;
         }
         m_owner->reinsertAdjustments();
+        m_check.start(std::min(kCheckMs << std::min(m_nTries, 4), kLongestCheckMs), this);
     }
 
     CVlcControl* m_owner;
