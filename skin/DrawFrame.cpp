@@ -523,7 +523,8 @@ void CDrawFrame::paintCaption(QPainter& target)
     // Only the caption band is drawn off screen; below it the frame shows its border and whatever the
     // client does not cover, all in the caption's colour.
     const int band = std::min(H, kFrameCaptionHeight);
-    OffscreenImage dc(W, band, g_ColorCaptionBack);
+    OffscreenImage dc(W, band, g_ColorCaptionBack,
+                      target.device() ? target.device()->devicePixelRatioF() : 1);
     QPainter& p = dc.painter();
 
     if (m_nCaptionStyle == FCS_VERSION) {

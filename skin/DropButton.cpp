@@ -195,7 +195,7 @@ void CDropButton::DrawItem(QPainter& p)
 
 void CDropButton::paintEvent(QPaintEvent*)
 {
-    OffscreenImage dc(width(), height());
+    OffscreenImage dc(width(), height(), 0, devicePixelRatioF());
     DrawItem(dc.painter());
     QPainter screen(this);
     dc.copyTo(screen, 0, 0);

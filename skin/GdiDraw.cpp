@@ -1,9 +1,11 @@
 #include "skin/GdiDraw.h"
 #include "platform/ui/ColorConvert.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTextBoundaryFinder>
 #include <QtGui/QFontInfo>
 #include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
 #include <QtGui/QPen>
 
 #include <algorithm>
@@ -63,14 +65,23 @@ DrawnTextObserver& observer()
 // The natural size of the text DrawFittedText is drawing smaller, for the observer.
 int g_fittedFromPx = 0;
 
+// The size of a painted device in the coordinates its painter draws in: an image made for a screen of
+// a pixel ratio above 1 (OffscreenImage) holds more pixels than that.
+QSize drawingSize(const QPaintDevice* device)
+{
+    if (!device)
+        return {};
+    if (device->devType() == QInternal::Image)
+        return static_cast<const QImage*>(device)->deviceIndependentSize().toSize();
+    return QSize(device->width(), device->height());
+}
+
 void drawObserved(QPainter& p, const QRect& box, int flags, const QString& text, bool elided, QRect* used)
 {
     p.drawText(box, flags, text, used);
-    if (const DrawnTextObserver& o = observer()) {
-        const QPaintDevice* device = p.device();
-        o(DrawnText{text, p.font(), p.transform().mapRect(box), flags,
-                    device ? QSize(device->width(), device->height()) : QSize(), elided, g_fittedFromPx});
-    }
+    if (const DrawnTextObserver& o = observer())
+        o(DrawnText{text, p.font(), p.transform().mapRect(box), flags, drawingSize(p.device()), elided,
+                    g_fittedFromPx});
 }
 
 // Whether a line may begin with the character at the start of text by the Unicode line-breaking
@@ -256,10 +267,13 @@ int DrawText(QPainter& p, const QString& rawText, RECT& rc, UINT format)
     QString text = DrawTextShownText(rawText, format);
     QRect box = toQRect(rc);
     // Word breaking breaks lines between words only, as the desktop's own text drawing does; Qt's
-    // would also break after a hyphen ("VU-" above "VOVEREVO"). A word joiner keeps it whole. A word
-    // wider than the line (a folder path) breaks inside itself rather than run past the box.
+    // would also break after a hyphen ("VU-" above "VOVEREVO") and after a dot before a digit
+    // ("libvlc.so." above "5"). A word joiner keeps such a word whole. A word wider than the line (a
+    // folder path) breaks inside itself rather than run past the box.
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+        static const QRegularExpression innerDot(QStringLiteral("\\.(?=\\S)"));
         text.replace(u'-', QStringLiteral("-\u2060"));
+        text.replace(innerDot, QStringLiteral(".\u2060"));
         text = breakableLongWords(QFontMetricsF(p.font(), p.device()), text, box.width());
     }
     const int flags = textFlags(format);

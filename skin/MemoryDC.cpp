@@ -21,7 +21,7 @@ CMemoryDC::CMemoryDC(QPainter& target, const QWidget* window, const RECT& rect)
     : m_target(target),
       m_rect(rect),
       m_image(std::max(1, rect.right - rect.left), std::max(1, rect.bottom - rect.top),
-              MemoryDCBackground(window)),
+              MemoryDCBackground(window), target.device() ? target.device()->devicePixelRatioF() : 1),
       m_pPainter(&m_image.painter())
 {
     m_pPainter->translate(-rect.left, -rect.top);

@@ -3,10 +3,19 @@
 #include "platform/ui/ColorConvert.h"
 
 #include <algorithm>
+#include <cmath>
 
-OffscreenImage::OffscreenImage(int width, int height, COLORREF fill)
-    : image_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32)
+int OffscreenImage::WholePixelRatio(qreal pixelRatio)
 {
+    const long whole = std::lround(pixelRatio);
+    return whole >= 2 && whole <= 8 && std::abs(pixelRatio - qreal(whole)) < 0.01 ? int(whole) : 1;
+}
+
+OffscreenImage::OffscreenImage(int width, int height, COLORREF fill, qreal pixelRatio)
+    : ratio_(WholePixelRatio(pixelRatio)),
+      image_(std::max(width, 1) * ratio_, std::max(height, 1) * ratio_, QImage::Format_RGB32)
+{
+    image_.setDevicePixelRatio(ratio_);
     populatePages(image_.constBits(), std::size_t(image_.sizeInBytes()));
     image_.fill(toQColor(fill));
 }

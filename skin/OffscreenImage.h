@@ -2,6 +2,10 @@
 // An off-screen picture to paint into before one copy to the screen: an RGB image with a painter
 // that begins on first use. Per-pixel work (CTGraphics) asks for pixels(), which ends the painter
 // first; the next painter() call begins a new one on the same image.
+// Made for a screen of a whole pixel ratio (2 at a scale of 200 %), the image holds that many
+// pixels a side for each of its own: texts are drawn at the screen's resolution, while CTGraphics
+// draws each of its pixels as a square of them. Other ratios draw at 1 and leave the scaling to
+// the copy.
 
 #include "platform/WinTypes.h"
 
@@ -12,13 +16,16 @@
 
 class OffscreenImage {
 public:
-    OffscreenImage(int width, int height, COLORREF fill = 0);
+    // width and height in the widget's own pixels; pixelRatio: the screen's (devicePixelRatioF).
+    OffscreenImage(int width, int height, COLORREF fill = 0, qreal pixelRatio = 1);
+    // The whole pixel ratio an image made for a screen of this ratio takes: 1 unless it is whole.
+    static int WholePixelRatio(qreal pixelRatio);
     ~OffscreenImage();
     OffscreenImage(const OffscreenImage&) = delete;
     OffscreenImage& operator=(const OffscreenImage&) = delete;
 
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
+    int width() const { return image_.width() / ratio_; }
+    int height() const { return image_.height() / ratio_; }
     bool isNull() const { return image_.isNull(); }
 
     // The painter on the image; text and fills draw without antialiasing, as GDI does.
@@ -29,6 +36,7 @@ public:
     void copyTo(QPainter& target, int x, int y);
 
 private:
+    int ratio_ = 1;
     QImage image_;
     std::unique_ptr<QPainter> painter_;
 };

@@ -438,7 +438,7 @@ QImage CSkinButton::Render()
 
 void CSkinButton::paintEvent(QPaintEvent*)
 {
-    OffscreenImage dc(width(), height());
+    OffscreenImage dc(width(), height(), 0, devicePixelRatioF());
     drawFace(dc);
     QPainter screen(this);
     dc.copyTo(screen, 0, 0);

@@ -163,7 +163,7 @@ QImage CSkinRadioButton::Render()
 
 void CSkinRadioButton::paintEvent(QPaintEvent*)
 {
-    OffscreenImage dc(width(), height());
+    OffscreenImage dc(width(), height(), 0, devicePixelRatioF());
     drawFace(dc);
     QPainter screen(this);
     dc.copyTo(screen, 0, 0);

@@ -74,7 +74,7 @@ void CSkinScope::paintEvent(QPaintEvent*)
     const int h = m_rcClient.bottom - m_rcClient.top;
     if (w <= 0 || h <= 0)
         return;
-    OffscreenImage dc(w, h, g_ColorAccentText);
+    OffscreenImage dc(w, h, g_ColorAccentText, devicePixelRatioF());
     QPainter& p = dc.painter();
     const int l = m_rcClient.left, t = m_rcClient.top, r = m_rcClient.right - 1, b = m_rcClient.bottom - 1;
     GdiLine(p, l, t, l, b, g_ColorText);

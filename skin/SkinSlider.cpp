@@ -4,6 +4,8 @@
 #include "platform/ui/ColorConvert.h"
 #include "skin/GdiDraw.h"
 #include "skin/OffscreenImage.h"
+
+#include <algorithm>
 #include "skin/SkinPalette.h"
 
 #include <QtGui/QMouseEvent>
@@ -265,7 +267,7 @@ QImage CSkinSlider::Render()
 void CSkinSlider::paintEvent(QPaintEvent*)
 {
     m_rcClient = GetClientRect();
-    OffscreenImage dc(std::max(width(), 1), std::max(height(), 1));
+    OffscreenImage dc(std::max(width(), 1), std::max(height(), 1), 0, devicePixelRatioF());
     paintTo(dc);
     QPainter p(this);
     dc.copyTo(p, 0, 0);
@@ -294,7 +296,11 @@ void CSkinSlider::paintSteps(OffscreenImage& dc)
     };
     const auto track = [&](int x1, int x2, COLORREF color) { box(x1, m - 4, x2, m, color); };
     const auto tick = [&](int x, COLORREF color) { box(x - 4, m - 8, x + 4, m + 4, color); };
-    const auto thumb = [&](int x, COLORREF color) { box(x - 4, m - 12, x + 4, m + 8, color); };
+    // A thumb at either end of the track stays whole inside the control.
+    const auto thumb = [&](int x, COLORREF color) {
+        x = std::clamp(x, 4, std::max(4, w - 5));
+        box(x - 4, m - 12, x + 4, m + 8, color);
+    };
     const bool range = m_nMax != m_nMin;
 
     const int u = w / (m_nMode == SKS_STEPPED ? 6 : 10);
@@ -304,12 +310,13 @@ void CSkinSlider::paintSteps(OffscreenImage& dc)
     switch (m_nMode) {
         case SKS_STEPPED:
             track(0, m_nPos * u, g_ColorRed);
-            if (range && m_nMin < m_nPos && m_nPos < m_nMax)
+            // The knob shows at the ends as well: the maximum is a value like any other.
+            if (range && m_nMin <= m_nPos && m_nPos <= m_nMax)
                 thumb(m_nPos * u, g_ColorRed);
             break;
         case SKS_INNER_STEPPED:
             track(0, m_nFirst * u, g_ColorRed);
-            if (range && m_nMin < m_nFirst && m_nFirst < m_nMax)
+            if (range && m_nMin <= m_nFirst && m_nFirst <= m_nMax)
                 thumb(m_nFirst * u, g_ColorRed);
             break;
         case SKS_RANGE: {

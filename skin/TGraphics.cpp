@@ -7,15 +7,31 @@
 
 namespace {
 
+// An image made for a screen of a whole pixel ratio (OffscreenImage) holds that many pixels a side
+// for each pixel drawn here.
+int ratioOf(const QImage& dc)
+{
+    return std::max(1, int(std::lround(dc.devicePixelRatio())));
+}
+
 bool inside(const QImage& dc, int x, int y)
 {
-    return x >= 0 && y >= 0 && x < dc.width() && y < dc.height();
+    const int r = ratioOf(dc);
+    return x >= 0 && y >= 0 && x < dc.width() / r && y < dc.height() / r;
+}
+
+void putPixel(QImage& dc, int x, int y, QRgb rgb)
+{
+    const int r = ratioOf(dc);
+    for (int dy = 0; dy < r; ++dy)
+        for (int dx = 0; dx < r; ++dx)
+            dc.setPixel(x * r + dx, y * r + dy, rgb);
 }
 
 void setPixel(QImage& dc, int x, int y, COLORREF color)
 {
     if (inside(dc, x, y))
-        dc.setPixel(x, y, toQColor(color).rgb());
+        putPixel(dc, x, y, toQColor(color).rgb());
 }
 
 int blendChannel(int shape, int old, float w)
@@ -30,11 +46,11 @@ void CTGraphics::BlendPixel(QImage& dc, int x, int y, COLORREF color, float w)
 {
     if (!inside(dc, x, y))
         return;
-    const QRgb old = dc.pixel(x, y);
+    const QRgb old = dc.pixel(x * ratioOf(dc), y * ratioOf(dc));
     const int r = blendChannel(GetRValue(color), qRed(old), w);
     const int g = blendChannel(GetGValue(color), qGreen(old), w);
     const int b = blendChannel(GetBValue(color), qBlue(old), w);
-    dc.setPixel(x, y, qRgb(r, g, b));
+    putPixel(dc, x, y, qRgb(r, g, b));
 }
 
 void CTGraphics::DrawLine(QImage& dc, int x1, int y1, int x2, int y2, COLORREF color)

@@ -103,16 +103,14 @@ void CDlgAdjustment::reject()
 void CDlgAdjustment::OnSliderMoved(int id, int position)
 {
     const double value = AdjustmentValue(position);
+    // The window keeps a value only when the engine took it: what the dialog shows when it opens
+    // again is what the picture shows.
     if (id == kBrightnessId) {
-        if (m_pBrightness)
+        if (m_pBrightness && (!m_pVlc || m_pVlc->SetBrightness(value)))
             *m_pBrightness = float(value);
-        if (m_pVlc)
-            m_pVlc->SetBrightness(value);
     } else if (id == kContrastId) {
-        if (m_pContrast)
+        if (m_pContrast && (!m_pVlc || m_pVlc->SetContrast(value)))
             *m_pContrast = float(value);
-        if (m_pVlc)
-            m_pVlc->SetContrast(value);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "player/engine/VlcLibrary.h"
 #include "skin/SkinCodes.h"
 
+#include <QtCore/QBasicTimer>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -11,11 +12,13 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QSet>
 #include <QtCore/QThread>
+#include <QtCore/QTimerEvent>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QWidget>
 
 #include <vlc/vlc.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdarg>
@@ -47,12 +50,36 @@ bool firstTimeSeen(const QByteArray& text)
 // for every block of sound, and the sound library prints its failure to stderr each time.
 constexpr char kNoAudioOutput[] = "failed to create audio output";
 
+// The engine's words when a picture filter goes into a video output's chain and when it is taken
+// out again; the picture adjustment is the filter named "adjust". They are the one sign that an
+// adjustment reached the picture: the engine takes the call that asks for it even when no output
+// takes the filter. +1 in, -1 out, 0 for any other message.
+constexpr char kFilterAppended[] = "appended to chain";
+constexpr char kModuleRemoved[] = "removing module";
+
+int adjustFilterChange(const char* format, va_list args)
+{
+    const bool appended = std::strstr(format, kFilterAppended) != nullptr;
+    if (!appended && !std::strstr(format, kModuleRemoved))
+        return 0;
+    char text[256];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    if (appended)
+        return std::strstr(text, "'adjust'") ? 1 : 0;
+    return std::strstr(text, "\"adjust\"") ? -1 : 0;
+}
+
 void logEngineMessage(void* data, int level, const libvlc_log_t* context, const char* format, va_list args)
 {
     auto* control = static_cast<CVlcControl*>(data);
     const bool error = level >= LIBVLC_ERROR;
     if (error && std::strstr(format, kNoAudioOutput))
         CVlcControl::OnNoAudioOutput(control);
+    if (const int change = adjustFilterChange(format, args))
+        CVlcControl::OnAdjustFilter(control, change);
     if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
         return;
     char text[1024];
@@ -184,21 +211,52 @@ protected:
             qWarning("No sound output could be opened: recordings play without sound.");
             return true;
         }
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_check.timerId()) {
+            checkAdjustments();
+            return true;
+        }
         if (e->type() != voutType())
             return QObject::event(e);
-        if (m_owner->m_bHasFront && m_owner->m_pFrontPlayer) {
-            m_owner->applyAdjustments(m_owner->m_pFrontPlayer);
+        if (m_owner->m_bHasFront && m_owner->m_pFrontPlayer)
             m_owner->applyZoom(m_owner->m_pFrontPlayer, kFront);
-        }
-        if (m_owner->m_bHasRear && m_owner->m_pRearPlayer) {
-            m_owner->applyAdjustments(m_owner->m_pRearPlayer);
+        if (m_owner->m_bHasRear && m_owner->m_pRearPlayer)
             m_owner->applyZoom(m_owner->m_pRearPlayer, kRear);
-        }
+        m_owner->applyAdjustments();
         return true;
     }
 
+public:
+    // The filters in the outputs' chains follow the adjustment: looked at a while after each change
+    // of it or of the outputs, and put in again while fewer are in than outputs show the recording.
+    void WatchAdjustments()
+    {
+        m_nTries = 0;
+        m_check.start(kCheckMs, this);
+    }
+    void StopWatching() { m_check.stop(); }
+
+    std::atomic<int> m_nAdjustFilters{0};
+
 private:
+    // Looked at after 0.4 s, then at doubling waits up to 3.2 s, for about half a minute: a busy
+    // machine's output takes its time to build a chain, and is not asked again before it could.
+    static constexpr int kCheckMs = 400;
+    static constexpr int kLongestCheckMs = 3200;
+    static constexpr int kTries = 12;
+
+    void checkAdjustments()
+    {
+        if (m_owner->AdjustmentShown() || ++m_nTries > kTries) {
+            m_check.stop();
+            return;
+        }
+        m_owner->reinsertAdjustments();
+        m_check.start(std::min(kCheckMs << std::min(m_nTries, 4), kLongestCheckMs), this);
+    }
+
     CVlcControl* m_owner;
+    QBasicTimer m_check;
+    int m_nTries = 0;
 };
 
 QStringList CVlcControl::DefaultOptions()
@@ -319,6 +377,9 @@ void CVlcControl::destroyEngine()
         m_pInstance = nullptr;
     }
     m_bHasFront = m_bHasRear = FALSE;
+    // No output is left to hold a filter; the next engine's are counted afresh.
+    m_voutWatcher->StopWatching();
+    m_voutWatcher->m_nAdjustFilters = 0;
 }
 
 void CVlcControl::Release()
@@ -425,6 +486,15 @@ void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
             break;
         default:
             break;
+    }
+}
+
+void CVlcControl::OnAdjustFilter(void* self, int change)
+{
+    auto* control = static_cast<CVlcControl*>(self);
+    std::atomic<int>& count = control->m_voutWatcher->m_nAdjustFilters;
+    int now = count.load();
+    while (!count.compare_exchange_weak(now, std::max(now + change, 0))) {
     }
 }
 
@@ -580,13 +650,54 @@ BOOL CVlcControl::SetRate(float rate)
     return front && rear ? TRUE : FALSE;
 }
 
-void CVlcControl::applyAdjustments(libvlc_media_player_t* player)
+std::vector<libvlc_media_player_t*> CVlcControl::showingPlayers() const
 {
-    if (!m_bAdjusted || !player)
+    std::vector<libvlc_media_player_t*> players;
+    if (m_bHasFront && m_pFrontPlayer)
+        players.push_back(m_pFrontPlayer);
+    if (m_bHasRear && m_pRearPlayer)
+        players.push_back(m_pRearPlayer);
+    return players;
+}
+
+void CVlcControl::applyAdjustments()
+{
+    if (!m_bAdjusted)
         return;
-    m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
-    m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Contrast, m_fContrast);
-    m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, m_fBrightness);
+    for (libvlc_media_player_t* player : showingPlayers()) {
+        // The values first: a filter that goes in starts from them. The engine's output takes the
+        // filter only once it exists, and the engine keeps no request made before that.
+        m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Contrast, m_fContrast);
+        m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, m_fBrightness);
+        if (m_vlc->libvlc_media_player_has_vout(player) > 0)
+            m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
+    }
+    m_voutWatcher->WatchAdjustments();
+}
+
+void CVlcControl::reinsertAdjustments()
+{
+    // The output's list of filters may name the filter while its chain lacks it (asked for while the
+    // output was starting): the engine then takes a second request as done. Out of the list and in
+    // again, the chain is built anew.
+    for (libvlc_media_player_t* player : showingPlayers()) {
+        if (m_vlc->libvlc_media_player_has_vout(player) <= 0)
+            continue;
+        m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 0);
+        m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Contrast, m_fContrast);
+        m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, m_fBrightness);
+        m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
+    }
+}
+
+bool CVlcControl::AdjustmentShown() const
+{
+    if (!m_bAdjusted)
+        return true;
+    int outputs = 0;
+    for (libvlc_media_player_t* player : showingPlayers())
+        outputs += m_vlc->libvlc_media_player_has_vout(player) > 0 ? 1 : 0;
+    return m_voutWatcher->m_nAdjustFilters.load() >= outputs;
 }
 
 BOOL CVlcControl::SetContrast(double value)
@@ -605,10 +716,7 @@ BOOL CVlcControl::setAdjustment(float& stored, double value)
         return FALSE;
     stored = float(value);
     m_bAdjusted = true;
-    if (m_bHasFront)
-        applyAdjustments(m_pFrontPlayer);
-    if (m_bHasRear)
-        applyAdjustments(m_pRearPlayer);
+    applyAdjustments();
     return TRUE;
 }
 
@@ -644,6 +752,8 @@ BOOL CVlcControl::Magnify(int mode)
         applyZoom(m_pFrontPlayer, kFront);
     if (m_bHasRear)
         applyZoom(m_pRearPlayer, kRear);
+    // A new crop may give the output a new chain: the adjustment is looked after again.
+    applyAdjustments();
     return TRUE;
 }
 
@@ -652,8 +762,10 @@ void CVlcControl::SetZoomRegion(int channel, const QRect& region)
     if (channel != kFront && channel != kRear)
         return;
     m_zoomRegion[channel - 1] = region;
-    if (HasChannel(channel))
+    if (HasChannel(channel)) {
         applyZoom(channel == kFront ? m_pFrontPlayer : m_pRearPlayer, channel);
+        applyAdjustments();
+    }
 }
 
 void CVlcControl::GetVideoSize(SIZE& front, SIZE& rear)

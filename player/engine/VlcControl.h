@@ -10,6 +10,7 @@
 #include <QtCore/QStringList>
 
 #include <memory>
+#include <vector>
 
 struct libvlc_instance_t;
 struct libvlc_media_player_t;
@@ -68,8 +69,15 @@ public:
     // no sound output (no sound device or server, as on build machines and in containers).
     static void OnEvent(const libvlc_event_t* event, void* self);
     static void OnNoAudioOutput(void* self);
+    // The engine's log told of its adjustment filter going into a video output (+1) or out (-1).
+    static void OnAdjustFilter(void* self, int change);
     // The library the engine was made from (null before the first Create); the callbacks call it.
     const VlcLibrary* Library() const { return m_vlc; }
+
+    // Whether the picture shows the adjustment set (SetContrast, SetBrightness): the engine's log told
+    // of its filter in every video output of the players that show the recording. True while none is
+    // set.
+    bool AdjustmentShown() const;
 
     // The rotation in force (-1 none), as RotateOn took it.
     int Rotation() const { return m_nRotation; }
@@ -87,7 +95,11 @@ private:
     void bindPlayer(libvlc_media_player_t* player, QWidget* pane);
     void attachEvents();
     void detachEvents();
-    void applyAdjustments(libvlc_media_player_t* player);
+    // The players that show the recording.
+    std::vector<libvlc_media_player_t*> showingPlayers() const;
+    // The adjustment to every player that shows the recording, and watched until the outputs show it.
+    void applyAdjustments();
+    void reinsertAdjustments();
     BOOL setAdjustment(float& stored, double value);
     void applyZoom(libvlc_media_player_t* player, int channel);
     libvlc_media_player_t* timePlayer() const;

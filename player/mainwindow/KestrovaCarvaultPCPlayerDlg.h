@@ -126,6 +126,9 @@ public:
     void OnPlayPause();
     void OnPlayForward();
     void OnPlayBackward();
+    // Moves the recording to ms, as a click on the graph asks (PlayerDlgInput.cpp): playing or
+    // paused, the picture, the graph's cursor and the time label show that moment.
+    void SeekTo(qint64 ms);
 
     // Tools (PlayerDlgTools.cpp).
     void OnAdjust();
@@ -204,6 +207,8 @@ private:
     int m_nListMapToggle = 1;
     // The whole second the time label showed last; -1 none.
     int m_nLastTimeSecond = -1;
+    // Where a seek sent the paused engine last; -1 since it played or took another recording.
+    qint64 m_nPausedSeekMs = -1;
     // What the last accepted player update starts from timer 300.
     UpdateProcessResult m_UpdaterStart;
     // The media engine was asked for (after the first paint, or by the first recording opened).
@@ -239,6 +244,10 @@ private:
     // The time label, the graph's cursor and the value panel show the engine's play time (after
     // anything that may have moved it or shown another: a dialog, a pause, the post-open timer).
     void showEngineMoment();
+    // Paused on a recording the panes show: its pictures are the window's to keep over boxes.
+    bool showsPausedPicture() const;
+    // Before a box or dialog covers the window: a paused picture is kept (PlayPanes::KeepStills).
+    void keepPausedPictures();
     // After a box or dialog over the window closed: the panes show their pictures or texts again.
     void repaintPanes();
     // The editor that stands for a channel's grid editor: its node editor in node mode, else itself.

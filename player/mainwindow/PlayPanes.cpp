@@ -31,8 +31,33 @@ bool PlayPanes::ViewShows(::ViewMode view, int channel)
     return view == VIEW_BOTH || view == (channel == 1 ? VIEW_FRONT : VIEW_REAR);
 }
 
+bool PlayPanes::KeepStills()
+{
+    bool kept = true;
+    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+        if (pane->isVisible())
+            kept = pane->KeepStill() && kept;
+        else
+            pane->DropStill();
+    }
+    return kept;
+}
+
+void PlayPanes::ShowStills()
+{
+    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo})
+        pane->ShowStill();
+}
+
+void PlayPanes::DropStills()
+{
+    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo})
+        pane->DropStill();
+}
+
 void PlayPanes::ShowMoment(::ViewMode view, bool twoCameras)
 {
+    DropStills();
     const bool front = m_bFrontOpen != FALSE;
     const bool rear = m_bRearOpen != FALSE;
     if (!twoCameras) {
@@ -65,6 +90,7 @@ void PlayPanes::showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showV
 
 void PlayPanes::ShowView(::ViewMode view, bool editing)
 {
+    DropStills();
     const struct {
         bool inView;
         bool open;
@@ -94,6 +120,7 @@ void PlayPanes::ShowPlaceholders(PlaceholderCause cause, bool twoCameras)
     m_FrontEmpty->update();
     m_RearEmpty->setVisible(twoCameras);
     m_RearEmpty->update();
+    DropStills();
     m_FrontVideo->hide();
     m_RearVideo->hide();
 }
@@ -136,6 +163,7 @@ void PlayPanes::ShowVideosOfView(::ViewMode view, bool twoCameras)
 
 void PlayPanes::HideVideo(int channel)
 {
+    Video(channel)->DropStill();
     Video(channel)->hide();
 }
 

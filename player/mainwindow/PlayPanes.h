@@ -66,6 +66,12 @@ public:
     void RepaintShown();
     void RepaintPlaceholders();
     void RepaintVideos();
+    // The paused pictures of the panes that show (PlayWindow.h, the still): kept before something covers
+    // them, stood over the engine's windows once it has gone, dropped when the picture changes (a
+    // play, a seek, a moment, a view, an adjustment). KeepStills is false when a shown pane kept none.
+    bool KeepStills();
+    void ShowStills();
+    void DropStills();
     // The frame sizes the panes fit their pictures to.
     void SizeVideos(SIZE front, SIZE rear);
 

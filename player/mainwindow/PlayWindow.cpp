@@ -6,6 +6,33 @@
 #include "skin/SkinPalette.h"
 
 #include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtGui/QScreen>
+
+namespace {
+
+// Paints the kept picture over its whole area.
+class StillWindow : public CWnd {
+public:
+    StillWindow(QWidget* parent, const QImage& picture) : CWnd(parent), m_picture(picture)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        // A window of its own on the screen, stacked above the engine's.
+        setAttribute(Qt::WA_NativeWindow);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawImage(rect(), m_picture);
+    }
+
+private:
+    const QImage& m_picture;
+};
+
+}  // namespace
 
 RECT InnerVideoRect(int cw, int ch, int width, int height)
 {
@@ -30,6 +57,48 @@ CPlayWindow::CPlayWindow(QWidget* parent, int id) : CWnd(parent)
     black.setColor(QPalette::Window, Qt::black);
     m_wndVideo->setPalette(black);
     m_wndVideo->setGeometry(0, 0, 0, 0);
+    m_wndStill = new StillWindow(this, m_still);
+    m_wndStill->hide();
+}
+
+bool CPlayWindow::KeepStill()
+{
+    // The still already standing there is what the screen shows.
+    if (m_wndStill->isVisible())
+        return true;
+    m_still = QImage();
+    const QWidget* video = m_wndVideo;
+    QScreen* screen = video->screen();
+    if (!screen || !isVisible() || video->width() <= 0 || video->height() <= 0)
+        return false;
+    // What the screen shows where the video window is: the engine draws into a window of its own
+    // inside it, which only the screen's pixels hold.
+    const QPoint origin = video->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+    const QPixmap shot = screen->grabWindow(0, origin.x(), origin.y(), video->width(), video->height());
+    m_still = shot.toImage();
+    m_stillRect = video->geometry();
+    return !m_still.isNull();
+}
+
+void CPlayWindow::ShowStill()
+{
+    if (m_still.isNull() || m_wndVideo->geometry() != m_stillRect || !isVisible())
+        return;
+    m_wndStill->setGeometry(m_stillRect);
+    m_wndStill->show();
+    m_wndStill->raise();
+    m_wndStill->update();
+}
+
+void CPlayWindow::DropStill()
+{
+    m_wndStill->hide();
+    m_still = QImage();
+}
+
+bool CPlayWindow::StillShown() const
+{
+    return m_wndStill->isVisible();
 }
 
 void CPlayWindow::layoutInner()
@@ -37,6 +106,9 @@ void CPlayWindow::layoutInner()
     m_rcClient = GetClientRect();
     const RECT r = InnerVideoRect(m_rcClient.right, m_rcClient.bottom, m_nVideoWidth, m_nVideoHeight);
     m_wndVideo->MoveWindow(r);
+    // A picture kept for another place is no picture of this one.
+    if (m_wndVideo->geometry() != m_stillRect)
+        DropStill();
 }
 
 void CPlayWindow::SetVideoSize(int width, int height)

@@ -2,10 +2,14 @@
 // A video pane of the main window (controls 192 front, 193 rear). The media engine draws into the
 // pane's inner child, which is centred at the video's size when the video is smaller than the pane
 // and stretched over it otherwise. The pane also turns wheel steps over a zoomed pane into zoom
-// levels for the engine.
+// levels for the engine. While the recording is paused it can keep the picture the engine showed and
+// stand it over the engine's window (the still): the engine does not always draw a paused picture
+// again once something that covered it has gone.
 
 #include "platform/ui/Wnd.h"
 #include "recordings/PlayZoom.h"
+
+#include <QtGui/QImage>
 
 class IMediaEngine;
 
@@ -27,6 +31,14 @@ public:
 
     // The window the engine draws into.
     QWidget* VideoWindow() const { return m_wndVideo; }
+
+    // The still: KeepStill takes the picture the video window shows on the screen now (false when it
+    // shows none); ShowStill stands the kept picture over the engine's window while the video window
+    // keeps the place it was taken at; DropStill forgets it and shows the engine's window again.
+    bool KeepStill();
+    void ShowStill();
+    void DropStill();
+    bool StillShown() const;
 
     void SetVideoSize(int width, int height);
     // Recomputes the gauge of the zoomed pane's channel (zoomPane) from the main window's
@@ -63,4 +75,8 @@ private:
 
     // The video width of the channel measured with the gauge; the region keeps the picture's shape.
     int m_nZoomVideoWidth = 0;
+    // The kept picture, the video window's place when it was taken, and the window that shows it.
+    QImage m_still;
+    QRect m_stillRect;
+    CWnd* m_wndStill = nullptr;
 };

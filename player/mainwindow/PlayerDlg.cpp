@@ -307,9 +307,12 @@ void CKestrovaCarvaultPCPlayerDlg::changeEvent(QEvent* e)
 
 bool CKestrovaCarvaultPCPlayerDlg::event(QEvent* e)
 {
-    // A box or dialog over the window has closed. What it covered is drawn again, the video by the
-    // engine, and the time shown may have moved on while the window waited.
-    if (e->type() == QEvent::WindowUnblocked)
+    // A box or dialog is about to cover the window: a paused picture is kept first. Once it has
+    // closed, what it covered is drawn again, the paused picture from what was kept, and the time
+    // shown may have moved on while the window waited.
+    if (e->type() == QEvent::WindowBlocked)
+        keepPausedPictures();
+    else if (e->type() == QEvent::WindowUnblocked)
         repaintPanes();
     return CDlgControl::event(e);
 }

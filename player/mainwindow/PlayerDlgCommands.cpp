@@ -36,6 +36,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
         // The ticks stop with playback: the label, cursor and values show where it stopped.
         showEngineMoment();
     } else {
+        // The pictures kept over boxes give way to the moving ones.
+        m_panes.DropStills();
+        m_nPausedSeekMs = -1;
         SetPlayState(*this, Engine().Play() != FALSE);
     }
 }

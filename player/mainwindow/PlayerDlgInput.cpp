@@ -106,8 +106,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
             CycleListFilter();
             break;
         case SN_GRAPH_SEEK:
-            if (!refuseWithoutEngine())
-                Engine().SeekTo(qint64(value));
+            SeekTo(qint64(value));
             break;
         case SN_MAP_RELOAD:
             if (m_Map)
@@ -125,8 +124,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
         qint64 length = 0;
         if (Engine().GetLength(length) && length > 0) {
             m_nMediaLength = length;
-            if (m_Graph->m_loaded)
-                m_Graph->SetTotalMs(int(length));
+            m_Graph->SetTotalMs(int(length));
         }
     }
     m_Graph->SetPosition(positionMs);
@@ -159,13 +157,51 @@ void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()
     OnMediaTime(int(ms));
 }
 
+bool CKestrovaCarvaultPCPlayerDlg::showsPausedPicture() const
+{
+    return !g_IsPlaying && Engine().IsOpen() && !m_placeholdersStand;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::keepPausedPictures()
+{
+    if (showsPausedPicture())
+        m_panes.KeepStills();
+    else
+        m_panes.DropStills();
+}
+
 void CKestrovaCarvaultPCPlayerDlg::repaintPanes()
 {
+    // The engine does not always draw a paused picture again where a box covered it (after a seek
+    // near the end it leaves the place black), and asking it for a frame would move the recording
+    // on: the pictures kept before the box stand over its windows until the picture changes.
+    if (showsPausedPicture())
+        m_panes.ShowStills();
+    else
+        m_panes.DropStills();
     m_panes.RepaintShown();
-    // A paused picture is drawn again by the engine itself, several times a second. Asking it for a
-    // frame here would move the recording on by one for every box, and run one paused near its end
-    // to its end, where the engine has no picture left to draw.
     showEngineMoment();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::SeekTo(qint64 ms)
+{
+    if (refuseWithoutEngine())
+        return;
+    m_panes.DropStills();
+    qint64 length = 0;
+    if (Engine().GetLength(length) && length > 0)
+        ms = std::min(ms, length - 1);
+    ms = std::max<qint64>(ms, 0);
+    // Paused, the engine stands where it was sent last. The release of a click asks for the press's
+    // place again, and a second seek to it while paused can leave the engine without the picture.
+    const bool there = !g_IsPlaying && ms == m_nPausedSeekMs;
+    if (!there && !Engine().SeekTo(ms))
+        return;
+    m_nPausedSeekMs = g_IsPlaying ? -1 : ms;
+    // Paused, the engine posts no time: the label, the cursor and the values show the moment sought
+    // at once, playing or not.
+    m_nLastTimeSecond = -1;
+    OnMediaTime(int(ms));
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnSkinButton(UINT id)

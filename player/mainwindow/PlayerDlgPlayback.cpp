@@ -371,6 +371,7 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
 {
     createMediaOnce();
     ++m_momentSerial;
+    m_nPausedSeekMs = -1;
     const BOOL opened = Engine().Open(m_panes.FrontOpen() ? paths.front : QString(),
                                       m_panes.RearOpen() ? paths.rear : QString());
     // The moment before is over: its time must not stand on this one's row, and its length comes

@@ -58,7 +58,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnAfterOpenTimer()
     m_nMediaLength = length;
     Engine().SetBrightness(m_fBrightness);
     Engine().SetContrast(m_fContrast);
-    if (length >= 0 && m_Graph->m_loaded) {
+    // The graph places clicks and the cursor by the length, with telemetry or without.
+    if (length >= 0) {
         m_Graph->SetTotalMs(int(length));
         m_Graph->update();
     }

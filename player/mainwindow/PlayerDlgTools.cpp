@@ -19,6 +19,8 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
+#include <QtGui/QGuiApplication>
 
 namespace {
 
@@ -47,7 +49,10 @@ void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
     CDlgAdjustment dialog(this);
     dialog.m_pVlc = &Engine();
     dialog.Init(&m_fContrast, &m_fBrightness, m_bNightMode);
-    if (dialog.DoModal() == IDOK && m_bNightMode &&
+    const int result = dialog.DoModal();
+    // The picture changed under the dialog: what was kept before it is no picture of it now.
+    m_panes.DropStills();
+    if (result == IDOK && m_bNightMode &&
         (m_fContrast != float(kNightValue) || m_fBrightness != float(kNightValue)))
         m_bNightMode = FALSE;
 }
@@ -59,6 +64,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
     m_bNightMode = !m_bNightMode;
     const double value = m_bNightMode ? kNightValue : kDayValue;
     m_fContrast = m_fBrightness = float(value);
+    m_panes.DropStills();
     Engine().SetBrightness(value);
     Engine().SetContrast(value);
 }
@@ -77,6 +83,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnRotate()
     dialog.m_pRotateRear = &m_nRotateRear;
     dialog.m_pVlc = &Engine();
     dialog.DoModal();
+    m_panes.DropStills();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnZoom()
@@ -185,8 +192,18 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
     // The window keeps painting while the launcher gets its time; no other command starts meanwhile.
     const BusyGuard busy;
     const auto search = [this] { return m_services.searchMapViewer(); };
-    const auto launch = [this] { m_services.startMapViewer(); };
-    const auto wait = [this](int ms) { m_services.sleepMs(ms); };
+    // A launcher that did not start (no viewer in its folder) brings no window to wait for: the box
+    // then says so at once.
+    bool started = true;
+    const auto launch = [this, &started] { started = m_services.startMapViewer() != FALSE && started; };
+    // The viewer takes its time to open its window; the pointer says the player waits for it.
+    const auto wait = [this, &started](int ms) {
+        if (!started)
+            return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        m_services.sleepMs(ms);
+    };
     const auto repaintMapButton = [this] {
         if (QWidget* button = GetDlgItem(1192))
             button->update();

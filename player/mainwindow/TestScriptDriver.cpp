@@ -3,8 +3,10 @@
 #include "common/ProgramState.h"
 #include "common/TwoChannelSource.h"
 #include "platform/ui/WinMessage.h"
+#include "platform/ui/WindowBase.h"
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/KestrovaCarvaultPCPlayerDlg.h"
+#include "player/mainwindow/PlayTime.h"
 #include "player/mainwindow/PlayWindowEmpty.h"
 #include "recordings/BusyGuard.h"
 #include "skin/DlgMessage.h"
@@ -14,6 +16,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDialog>
 
@@ -257,6 +260,35 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         });
         closer.start(std::max(args.value(1).toInt(), 200));
         m_dlg.OnSkinButton(args.value(0).toUInt());
+    } else if (command == QLatin1String("adjust")) {
+        // The Brightness button; in its dialog a click on the brightness slider's step, then OK.
+        const int step = args.value(0).toInt();
+        QTimer clicker;
+        QObject::connect(&clicker, &QTimer::timeout, this, [this, step, &clicker] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            clicker.stop();
+            log(QStringLiteral("dialog ") + demangled(typeid(*dialog).name()));
+            const auto control = [dialog](int id) {
+                for (QWidget* w : dialog->findChildren<QWidget*>())
+                    if (w->property(kControlIdProperty).toInt() == id)
+                        return w;
+                return static_cast<QWidget*>(nullptr);
+            };
+            QWidget* slider = control(129);
+            QWidget* ok = control(170);
+            if (!slider || !ok) {
+                dialog->reject();
+                return;
+            }
+            // The slider's six steps lie a sixth of its width apart, the last at its right end.
+            clickAt(slider, QPointF(std::min(slider->width() * step / 6.0, slider->width() - 2.0),
+                                    slider->height() / 2.0));
+            clickAt(ok, QPointF(ok->width() / 2.0, ok->height() / 2.0));
+        });
+        clicker.start(200);
+        m_dlg.OnSkinButton(132);
     } else if (command == QLatin1String("boxes")) {
         m_boxShownMs = args.value(0).toInt();
     } else if (command == QLatin1String("space")) {
@@ -266,7 +298,15 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         qint64 length = 0;
         if (ms < 0 && m_dlg.Engine().GetLength(length))
             ms += length;
-        m_dlg.Engine().SeekTo(std::max<qint64>(ms, 0));
+        m_dlg.SeekTo(std::max<qint64>(ms, 0));
+    } else if (command == QLatin1String("graph")) {
+        // A click of the left button on the graph, at this many thousandths of its width.
+        QWidget* graph = m_dlg.GetDlgItem(187);
+        if (!graph || !graph->isVisible()) {
+            log(QStringLiteral("hidden 187"));
+            return;
+        }
+        clickAt(graph, QPointF(graph->width() * args.value(0).toDouble() / 1000.0, graph->height() / 2.0));
     } else if (command == QLatin1String("repaint")) {
         for (QWidget* widget : m_dlg.findChildren<QWidget*>())
             widget->update();
@@ -278,6 +318,16 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         std::_Exit(0);
     } else {
         log(QStringLiteral("unknown ") + command);
+    }
+}
+
+void TestScriptDriver::clickAt(QWidget* widget, const QPointF& at)
+{
+    const QPointF global = widget->mapToGlobal(at);
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &click);
     }
 }
 
@@ -316,14 +366,18 @@ void TestScriptDriver::logState()
         ms = -1;
     const CDataParser* graph = m_dlg.Graph();
     const bool loaded = graph && graph->m_loaded;
-    log(QStringLiteral("state model %1 rows %2 playing %3 time %4 graph %5 samples %6 gps %7")
+    const auto* label = dynamic_cast<const CPlayTime*>(m_dlg.GetDlgItem(191));
+    log(QStringLiteral(
+            "state model %1 rows %2 playing %3 time %4 graph %5 samples %6 gps %7 cursor %8 label %9")
             .arg(g_ModelCode)
             .arg(shownList(m_dlg)->GetItemCount())
             .arg(g_IsPlaying ? m_dlg.CurrentRow() : -1)
             .arg(ms)
             .arg(loaded ? 1 : 0)
             .arg(loaded ? g_SensorSampleCount : 0)
-            .arg(loaded ? graph->m_gpsCount : 0));
+            .arg(loaded ? graph->m_gpsCount : 0)
+            .arg(graph ? graph->m_positionMs : -1)
+            .arg(label ? label->m_strTime : QString()));
 }
 
 void TestScriptDriver::log(const QString& line)

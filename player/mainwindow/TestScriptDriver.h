@@ -14,8 +14,11 @@
 //   press <id> [<ms>]    the window's button <id> as a click gives it (when it is shown); every
 //                        dialog that opens meanwhile is logged and, after <ms> (at least 200),
 //                        closed as its Cancel would
+//   adjust <step>        the Brightness button; in its dialog a click on the brightness slider at
+//                        <step> (0-6), then on OK
 //   space                the Space key (play or pause)
 //   seek <ms>            moves the recording to <ms>, counted back from its end when negative
+//   graph <n>            a left click on the graph at <n> thousandths of its width
 //   repaint              draws the whole window again
 //   boxes <ms>           from now on every box shows over the window for <ms> before it is answered,
 //                        as a user reads it (0, the default: answered without showing)
@@ -37,8 +40,9 @@
 //   button <id>          a shown button of the tool row
 //   dialog <class>       a dialog opened (and was closed)
 //   hidden <id>          a button to press is not shown
-//   state model <code> rows <n> playing <row> time <ms> graph <0|1> samples <n> gps <n>    after each
-//                        command: the graph's telemetry, its sensor samples and GPS records
+//   state model <code> rows <n> playing <row> time <ms> graph <0|1> samples <n> gps <n> cursor <ms>
+//                        label <text>    after each command: the graph's telemetry, its sensor samples
+//                        and GPS records, the moment of its cursor and the time label's text
 //   shows <id> <what>    what a video pane (192, 193) or its placeholder (194, 197) shows from now on:
 //                        "video" or "hidden" for a pane, "black" or "text <text>" for a placeholder
 //                        as it is painted, "hidden" once it is hidden
@@ -51,10 +55,12 @@
 #include <QtCore/QEvent>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QPointF>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
 class CKestrovaCarvaultPCPlayerDlg;
+class QWidget;
 
 inline constexpr const char* kTestScriptVariable = "KCV_PLAYER_TEST_SCRIPT";
 inline constexpr const char* kTestLogVariable = "KCV_PLAYER_TEST_LOG";
@@ -75,6 +81,8 @@ private:
     void start();
     void step();
     void runCommand(const QString& command, const QStringList& args);
+    // A click of the left button at a point of a widget, as the mouse gives it.
+    static void clickAt(QWidget* widget, const QPointF& at);
     void waitForPlaying(const QString& command, qint64 deadlineMs);
     void waitForFile(const QString& command, const QString& path, qint64 deadlineMs);
     void logState();

@@ -293,7 +293,7 @@ void CDlgTabOptionVolt::PaintPage(QPainter& p)
 
 void CDlgTabOptionVolt::paintEvent(QPaintEvent*)
 {
-    OffscreenImage dc(width(), height());
+    OffscreenImage dc(width(), height(), 0, devicePixelRatioF());
     PaintPage(dc.painter());
     QPainter screen(this);
     dc.copyTo(screen, 0, 0);

@@ -214,7 +214,7 @@ bool CDlgTabOptionWifi::eventFilter(QObject* watched, QEvent* event)
 
 void CDlgTabOptionWifi::paintEvent(QPaintEvent*)
 {
-    OffscreenImage dc(width(), height(), g_ColorBack);
+    OffscreenImage dc(width(), height(), g_ColorBack, devicePixelRatioF());
     if (m_Lines[1]->isVisibleTo(this)) {
         const QRect above = m_Lines[0]->geometry();
         const QRect below = m_Lines[1]->geometry();

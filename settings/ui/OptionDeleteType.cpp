@@ -24,7 +24,7 @@ void COptionDeleteType::paintEvent(QPaintEvent*)
     if (width() <= 0 || height() <= 0)
         return;
     RECT rc = GetClientRect();
-    OffscreenImage dc(width(), height(), g_ColorBack);
+    OffscreenImage dc(width(), height(), g_ColorBack, devicePixelRatioF());
     QPainter& p = dc.painter();
     p.setFont(OptionRowFont());
     p.setPen(toQColor(g_ColorText));

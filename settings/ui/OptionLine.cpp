@@ -16,7 +16,7 @@ void COptionLine::paintEvent(QPaintEvent*)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    OffscreenImage dc(width(), height(), g_ColorBack);
+    OffscreenImage dc(width(), height(), g_ColorBack, devicePixelRatioF());
     const int y = height() / 2;
     // LineTo(right) stops before x = right: every pixel of the row inside the control.
     FillSolidRect(dc.painter(), RECT{0, y, width(), y + 1}, g_ColorText);

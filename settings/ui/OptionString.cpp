@@ -30,7 +30,8 @@ void COptionString::paintEvent(QPaintEvent*)
     if (width() <= 0 || height() <= 0)
         return;
     RECT rc = GetClientRect();
-    OffscreenImage dc(width(), height(), m_bHighlight == 1 ? g_ColorPressed : g_ColorBack);
+    OffscreenImage dc(width(), height(), m_bHighlight == 1 ? g_ColorPressed : g_ColorBack,
+                      devicePixelRatioF());
     QPainter& p = dc.painter();
     p.setFont(OptionRowFont());
     p.setPen(toQColor(g_ColorOptionText));

@@ -74,6 +74,7 @@ TEST(DlgAdjustment, ShowsStartPositionsAppliesMovesAndCancelRestores)
     };
     for (const Case& c : cases) {
         FakeMediaEngine engine;
+        engine.hasFront = TRUE;
         float contrast = c.contrast, brightness = c.brightness;
         CDlgAdjustment dialog;
         dialog.m_pVlc = &engine;
@@ -98,6 +99,7 @@ TEST(DlgAdjustment, ShowsStartPositionsAppliesMovesAndCancelRestores)
 
     // OK keeps the moved values; closing the window counts as Cancel.
     FakeMediaEngine engine;
+    engine.hasFront = TRUE;
     float contrast = 1.0f, brightness = 1.0f;
     CDlgAdjustment ok;
     ok.m_pVlc = &engine;
@@ -121,6 +123,21 @@ TEST(DlgAdjustment, ShowsStartPositionsAppliesMovesAndCancelRestores)
                        }),
               IDCANCEL);
     EXPECT_FLOAT_EQ(contrast, 1.2f);
+
+    // An engine that refuses the value (no recording open): the value is not kept as set, and the
+    // dialog opened again shows what the picture shows.
+    FakeMediaEngine closedEngine;
+    CDlgAdjustment refused;
+    refused.m_pVlc = &closedEngine;
+    refused.Init(&contrast, &brightness, FALSE);
+    EXPECT_EQ(runModal(refused,
+                       [&] {
+                           clickStep(refused.m_pBrightnessSlider, 6);
+                           clickControl(GetDlgItem(&refused, 170));
+                       }),
+              IDOK);
+    EXPECT_EQ(closedEngine.calls, QStringList{"SetBrightness(1.6)"});
+    EXPECT_FLOAT_EQ(brightness, 1.0f);
 }
 
 TEST(DlgRotate1CH, CheckedRadioPerStateAndHiddenTurns)

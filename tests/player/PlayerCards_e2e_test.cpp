@@ -490,11 +490,35 @@ void serveScreenChecks(std::vector<ScreenCheck>& checks, const QString& log, con
     }
 }
 
-// Boxes over a paused recording: two copies near its end, each with its question and its progress
-// dialog shown over the panes as a user meets them. Once they have closed, every pane shows the picture
-// it showed before them again, nothing of the boxes left, and the recording has not moved; then a seek
-// while paused shows the picture of the new moment, and it stays after one more copy. On a card of two
-// cameras and one of one.
+// Runs the player on a script whose "until" steps the screen checks serve. The log's lines; a failure
+// when the program did not end, a wait ran out or a check has no grab.
+QStringList runWithScreenChecks(const QStringList& script, std::vector<ScreenCheck>& checks,
+                                const TempDir& seen)
+{
+    kcvtest::PlayerProgramRun how;
+    how.poll = [&](const QString& log) { serveScreenChecks(checks, log, seen.file("grab.png")); };
+    ProgramRun program;
+    const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(program.home, script, program.log(), how);
+    const QStringList log = program.logLines();
+    EXPECT_TRUE(end.ended) << end.output.toStdString();
+    EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty()) << log.join('\n').toStdString();
+    for (const ScreenCheck& check : checks)
+        EXPECT_FALSE(check.grab.isNull()) << check.file.toStdString();
+    return log;
+}
+
+QString untilSeen(const ScreenCheck& check)
+{
+    return "until " + check.file + " 120000";
+}
+
+// Boxes over a paused recording: a click on the graph at 99 %, then two copies there, each with its
+// question and its progress dialog shown over the panes as a user meets them. Once they have closed,
+// every pane shows the picture it showed before them again, nothing of the boxes left, and the
+// recording has not moved; then a click on the graph while paused shows the picture of the new moment,
+// with the cursor and the time label there, and it stays after one more copy; Space then plays on. On a
+// card of two cameras and one of one, whose recordings carry no telemetry: the graph places the clicks
+// by the engine's length.
 TEST(PlayerBoxesE2e, PausedPanesShowTheirPictureAfterBoxesAndAfterASeek)
 {
     for (const char* model : {"KCV-510HD", "KCV-110HD"}) {
@@ -512,8 +536,8 @@ TEST(PlayerBoxesE2e, PausedPanesShowTheirPictureAfterBoxesAndAfterASeek)
                 });
             };
         };
-        std::vector<ScreenCheck> checks(4);
-        // Paused, then moved to 99 % (7.94 s of 8): the picture of that moment.
+        std::vector<ScreenCheck> checks(5);
+        // Paused, then moved to 99 % (7.94 s of 8) by a click on the graph: the picture of that moment.
         checks[0].file = seen.file("paused");
         checks[0].holds = showsMoment(7.94);
         // After the boxes: the same picture again.
@@ -526,38 +550,39 @@ TEST(PlayerBoxesE2e, PausedPanesShowTheirPictureAfterBoxesAndAfterASeek)
             };
         };
         checks[1].holds = showsAgain(checks[0]);
-        // Moved to 2 s while paused: the picture of the new moment; after a box there, the same
-        // picture, not one of a frame or two later.
+        // Moved to 2.08 s (26 %) while paused: the picture of the new moment; after a box there, the
+        // same picture, not one of a frame or two later.
         checks[2].file = seen.file("seek");
-        checks[2].holds = showsMoment(2);
+        checks[2].holds = showsMoment(2.08);
         checks[3].file = seen.file("box");
         checks[3].holds = showsAgain(checks[2]);
-        const auto until = [](const ScreenCheck& check) { return "until " + check.file + " 120000"; };
-        kcvtest::PlayerProgramRun how;
-        how.poll = [&](const QString& log) { serveScreenChecks(checks, log, seen.file("grab.png")); };
-        ProgramRun program;
-        // Paused, moved to 99 %, two copies; moved to 2 s, one more copy.
-        const QStringList script = {
-            "open " + card, "playing 20000",  "panes", "space",          "seek -60", until(checks[0]),
-            "boxes 400",    "select 0",       "copy",  "wait 300",       "copy",     until(checks[1]),
-            "seek 2000",    until(checks[2]), "copy",  until(checks[3]), "close"};
-        const kcvtest::PlayerProgramEnd end =
-            kcvtest::runPlayerProgram(program.home, script, program.log(), how);
-        ASSERT_TRUE(end.ended) << end.output.toStdString();
-        const QStringList log = program.logLines();
+        // Space plays on: the picture moves on from the moment it stood at.
+        checks[4].file = seen.file("played");
+        checks[4].holds = [](const QImage& grab, const QStringList& panes) {
+            return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                const PaneMoment moment = momentOf(grab, pane);
+                return moment.picture && moment.seconds >= 0 && std::abs(moment.seconds - 2.08) > 0.5;
+            });
+        };
+        // Paused, a click at 99 % of the graph, two copies; a click at 26 %, one more copy; Space.
+        const QStringList script = {"open " + card, "playing 20000",      "panes",     "space",
+                                    "graph 992",    untilSeen(checks[0]), "boxes 400", "select 0",
+                                    "copy",         "wait 300",           "copy",      untilSeen(checks[1]),
+                                    "graph 260",    untilSeen(checks[2]), "copy",      untilSeen(checks[3]),
+                                    "space",        untilSeen(checks[4]), "close"};
+        const QStringList log = runWithScreenChecks(script, checks, seen);
         SCOPED_TRACE(log.join('\n').toStdString());
-        EXPECT_TRUE(log.filter(QRegularExpression("^timeout")).isEmpty());
+        ASSERT_FALSE(HasFailure());
         EXPECT_EQ(log.filter("message Do you want to copy").size(), 3);
         const QStringList panes = log.filter(QRegularExpression("^pane "));
         ASSERT_EQ(panes.size(), QString(model) == "KCV-510HD" ? 2 : 1);
-        for (const ScreenCheck& check : checks)
-            ASSERT_FALSE(check.grab.isNull()) << check.file.toStdString();
         if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty()) {
             const QString dir = QString::fromLocal8Bit(keep);
             checks[0].grab.save(dir + QString("/player-boxes-before-%1.png").arg(model));
             checks[1].grab.save(dir + QString("/player-boxes-after-%1.png").arg(model));
             checks[2].grab.save(dir + QString("/player-paused-seek-%1.png").arg(model));
             checks[3].grab.save(dir + QString("/player-paused-seek-box-%1.png").arg(model));
+            checks[4].grab.save(dir + QString("/player-paused-space-%1.png").arg(model));
         }
         for (const QString& pane : panes) {
             SCOPED_TRACE(pane.toStdString());
@@ -568,8 +593,11 @@ TEST(PlayerBoxesE2e, PausedPanesShowTheirPictureAfterBoxesAndAfterASeek)
             EXPECT_LT(changedPixels(checks[0].grab, checks[1].grab, pane), paneArea(pane) / 200);
             const PaneMoment afterSeek = momentOf(checks[2].grab, pane);
             EXPECT_TRUE(afterSeek.picture);
-            EXPECT_NEAR(afterSeek.seconds, 2, 0.5);
+            EXPECT_NEAR(afterSeek.seconds, 2.08, 0.5);
             EXPECT_LT(changedPixels(checks[2].grab, checks[3].grab, pane), paneArea(pane) / 200);
+            const PaneMoment played = momentOf(checks[4].grab, pane);
+            EXPECT_TRUE(played.picture);
+            EXPECT_GT(std::abs(played.seconds - 2.08), 0.5);
         }
         // Still paused, on the moment it paused on; and paused at the moment sought.
         const auto stateAfter = [&](const QString& file) {
@@ -578,16 +606,99 @@ TEST(PlayerBoxesE2e, PausedPanesShowTheirPictureAfterBoxesAndAfterASeek)
             const qsizetype at = k >= 0 ? log.indexOf(QRegularExpression("state .*"), k) : -1;
             return at > k ? log[at] : QString();
         };
-        static const QRegularExpression paused(
-            QStringLiteral("^state model \\d+ rows \\d+ playing -1 time (\\d+)"));
+        // The graph's cursor and the time label stand at the moment clicked, telemetry or not.
+        static const QRegularExpression paused(QStringLiteral(
+            "^state model \\d+ rows \\d+ playing -1 time (\\d+) graph (\\d) .* cursor (\\d+) label (\\S+)"));
         const QRegularExpressionMatch atPause = paused.match(stateAfter(checks[0].file));
         const QRegularExpressionMatch afterBoxes = paused.match(stateAfter(checks[1].file));
         const QRegularExpressionMatch atSeek = paused.match(stateAfter(checks[2].file));
         const QRegularExpressionMatch afterBox = paused.match(stateAfter(checks[3].file));
         ASSERT_TRUE(atPause.hasMatch() && afterBoxes.hasMatch() && atSeek.hasMatch() && afterBox.hasMatch());
+        EXPECT_EQ(atPause.captured(2), "0");
+        EXPECT_NEAR(atPause.captured(1).toInt(), 7936, 100);
+        EXPECT_NEAR(atPause.captured(3).toInt(), 7936, 100);
+        EXPECT_EQ(atPause.captured(4), "00:07/00:08");
         EXPECT_EQ(afterBoxes.captured(1), atPause.captured(1));
-        EXPECT_NEAR(atSeek.captured(1).toInt(), 2000, 100);
+        EXPECT_NEAR(atSeek.captured(1).toInt(), 2080, 100);
+        EXPECT_NEAR(atSeek.captured(3).toInt(), 2080, 100);
+        EXPECT_EQ(atSeek.captured(4), "00:02/00:08");
         EXPECT_EQ(afterBox.captured(1), atSeek.captured(1));
+        EXPECT_EQ(afterBox.captured(4), "00:02/00:08");
+        // Space played on: Play shows playing.
+        static const QRegularExpression playing(
+            QStringLiteral("^state model \\d+ rows \\d+ playing (\\d+) "));
+        EXPECT_TRUE(playing.match(stateAfter(checks[4].file)).hasMatch())
+            << stateAfter(checks[4].file).toStdString();
+    }
+}
+
+// The mean brightness (0..255) of what a pane (a "pane" line of the driver's log) shows in a grab.
+double paneBrightness(const QImage& grab, const QString& paneLine)
+{
+    const QStringList f = paneLine.split(' ');
+    const QRect pane(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
+    double sum = 0;
+    int n = 0;
+    for (int y = pane.top(); y <= pane.bottom(); y += 2)
+        for (int x = pane.left(); x <= pane.right(); x += 2) {
+            sum += qGray(grab.pixel(x, y));
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+// Brightness at its maximum in the Brightness dialog, OK: the paused picture shows it, in each of
+// several fresh starts of the program (the engine's output and the filter come up anew each time);
+// then the magnifier on and off, and the picture still shows it. On both panes of a two-camera card.
+TEST(PlayerBrightnessE2e, BrightnessReachesThePictureInEveryStartAndStaysThroughAZoom)
+{
+    TempDir cards;
+    const QString card = makeCard(cards, "KCV-510HD");
+    ASSERT_FALSE(card.isEmpty());
+    ASSERT_TRUE(replaceWithMovingPictures(card));
+    for (int start = 1; start <= 4; ++start) {
+        SCOPED_TRACE(start);
+        TempDir seen;
+        std::vector<ScreenCheck> checks(3);
+        // Paused: a picture in every pane.
+        checks[0].file = seen.file("plain");
+        checks[0].holds = [](const QImage& grab, const QStringList& panes) {
+            return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                return momentOf(grab, pane).picture;
+            });
+        };
+        // After the dialog: every pane brighter by far than before it.
+        const auto brighter = [&checks](const QImage& grab, const QStringList& panes) {
+            return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                return paneBrightness(grab, pane) > paneBrightness(checks[0].grab, pane) * 1.2 + 8;
+            });
+        };
+        checks[1].file = seen.file("bright");
+        checks[1].holds = brighter;
+        // After the magnifier on and off: the same bright picture.
+        checks[2].file = seen.file("zoomed");
+        checks[2].holds = [&checks](const QImage& grab, const QStringList& panes) {
+            return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                return changedPixels(checks[1].grab, grab, pane) < paneArea(pane) / 200;
+            });
+        };
+        const QStringList script = {
+            "open " + card,       "playing 20000", "panes",    "space",     untilSeen(checks[0]), "adjust 6",
+            untilSeen(checks[1]), "press 183",     "wait 500", "press 183", untilSeen(checks[2]), "close"};
+        const QStringList log = runWithScreenChecks(script, checks, seen);
+        SCOPED_TRACE(log.join('\n').toStdString());
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(log.filter("dialog CDlgAdjustment").size(), 1);
+        const QStringList panes = log.filter(QRegularExpression("^pane "));
+        ASSERT_EQ(panes.size(), 2);
+        if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty() && start == 1) {
+            const QString dir = QString::fromLocal8Bit(keep);
+            checks[0].grab.save(dir + "/player-brightness-before.png");
+            checks[1].grab.save(dir + "/player-brightness-after.png");
+            checks[2].grab.save(dir + "/player-brightness-after-zoom.png");
+        }
+        EXPECT_TRUE(brighter(checks[1].grab, panes));
+        EXPECT_TRUE(brighter(checks[2].grab, panes));
     }
 }
 

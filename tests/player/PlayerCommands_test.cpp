@@ -50,6 +50,8 @@ struct CommandWindow {
     int createSizes = 0;
     bool viewerPresent = false;
     bool viewerAfterLaunch = false;
+    // Whether the viewer's launcher starts (it is not there when it does not).
+    bool launcherStarts = true;
     // Waits go into the log, with whether the window was busy, instead of passing.
     bool logWaits = false;
 
@@ -100,7 +102,7 @@ struct CommandWindow {
             log << "launch";
             if (viewerAfterLaunch)
                 viewerPresent = true;
-            return TRUE;
+            return launcherStarts ? TRUE : FALSE;
         };
         services.sleepMs = [this, pump = services.sleepMs](int ms) {
             if (!logWaits)
@@ -456,6 +458,7 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
         bool on, present, afterLaunch;
         QStringList log;
         bool onAfter, failureBox;
+        bool launcherStarts = true;
     };
     const Case cases[] = {
         {"running", false, true, false, {"search(1)", "search(1)"}, true, false},
@@ -476,6 +479,15 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
          true},
         {"on and running", true, true, false, {"search(1)"}, true, false},
         {"on and gone", true, false, false, {"search(0)", "launch", "wait(2000)"}, true, false},
+        // A launcher that does not start brings no window: the box comes without a wait.
+        {"no launcher",
+         false,
+         false,
+         false,
+         {"search(0)", "launch", "search(0)", "search(0)", "launch", "search(0)"},
+         false,
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -488,6 +500,7 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
         windowState(*w.dlg).m_bMapViewerOn = c.on;
         w.viewerPresent = c.present;
         w.viewerAfterLaunch = c.afterLaunch;
+        w.launcherStarts = c.launcherStarts;
         w.dlg->OnMapViewer();
         EXPECT_EQ(w.log, c.log);
         EXPECT_EQ(bool(windowState(*w.dlg).m_bMapViewerOn), c.onAfter);

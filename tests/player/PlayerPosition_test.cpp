@@ -4,6 +4,7 @@
 #include "platform/HtmlPage.h"
 #include "player/mainwindow/DrawGps.h"
 #include "player/mainwindow/MainWindowState.h"
+#include "player/mainwindow/PlayTime.h"
 #include "player/map/HtmlMap.h"
 #include "player/map/MapViewerLink.h"
 #include "skin/SkinRadioButton.h"
@@ -20,8 +21,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QProcess>
 #include <QtCore/QThread>
+#include <QtTest/QTest>
 
 #include <clocale>
+#include <cmath>
 
 namespace {
 
@@ -130,6 +133,53 @@ TEST(PlayerPosition, ARepairedRecordingPlaysWithItsTelemetryAtOnce)
         EXPECT_EQ(windowState(*w.dlg).m_strSpeed, "100");
         EXPECT_TRUE(windowState(*w.dlg).m_bGpsValid);
         EXPECT_NEAR(windowState(*w.dlg).m_dLastLatitude, 37.5, 1e-6);
+    }
+}
+
+// A click on the graph moves the recording to the place clicked, with telemetry and without (the
+// graph then takes the engine's length), playing and paused: the engine is sent there, and the graph's
+// cursor and the time label show that moment at once (paused, the engine posts no time).
+TEST(PlayerPosition, AGraphClickSeeksWhereClickedWithOrWithoutTelemetry)
+{
+    const struct {
+        const char* name;
+        bool telemetry;
+        bool playing;
+    } cases[] = {
+        {"no telemetry, paused", false, false},
+        {"no telemetry, playing", false, true},
+        {"telemetry, paused", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PositionWindow w;
+        w.engine.length = 8000;
+        if (c.telemetry)
+            w.open(301, {}, {}, {{"rec0_" + A + ".avi", recordingWithGps()}});
+        else
+            w.open(301, {}, {}, {{"rec0_" + A + ".avi", healthyAvi()}});
+        w.dlg->PlayRecording(0);
+        w.dlg->WindowProc(WM_TIMER, WPARAM(TIMER_AFTER_OPEN), 0);
+        auto* graph = windowControl<CDataParser>(*w.dlg, 187);
+        ASSERT_EQ(graph->m_loaded, c.telemetry ? 1 : 0);
+        g_IsPlaying = c.playing ? TRUE : FALSE;
+        w.engine.calls.clear();
+
+        // Three quarters of the way along: 6 s of 8.
+        QTest::mouseClick(graph, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(graph->width() * 3 / 4, graph->height() / 2));
+        QCoreApplication::processEvents();
+        const int x = graph->width() * 3 / 4;
+        const int expected = int(std::trunc(double(x) / graph->width() * 8000));
+        // The press and the release both ask for the place.
+        const QStringList seeks = w.engine.calls.filter("SeekTo(");
+        EXPECT_FALSE(seeks.isEmpty());
+        for (const QString& seek : seeks)
+            EXPECT_EQ(seek, QString("SeekTo(%1)").arg(expected));
+        EXPECT_EQ(graph->m_positionMs, expected);
+        // Placed again from the moment, the cursor may lose the pixel's fraction.
+        EXPECT_NEAR(graph->m_cursorX, x, 1);
+        EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, PlayTimeText(8000, expected));
     }
 }
 

@@ -54,6 +54,14 @@ protected:
             n += m.wParam == SN_MEDIA_ENDED;
         return n;
     }
+    // The front recording playing at a quarter of its speed, its pictures shown.
+    void playFrontSlowly()
+    {
+        ASSERT_TRUE(vlc.Open(front, QString()));
+        vlc.SetRate(0.25f);
+        ASSERT_TRUE(vlc.Play());
+        ASSERT_TRUE(waitPlaying(1));
+    }
     bool waitPlaying(int channel)
     {
         return waitUntil(
@@ -230,10 +238,7 @@ QImage snapshot(CVlcControl& vlc, const QString& path)
 TEST_F(VlcControlTest, ZoomShowsTheChosenRegionAndOffShowsTheWholePicture)
 {
     TempDir dir;
-    ASSERT_TRUE(vlc.Open(front, QString()));
-    vlc.SetRate(0.25f);
-    ASSERT_TRUE(vlc.Play());
-    ASSERT_TRUE(waitPlaying(1));
+    ASSERT_NO_FATAL_FAILURE(playFrontSlowly());
     const QImage plain = snapshot(vlc, dir.file("plain.png"));
     ASSERT_FALSE(plain.isNull());
     EXPECT_GT(redShare(plain, 0.0, 0.2), 0.9);
@@ -258,6 +263,73 @@ TEST_F(VlcControlTest, ZoomShowsTheChosenRegionAndOffShowsTheWholePicture)
             return !whole.isNull() && redShare(whole, 0.5, 1.0) < 0.05;
         },
         15000));
+}
+
+namespace {
+
+// The mean brightness of a picture, 0..255.
+double brightness(const QImage& image)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2) {
+            sum += qGray(image.pixel(x, y));
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+}  // namespace
+
+// The brightness set reaches the picture and the engine says so: set while a recording plays, set
+// before the output of a fresh engine exists, kept through the magnifier on and off and into the next
+// recording.
+TEST_F(VlcControlTest, BrightnessReachesThePictureAndStaysThroughZoomAndTheNextRecording)
+{
+    TempDir dir;
+    // Pictures are taken while it plays: a freshly paused engine gives none.
+    ASSERT_NO_FATAL_FAILURE(playFrontSlowly());
+    EXPECT_TRUE(vlc.AdjustmentShown());  // none set
+    const QImage plain = snapshot(vlc, dir.file("plain.png"));
+    ASSERT_FALSE(plain.isNull());
+    const double base = brightness(plain);
+    const auto bright = [&](CVlcControl& engine, const char* name) {
+        const QImage picture = snapshot(engine, dir.file(name));
+        return !picture.isNull() && brightness(picture) > base * 1.2 + 8;
+    };
+
+    ASSERT_TRUE(vlc.SetBrightness(1.6));
+    EXPECT_TRUE(waitUntil([&] { return vlc.AdjustmentShown() && bright(vlc, "set.png"); }, 15000));
+
+    vlc.SetZoomRegion(1, QRect(0, 0, 80, 240));
+    ASSERT_TRUE(vlc.Magnify(0));
+    ASSERT_TRUE(vlc.Magnify(1));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const QImage whole = snapshot(vlc, dir.file("unzoomed.png"));
+            return !whole.isNull() && redShare(whole, 0.5, 1.0) < 0.05 && bright(vlc, "unzoomed.png");
+        },
+        15000));
+
+    vlc.Stop();
+    ASSERT_TRUE(vlc.Open(front, QString()));
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitPlaying(1));
+    EXPECT_TRUE(waitUntil([&] { return vlc.AdjustmentShown() && bright(vlc, "next.png"); }, 15000));
+
+    // A fresh engine, told before its first picture.
+    CVlcControl fresh;
+    ASSERT_TRUE(fresh.Create(headlessOptions()));
+    ASSERT_TRUE(fresh.Open(front, QString()));
+    ASSERT_TRUE(fresh.SetBrightness(1.6));
+    fresh.SetRate(0.25f);
+    ASSERT_TRUE(fresh.Play());
+    EXPECT_TRUE(waitUntil([&] { return fresh.AdjustmentShown() && bright(fresh, "fresh.png"); }, 15000));
+    // Without a recording the engine takes no adjustment.
+    fresh.Stop();
+    fresh.Release();
+    EXPECT_FALSE(fresh.SetBrightness(1.0));
 }
 
 TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)

@@ -11,6 +11,7 @@
 #include <QtGui/QTextLayout>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -46,6 +47,33 @@ QList<DrawnText> drawnWordBroken(QPainter& painter, const QString& text, int wid
     DrawText(painter, text, box, DT_WORDBREAK);
     SetDrawnTextObserver(before);
     return drawn;
+}
+
+// The lines the drawing lays a paragraph out in at the given width, without the break opportunities
+// and word joiners DrawText adds; widest: the widest line's natural width.
+QStringList laidOutLines(const QString& paragraph, const QFont& font, int width, qreal* widest = nullptr)
+{
+    QStringList lines;
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (widest)
+            *widest = std::max(*widest, line.naturalTextWidth());
+        lines
+            << paragraph.mid(line.textStart(), line.textLength()).remove(QChar(0x200B)).remove(QChar(0x2060));
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// The same for the last paragraph of a drawn text.
+QStringList laidOutLines(const DrawnText& drawn, int width)
+{
+    return laidOutLines(drawn.text.section('\n', -1), drawn.font, width);
 }
 
 }  // namespace
@@ -185,24 +213,43 @@ TEST(GdiDraw, APathBreaksAfterItsSeparators)
         const QList<DrawnText> drawn = drawnWordBroken(dc.painter(), c.text, c.width, 300);
         ASSERT_EQ(drawn.size(), 1);
         // The path's lines as the drawing lays out its last paragraph.
-        const QString paragraph = drawn[0].text.section('\n', -1);
-        QStringList pathLines;
-        QTextLayout layout(paragraph, drawn[0].font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(c.width);
-            pathLines << paragraph.mid(line.textStart(), line.textLength())
-                             .remove(QChar(0x200B))
-                             .remove(QChar(0x2060));
-        }
-        layout.endLayout();
+        const QStringList pathLines = laidOutLines(drawn[0], c.width);
         ASSERT_GE(pathLines.size(), 2);
         for (qsizetype i = 0; i + 1 < pathLines.size(); ++i)
             EXPECT_TRUE(pathLines[i].endsWith('/')) << pathLines.join(" | ").toStdString();
         EXPECT_EQ(pathLines.join(""), c.text.section('\n', -1));
+    }
+}
+
+// A file name with dots (a library's "libvlc.so.5", a version "1.2.3") stays on one line wherever the
+// line is wide enough for it: the line breaks before it rather than after one of its dots. Alone or at
+// the end of a path, in English and Japanese, in every width from the name's own up.
+TEST(GdiDraw, AFileNameWithDotsStaysWholeWhereTheLineAllows)
+{
+    const QFont font = CreateSkinFont(-15, 400, "DejaVu Sans");
+    const QFontMetrics metrics(font);
+    OffscreenImage dc(600, 400);
+    dc.painter().setFont(font);
+    const struct {
+        QString text;
+        QString name;
+    } cases[] = {
+        {"The media engine cannot be loaded: its library libvlc.so.5 is missing.", "libvlc.so.5"},
+        {"Its library /usr/lib/x86_64-linux-gnu/libvlc.so.5 is missing or damaged.", "libvlc.so.5"},
+        {QString::fromUtf8("ライブラリ libvlc.so.5 がないか壊れています。"), "libvlc.so.5"},
+        {"Version 1.2.3 of the program is ready.", "1.2.3"},
+    };
+    for (const auto& c : cases) {
+        for (int width = metrics.horizontalAdvance(c.name) + 1; width < metrics.horizontalAdvance(c.text);
+             width += 3) {
+            SCOPED_TRACE(c.text.toStdString() + " in " + std::to_string(width));
+            const QList<DrawnText> drawn = drawnWordBroken(dc.painter(), c.text, width, 400);
+            ASSERT_EQ(drawn.size(), 1);
+            const QStringList lines = laidOutLines(drawn[0], width);
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const QString& l) {
+                return l.contains(c.name);
+            })) << lines.join(" | ").toStdString();
+        }
     }
 }
 
@@ -265,19 +312,9 @@ TEST(GdiDraw, LinesBreakByTheUnicodeLineBreakingRules)
             // The lines as the drawing lays out each paragraph.
             QStringList lines;
             for (const QString& paragraph : drawn[0].text.split('\n')) {
-                QTextLayout layout(paragraph, drawn[0].font);
-                QTextOption option;
-                option.setWrapMode(QTextOption::WordWrap);
-                layout.setTextOption(option);
-                layout.beginLayout();
-                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                    line.setLineWidth(width);
-                    EXPECT_LE(line.naturalTextWidth(), width + 0.5);
-                    lines << paragraph.mid(line.textStart(), line.textLength())
-                                 .remove(QChar(0x200B))
-                                 .remove(QChar(0x2060));
-                }
-                layout.endLayout();
+                qreal widest = 0;
+                lines << laidOutLines(paragraph, drawn[0].font, width, &widest);
+                EXPECT_LE(widest, width + 0.5);
                 lines.last() += '\n';
             }
             QString joined = lines.join("");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QtCore/QCoreApplication>
 #include <QtTest/QTest>
 
@@ -244,9 +246,15 @@ TEST(SkinSlider, FillsOfTrackThumbAndWedge)
     EXPECT_EQ(img.pixel(47, 13), px(g_ColorAccentText));  // rest of the track
     EXPECT_EQ(img.pixel(26, 3), px(g_ColorText));         // thumb outline
     EXPECT_EQ(img.pixel(5, 5), px(g_ColorBack));
-    stepped.SetPos(6);
-    img = stepped.Render();
-    EXPECT_EQ(img.pixel(57, 5), px(g_ColorBack));  // at the maximum no thumb
+    // At either end the thumb shows, whole inside the control, outline included.
+    for (const auto& [pos, inside, outline] : {std::tuple{6, 55, 59}, std::tuple{0, 4, 0}}) {
+        SCOPED_TRACE(pos);
+        stepped.SetPos(pos);
+        img = stepped.Render();
+        EXPECT_EQ(img.pixel(inside, 5), px(g_ColorRed));
+        EXPECT_EQ(img.pixel(outline, 5), px(g_ColorText));
+    }
+    stepped.SetPos(3);
     stepped.m_bShaded = TRUE;
     EXPECT_EQ(stepped.Render().pixel(5, 5), px(g_ColorPressed));
 
