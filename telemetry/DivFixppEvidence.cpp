@@ -35,7 +35,9 @@ struct StreamHeader {
 // for nothing.
 std::int64_t plausibleLargest(const StreamHeader& s)
 {
-    if (s.video && s.width > 0 && s.height > 0)
+    // A picture side beyond 65,535 pixels is no picture size a header really holds.
+    constexpr std::int64_t kLargestSide = 65535;
+    if (s.video && s.width > 0 && s.height > 0 && s.width <= kLargestSide && s.height <= kLargestSide)
         return std::min<std::int64_t>(s.width * s.height * 4 + (64 << 10), 0x7FFFFFFF);
     if (s.audio && s.bytesPerSecond > 0)
         return std::min<std::int64_t>(s.bytesPerSecond * 10, 0x7FFFFFFF);
@@ -73,7 +75,7 @@ void CDivFixppCore::readStreamHeaders(const char* header, std::int64_t length)
                 StreamHeader& s = streams.back();
                 if (s.video && end - at >= 8 + 12) {
                     s.width = u32At(d + 4);
-                    s.height = std::abs(le32(d + 8));
+                    s.height = std::abs(std::int64_t(le32(d + 8)));
                 } else if (s.audio && end - at >= 8 + 12) {
                     s.bytesPerSecond = u32At(d + 8);
                 }

@@ -52,7 +52,8 @@ void CDivFixppCore::resynchronise()
                 if (m_streams.awaitKeyFrame[stream])
                     return false;
                 if (lostVideo(lostFrom, windowPos + at, stream)) {
-                    if (!framesFollow(p, std::clamp<std::int64_t>(n - at - 8, 0, le32(p + 4))))
+                    const std::int64_t held = std::min<std::int64_t>(n - at - 8, le32(p + 4));
+                    if (!framesFollow(p, std::max<std::int64_t>(held, 0)))
                         return false;
                     continued = stream;
                 }

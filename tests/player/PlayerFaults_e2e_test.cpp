@@ -140,7 +140,12 @@ TEST(PlayerFaultsE2e, AFullCardKeepsTheRecordingBeingRepaired)
     const QStringList said = program.messages();
     SCOPED_TRACE(program.logText().toStdString());
     ASSERT_FALSE(said.filter("has been damaged").isEmpty());
-    EXPECT_EQ(said.filter("could not be repaired. Nothing was moved").size(), 1);
+    // The box names the cause: the card has no room for the repaired file.
+    EXPECT_EQ(
+        said.filter(
+                "could not be repaired: the card has no room left for the repaired file. Nothing was moved")
+            .size(),
+        1);
     EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card)), QString());
     EXPECT_TRUE(filesBelow(program.desktop()).filter(QRegularExpression("_fix|_Original")).isEmpty())
         << filesBelow(program.desktop()).join(' ').toStdString();
