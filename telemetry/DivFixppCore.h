@@ -265,6 +265,8 @@ private:
     // The key-frame test of a video chunk: uncompressed frames ("db") always are.
     bool isKeyFrameChunk(const char* p);
     void readOldIndex();
+    // The first chunk the old index lists at or after pos (the index read first where it was not).
+    std::vector<OldChunk>::const_iterator oldChunkFrom(std::int64_t pos);
     // The old index's chunk at pos, or null.
     const OldChunk* oldChunkAt(std::int64_t pos);
     // Whether the old index's positions hold at its chunk: that chunk or the one after it lies there.

@@ -156,14 +156,19 @@ void CDivFixppCore::readOldIndex()
     std::sort(index.begin(), index.end(), [](const OldChunk& a, const OldChunk& b) { return a.pos < b.pos; });
 }
 
-const CDivFixppCore::OldChunk* CDivFixppCore::oldChunkAt(std::int64_t pos)
+std::vector<CDivFixppCore::OldChunk>::const_iterator CDivFixppCore::oldChunkFrom(std::int64_t pos)
 {
     if (!m_streams.oldIndexRead)
         readOldIndex();
     const auto& index = m_streams.oldIndex;
-    const auto it = std::lower_bound(index.begin(), index.end(), pos,
-                                     [](const OldChunk& c, std::int64_t at) { return c.pos < at; });
-    return it != index.end() && it->pos == pos ? &*it : nullptr;
+    return std::lower_bound(index.begin(), index.end(), pos,
+                            [](const OldChunk& c, std::int64_t at) { return c.pos < at; });
+}
+
+const CDivFixppCore::OldChunk* CDivFixppCore::oldChunkAt(std::int64_t pos)
+{
+    const auto it = oldChunkFrom(pos);
+    return it != m_streams.oldIndex.end() && it->pos == pos ? &*it : nullptr;
 }
 
 bool CDivFixppCore::inRegister(const OldChunk* chunk)
@@ -181,11 +186,8 @@ bool CDivFixppCore::inRegister(const OldChunk* chunk)
 
 bool CDivFixppCore::oldIndexRefutes(std::int64_t pos, const char* p, std::int64_t size)
 {
-    if (!m_streams.oldIndexRead)
-        readOldIndex();
+    const auto it = oldChunkFrom(pos);
     const auto& index = m_streams.oldIndex;
-    auto it = std::lower_bound(index.begin(), index.end(), pos,
-                               [](const OldChunk& c, std::int64_t at) { return c.pos < at; });
     if (it != index.end() && it->pos == pos)
         return (it->size != size || std::memcmp(it->id, p, 4) != 0) && inRegister(&*it);
     // A header inside the data of a chunk the index lists is some of that chunk's bytes.
@@ -199,10 +201,10 @@ bool CDivFixppCore::sizeVouched(std::int64_t pos, const char* p, std::int64_t si
 {
     // An index that lists the chunk there knows its size: a size it contradicts was read from
     // damaged bytes, however plausible it looks.
-    if (oldChunkAt(pos))
-        return !oldIndexRefutes(pos, p, size);
     if (oldIndexRefutes(pos, p, size))
         return false;
+    if (oldChunkAt(pos))
+        return true;
     const int stream = streamOf(p);
     return size <= m_streams.declaredLargest[stream] ||
            size <= m_streams.largestWhole[stream] + m_streams.largestWhole[stream] / 2;
@@ -218,14 +220,11 @@ bool CDivFixppCore::lostVideo(std::int64_t from, std::int64_t to, int stream)
     // A stretch shorter than a chunk header held no chunk.
     if (to - from < 8)
         return false;
-    if (!m_streams.oldIndexRead)
-        readOldIndex();
+    auto it = oldChunkFrom(from);
     const auto& index = m_streams.oldIndex;
     // Without an index that tells what the stretch held, every video stream may have lost a frame.
     if (index.empty())
         return true;
-    auto it = std::lower_bound(index.begin(), index.end(), from,
-                               [](const OldChunk& c, std::int64_t pos) { return c.pos < pos; });
     for (; it != index.end() && it->pos < to; ++it)
         if (it->video && (stream < 0 || streamOf(it->id) == stream))
             return true;
