@@ -326,8 +326,8 @@ bool CDivFixppCore::onlyIndexBefore(std::int64_t start)
     if (gap <= 8 + 1)
         return true;
     // The resynchronisation may have landed on a later entry than the first: entries of 16 bytes
-    // behind the index's 8-byte header (behind a pad byte, where the element before was odd) fill
-    // the whole gap.
+    // behind the index's 8-byte header (or behind one stray byte and that header, as the short gap
+    // above allows too) fill the whole gap.
     if (gap > kBufferSize)
         return false;
     for (const std::int64_t header : {std::int64_t(8), std::int64_t(9)}) {
