@@ -26,20 +26,20 @@ bool isLowerLetters(const char* two)
 // Whether an idx1 entry names a chunk of one of the streams (any stream's when none are known): a
 // chunk of a stream the header declares as video ("dc" or "db", or a palette change "pc"), a sound
 // chunk of a sound stream, any kind of another stream's, or a "rec " list.
-bool namesStreamChunk(const char* id, const QList<QByteArray>& types)
+bool namesStreamChunk(const char* id, const avi::StreamTable& table)
 {
     if (tagIs(id, "rec "))
         return true;
     if (!avi::hasStreamNumber(id))
         return false;
-    if (types.isEmpty())
+    if (table.streams.isEmpty())
         return isLowerLetters(id + 2);
     const int stream = avi::streamOf(id);
-    if (stream >= types.size())
+    if (!table.declares(stream))
         return false;
-    if (avi::isVideoStream(types, stream))
+    if (table.isVideoStream(stream))
         return (avi::isChunkId(id) && id[2] == 'd') || (id[2] == 'p' && id[3] == 'c');
-    if (types[stream] == "auds")
+    if (table.streams[stream].type == "auds")
         return avi::isChunkId(id) && id[2] == 'w';
     return isLowerLetters(id + 2);
 }
@@ -84,8 +84,8 @@ private:
 // inside the movi list whose FourCC is at movi (size bytes from there). Offsets count from the movi
 // FourCC, or from the start of the file where the first one lies behind it. The entries are read
 // piece by piece, and the first that fails ends the reading.
-bool entriesAreWhole(PieceReader& reader, qint64 at, qint64 count, const QList<QByteArray>& types,
-                     qint64 movi, qint64 size)
+bool entriesAreWhole(PieceReader& reader, qint64 at, qint64 count, const avi::StreamTable& table, qint64 movi,
+                     qint64 size)
 {
     qint64 base = movi;
     for (qint64 e = 0; e < count;) {
@@ -98,7 +98,7 @@ bool entriesAreWhole(PieceReader& reader, qint64 at, qint64 count, const QList<Q
         for (qint64 k = 0; k < n; ++k) {
             const char* entry = piece + k * 16;
             const qint64 chunk = base + aviLe32(entry + 8);
-            if (!namesStreamChunk(entry, types) || chunk < movi + 4 ||
+            if (!namesStreamChunk(entry, table) || chunk < movi + 4 ||
                 chunk + 8 + aviLe32(entry + 12) > movi + size)
                 return false;
         }
@@ -125,7 +125,7 @@ bool partsAreWhole(PieceReader& reader, qint64 size, qint64 at)
             return false;
         if (!tagIs(h + 12, "LIST") || !tagIs(h + 20, "movi") || 12 + aviLe32(h + 16) > length)
             return false;
-        at += 8 + length + (length & 1);
+        at = avi::paddedEnd(at, length);
     }
     return true;
 }
@@ -150,7 +150,7 @@ bool indexIsWhole(QFile& file, qint64 riffEnd)
     constexpr int kElementsBeforeMovi = 16;
     constexpr int kElementsBehindMovi = 4;
     constexpr qint64 kMaxHeaderList = 1 << 20;
-    QList<QByteArray> types;
+    avi::StreamTable table;
     qint64 pos = 12;
     for (int n = 0; n < kElementsBeforeMovi; ++n) {
         char h[12];
@@ -160,18 +160,18 @@ bool indexIsWhole(QFile& file, qint64 riffEnd)
         if (tagIs(h, "LIST") && tagIs(h + 8, "hdrl") && length >= 4) {
             file.seek(pos + 12);
             const QByteArray list = file.read(std::min(length - 4, kMaxHeaderList));
-            types = avi::streamTypes(list.constData(), list.size());
+            table = avi::readStreamTable(list.constData(), list.size());
         }
         if (!tagIs(h, "LIST") || !tagIs(h + 8, "movi")) {
-            pos += 8 + length + (length & 1);
+            pos = avi::paddedEnd(pos, length);
             continue;
         }
         if (length < 4)
             return false;
-        const bool video = types.isEmpty() || types.contains("vids");
+        const bool video = table.streams.isEmpty() || table.declaresVideo();
         // Behind the movi list: the index (JUNK may lie between), or the next RIFF part of an
         // OpenDML file, which has indexes of its own.
-        qint64 at = pos + 8 + length + (length & 1);
+        qint64 at = avi::paddedEnd(pos, length);
         for (int k = 0; k < kElementsBehindMovi; ++k) {
             char e[8] = {};
             if (at + 8 > size || !readAt(at, e, 8))
@@ -180,15 +180,15 @@ bool indexIsWhole(QFile& file, qint64 riffEnd)
             if (tagIs(e, "idx1")) {
                 if (bytes % 16 != 0 || at + 8 + bytes > end)
                     return false;
-                if (!entriesAreWhole(reader, at + 8, bytes / 16, types, pos + 8, length))
+                if (!entriesAreWhole(reader, at + 8, bytes / 16, table, pos + 8, length))
                     return false;
-                return partsAreWhole(reader, size, at + 8 + bytes + (bytes & 1));
+                return partsAreWhole(reader, size, avi::paddedEnd(at, bytes));
             }
             if (tagIs(e, "RIFF"))
                 return partsAreWhole(reader, size, at);
             if (!tagIs(e, "JUNK"))
                 return !video;
-            at += 8 + bytes + (bytes & 1);
+            at = avi::paddedEnd(at, bytes);
         }
         return false;
     }

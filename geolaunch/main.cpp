@@ -6,6 +6,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QProcess>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -16,6 +17,9 @@ void discardMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit fails with EFBIG, which every writer reports and cleans up
+    // after, rather than ending the program by SIGXFSZ half-way through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     qInstallMessageHandler(discardMessage);
     QCoreApplication app(argc, argv);
     const QString program =

@@ -394,8 +394,10 @@ AtomicFileResult commitWrittenFile(const QString& written, const QString& target
     return success();
 }
 
-QStringList makeFolders(const QString& folder)
+QStringList makeFolders(const QString& folder, int* error)
 {
+    if (error)
+        *error = 0;
     QStringList missing;
     for (QString at = QDir::cleanPath(folder); !at.isEmpty() && !QFileInfo::exists(at);
          at = QFileInfo(at).absolutePath()) {
@@ -405,8 +407,11 @@ QStringList makeFolders(const QString& folder)
     }
     QStringList made;
     for (const QString& at : std::as_const(missing)) {
-        if (!QDir().mkdir(at))
+        if (::mkdir(encoded(at).constData(), 0777) != 0) {
+            if (error)
+                *error = errno;
             break;
+        }
         made.append(at);
     }
     return made;

@@ -166,9 +166,12 @@ private:
 
 // moveFileAtomically between held folders: name in from becomes toName in to, never replacing a file
 // there, by one rename or, between file systems, by a whole copy, its flush and rename, then the
-// removal of the source. A link at either name is never followed.
+// removal of the source. A link at either name is never followed. With sameAs (an open descriptor)
+// the move is made only while name still names that file: EAGAIN, and nothing moves, once it names
+// another one.
 AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, const HeldFolder& to,
-                                 const QString& toName, const AtomicCopyProgress& progress = {});
+                                 const QString& toName, const AtomicCopyProgress& progress = {},
+                                 int sameAs = -1);
 // Removes folder from parent, where it was made, when it is empty and its name there still leads to
 // it: a folder moved away meanwhile is not looked for, and one put in its place is not removed.
 void removeEmptyFolderIn(const HeldFolder& parent, const HeldFolder& folder);
@@ -178,7 +181,7 @@ void removeEmptyFolderIn(const HeldFolder& parent, const HeldFolder& folder);
 AtomicFileResult commitWrittenFile(const QString& written, const QString& target);
 
 // A new, empty file in a held folder under the hidden temporary name a write of fileName takes, for a
-// writer that opens it there by its name, fills it in place and has it take fileName (commitAs).
+// writer that fills it through its descriptor (fd) and has it take fileName (commitAs).
 // Creating it removes the temporaries killed writes left in the folder; this one is held against such
 // removal until the object goes (the file itself stays: commit it or remove it). The file is known by
 // its device and inode: a file put in its place by name is never named or removed as if it were this.
@@ -193,6 +196,9 @@ public:
     // false when the file could not be made; error() then says why.
     bool isOpen() const { return m_fd >= 0; }
     int error() const { return m_error; }
+    // The file made here, open for reading and writing: a writer that fills it through this never
+    // reaches a file put in the place of its name meanwhile.
+    int fd() const { return m_fd; }
     // Its name in the folder (the hidden one until commitAs gives it its own), and its path for messages.
     const QString& name() const { return m_name; }
     QString path() const;
@@ -213,8 +219,10 @@ private:
     int m_error = 0;
 };
 
-// Creates folder and the folders above it that are missing; returns those it made, deepest last.
-QStringList makeFolders(const QString& folder);
+// Creates folder and the folders above it that are missing; returns those it made, deepest last. When
+// one cannot be made, *error (where given) takes the system's error number (EROFS, EACCES, ENOSPC...),
+// else 0.
+QStringList makeFolders(const QString& folder, int* error = nullptr);
 // Removes folders makeFolders made, deepest first, as long as they are empty.
 void removeEmptyFolders(const QStringList& made);
 

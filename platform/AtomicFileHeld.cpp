@@ -106,7 +106,7 @@ int copyInto(int in, const struct stat& st, const HeldFolder& to, const QByteArr
 }  // namespace
 
 AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, const HeldFolder& to,
-                                 const QString& toName, const AtomicCopyProgress& progress)
+                                 const QString& toName, const AtomicCopyProgress& progress, int sameAs)
 {
     const QByteArray source = encoded(name);
     const QByteArray target = encoded(toName);
@@ -117,6 +117,8 @@ AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, co
         return failure(pathIn(from, name), errno);
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         return failure(pathIn(from, name), S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    if (sameAs >= 0 && !names(from.fd(), source.constData(), sameAs))
+        return failure(pathIn(from, name), EAGAIN);
     int error = injected(Step::Rename);
     if (error == 0)
         error = renameNoReplace(from.fd(), source.constData(), to.fd(), target.constData());

@@ -223,7 +223,8 @@ void removeStaleTemporariesAt(int folderFd, const QString& path)
 
 // A new file in the folder, locked before any other program can see it: made without a name and
 // linked once locked where the file system allows it, else made and locked at once (and kept by its
-// age in between). Where the file system has no locks the file is made unlocked and *locked says so.
+// age in between), open for reading and writing. Where the file system has no locks the file is made
+// unlocked and *locked says so.
 // The descriptor, or -1 with errno.
 int createLockedTemporary(int folderFd, const QString& fileName, QByteArray* name, bool* locked)
 {
@@ -236,7 +237,7 @@ int createLockedTemporary(int folderFd, const QString& fileName, QByteArray* nam
         *name = QFile::encodeName(temporaryName(fileName, QRandomGenerator::global()->generate()));
     };
     if (!AtomicFileFaults::namedCreateOnly()) {
-        const int fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        const int fd = ::openat(folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (fd >= 0) {
             if (const int error = lock(fd)) {
                 ::close(fd);
@@ -264,7 +265,7 @@ int createLockedTemporary(int folderFd, const QString& fileName, QByteArray* nam
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         nextName();
-        const int fd = ::openat(folderFd, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::openat(folderFd, name->constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             const int error = lock(fd);
             if (error == 0)

@@ -28,6 +28,24 @@ bool RandomAccessFile::openIn(int folder, const QString& name, OpenMode mode)
     return openAt(folder, name, mode, O_NOFOLLOW);
 }
 
+bool RandomAccessFile::openDescriptor(int fd)
+{
+    close();
+    m_fd = fd < 0 ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    m_errno = m_fd < 0 ? (fd < 0 ? EBADF : errno) : 0;
+    if (m_fd < 0)
+        return false;
+    struct stat st {};
+    const int statError = ::fstat(m_fd, &st) != 0 ? errno : 0;
+    if (statError != 0 || !S_ISREG(st.st_mode)) {
+        const int error = statError != 0 ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close();
+        m_errno = error;
+        return false;
+    }
+    return true;
+}
+
 bool RandomAccessFile::openAt(int folder, const QString& name, OpenMode mode, int flags)
 {
     close();

@@ -26,6 +26,9 @@ public:
     // name (one step, no '/') in the open folder: a link in its place is not followed (ELOOP), and
     // nothing on the way to the folder is looked up again.
     bool openIn(int folder, const QString& name, OpenMode mode);
+    // A file the caller holds open as fd, through a descriptor of this object's own: the same file
+    // whatever bears its name now or later. Read and written as fd allows.
+    bool openDescriptor(int fd);
     // Closes the file; false when the system reports a deferred write error.
     bool close();
     bool isOpen() const { return m_fd >= 0; }

@@ -5,9 +5,13 @@
 #include <QtWidgets/QApplication>
 
 #include <clocale>
+#include <csignal>
 
 int main(int argc, char** argv)
 {
+    // A write past the file-size limit fails with EFBIG, which every writer reports and cleans up
+    // after, rather than ending the program by SIGXFSZ half-way through a file.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The heap the window's thousands of objects are made in, brought in at once: about what the
     // window takes until its first picture.
     reserveHeap(std::size_t(2) << 20);

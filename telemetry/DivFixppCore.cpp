@@ -10,8 +10,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -23,11 +21,6 @@ using namespace divfixpp;
 namespace {
 
 constexpr std::int64_t kWriteBlock = 512 << 10;
-
-bool openFile(RandomAccessFile& file, const CDivFixppCore::FileIn& where, RandomAccessFile::OpenMode mode)
-{
-    return where.folder < 0 ? file.open(where.name, mode) : file.openIn(where.folder, where.name, mode);
-}
 
 // 1 for a RIFF AVI, 2 for Matroska, 0 for anything else or a file that cannot be read.
 int containerOf(RandomAccessFile& file)
@@ -84,53 +77,77 @@ int CDivFixppCore::DetectContainer(const QString& path)
 BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BOOL separateTarget,
                         BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync)
 {
-    return Fix(FileIn{-1, sourcePath}, FileIn{-1, targetPath}, separateTarget, cutDamaged, checkOnly,
-               keyframeResync);
+    if (!startRepair(separateTarget, cutDamaged, checkOnly, keyframeResync))
+        return FALSE;
+    m_targetPath = targetPath;
+    if (!m_pSource->open(sourcePath, RandomAccessFile::ReadOnly) || !sourceIsAvi())
+        return FALSE;
+    pump();
+    if (!openTarget(targetPath)) {
+        m_pSource->close();
+        return FALSE;
+    }
+    const bool ok = run();
+    if (!ok)
+        QFile::remove(targetPath);
+    pump(true);
+    return ok ? TRUE : FALSE;
 }
 
-BOOL CDivFixppCore::Fix(const FileIn& source, const FileIn& target, BOOL separateTarget, BOOL cutDamaged,
-                        BOOL checkOnly, BOOL keyframeResync)
+BOOL CDivFixppCore::Fix(int source, int target, BOOL separateTarget, BOOL cutDamaged, BOOL checkOnly,
+                        BOOL keyframeResync)
+{
+    if (!startRepair(separateTarget, cutDamaged, checkOnly, keyframeResync))
+        return FALSE;
+    m_targetPath.clear();
+    if (!m_pSource->openDescriptor(source) || !sourceIsAvi())
+        return FALSE;
+    pump();
+    // The caller's own new file, written through its descriptor only; never the recording itself.
+    if (!m_pTarget->openDescriptor(target) || m_pTarget->isSameFile(*m_pSource) || !m_pTarget->truncate(0)) {
+        m_pTarget->close();
+        m_pSource->close();
+        return FALSE;
+    }
+    const bool ok = run();
+    pump(true);
+    return ok ? TRUE : FALSE;
+}
+
+bool CDivFixppCore::startRepair(BOOL separateTarget, BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync)
 {
     m_inPos = 0;
     m_at = Positions();
     pump(true);
     if (!separateTarget || !cutDamaged || checkOnly || !keyframeResync)
-        return FALSE;
-
-    m_targetPath = target.name;
+        return false;
     m_separateTarget = separateTarget;
     reset();
-
     // A repair that fails before its target is opened reports no error of an earlier one's target.
     m_pTarget->clearError();
+    return true;
+}
+
+bool CDivFixppCore::sourceIsAvi()
+{
     // The container is told from the file the repair then reads, not from another opening of its name.
-    if (!openFile(*m_pSource, source, RandomAccessFile::ReadOnly))
-        return FALSE;
-    if (containerOf(*m_pSource) != 1) {
-        m_pSource->close();
-        return FALSE;
-    }
-    pump();
-    if (!openTarget(target)) {
-        m_pSource->close();
-        return FALSE;
-    }
+    if (containerOf(*m_pSource) == 1)
+        return true;
+    m_pSource->close();
+    return false;
+}
+
+bool CDivFixppCore::run()
+{
     if (!m_window)
         m_window = std::make_unique<SourceWindow>(kBufferSize + 64);
     if (!m_blockCopy)
         m_blockCopy = std::make_unique<BlockCopy>(kHeaderView);
     if (!m_writer)
         m_writer = std::make_unique<TargetWriter>(kWriteBlock);
-    bool ok = repair();
+    const bool ok = repair();
     m_pSource->close();
-    const bool named = target.folder < 0 || m_pTarget->isNamedIn(target.folder, target.name);
-    ok = m_pTarget->close() && ok;
-    if (!ok && target.folder < 0)
-        QFile::remove(target.name);
-    else if (!ok && named)
-        ::unlinkat(target.folder, QFile::encodeName(target.name).constData(), 0);
-    pump(true);
-    return ok ? TRUE : FALSE;
+    return m_pTarget->close() && ok;
 }
 
 void CDivFixppCore::reset()
@@ -153,14 +170,14 @@ int CDivFixppCore::TargetError() const
     return m_pTarget->lastError();
 }
 
-bool CDivFixppCore::openTarget(const FileIn& target)
+bool CDivFixppCore::openTarget(const QString& targetPath)
 {
-    if (openFile(*m_pTarget, target, RandomAccessFile::CreateNew))
+    if (m_pTarget->open(targetPath, RandomAccessFile::CreateNew))
         return true;
-    if (m_pTarget->lastError() != EEXIST || !openFile(*m_pTarget, target, RandomAccessFile::ReadWrite))
+    if (m_pTarget->lastError() != EEXIST || !m_pTarget->open(targetPath, RandomAccessFile::ReadWrite))
         return false;
     // Only a plain file other than the recording itself may be replaced by the repair.
-    if (!m_pTarget->isRegularFile() || m_pTarget->isSameFile(*m_pSource) || !m_pTarget->truncate(0)) {
+    if (m_pTarget->isSameFile(*m_pSource) || !m_pTarget->truncate(0)) {
         m_pTarget->close();
         return false;
     }
@@ -273,5 +290,5 @@ bool CDivFixppCore::keptNothing()
     for (std::int64_t e = 0; e < m_indexEntries; ++e)
         if (isVideo(m_pIndex.get() + e * 16))
             return false;
-    return m_streams.declaresVideo || m_indexEntries == 0;
+    return m_streams.table.declaresVideo() || m_indexEntries == 0;
 }

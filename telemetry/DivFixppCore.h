@@ -23,6 +23,7 @@
 // - DivFixppHeaders.cpp corrects the frame counts of the header list.
 // The byte-level rules they share (chunk ids, the pad byte) are in DivFixppRiff.h.
 
+#include "common/AviChunks.h"
 #include "platform/WinTypes.h"
 #include "telemetry/H264FrameNumbers.h"
 
@@ -61,22 +62,17 @@ public:
 
     void setPumpHook(PumpHook hook) { m_pump = std::move(hook); }
 
-    // A file of a repair: a name in a folder the caller holds open, so that a folder swapped on its
-    // path meanwhile changes nothing, and a link in the file's own place is not followed; or, with
-    // folder -1, a path as it stands.
-    struct FileIn {
-        int folder = -1;
-        QString name;
-    };
-
     // Only a new target, damaged stretches cut, a real run and key-frame resynchronisation
-    // (1, 1, 0, 1) are carried out; other option sets return FALSE.
+    // (1, 1, 0, 1) are carried out; other option sets return FALSE. A target that exists is emptied and
+    // written, unless it is the source; a failed repair removes it.
     BOOL Fix(const QString& sourcePath, const QString& targetPath, BOOL separateTarget, BOOL cutDamaged,
              BOOL checkOnly, BOOL keyframeResync);
-    // The same with the files where the caller holds them. A target that exists (a temporary file the
-    // caller made for it) is emptied and written; a failed repair removes it only while its name still
-    // names the file written.
-    BOOL Fix(const FileIn& source, const FileIn& target, BOOL separateTarget, BOOL cutDamaged, BOOL checkOnly,
+    // The same with files the caller holds open: the source is read through source, and the repair is
+    // written through target, a file the caller made for it (open for reading and writing) and emptied
+    // here. Neither is opened again by a name: a file put in the place of either name during the repair
+    // is never read or written. A failed repair leaves the target to the caller, to remove while its
+    // name still names the file made.
+    BOOL Fix(int source, int target, BOOL separateTarget, BOOL cutDamaged, BOOL checkOnly,
              BOOL keyframeResync);
     // The error number of the last failed write or open of the repaired file (ENOSPC on a full disk,
     // EROFS on a disk that takes no writes); 0 when the repair failed for another reason.
@@ -178,10 +174,8 @@ private:
 
     // What is known about each stream besides its chunks' bytes.
     struct StreamEvidence {
-        // The header list names the stream (a strh), and tells whether it is video ("vids").
-        bool declared[kStreams] = {};
-        bool video[kStreams] = {};
-        bool declaresVideo = false;
+        // What the header list says of the streams: which it names, which of them are video.
+        avi::StreamTable table;
         // The largest chunk the header list declares, where that is plausible for the stream; 0 else.
         std::int64_t declaredLargest[kStreams] = {};
         // The largest chunk met whose end the next element's header showed.
@@ -202,7 +196,13 @@ private:
     };
 
     char* buffer();
-    bool openTarget(const FileIn& target);
+    // The options and the state of a new repair: false for an option set that is not carried out.
+    bool startRepair(BOOL separateTarget, BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync);
+    // Whether the open source is an AVI; the repair ends here otherwise.
+    bool sourceIsAvi();
+    bool openTarget(const QString& targetPath);
+    // Runs the repair between the open files and closes them; whether it succeeded.
+    bool run();
     void reset();
     // The phases of a repair, in order.
     bool repair();

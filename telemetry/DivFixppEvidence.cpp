@@ -19,27 +19,17 @@ std::int64_t u32At(const char* p)
     return std::int64_t(qFromLittleEndian<quint32>(p));
 }
 
-// What the header list says of one stream.
-struct StreamHeader {
-    bool video = false;
-    bool audio = false;
-    std::int64_t suggested = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::int64_t bytesPerSecond = 0;
-};
-
 // The largest chunk a stream can plausibly hold: a video frame no larger than its picture
 // uncompressed at four bytes a pixel (a header and tables besides), a sound chunk no longer than ten
 // seconds. 0 where the header list gives no picture size or byte rate: a declared size then counts
 // for nothing.
-std::int64_t plausibleLargest(const StreamHeader& s)
+std::int64_t plausibleLargest(const avi::StreamHeader& s)
 {
     // A picture side beyond 65,535 pixels is no picture size a header really holds.
     constexpr std::int64_t kLargestSide = 65535;
-    if (s.video && s.width > 0 && s.height > 0 && s.width <= kLargestSide && s.height <= kLargestSide)
+    if (s.isVideo() && s.width > 0 && s.height > 0 && s.width <= kLargestSide && s.height <= kLargestSide)
         return std::min<std::int64_t>(s.width * s.height * 4 + (64 << 10), 0x7FFFFFFF);
-    if (s.audio && s.bytesPerSecond > 0)
+    if (s.type == "auds" && s.bytesPerSecond > 0)
         return std::min<std::int64_t>(s.bytesPerSecond * 10, 0x7FFFFFFF);
     return 0;
 }
@@ -48,63 +38,25 @@ std::int64_t plausibleLargest(const StreamHeader& s)
 
 void CDivFixppCore::readStreamHeaders(const char* header, std::int64_t length)
 {
-    // The stream lists in hdrl, in order: the n-th one's chunks are those of stream n.
-    StreamHeader file;
-    std::vector<StreamHeader> streams;
-    const auto walk = [&](const auto& self, std::int64_t from, std::int64_t to, int depth) -> void {
-        for (std::int64_t at = from; at + 8 <= to && depth <= 2;) {
-            const char* e = header + at;
-            const std::int64_t size = u32At(e + 4);
-            const std::int64_t end = std::min(to, at + 8 + size);
-            const char* d = e + 8;
-            if (tagIs(e, "LIST") && at + 12 <= to && (tagIs(e + 8, "hdrl") || tagIs(e + 8, "strl"))) {
-                if (tagIs(e + 8, "strl"))
-                    streams.emplace_back();
-                self(self, at + 12, end, depth + 1);
-            } else if (tagIs(e, "avih") && end - at >= 8 + 40) {
-                file.suggested = u32At(d + 28);
-                file.width = u32At(d + 32);
-                file.height = u32At(d + 36);
-            } else if (tagIs(e, "avih") && end - at >= 8 + 32) {
-                file.suggested = u32At(d + 28);
-            } else if (tagIs(e, "strh") && end - at >= 8 + 40 && !streams.empty()) {
-                streams.back().video = tagIs(d, "vids");
-                streams.back().audio = tagIs(d, "auds");
-                streams.back().suggested = u32At(d + 36);
-            } else if (tagIs(e, "strf") && !streams.empty()) {
-                StreamHeader& s = streams.back();
-                if (s.video && end - at >= 8 + 12) {
-                    s.width = u32At(d + 4);
-                    s.height = std::abs(std::int64_t(le32(d + 8)));
-                } else if (s.audio && end - at >= 8 + 12) {
-                    s.bytesPerSecond = u32At(d + 8);
-                }
-            }
-            at = paddedEnd(at, size);
+    // The elements behind "RIFF", its size and "AVI ".
+    m_streams.table = avi::readStreamTable(header + 12, std::max<std::int64_t>(length - 12, 0));
+    const avi::StreamTable& table = m_streams.table;
+    for (int s = 0; s < std::min<int>(int(table.streams.size()), kStreams); ++s) {
+        avi::StreamHeader h = table.streams[s];
+        // What the stream's own header leaves out, the file's (avih) gives.
+        if (h.suggestedBufferSize == 0)
+            h.suggestedBufferSize = table.suggestedBufferSize;
+        if (h.isVideo() && (h.width <= 0 || h.height <= 0)) {
+            h.width = table.width;
+            h.height = table.height;
         }
-    };
-    walk(walk, 12, length, 0);
-    for (int s = 0; s < std::min<int>(int(streams.size()), kStreams); ++s) {
-        StreamHeader h = streams[size_t(s)];
-        if (h.suggested == 0)
-            h.suggested = file.suggested;
-        if (h.video && (h.width <= 0 || h.height <= 0)) {
-            h.width = file.width;
-            h.height = file.height;
-        }
-        m_streams.declared[s] = true;
-        m_streams.video[s] = h.video;
-        m_streams.declaresVideo = m_streams.declaresVideo || h.video;
-        m_streams.declaredLargest[s] = std::min(h.suggested, plausibleLargest(h));
+        m_streams.declaredLargest[s] = std::min(std::int64_t(h.suggestedBufferSize), plausibleLargest(h));
     }
 }
 
 bool CDivFixppCore::isVideo(const char* p) const
 {
-    const int stream = streamOf(p);
-    if (m_streams.declared[stream])
-        return m_streams.video[stream];
-    return p[2] == 'd';
+    return m_streams.table.isVideoChunk(p);
 }
 
 bool CDivFixppCore::isKeyFrameChunk(const char* p)

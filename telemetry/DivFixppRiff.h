@@ -46,10 +46,10 @@ using avi::streamOf;
 using avi::tagIs;
 
 // Where the element after a chunk of size data bytes at start begins: a chunk of an odd size is
-// followed by one pad byte, in the source as in the target. The one place that rule is applied.
+// followed by one pad byte, in the source as in the target (the rule the header list is read by too).
 inline std::int64_t paddedEnd(std::int64_t start, std::int64_t size)
 {
-    return start + 8 + size + (size & 1);
+    return avi::paddedEnd(start, size);
 }
 
 inline bool codecIs(const char* codec, const char* name)

@@ -80,6 +80,9 @@ struct Attempt {
     // A folder held for the repair that no longer lay at its path when the repair was done: it was
     // moved, or swapped for a link or another folder, and nothing was moved.
     QString movedFolder;
+    // The recording's name led to another file when the repair was done (or to none): the file
+    // repaired is no longer the recording, and nothing was moved.
+    bool recordingReplaced = false;
     // The error of the step that failed, where it is known, and the folder it wrote to (or removed from).
     int error = 0;
     QString failedIn;
@@ -99,6 +102,44 @@ QString folderLeaving(const RepairTargets& targets, const QString& root)
     }
     return {};
 }
+
+// Whether name in folder (a link there not followed) is the open file fd.
+bool namesFile(int folder, const QString& name, int fd)
+{
+    struct stat named {};
+    struct stat held {};
+    return ::fstatat(folder, QFile::encodeName(name).constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(fd, &held) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+// The deepest folder of path (or path itself) that exists: where a folder that could not be made
+// would have been written.
+QString existingAbove(const QString& path)
+{
+    QString at = QDir::cleanPath(path);
+    while (!QFileInfo::exists(at) && at != QFileInfo(at).absolutePath())
+        at = QFileInfo(at).absolutePath();
+    return at;
+}
+
+// A descriptor closed when it goes.
+class OpenFile {
+public:
+    explicit OpenFile(int fd) : m_fd(fd) {}
+    ~OpenFile() { close(); }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd() const { return m_fd; }
+    void close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd;
+};
 
 // The folders a repair made, removed again while they are empty: those it holds beneath the folder that
 // holds each (one moved away meanwhile is not looked for, nor one put in its place removed), those
@@ -126,7 +167,8 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     attempt.refusedFolder = folderLeaving(targets, root);
     if (!attempt.refusedFolder.isEmpty())
         return attempt;
-    const QStringList made = makeFolders(keptFolder);
+    int makeError = 0;
+    const QStringList made = makeFolders(keptFolder, &makeError);
     // Every file of the repair is opened, written and moved beneath the folders opened here, found
     // beneath root: a link swapped in on their paths during the repair takes nothing elsewhere.
     const QFileInfo recording(path);
@@ -140,6 +182,14 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
             attempt.refusedFolder = folder->path();
     if (!recordingFolder.isOpen() || !repairFolder.isOpen() || !originalFolder.isOpen()) {
         removeEmptyFolders(made);
+        // A folder that could not be made names the folder that refused it (a card that takes no
+        // writes, a folder the user cannot write); else the folder that could not be opened.
+        const HeldFolder& closed = !recordingFolder.isOpen() ? recordingFolder
+                                   : !repairFolder.isOpen()  ? repairFolder
+                                                             : originalFolder;
+        attempt.error = makeError != 0 ? makeError : closed.error();
+        attempt.failedIn = makeError != 0 ? existingAbove(keptFolder) : closed.path();
+        attempt.outOfSpace = isSpaceError(attempt.error);
         return attempt;
     }
     const auto fail = [&](int error, const QString& failedIn) {
@@ -159,9 +209,16 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
         attempt.outOfSpace = isSpaceError(work.error());
         return fail(work.error(), repairFolder.path());
     }
+    // The recording is read through the file opened here, and only that file is moved aside later.
+    OpenFile source(::openat(recordingFolder.fd(), QFile::encodeName(recording.fileName()).constData(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (source.fd() < 0) {
+        const int error = errno;
+        work.remove();
+        return fail(error, recordingFolder.path());
+    }
     core.setPumpHook([&host](std::int64_t, std::int64_t) { host.pump(); });
-    const bool written = core.Fix(CDivFixppCore::FileIn{recordingFolder.fd(), recording.fileName()},
-                                  CDivFixppCore::FileIn{repairFolder.fd(), work.name()}, 1, 1, 0, 1) != FALSE;
+    const bool written = core.Fix(source.fd(), work.fd(), 1, 1, 0, 1) != FALSE;
     core.setPumpHook(nullptr);
     if (!written) {
         work.remove();
@@ -177,6 +234,15 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
             return fail(0, folder->path());
         }
     }
+    // The recording replaced (or removed) while the repair ran: the repair is of a file the name no
+    // longer leads to, and the file there now stays as it is.
+    const auto replaced = [&] {
+        work.remove();
+        attempt.recordingReplaced = true;
+        return fail(0, recordingFolder.path());
+    };
+    if (!namesFile(recordingFolder.fd(), recording.fileName(), source.fd()))
+        return replaced();
     if (const AtomicFileResult committed = work.commitAs(repaired.fileName()); !committed)
         return failedMove(committed);
     const auto pumping = [&host](std::int64_t, std::int64_t) {
@@ -186,11 +252,16 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
     // Each move is whole or not at all, also between the card and the desktop.
     const QString name = recording.fileName();
     if (const AtomicFileResult kept =
-            moveFileBetween(recordingFolder, name, originalFolder, original.fileName(), pumping);
+            moveFileBetween(recordingFolder, name, originalFolder, original.fileName(), pumping, source.fd());
         !kept) {
+        if (kept.error == EAGAIN)
+            return replaced();
         work.remove();
         return failedMove(kept);
     }
+    // The recording's space on a card it was copied off is given back only once nothing holds it open:
+    // the repaired file may need it.
+    source.close();
     const AtomicFileResult placed =
         moveFileBetween(repairFolder, work.name(), recordingFolder, name, pumping);
     if (placed) {
@@ -239,10 +310,16 @@ void tellFailure(RecordingRepairHost& host, const QString& path, bool beside, co
         host.tellText(loadString(QStringLiteral("RepairFolderLeaves")).arg(shown(attempt.refusedFolder)));
     else if (!attempt.movedFolder.isEmpty())
         host.tellText(loadString(QStringLiteral("RepairFolderMoved")).arg(shown(attempt.movedFolder)));
+    else if (attempt.recordingReplaced)
+        host.tellText(loadString(QStringLiteral("RepairRecordingReplaced")).arg(shown(path)));
     else if (isSpaceError(attempt.error))
         tell("RepairNoRoomCard", "RepairNoRoomDesktop");
+    else if (onCard && attempt.error == EROFS)
+        host.tellText(loadString(QStringLiteral("RepairCardReadOnly")).arg(shown(path)));
+    // A folder that refuses writes is named, on the card as on the desktop.
     else if (isWriteRefused(attempt.error))
-        tell("RepairCardReadOnly", "RepairFolderReadOnly");
+        host.tellText(
+            loadString(QStringLiteral("RepairFolderReadOnly")).arg(shown(path), shown(attempt.failedIn)), 12);
     else
         host.tellText(loadString(QStringLiteral("RepairFailed")).arg(shown(path)));
 }

@@ -28,6 +28,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 
 #include <functional>
@@ -484,6 +485,145 @@ TEST(RecordingRepair, AFailedRepairNamesItsCause)
         EXPECT_EQ(kcvtest::treeDifferences(before, kcvtest::snapshotTree(card.path())), QString());
         EXPECT_TRUE(QDir(desktop.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
+}
+
+// At a card's first repair its "Original" folder is made first, on the desktop's way the repair's
+// folder: a card that takes no writes and a desktop that refuses them are named there as well, and
+// nothing is made or moved.
+TEST(RecordingRepair, AFolderThatCannotBeMadeNamesItsCause)
+{
+    const QByteArray damaged = damagedAvi();
+    const struct {
+        const char* what;
+        bool cardReadOnly;  // else the desktop
+        ULONGLONG free;
+        const char* message;  // "%desktop" stands for the desktop
+    } cases[] = {
+        {"a write-protected card", true, std::numeric_limits<ULONGLONG>::max(),
+         "the card cannot be written to"},
+        {"a desktop that refuses writes", false, 0, "the folder %desktop cannot be written to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kcvtest::TempDir card, desktop;
+        const QString readOnly = c.cardReadOnly ? card.path() : desktop.path();
+        const QStringList mount = c.cardReadOnly ? QStringList{"-t", "tmpfs", "kcv-test-card", readOnly}
+                                                 : QStringList{"--bind", readOnly, readOnly};
+        if (QProcess::execute("mount", mount) != 0)
+            GTEST_SKIP() << "no file system can be mounted here";
+        const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+        const bool remounted =
+            QProcess::execute("mount", {"-o", c.cardReadOnly ? "remount,ro" : "remount,bind,ro", readOnly}) ==
+            0;
+        const kcvtest::TreeSnapshot cardBefore = kcvtest::snapshotTree(card.path());
+        FakeHost host;
+        host.free = c.free;
+        host.desktop = desktop.path();
+        CDivFixppCore core;
+        RepairOutcome outcome = RepairOutcome::Declined;
+        int prompts = 0;
+        if (remounted) {
+            kcvtest::UiScript ui;
+            ui.answerMessageBox(IDYES, "1st Channel")
+                .answerMessageBox(IDOK, QString(c.message).replace("%desktop", desktop.path()));
+            outcome = repairRecording(path, 1, core, host);
+            prompts = int(ui.prompts().size());
+        }
+        const kcvtest::TreeSnapshot cardAfter = kcvtest::snapshotTree(card.path());
+        const bool desktopEmpty =
+            QDir(desktop.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QProcess::execute("umount", {readOnly});
+        ASSERT_TRUE(remounted);
+        EXPECT_EQ(outcome, RepairOutcome::Failed);
+        EXPECT_EQ(prompts, 2);
+        EXPECT_EQ(kcvtest::treeDifferences(cardBefore, cardAfter), QString());
+        EXPECT_TRUE(desktopEmpty);
+    }
+}
+
+// The recording's name taken by another file while the repair runs: the repair is of a file that is
+// no longer the recording, so it fails and says so; the new file stays as it is, and neither the
+// repair nor an "_Original" is left.
+TEST(RecordingRepair, ARecordingReplacedDuringTheRepairStaysAsItIs)
+{
+    struct SwappingHost : FakeHost {
+        std::function<void()> swap;
+        void pump() override
+        {
+            FakeHost::pump();
+            if (swap)
+                std::exchange(swap, nullptr)();
+        }
+    };
+    const QByteArray damaged = damagedAviOfSmallChunks(3000);
+    const QByteArray other = damagedAvi();
+    for (const ULONGLONG free : {std::numeric_limits<ULONGLONG>::max(), ULONGLONG(0)}) {
+        SCOPED_TRACE(free ? "beside the recording" : "by the desktop");
+        kcvtest::TempDir card, desktop;
+        const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+        SwappingHost host;
+        host.free = free;
+        host.desktop = desktop.path();
+        bool swapped = false;
+        host.swap = [&] {
+            const QString replacement = card.write("VIDEO/new.tmp", other);
+            swapped = QFile::remove(path) && QFile::rename(replacement, path);
+        };
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "1st Channel")
+            .answerMessageBox(IDOK, "The file " + path + " was replaced while it was being repaired");
+        EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Failed);
+        ASSERT_TRUE(swapped);
+        EXPECT_EQ(ui.prompts().size(), 2);
+        EXPECT_EQ(readAll(path), other);
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System;
+        EXPECT_EQ(QDir(card.file("VIDEO")).entryList(all), QStringList{"rec0_20240302_140501.avi"});
+        EXPECT_TRUE(QDir(desktop.path()).isEmpty(all));
+    }
+}
+
+// The repair's hidden temporary name swapped for a hard link to another file of the user's while the
+// repair runs: the repair writes only the file it made, so that file stays byte for byte, and the
+// repair, which can no longer take its name, fails with the recording as it was.
+TEST(RecordingRepair, ATemporaryNameLinkedToAnotherFileLeavesThatFileAlone)
+{
+    struct LinkingHost : FakeHost {
+        std::function<void()> swap;
+        void pump() override
+        {
+            FakeHost::pump();
+            if (swap)
+                std::exchange(swap, nullptr)();
+        }
+    };
+    const QByteArray damaged = damagedAviOfSmallChunks(3000);
+    const QByteArray users = "the user's own notes";
+    kcvtest::TempDir card;
+    const QString path = card.write("rec0_20240302_140501.avi", damaged);
+    const QString notes = card.write("notes.txt", users);
+    LinkingHost host;
+    host.desktop = card.file("desktop");
+    QString linked;
+    host.swap = [&] {
+        const QStringList hidden = QDir(card.path()).entryList({".kcv-tmp-*"}, QDir::Files | QDir::Hidden);
+        if (hidden.size() != 1)
+            return;
+        linked = card.file(hidden[0]);
+        if (!QFile::remove(linked) ||
+            ::link(QFile::encodeName(notes).constData(), QFile::encodeName(linked).constData()) != 0)
+            linked.clear();
+    };
+    CDivFixppCore core;
+    kcvtest::UiScript ui;
+    ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, "Nothing was moved");
+    EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Failed);
+    ASSERT_FALSE(linked.isEmpty());
+    EXPECT_EQ(readAll(notes), users);
+    EXPECT_EQ(readAll(linked), users);
+    EXPECT_EQ(readAll(path), damaged);
+    EXPECT_FALSE(QFileInfo::exists(card.file("Original")));
+    EXPECT_FALSE(QFileInfo::exists(card.file("rec0_20240302_140501_fix.avi")));
 }
 
 // Every move of the repair fails in turn; the box tells the truth and the files are where it says.
