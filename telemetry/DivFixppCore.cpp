@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
+#include <fcntl.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -87,8 +88,11 @@ BOOL CDivFixppCore::Fix(const QString& sourcePath, const QString& targetPath, BO
         m_pSource->close();
         return FALSE;
     }
-    const bool ok = run();
-    if (!ok)
+    bool ok = run();
+    // What a failed repair wrote goes, but only while its name still names the file written.
+    const bool named = m_pTarget->isNamedIn(AT_FDCWD, targetPath);
+    ok = m_pTarget->close() && ok;
+    if (!ok && named)
         QFile::remove(targetPath);
     pump(true);
     return ok ? TRUE : FALSE;
@@ -109,7 +113,8 @@ BOOL CDivFixppCore::Fix(int source, int target, BOOL separateTarget, BOOL cutDam
         m_pSource->close();
         return FALSE;
     }
-    const bool ok = run();
+    bool ok = run();
+    ok = m_pTarget->close() && ok;
     pump(true);
     return ok ? TRUE : FALSE;
 }
@@ -147,7 +152,7 @@ bool CDivFixppCore::run()
         m_writer = std::make_unique<TargetWriter>(kWriteBlock);
     const bool ok = repair();
     m_pSource->close();
-    return m_pTarget->close() && ok;
+    return ok;
 }
 
 void CDivFixppCore::reset()

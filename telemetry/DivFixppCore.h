@@ -201,7 +201,7 @@ private:
     // Whether the open source is an AVI; the repair ends here otherwise.
     bool sourceIsAvi();
     bool openTarget(const QString& targetPath);
-    // Runs the repair between the open files and closes them; whether it succeeded.
+    // Runs the repair between the open files and closes the source; whether it succeeded.
     bool run();
     void reset();
     // The phases of a repair, in order.
