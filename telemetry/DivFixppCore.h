@@ -174,8 +174,11 @@ private:
 
     // What is known about each stream besides its chunks' bytes.
     struct StreamEvidence {
-        // What the header list says of the streams: which it names, which of them are video.
+        // What the header list says of the streams: which it names, which of them are video; and the
+        // same per stream number, as the table gives it, for the walk's tests of every chunk.
         avi::StreamTable table;
+        bool declared[kStreams] = {};
+        bool video[kStreams] = {};
         // The largest chunk the header list declares, where that is plausible for the stream; 0 else.
         std::int64_t declaredLargest[kStreams] = {};
         // The largest chunk met whose end the next element's header showed.

@@ -50,6 +50,8 @@ void CDivFixppCore::readStreamHeaders(const char* header, std::int64_t length)
             h.width = table.width;
             h.height = table.height;
         }
+        m_streams.declared[s] = true;
+        m_streams.video[s] = table.isVideoStream(s);
         m_streams.declaredLargest[s] = std::min(std::int64_t(h.suggestedBufferSize), plausibleLargest(h));
     }
 }
