@@ -557,29 +557,43 @@ TEST(RecordingRepair, ARecordingReplacedDuringTheRepairStaysAsItIs)
     };
     const QByteArray damaged = damagedAviOfSmallChunks(3000);
     const QByteArray other = damagedAvi();
-    for (const ULONGLONG free : {std::numeric_limits<ULONGLONG>::max(), ULONGLONG(0)}) {
-        SCOPED_TRACE(free ? "beside the recording" : "by the desktop");
-        kcvtest::TempDir card, desktop;
-        const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
-        SwappingHost host;
-        host.free = free;
-        host.desktop = desktop.path();
-        bool swapped = false;
-        host.swap = [&] {
-            const QString replacement = card.write("VIDEO/new.tmp", other);
-            swapped = QFile::remove(path) && QFile::rename(replacement, path);
-        };
-        CDivFixppCore core;
-        kcvtest::UiScript ui;
-        ui.answerMessageBox(IDYES, "1st Channel")
-            .answerMessageBox(IDOK, "The file " + path + " was replaced while it was being repaired");
-        EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Failed);
-        ASSERT_TRUE(swapped);
-        EXPECT_EQ(ui.prompts().size(), 2);
-        EXPECT_EQ(readAll(path), other);
-        const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System;
-        EXPECT_EQ(QDir(card.file("VIDEO")).entryList(all), QStringList{"rec0_20240302_140501.avi"});
-        EXPECT_TRUE(QDir(desktop.path()).isEmpty(all));
+    for (const bool atItsName : {false, true}) {
+        for (const ULONGLONG free : {std::numeric_limits<ULONGLONG>::max(), ULONGLONG(0)}) {
+            // While the repair runs, or once it is whole, as it takes its name (the first rename).
+            SCOPED_TRACE(atItsName ? "as the repair takes its name" : "during the repair");
+            SCOPED_TRACE(free ? "beside the recording" : "by the desktop");
+            kcvtest::TempDir card, desktop;
+            const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
+            SwappingHost host;
+            host.free = free;
+            host.desktop = desktop.path();
+            bool swapped = false;
+            std::function<void()> swap = [&] {
+                const QString replacement = card.write("VIDEO/new.tmp", other);
+                swapped = QFile::remove(path) && QFile::rename(replacement, path);
+            };
+            AtomicFileFaults::clear();
+            if (atItsName) {
+                AtomicFileFaults::setStepHook([&](AtomicFileFaults::Step step, int nth) {
+                    if (step == AtomicFileFaults::Step::Rename && nth == 1 && swap)
+                        std::exchange(swap, nullptr)();
+                });
+            } else {
+                host.swap = std::exchange(swap, nullptr);
+            }
+            CDivFixppCore core;
+            kcvtest::UiScript ui;
+            ui.answerMessageBox(IDYES, "1st Channel")
+                .answerMessageBox(IDOK, "The file " + path + " was replaced while it was being repaired");
+            EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Failed);
+            AtomicFileFaults::clear();
+            ASSERT_TRUE(swapped);
+            EXPECT_EQ(ui.prompts().size(), 2);
+            EXPECT_EQ(readAll(path), other);
+            const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System;
+            EXPECT_EQ(QDir(card.file("VIDEO")).entryList(all), QStringList{"rec0_20240302_140501.avi"});
+            EXPECT_TRUE(QDir(desktop.path()).isEmpty(all));
+        }
     }
 }
 
