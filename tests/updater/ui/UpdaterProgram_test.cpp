@@ -22,6 +22,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +260,76 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The test server has no version list: the run names that cause.
     EXPECT_EQ(loggedMessages(log), QStringList{NoUpdateMessage(INET_E_RESOURCE_NOT_FOUND)});
+}
+
+// Under a file-size limit smaller than the firmware (a user's or a service's limit), the download's
+// write fails with EFBIG: the program reports it and ends by itself, rather than dying by SIGXFSZ with a
+// piece of the file left behind.
+TEST(UpdaterProgramOutput, AFileSizeLimitFailsTheDownloadAndNotTheProgram)
+{
+    kcvtest::HttpTestServer server;
+    kcvtest::TempDir exeDir;
+    kcvtest::TempDir cardDir;
+    kcvtest::TempDir home;
+    kcvtest::TempDir config;
+    kcvtest::TempDir tmp;
+    const QString updater = installUpdater(exeDir);
+    ASSERT_FALSE(updater.isEmpty());
+    kcvtest::serveVersionList(server, "/VozirOrivava_en/",
+                              {{"KCV-510HD", "fw510.bin", "fw.txt", "2.1", kFirmware, "Better night video"}});
+    writeServerSetting(config.path(), server);
+    const QString log = home.file("messages.log");
+
+    QProcessEnvironment env = programEnvironment(home.path(), config.path(), log);
+    env.insert("TMPDIR", tmp.path());
+    QList<QByteArray> envText;
+    for (const QString& entry : env.toStringList())
+        envText << entry.toLocal8Bit();
+    std::vector<char*> envp;
+    for (QByteArray& entry : envText)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    QByteArray path = QFile::encodeName(updater);
+    QByteArray fields = QFile::encodeName("//KCV-510HD/2.0/" + cardDir.path() + "/");
+    char* argv[] = {path.data(), fields.data(), nullptr};
+    // The program starts with SIGXFSZ as the system sets it, and with a limit under the firmware's size.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limit = saved;
+    limit.rlim_cur = rlim_t(kFirmware.size() / 2);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, path.constData(), nullptr, &attributes, argv, envp.data());
+    setrlimit(RLIMIT_FSIZE, &saved);
+    posix_spawnattr_destroy(&attributes);
+    ASSERT_EQ(spawned, 0);
+
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    ASSERT_NE(done, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    const QStringList messages = loggedMessages(log);
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[0].contains("download has been failed")) << messages[0].toStdString();
+    EXPECT_EQ(messages[1], "Nothing has been installed.");
+    EXPECT_EQ(filesIn(cardDir.path()), QStringList());
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList());
 }
 
 // A program folder without the network module (an update that replaced a program and not the module)
