@@ -251,6 +251,12 @@ struct TextFitCheck {
                     overflows << where + " \"" + t.text + "\": " + why;
                 else if (const QString why = isOutlinedButton(w) ? marginOf(t) : QString(); !why.isEmpty())
                     overflows << where + " \"" + t.text + "\": " + why;
+                // A text drawn for a screen of 2 at 1 is blurred by the copy that scales it up.
+                if (!t.text.trimmed().isEmpty() && t.pixelRatio < scale() - 0.01)
+                    overflows << where + QString(" \"%1\": drawn at a pixel ratio of %2 on a screen of %3")
+                                             .arg(t.text)
+                                             .arg(t.pixelRatio)
+                                             .arg(scale());
                 if (isOutlinedButton(w) && !t.elided && !t.text.trimmed().isEmpty())
                     captions << Caption{w, t.text, t.font.pixelSize(),
                                         t.fittedFromPx ? t.fittedFromPx : t.font.pixelSize()};
