@@ -37,8 +37,15 @@ BOOL MapViewerLink::SendClose()
     return m_pMapViewerWnd->sendCopyData(MAPVIEWER_CLOSE, QByteArray());
 }
 
-BOOL MapViewerLink::StartLauncher(qint64* pid)
+BOOL MapViewerLink::StartLauncher()
 {
+    // The launcher ends as soon as it has started the viewer or failed to; one that hangs is ended
+    // and counted as started, as it was before the viewer's window is waited for.
+    constexpr int kLauncherLimitMs = 5000;
     const QString launcher = QDir(MapViewerFolder()).filePath(QString::fromLatin1(kMapViewerLauncherName));
-    return startQuietly(QFileInfo(launcher).absoluteFilePath(), {}, pid) ? TRUE : FALSE;
+    const ProcessOutcome run =
+        RunProcessWhilePumping(QFileInfo(launcher).absoluteFilePath(), {}, kLauncherLimitMs);
+    if (!run.started || run.crashed)
+        return FALSE;
+    return run.timedOut || run.exitCode == 0 ? TRUE : FALSE;
 }
