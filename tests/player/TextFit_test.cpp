@@ -415,7 +415,9 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
         // The play speed menus.
         for (CDropListWnd* menu :
              {windowState(*w.dlg).m_pPlaySpeedList, windowState(*w.dlg).m_pTimeLapseSpeedList}) {
+            // Shown as the window shows it, on the screen of the test's scale.
             menu->ShowAt(100, 100);
+            menu->show();
             check.check(*menu, prefix(l) + QString("speed-menu-%1").arg(model));
             menu->hide();
         }
