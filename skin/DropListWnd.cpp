@@ -146,8 +146,10 @@ void CDropListWnd::paintTo(QPainter& target, qreal pixelRatio)
 QImage CDropListWnd::Render()
 {
     QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    QPainter p(&image);
-    paintTo(p, 1);
+    {
+        QPainter p(&image);
+        paintTo(p, 1);
+    }
     return image;
 }
 

@@ -39,8 +39,8 @@ BOOL MapViewerLink::SendClose()
 
 BOOL MapViewerLink::StartLauncher()
 {
-    // The launcher ends as soon as it has started the viewer or failed to; one that hangs is ended
-    // and counted as started, as it was before the viewer's window is waited for.
+    // The launcher ends as soon as it has started the viewer or failed to. One that hangs is ended
+    // after a while and counted as started: the viewer's window is then waited for as before.
     constexpr int kLauncherLimitMs = 5000;
     const QString launcher = QDir(MapViewerFolder()).filePath(QString::fromLatin1(kMapViewerLauncherName));
     const ProcessOutcome run =
