@@ -203,7 +203,7 @@ void CDropButton::paintEvent(QPaintEvent*)
 
 QImage CDropButton::Render()
 {
-    OffscreenImage dc(width(), height());
+    OffscreenImage dc(width(), height(), 0, 1);
     DrawItem(dc.painter());
     return dc.pixels().copy();
 }

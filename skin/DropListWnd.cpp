@@ -102,14 +102,14 @@ void CDropListWnd::ShowAt(int y, int x)
     repaint();
 }
 
-void CDropListWnd::paintRows(QImage& target)
+void CDropListWnd::paintRows(QPainter& target, qreal pixelRatio)
 {
     const int w = width();
     const int h = height();
     const int rows = DropMenuLayoutRows(m_nId, m_nCount);
     m_nRowHeight = DropMenuRowHeight(h, rows);
 
-    OffscreenImage band(w - 2, h, 0);
+    OffscreenImage band(w - 2, h, 0, pixelRatio);
     const QFont font = DropMenuFont(m_nId, g_UiFaceName);
     auto drawRow = [&](int i, COLORREF fill) {
         const int top = DropMenuRowTop(i, m_nRowHeight);
@@ -131,26 +131,33 @@ void CDropListWnd::paintRows(QImage& target)
             drawRow(m_nHover - 1, g_ColorHover);
     }
 
-    target.fill(toQColor(g_ColorFace));
-    QPainter p(&target);
-    band.copyTo(p, 1, 0);
+    target.fillRect(QRect(0, 0, w, h), toQColor(g_ColorFace));
+    band.copyTo(target, 1, 0);
+}
+
+void CDropListWnd::paintTo(QPainter& target, qreal pixelRatio)
+{
+    if (width() > 2 && height() > 0)
+        paintRows(target, pixelRatio);
+    else
+        target.fillRect(QRect(0, 0, std::max(1, width()), std::max(1, height())), toQColor(g_ColorFace));
 }
 
 QImage CDropListWnd::Render()
 {
     QImage image(std::max(1, width()), std::max(1, height()), QImage::Format_RGB32);
-    if (width() > 2 && height() > 0)
-        paintRows(image);
-    else
-        image.fill(toQColor(g_ColorFace));
+    {
+        QPainter p(&image);
+        paintTo(p, 1);
+    }
     return image;
 }
 
 void CDropListWnd::paintEvent(QPaintEvent*)
 {
-    const QImage image = Render();
+    // The captions are drawn at the pixel ratio of the screen the popup shows on.
     QPainter p(this);
-    p.drawImage(0, 0, image);
+    paintTo(p, devicePixelRatioF());
 }
 
 void CDropListWnd::fillResult()

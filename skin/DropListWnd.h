@@ -44,7 +44,7 @@ public:
     // Clears the hover and moves the popup to (x, y), or above y for layout 105. The caller shows it.
     void ShowAt(int y, int x);
 
-    // The popup as it paints now, client size.
+    // The popup as it paints now, client size, one pixel a pixel.
     QImage Render();
 
     QStringList m_captions;
@@ -73,5 +73,7 @@ protected:
 
 private:
     void fillResult();
-    void paintRows(QImage& target);
+    // The popup drawn for a target of the pixel ratio.
+    void paintTo(QPainter& target, qreal pixelRatio);
+    void paintRows(QPainter& target, qreal pixelRatio);
 };

@@ -81,7 +81,7 @@ void drawObserved(QPainter& p, const QRect& box, int flags, const QString& text,
     p.drawText(box, flags, text, used);
     if (const DrawnTextObserver& o = observer())
         o(DrawnText{text, p.font(), p.transform().mapRect(box), flags, drawingSize(p.device()), elided,
-                    g_fittedFromPx});
+                    g_fittedFromPx, p.device() ? p.device()->devicePixelRatioF() : 1});
 }
 
 // Whether a line may begin with the character at the start of text by the Unicode line-breaking

@@ -98,6 +98,9 @@ struct DrawnText {
     bool elided = false;
     // The font's own pixel size when DrawFittedText drew the text smaller to fit it, else 0.
     int fittedFromPx = 0;
+    // The pixel ratio of the device the text was drawn on: a text for a screen of 2 drawn at 1 is
+    // blurred when the copy scales it up.
+    qreal pixelRatio = 1;
 };
 // Called with every text drawn through DrawText or DrawTextFlags, so that a check can measure it;
 // none by default. Returns the observer it replaces.

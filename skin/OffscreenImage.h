@@ -16,8 +16,10 @@
 
 class OffscreenImage {
 public:
-    // width and height in the widget's own pixels; pixelRatio: the screen's (devicePixelRatioF).
-    OffscreenImage(int width, int height, COLORREF fill = 0, qreal pixelRatio = 1);
+    // width and height in the widget's own pixels; pixelRatio: the screen's (the devicePixelRatioF of
+    // the widget it is shown in; 1 only for a picture of one pixel a pixel, such as a Render for a
+    // check). No default: a ratio left out would draw texts at 1 on a screen of 2.
+    OffscreenImage(int width, int height, COLORREF fill, qreal pixelRatio);
     // The whole pixel ratio an image made for a screen of this ratio takes: 1 unless it is whole.
     static int WholePixelRatio(qreal pixelRatio);
     ~OffscreenImage();

@@ -431,7 +431,7 @@ void CSkinButton::drawFace(OffscreenImage& dc)
 
 QImage CSkinButton::Render()
 {
-    OffscreenImage dc(width(), height());
+    OffscreenImage dc(width(), height(), 0, 1);
     drawFace(dc);
     return dc.pixels();
 }

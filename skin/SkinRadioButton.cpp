@@ -156,7 +156,7 @@ void CSkinRadioButton::drawFace(OffscreenImage& dc)
 
 QImage CSkinRadioButton::Render()
 {
-    OffscreenImage dc(width(), height());
+    OffscreenImage dc(width(), height(), 0, 1);
     drawFace(dc);
     return dc.pixels();
 }

@@ -259,7 +259,7 @@ void CSkinSlider::moveEvent(QMoveEvent*)
 QImage CSkinSlider::Render()
 {
     m_rcClient = GetClientRect();
-    OffscreenImage dc(std::max(width(), 1), std::max(height(), 1));
+    OffscreenImage dc(std::max(width(), 1), std::max(height(), 1), 0, 1);
     paintTo(dc);
     return dc.pixels().convertToFormat(QImage::Format_RGB32);
 }

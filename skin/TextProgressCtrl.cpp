@@ -202,7 +202,7 @@ void CTextProgressCtrl::paintEvent(QPaintEvent* e)
 
 QImage CTextProgressCtrl::Render()
 {
-    OffscreenImage image(width(), height(), MemoryDCBackground(this));
+    OffscreenImage image(width(), height(), MemoryDCBackground(this), 1);
     if (m_nMin < m_nMax)
         paint(image.painter());
     return image.pixels().copy();

@@ -893,7 +893,7 @@ void CVlcControl::recreate(const QStringList& options)
 void CVlcControl::showNextFrame()
 {
     // The engine's frame step: it pauses a player that still plays, and steps a paused one. It moves
-    // the recording on; a paused picture that was only covered is drawn again by the engine itself.
+    // the recording on, so it is no way to have a paused picture drawn again after a box (PlayWindow.h).
     if (m_bHasFront && m_pFrontPlayer)
         m_vlc->libvlc_media_player_next_frame(m_pFrontPlayer);
     if (m_bHasRear && m_pRearPlayer)

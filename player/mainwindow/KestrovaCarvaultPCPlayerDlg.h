@@ -2,14 +2,14 @@
 // The player's main window. Its methods live in one file per concern (its base's in DlgControl.cpp,
 // with the position tick, DlgControlMenu.cpp, the right-click menu, and DlgControlAccess.cpp):
 //   PlayerDlg.cpp          construction, OnInitDialog, InitControls, message and command dispatch, Exit,
-//                          the caption menu and the About box
+//                          the caption menu and the About box, the panes around a box or dialog
 //   PlayerDlgLayout.cpp    anchors, relayout on resize, the map panel, the pane rectangles and the
 //                          splitter band
 //   PlayerDlgInput.cpp     keys, mouse, notifications of the controls and the engine, close
 //   PlayerDlgTimers.cpp    the timers' ticks, the motion-area snapshots among them
 //   PlayerDlgSource.cpp    opening a source, the recording scan and list
 //   PlayerDlgPlayback.cpp  playing a recording and the next row
-//   PlayerDlgCommands.cpp  the playback commands (previous, back, play/pause, forward)
+//   PlayerDlgCommands.cpp  the playback commands (previous, back, play/pause, forward, seek)
 //   PlayerDlgTools.cpp     the tool commands (adjust, rotate, zoom, popups, drive and folder choice,
 //                          settings, SD card, LED, pictures, map viewer)
 //   PlayerDlgFiles.cpp     the recording file commands (capture, GPS export, copy, delete)
@@ -21,6 +21,7 @@
 #include "player/commands/UpdateCheck.h"
 #include "player/commands/UpdateProcessView.h"
 #include "player/mainwindow/DlgControl.h"
+#include "recordings/FrameTime.h"
 #include "recordings/ListFilter.h"
 #include "telemetry/TelemetryHost.h"
 
@@ -126,8 +127,8 @@ public:
     void OnPlayPause();
     void OnPlayForward();
     void OnPlayBackward();
-    // Moves the recording to ms, as a click on the graph asks (PlayerDlgInput.cpp): playing or
-    // paused, the picture, the graph's cursor and the time label show that moment.
+    // Moves the recording to ms, as a click on the graph asks: playing or paused, the picture, the
+    // graph's cursor and the time label show that moment.
     void SeekTo(qint64 ms);
 
     // Tools (PlayerDlgTools.cpp).
@@ -207,6 +208,8 @@ private:
     int m_nListMapToggle = 1;
     // The whole second the time label showed last; -1 none.
     int m_nLastTimeSecond = -1;
+    // The frame duration of the recording that plays, which the time label's second goes by.
+    FrameDuration m_frameDuration;
     // Where a seek sent the paused engine last; -1 since it played or took another recording.
     qint64 m_nPausedSeekMs = -1;
     // What the last accepted player update starts from timer 300.
@@ -244,7 +247,9 @@ private:
     // The time label, the graph's cursor and the value panel show the engine's play time (after
     // anything that may have moved it or shown another: a dialog, a pause, the post-open timer).
     void showEngineMoment();
-    // Paused on a recording the panes show: its pictures are the window's to keep over boxes.
+    // Around a box or dialog over the window (PlayerDlg.cpp; the panes own the kept pictures,
+    // PlayPanes.h). Paused on a recording the panes show: its pictures are the window's to keep over
+    // boxes.
     bool showsPausedPicture() const;
     // Before a box or dialog covers the window: a paused picture is kept (PlayPanes::KeepStills).
     void keepPausedPictures();
@@ -265,7 +270,7 @@ private:
     void selectRow(int row);
     void loadTelemetry(const RecordingPaths& paths, int ext, const QString& stamp);
     void sizePanes(const RecordingPaths& paths, int ext, const QString& displayName);
-    // The repair's side of the players: stopped, the time label and the graph cleared.
+    // The repair's side of the players: stopped, the time label and the graph cleared, the panes black.
     void releaseRecording();
     void applyPendingRate();
     int rowAfterPause(int row);

@@ -122,7 +122,5 @@ void PlayMagnifier::updateGauge(int channel) const
 
 void PlayMagnifier::applyLevel(int channel, int level) const
 {
-    // The zoomed picture is another one than a pane kept while paused.
-    m_panes.Video(channel)->DropStill();
     m_panes.Video(channel)->ApplyZoomLevel(channel, level);
 }

@@ -34,9 +34,10 @@ bool PlayPanes::ViewShows(::ViewMode view, int channel)
 bool PlayPanes::KeepStills()
 {
     bool kept = true;
+    const PictureState state = m_Vlc.State();
     for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
         if (pane->isVisible())
-            kept = pane->KeepStill() && kept;
+            kept = pane->KeepStill(state) && kept;
         else
             pane->DropStill();
     }
@@ -45,8 +46,19 @@ bool PlayPanes::KeepStills()
 
 void PlayPanes::ShowStills()
 {
+    const PictureState now = m_Vlc.State();
     for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo})
-        pane->ShowStill();
+        pane->ShowStill(now);
+}
+
+void PlayPanes::PictureChanged()
+{
+    // Before the panes are made the engine may already be told things (a volume, a rate).
+    if (!m_FrontVideo || !m_RearVideo)
+        return;
+    const PictureState now = m_Vlc.State();
+    for (CPlayWindow* pane : {m_FrontVideo, m_RearVideo})
+        pane->PictureChanged(now);
 }
 
 void PlayPanes::DropStills()

@@ -6,9 +6,14 @@
 // the view and why nothing plays through the calls below. The magnifier (PlayMagnifier.h) reads the
 // view, the open files and the sizes from here and alone reaches the panes beside it, to measure
 // and zoom them.
+// It alone owns the paused pictures kept over boxes (the stills, PlayWindow.h): the engine reaches
+// the window and its dialogs through it (WatchedEngine.h), each call that can change the picture
+// comes back here as PictureChanged, and a kept picture shows only while the engine is in the state
+// it was taken in. No command drops a still itself.
 
 #include "platform/WinTypes.h"
 #include "player/mainwindow/PlayWindow.h"
+#include "player/mainwindow/WatchedEngine.h"
 #include "recordings/ViewMode.h"
 
 class CPlayWindowEmpty;
@@ -27,12 +32,15 @@ enum PlaceholderCause : int {
 
 class PlayPanes {
 public:
-    explicit PlayPanes(IMediaEngine& engine) : m_Vlc(engine) {}
+    explicit PlayPanes(IMediaEngine& engine) : m_Vlc(engine, [this] { PictureChanged(); }) {}
+    PlayPanes(const PlayPanes&) = delete;
+    PlayPanes& operator=(const PlayPanes&) = delete;
 
     // Makes the pane (192, 193) or the placeholder (194, 197) of an id on the window's client area.
     CPlayWindow* CreatePane(QWidget* client, int id);
     CPlayWindowEmpty* CreatePlaceholder(QWidget* client, int id);
 
+    // The engine, as everything in the window reaches it: the calls that change the picture are heard.
     IMediaEngine& Engine() const { return m_Vlc; }
     // The engine draws into the panes and the panes ask it for their zoom.
     void BindEngine();
@@ -66,12 +74,19 @@ public:
     void RepaintShown();
     void RepaintPlaceholders();
     void RepaintVideos();
-    // The paused pictures of the panes that show (PlayWindow.h, the still): kept before something covers
-    // them, stood over the engine's windows once it has gone, dropped when the picture changes (a
-    // play, a seek, a moment, a view, an adjustment). KeepStills is false when a shown pane kept none.
+    // The paused pictures of the panes that show (PlayWindow.h, the still): kept with the engine's
+    // state before something covers them, stood over the engine's windows once it has gone while the
+    // engine is still in that state. A new moment, view or cause of placeholders drops them here.
+    // KeepStills is false when a shown pane kept none.
     bool KeepStills();
     void ShowStills();
     void DropStills();
+    // The picture may have changed (the engine was played, paused, sought, opened, stopped, adjusted,
+    // turned or zoomed): a still standing for another state goes. The engine's calls announce it;
+    // anything that changes the picture past the engine calls it too.
+    void PictureChanged();
+    // Whether a still stands over the engine's window of a channel (1 front, 2 rear).
+    bool StillShown(int channel) const { return Video(channel)->StillShown(); }
     // The frame sizes the panes fit their pictures to.
     void SizeVideos(SIZE front, SIZE rear);
 
@@ -117,7 +132,8 @@ private:
     void showPane(CPlayWindow* video, CPlayWindowEmpty* empty, bool showVideo, bool showEmpty,
                   int missingState);
 
-    IMediaEngine& m_Vlc;
+    // Mutable: handing out the engine changes nothing of the panes.
+    mutable WatchedEngine m_Vlc;
     CPlayWindowEmpty* m_FrontEmpty = nullptr;
     CPlayWindowEmpty* m_RearEmpty = nullptr;
     CPlayWindow* m_FrontVideo = nullptr;

@@ -61,10 +61,10 @@ CPlayWindow::CPlayWindow(QWidget* parent, int id) : CWnd(parent)
     m_wndStill->hide();
 }
 
-bool CPlayWindow::KeepStill()
+bool CPlayWindow::KeepStill(const PictureState& state)
 {
     // The still already standing there is what the screen shows.
-    if (m_wndStill->isVisible())
+    if (StillShown())
         return true;
     m_still = QImage();
     const QWidget* video = m_wndVideo;
@@ -77,17 +77,30 @@ bool CPlayWindow::KeepStill()
     const QPixmap shot = screen->grabWindow(0, origin.x(), origin.y(), video->width(), video->height());
     m_still = shot.toImage();
     m_stillRect = video->geometry();
+    m_stillState = state;
     return !m_still.isNull();
 }
 
-void CPlayWindow::ShowStill()
+void CPlayWindow::ShowStill(const PictureState& now)
 {
-    if (m_still.isNull() || m_wndVideo->geometry() != m_stillRect || !isVisible())
+    if (m_still.isNull() || !isVisible())
         return;
+    // A picture of another moment, adjustment, rotation or zoom, or of another place, is not the one
+    // the engine would show.
+    if (now != m_stillState || m_wndVideo->geometry() != m_stillRect) {
+        DropStill();
+        return;
+    }
     m_wndStill->setGeometry(m_stillRect);
     m_wndStill->show();
     m_wndStill->raise();
     m_wndStill->update();
+}
+
+void CPlayWindow::PictureChanged(const PictureState& now)
+{
+    if (StillShown() && now != m_stillState)
+        m_wndStill->hide();
 }
 
 void CPlayWindow::DropStill()

@@ -3,10 +3,12 @@
 // pane's inner child, which is centred at the video's size when the video is smaller than the pane
 // and stretched over it otherwise. The pane also turns wheel steps over a zoomed pane into zoom
 // levels for the engine. While the recording is paused it can keep the picture the engine showed and
-// stand it over the engine's window (the still): the engine does not always draw a paused picture
-// again once something that covered it has gone.
+// stand it over the engine's window (the still): the engine does not draw a paused picture again once
+// something that covered it has gone, and asking it for a frame would move the recording on. The
+// panes (PlayPanes.h) decide when a still is kept, shown and given up.
 
 #include "platform/ui/Wnd.h"
+#include "player/mainwindow/WatchedEngine.h"
 #include "recordings/PlayZoom.h"
 
 #include <QtGui/QImage>
@@ -32,11 +34,15 @@ public:
     // The window the engine draws into.
     QWidget* VideoWindow() const { return m_wndVideo; }
 
-    // The still: KeepStill takes the picture the video window shows on the screen now (false when it
-    // shows none); ShowStill stands the kept picture over the engine's window while the video window
-    // keeps the place it was taken at; DropStill forgets it and shows the engine's window again.
-    bool KeepStill();
-    void ShowStill();
+    // The still. KeepStill takes the picture the video window shows on the screen now together with
+    // the engine's state it shows (false when it shows none). ShowStill stands the kept picture over
+    // the engine's window while the engine is in that state and the video window keeps the place it
+    // was taken at, and forgets it otherwise. PictureChanged takes a standing still away once the
+    // engine's state is another, but keeps it for a state that comes back before it is shown again
+    // (an adjustment tried and cancelled). DropStill forgets it and shows the engine's window again.
+    bool KeepStill(const PictureState& state);
+    void ShowStill(const PictureState& now);
+    void PictureChanged(const PictureState& now);
     void DropStill();
     bool StillShown() const;
 
@@ -75,8 +81,10 @@ private:
 
     // The video width of the channel measured with the gauge; the region keeps the picture's shape.
     int m_nZoomVideoWidth = 0;
-    // The kept picture, the video window's place when it was taken, and the window that shows it.
+    // The kept picture, the video window's place and the engine's state when it was taken, and the
+    // window that shows it.
     QImage m_still;
     QRect m_stillRect;
+    PictureState m_stillState;
     CWnd* m_wndStill = nullptr;
 };

@@ -317,6 +317,33 @@ bool CKestrovaCarvaultPCPlayerDlg::event(QEvent* e)
     return CDlgControl::event(e);
 }
 
+bool CKestrovaCarvaultPCPlayerDlg::showsPausedPicture() const
+{
+    return !g_IsPlaying && Engine().IsOpen() && !m_placeholdersStand;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::keepPausedPictures()
+{
+    if (showsPausedPicture())
+        m_panes.KeepStills();
+    else
+        m_panes.DropStills();
+}
+
+void CKestrovaCarvaultPCPlayerDlg::repaintPanes()
+{
+    // The engine does not draw a paused picture again where a box covered it (after a seek near the
+    // end it leaves the place black), and asking it for a frame would move the recording on: the
+    // pictures kept before the box stand over its windows while the engine is in the state they
+    // were taken in (PlayPanes.h).
+    if (showsPausedPicture())
+        m_panes.ShowStills();
+    else
+        m_panes.DropStills();
+    m_panes.RepaintShown();
+    showEngineMoment();
+}
+
 void CKestrovaCarvaultPCPlayerDlg::mousePressEvent(QMouseEvent* e)
 {
     // The frameless frame has no system menu: a right click on the caption opens its About item.

@@ -36,8 +36,6 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayPause()
         // The ticks stop with playback: the label, cursor and values show where it stopped.
         showEngineMoment();
     } else {
-        // The pictures kept over boxes give way to the moving ones.
-        m_panes.DropStills();
         m_nPausedSeekMs = -1;
         SetPlayState(*this, Engine().Play() != FALSE);
     }
@@ -58,4 +56,24 @@ void CKestrovaCarvaultPCPlayerDlg::OnPlayBackward()
         return;
     if (g_IsPlaying)
         Engine().SeekBy(-kSeekSeconds);
+}
+
+void CKestrovaCarvaultPCPlayerDlg::SeekTo(qint64 ms)
+{
+    if (refuseWithoutEngine())
+        return;
+    qint64 length = 0;
+    if (Engine().GetLength(length) && length > 0)
+        ms = std::min(ms, length - 1);
+    ms = std::max<qint64>(ms, 0);
+    // Paused, the engine stands where it was sent last. The release of a click asks for the press's
+    // place again, and a second seek to it while paused can leave the engine without the picture.
+    const bool there = !g_IsPlaying && ms == m_nPausedSeekMs;
+    if (!there && !Engine().SeekTo(ms))
+        return;
+    m_nPausedSeekMs = g_IsPlaying ? -1 : ms;
+    // Paused, the engine posts no time: the label, the cursor and the values show the moment sought
+    // at once, playing or not.
+    m_nLastTimeSecond = -1;
+    OnMediaTime(int(ms));
 }

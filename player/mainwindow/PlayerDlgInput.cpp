@@ -14,6 +14,7 @@
 #include "player/map/HtmlMap.h"
 #include "player/map/MapViewerLink.h"
 #include "recordings/BusyGuard.h"
+#include "recordings/FrameTime.h"
 #include "skin/DlgMessage.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinListCtrl.h"
@@ -128,7 +129,8 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
         }
     }
     m_Graph->SetPosition(positionMs);
-    qint64 shown = positionMs;
+    // The label names the second of the frame the panes show for the moment.
+    qint64 shown = frameAtOrAfter(positionMs, m_frameDuration);
     qint64 length = m_nMediaLength;
     if (g_TimeLapseMode) {
         const int step = m_Graph->m_timeLapseMode;
@@ -153,53 +155,6 @@ void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()
         ms = m_Graph->m_positionMs;
     // The label is redrawn even when the second is the one it showed last: something else may have
     // written it meanwhile.
-    m_nLastTimeSecond = -1;
-    OnMediaTime(int(ms));
-}
-
-bool CKestrovaCarvaultPCPlayerDlg::showsPausedPicture() const
-{
-    return !g_IsPlaying && Engine().IsOpen() && !m_placeholdersStand;
-}
-
-void CKestrovaCarvaultPCPlayerDlg::keepPausedPictures()
-{
-    if (showsPausedPicture())
-        m_panes.KeepStills();
-    else
-        m_panes.DropStills();
-}
-
-void CKestrovaCarvaultPCPlayerDlg::repaintPanes()
-{
-    // The engine does not always draw a paused picture again where a box covered it (after a seek
-    // near the end it leaves the place black), and asking it for a frame would move the recording
-    // on: the pictures kept before the box stand over its windows until the picture changes.
-    if (showsPausedPicture())
-        m_panes.ShowStills();
-    else
-        m_panes.DropStills();
-    m_panes.RepaintShown();
-    showEngineMoment();
-}
-
-void CKestrovaCarvaultPCPlayerDlg::SeekTo(qint64 ms)
-{
-    if (refuseWithoutEngine())
-        return;
-    m_panes.DropStills();
-    qint64 length = 0;
-    if (Engine().GetLength(length) && length > 0)
-        ms = std::min(ms, length - 1);
-    ms = std::max<qint64>(ms, 0);
-    // Paused, the engine stands where it was sent last. The release of a click asks for the press's
-    // place again, and a second seek to it while paused can leave the engine without the picture.
-    const bool there = !g_IsPlaying && ms == m_nPausedSeekMs;
-    if (!there && !Engine().SeekTo(ms))
-        return;
-    m_nPausedSeekMs = g_IsPlaying ? -1 : ms;
-    // Paused, the engine posts no time: the label, the cursor and the values show the moment sought
-    // at once, playing or not.
     m_nLastTimeSecond = -1;
     OnMediaTime(int(ms));
 }

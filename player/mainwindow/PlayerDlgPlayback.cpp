@@ -235,6 +235,10 @@ void CKestrovaCarvaultPCPlayerDlg::releaseRecording()
     ++m_momentSerial;
     Engine().Stop();
     clearMoment();
+    // Nothing of the recording let go stays in the panes while its repair is asked about and runs:
+    // they stand black until the moment opens (a stopped engine leaves its last picture on screen).
+    m_panes.ShowPlaceholders(CAUSE_OPENING, IsTwoChannelSource(g_ModelCode, g_ChannelCode));
+    m_placeholdersStand = true;
 }
 
 void CKestrovaCarvaultPCPlayerDlg::applyPendingRate()
@@ -372,6 +376,7 @@ void CKestrovaCarvaultPCPlayerDlg::startPlayers(const RecordingPaths& paths)
     createMediaOnce();
     ++m_momentSerial;
     m_nPausedSeekMs = -1;
+    m_frameDuration = videoFrameDuration(m_panes.FrontOpen() ? paths.front : paths.rear);
     const BOOL opened = Engine().Open(m_panes.FrontOpen() ? paths.front : QString(),
                                       m_panes.RearOpen() ? paths.rear : QString());
     // The moment before is over: its time must not stand on this one's row, and its length comes

@@ -50,8 +50,6 @@ void CKestrovaCarvaultPCPlayerDlg::OnAdjust()
     dialog.m_pVlc = &Engine();
     dialog.Init(&m_fContrast, &m_fBrightness, m_bNightMode);
     const int result = dialog.DoModal();
-    // The picture changed under the dialog: what was kept before it is no picture of it now.
-    m_panes.DropStills();
     if (result == IDOK && m_bNightMode &&
         (m_fContrast != float(kNightValue) || m_fBrightness != float(kNightValue)))
         m_bNightMode = FALSE;
@@ -64,7 +62,6 @@ void CKestrovaCarvaultPCPlayerDlg::OnNightMode()
     m_bNightMode = !m_bNightMode;
     const double value = m_bNightMode ? kNightValue : kDayValue;
     m_fContrast = m_fBrightness = float(value);
-    m_panes.DropStills();
     Engine().SetBrightness(value);
     Engine().SetContrast(value);
 }
@@ -83,7 +80,6 @@ void CKestrovaCarvaultPCPlayerDlg::OnRotate()
     dialog.m_pRotateRear = &m_nRotateRear;
     dialog.m_pVlc = &Engine();
     dialog.DoModal();
-    m_panes.DropStills();
 }
 
 void CKestrovaCarvaultPCPlayerDlg::OnZoom()

@@ -37,8 +37,15 @@ BOOL MapViewerLink::SendClose()
     return m_pMapViewerWnd->sendCopyData(MAPVIEWER_CLOSE, QByteArray());
 }
 
-BOOL MapViewerLink::StartLauncher(qint64* pid)
+BOOL MapViewerLink::StartLauncher()
 {
+    // The launcher ends as soon as it has started the viewer or failed to. One that hangs is ended
+    // after a while and counted as started: the viewer's window is then waited for as before.
+    constexpr int kLauncherLimitMs = 5000;
     const QString launcher = QDir(MapViewerFolder()).filePath(QString::fromLatin1(kMapViewerLauncherName));
-    return startQuietly(QFileInfo(launcher).absoluteFilePath(), {}, pid) ? TRUE : FALSE;
+    const ProcessOutcome run =
+        RunProcessWhilePumping(QFileInfo(launcher).absoluteFilePath(), {}, kLauncherLimitMs);
+    if (!run.started || run.crashed)
+        return FALSE;
+    return run.timedOut || run.exitCode == 0 ? TRUE : FALSE;
 }

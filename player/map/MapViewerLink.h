@@ -32,9 +32,11 @@ public:
     BOOL SendPosition(double latitude, double longitude);
     BOOL SendClose();
 
-    // Starts "<viewer folder>/Geolaunch" detached, without arguments and with its standard streams on
-    // /dev/null; it does not wait for the viewer. FALSE when the launcher could not be started.
-    static BOOL StartLauncher(qint64* pid = nullptr);
+    // Runs "<viewer folder>/Geolaunch" without arguments to its end, the window serving its events
+    // meanwhile; the launcher starts the viewer detached and ends at once, without waiting for its
+    // window. FALSE when the launcher could not be started or said that the viewer could not (its exit
+    // code), so that nobody waits for a window that will not come.
+    static BOOL StartLauncher();
 
 private:
     std::unique_ptr<CopyDataTarget> m_pMapViewerWnd;

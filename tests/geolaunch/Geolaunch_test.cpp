@@ -164,3 +164,11 @@ TEST(MapViewerLink, StartLauncherFailsWithoutALauncher)
     ASSERT_TRUE(RegSetString(kPlayerRegistryKey, kMapViewerFolderValueName, empty.path()));
     EXPECT_EQ(MapViewerLink::StartLauncher(), FALSE);
 }
+
+// The launcher says by its exit code that the viewer beside it could not start: the player hears it.
+TEST(MapViewerLink, StartLauncherFailsWhenTheLauncherCouldNotStartTheViewer)
+{
+    ViewerFolder folder(false);
+    ASSERT_TRUE(RegSetString(kPlayerRegistryKey, kMapViewerFolderValueName, folder.path()));
+    EXPECT_EQ(MapViewerLink::StartLauncher(), FALSE);
+}

@@ -25,6 +25,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
@@ -52,6 +54,8 @@ struct CommandWindow {
     bool viewerAfterLaunch = false;
     // Whether the viewer's launcher starts (it is not there when it does not).
     bool launcherStarts = true;
+    // The launcher in the viewer's folder is run, as the program runs it.
+    bool realLauncher = false;
     // Waits go into the log, with whether the window was busy, instead of passing.
     bool logWaits = false;
 
@@ -100,6 +104,8 @@ struct CommandWindow {
         };
         services.startMapViewer = [this] {
             log << "launch";
+            if (realLauncher)
+                return MapViewerLink::StartLauncher();
             if (viewerAfterLaunch)
                 viewerPresent = true;
             return launcherStarts ? TRUE : FALSE;
@@ -504,6 +510,42 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
         w.dlg->OnMapViewer();
         EXPECT_EQ(w.log, c.log);
         EXPECT_EQ(bool(windowState(*w.dlg).m_bMapViewerOn), c.onAfter);
+    }
+}
+
+// The launcher as the program runs it, in the viewer's folder: one that ends at once saying that the
+// viewer could not start (its exit code) brings the box without a wait for a window that will not
+// come; one that started the viewer is given the viewer's time.
+TEST(ToolCommands, MapViewerWaitsOnlyForAViewerTheLauncherStarted)
+{
+    const QStringList searches = {"search(0)", "launch", "search(0)", "search(0)", "launch", "search(0)"};
+    const struct {
+        const char* name;
+        const char* exit;
+        QStringList log;
+    } cases[] = {
+        {"the viewer did not start", "exit 1", searches},
+        {"the viewer started",
+         "exit 0",
+         {"search(0)", "launch", "wait(1000)", "search(0)", "wait(1000)", "search(0)", "launch", "wait(1000)",
+          "search(0)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kcvtest::TempDir folder;
+        ASSERT_TRUE(QFile::copy(KCV_PROC_HELPER, folder.file("Geolaunch")));
+        ASSERT_TRUE(RegSetString(kPlayerRegistryKey, kMapViewerFolderValueName, folder.path() + "/"));
+        qputenv("KCV_PROC_HELPER_STEPS", c.exit);
+        const auto unset = qScopeGuard([] { qunsetenv("KCV_PROC_HELPER_STEPS"); });
+        CommandWindow w;
+        UiScript ui;
+        ui.answerMessageBox(IDOK,
+                            "is not installed. Copy it into this folder:\n" + QDir::cleanPath(folder.path()));
+        w.logWaits = true;
+        w.realLauncher = true;
+        w.dlg->OnMapViewer();
+        EXPECT_EQ(w.log, c.log);
+        EXPECT_FALSE(windowState(*w.dlg).m_bMapViewerOn);
     }
 }
 

@@ -270,7 +270,8 @@ TEST(PlayerPlayback, PaneSizesFromTheFiles)
     EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 193)->m_nVideoHeight, 720);
 }
 
-TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
+// An AVI of four frames without its index and with no RIFF size: the player offers to repair it.
+QByteArray damagedAvi()
 {
     kcvtest::AviBuilder b;
     b.video("MJPG").withIndex(false);
@@ -282,6 +283,12 @@ TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
     }
     QByteArray damaged = b.build();
     damaged.replace(4, 4, QByteArray(4, '\0'));
+    return damaged;
+}
+
+TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
+{
+    const QByteArray damaged = damagedAvi();
 
     for (int answer : {IDYES, IDCANCEL}) {
         SCOPED_TRACE(answer);
@@ -299,6 +306,59 @@ TEST(PlayerPlayback, DamagedRecordingIsRepairedOnRequest)
         EXPECT_GT(int(w.engine.calls.indexOf("Open(" + front + ",)")), stop);
         EXPECT_EQ(bool(IsAviFile(front)), answer == IDYES);
         EXPECT_EQ(QFile::exists(w.path("Original/rec0_" + A + "_Original.avi")), answer == IDYES);
+        EXPECT_TRUE(g_IsPlaying);
+    }
+}
+
+// While the repair of another row's recording is asked about, the players have let the recording
+// before go: the panes show nothing of it (black placeholders in their place), not its last picture
+// under a time label of 00:00, and Space plays nothing unseen behind them. Once the question is
+// answered the new moment shows.
+TEST(PlayerPlayback, TheRepairQuestionShowsNothingOfTheRecordingBefore)
+{
+    // Answers the repair question as the user would, noting what the window shows meanwhile.
+    struct Watching : kcvtest::UiScript {
+        std::function<void()> atQuestion;
+        UiAnswer answer(const UiPrompt& prompt) override
+        {
+            if (prompt.text.contains("1st Channel") && atQuestion)
+                atQuestion();
+            return kcvtest::UiScript::answer(prompt);
+        }
+    };
+    for (const bool paused : {false, true}) {
+        SCOPED_TRACE(paused ? "paused before" : "playing before");
+        PlaybackWindow w;
+        w.open(301, {}, {},
+               {{"rec0_" + A + ".avi", healthyAvi()},
+                {"rec1_" + A + ".avi", healthyAvi()},
+                {"rec0_" + B + ".avi", damagedAvi()},
+                {"rec1_" + B + ".avi", healthyAvi()}});
+        w.dlg->PlayRecording(0);
+        ASSERT_EQ(w.shown(), "FR--");
+        if (paused) {
+            w.dlg->OnPlayPause();
+            w.dlg->SeekTo(3000);
+        }
+        QString shown, label, placeholder;
+        QStringList afterSpace;
+        Watching ui;
+        ui.atQuestion = [&] {
+            shown = w.shown();
+            label = windowControl<CPlayTime>(*w.dlg, 191)->m_strTime;
+            placeholder = PlaceholderText(windowControl<CPlayWindowEmpty>(*w.dlg, 194)->m_nState);
+            w.engine.calls.clear();
+            w.dlg->OnPlayPause();
+            afterSpace = w.engine.calls;
+        };
+        ui.answerMessageBox(IDCANCEL, "1st Channel");
+        w.dlg->PlayRecording(1);
+        EXPECT_EQ(shown, "--fr");
+        EXPECT_EQ(placeholder, PlaceholderText(PH_BLANK));
+        EXPECT_EQ(label, "00:00/00:00");
+        EXPECT_EQ(afterSpace, QStringList());
+        // Declined: the moment plays as it is.
+        EXPECT_EQ(w.shown(), "FR--");
         EXPECT_TRUE(g_IsPlaying);
     }
 }

@@ -7,6 +7,7 @@
 #include "player/mainwindow/PlayTime.h"
 #include "player/map/HtmlMap.h"
 #include "player/map/MapViewerLink.h"
+#include "recordings/FrameTime.h"
 #include "skin/SkinRadioButton.h"
 #include "support/HttpTestServer.h"
 #include "support/MessageRecorder.h"
@@ -179,7 +180,36 @@ TEST(PlayerPosition, AGraphClickSeeksWhereClickedWithOrWithoutTelemetry)
         EXPECT_EQ(graph->m_positionMs, expected);
         // Placed again from the moment, the cursor may lose the pixel's fraction.
         EXPECT_NEAR(graph->m_cursorX, x, 1);
-        EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, PlayTimeText(8000, expected));
+        // The label names the second of the frame shown there, the first at or after the moment (the
+        // recording has 25 frames a second).
+        EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime,
+                  PlayTimeText(8000, int(frameAtOrAfter(expected, {1, 25}))));
+    }
+}
+
+// Paused, the engine sent to a moment shows the first frame at or after it: a click a millisecond
+// before a whole second shows the frame of that second, and the time label names that second, not the
+// one before. The engine is still sent where the click was. A recording of 25 frames a second.
+TEST(PlayerPosition, TheLabelNamesTheSecondOfTheFrameASeekShows)
+{
+    PositionWindow w;
+    w.engine.length = 8000;
+    w.open(301, {}, {}, {{"rec0_" + A + ".avi", healthyAvi()}});
+    w.dlg->PlayRecording(0);
+    w.dlg->OnPlayPause();
+    ASSERT_FALSE(g_IsPlaying);
+    const struct {
+        qint64 ms;
+        const char* label;
+    } cases[] = {
+        {3999, "00:04/00:08"}, {3961, "00:04/00:08"}, {3960, "00:03/00:08"},
+        {1999, "00:02/00:08"}, {2000, "00:02/00:08"}, {7999, "00:08/00:08"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ms);
+        w.dlg->SeekTo(c.ms);
+        EXPECT_EQ(w.engine.time, c.ms);
+        EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, c.label);
     }
 }
 

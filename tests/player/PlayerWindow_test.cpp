@@ -91,7 +91,8 @@ TEST(PlayerWindow, SetsUpInOrderWithControlsAtTheirPlaces)
     EXPECT_EQ(w.engine.calls, (QStringList{"BindVideo", "Create"}));
     EXPECT_TRUE(w.paintedBeforeEngine);
     EXPECT_EQ(w.engine.notify, w.dlg.get());
-    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_pEngine, &w.engine);
+    // The panes zoom through the engine as the window reaches it, whose calls go on to the fake.
+    EXPECT_EQ(windowControl<CPlayWindow>(*w.dlg, 192)->m_pEngine, &w.dlg->Engine());
     EXPECT_TRUE(w.dlg->IsControlsReady());
     EXPECT_TRUE(windowState(*w.dlg).m_bMenuReady);
     EXPECT_EQ(windowState(*w.dlg).m_nVolume, 100);

@@ -251,6 +251,12 @@ struct TextFitCheck {
                     overflows << where + " \"" + t.text + "\": " + why;
                 else if (const QString why = isOutlinedButton(w) ? marginOf(t) : QString(); !why.isEmpty())
                     overflows << where + " \"" + t.text + "\": " + why;
+                // A text drawn for a screen of 2 at 1 is blurred by the copy that scales it up.
+                if (!t.text.trimmed().isEmpty() && t.pixelRatio < scale() - 0.01)
+                    overflows << where + QString(" \"%1\": drawn at a pixel ratio of %2 on a screen of %3")
+                                             .arg(t.text)
+                                             .arg(t.pixelRatio)
+                                             .arg(scale());
                 if (isOutlinedButton(w) && !t.elided && !t.text.trimmed().isEmpty())
                     captions << Caption{w, t.text, t.font.pixelSize(),
                                         t.fittedFromPx ? t.fittedFromPx : t.font.pixelSize()};
@@ -409,7 +415,9 @@ TEST_P(TextFit, MainWindowPlayingInEachView)
         // The play speed menus.
         for (CDropListWnd* menu :
              {windowState(*w.dlg).m_pPlaySpeedList, windowState(*w.dlg).m_pTimeLapseSpeedList}) {
+            // Shown as the window shows it, on the screen of the test's scale.
             menu->ShowAt(100, 100);
+            menu->show();
             check.check(*menu, prefix(l) + QString("speed-menu-%1").arg(model));
             menu->hide();
         }

@@ -83,12 +83,12 @@ TEST(GdiDraw, ShapesLeaveRightAndBottomOut)
     const RECT rc{1, 1, 5, 4};
     const QStringList box = {"......", ".####.", ".####.", ".####.", "......"};
     {
-        OffscreenImage dc(6, 5);
+        OffscreenImage dc(6, 5, 0, 1);
         FillSolidRect(dc.painter(), rc, RGB(255, 0, 0));
         EXPECT_EQ(ink(dc.pixels(), qRgb(0, 0, 0)), box);
     }
     {
-        OffscreenImage dc(6, 5);
+        OffscreenImage dc(6, 5, 0, 1);
         GdiRectangle(dc.painter(), rc, RGB(255, 255, 255), RGB(0, 0, 255));
         const QImage& img = dc.pixels();
         EXPECT_EQ(ink(img, qRgb(0, 0, 0)), box);
@@ -97,12 +97,12 @@ TEST(GdiDraw, ShapesLeaveRightAndBottomOut)
         EXPECT_EQ(img.pixel(2, 2), qRgb(0, 0, 255));  // brush inside
     }
     {
-        OffscreenImage dc(12, 12);
+        OffscreenImage dc(12, 12, 0, 1);
         GdiEllipse(dc.painter(), RECT{1, 1, 11, 11}, RGB(255, 255, 255), RGB(255, 255, 255));
         EXPECT_EQ(inkBounds(dc.pixels(), qRgb(0, 0, 0)), QRect(1, 1, 10, 10));
     }
     {
-        OffscreenImage dc(8, 8);
+        OffscreenImage dc(8, 8, 0, 1);
         const POINT tri[] = {{1, 1}, {6, 1}, {1, 6}};
         GdiPolygon(dc.painter(), tri, 3, RGB(255, 255, 255), RGB(255, 255, 255));
         EXPECT_EQ(inkBounds(dc.pixels(), qRgb(0, 0, 0)), QRect(1, 1, 6, 6));  // through the points
@@ -113,7 +113,7 @@ TEST(GdiDraw, TextFlagsPlaceTheText)
 {
     const QFont font = CreateSkinFont(15, 400, "DejaVu Sans");
     const auto draw = [&](UINT flags) {
-        OffscreenImage dc(120, 40);
+        OffscreenImage dc(120, 40, 0, 1);
         dc.painter().setFont(font);
         dc.painter().setPen(Qt::white);
         RECT rc{0, 0, 120, 40};
@@ -130,7 +130,7 @@ TEST(GdiDraw, TextFlagsPlaceTheText)
     EXPECT_NEAR(centred.center().y(), 20, 3);
     EXPECT_LT(vcentreMultiline.top(), left.top() + 1);  // DT_VCENTER needs DT_SINGLELINE
 
-    OffscreenImage dc(10, 10);
+    OffscreenImage dc(10, 10, 0, 1);
     dc.painter().setFont(font);
     RECT calc{5, 5, 6, 6};
     const int h = DrawText(dc.painter(), "Wim", calc, DT_CALCRECT | DT_SINGLELINE);
@@ -158,7 +158,7 @@ TEST(GdiDraw, AWordWiderThanTheLineBreaksInsideIt)
 {
     const QFont font = CreateSkinFont(-15, 400, "DejaVu Sans");
     const QFontMetrics metrics(font);
-    OffscreenImage dc(300, 200);
+    OffscreenImage dc(300, 200, 0, 1);
     dc.painter().setFont(font);
     const QString path = "/media/user/KCV_CARD_0123456789/VU-VOVEREVO/Capture/";
     struct Case {
@@ -194,7 +194,7 @@ TEST(GdiDraw, APathBreaksAfterItsSeparators)
 {
     const QFont font = CreateSkinFont(-15, 400, "DejaVu Sans");
     const QFontMetrics metrics(font);
-    OffscreenImage dc(400, 300);
+    OffscreenImage dc(400, 300, 0, 1);
     dc.painter().setFont(font);
     const QString path = "/root/Desktop/VU-VOVEREVO/Capture/";
     const QString said = "The capture was saved in this folder:\n";
@@ -228,7 +228,7 @@ TEST(GdiDraw, AFileNameWithDotsStaysWholeWhereTheLineAllows)
 {
     const QFont font = CreateSkinFont(-15, 400, "DejaVu Sans");
     const QFontMetrics metrics(font);
-    OffscreenImage dc(600, 400);
+    OffscreenImage dc(600, 400, 0, 1);
     dc.painter().setFont(font);
     const struct {
         QString text;
@@ -292,7 +292,7 @@ TEST(GdiDraw, LinesBreakByTheUnicodeLineBreakingRules)
         {"en", "DejaVu Sans",
          "The capture was saved in this folder:\n/media/user/KCV_CARD_0123456789/Capture/", true},
     };
-    OffscreenImage dc(800, 600);
+    OffscreenImage dc(800, 600, 0, 1);
     for (const auto& c : cases) {
         const QFont font = CreateSkinFont(-15, 400, c.face);
         const QFontMetricsF metrics(font);
@@ -354,7 +354,7 @@ TEST(GdiDraw, FittedTextStepsDownThenElides)
     };
     for (const Case& c : cases) {
         drawn.clear();
-        OffscreenImage dc(c.width, 40);
+        OffscreenImage dc(c.width, 40, 0, 1);
         dc.painter().setFont(font);
         const RECT rc{0, 0, c.width, 40};
         EXPECT_EQ(DrawFittedText(dc.painter(), text, rc, DT_LEFT | DT_VCENTER | DT_SINGLELINE, 10), c.whole)
@@ -376,7 +376,7 @@ TEST(GdiDraw, FittedTextStepsDownThenElides)
     // Too low for the ink of its glyphs at its size, a text is drawn smaller also when it ends in "…".
     {
         drawn.clear();
-        OffscreenImage dc(60, 14);
+        OffscreenImage dc(60, 14, 0, 1);
         dc.painter().setFont(font);
         EXPECT_FALSE(
             DrawFittedText(dc.painter(), text, RECT{0, 0, 60, 14}, DT_LEFT | DT_VCENTER | DT_SINGLELINE, 10));
@@ -463,7 +463,7 @@ TEST(GdiDraw, AmpersandIsAPrefixUnlessNoPrefix)
         EXPECT_EQ(DrawTextShownText(c.text, c.format), c.shown) << c.text;
 
     // Measured and drawn as shown: "&&" is as wide as one "&".
-    OffscreenImage dc(10, 10);
+    OffscreenImage dc(10, 10, 0, 1);
     dc.painter().setFont(CreateSkinFont(15, 400, "DejaVu Sans"));
     RECT doubled{0, 0, 1, 1};
     RECT single{0, 0, 1, 1};
