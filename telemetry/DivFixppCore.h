@@ -211,6 +211,8 @@ private:
         // number of the last frame kept.
         int frameNumBits[kStreams] = {};
         std::optional<h264::SliceNumber> lastFrame[kStreams];
+        // The smallest chunk of the stream kept, 0 before the first.
+        std::int64_t smallestFrame[kStreams] = {};
         // The chunks an old index behind the first movi list lists, by position, where it is readable.
         std::vector<OldChunk> oldIndex;
         // The positions of its video chunks per stream, so that what a stretch lost is answered by a
@@ -284,6 +286,8 @@ private:
     // it is larger than the buffer and its size is plausible).
     bool isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t at,
                         const OldMatch& match);
+    // Whether the stretch [from, to) holds no more than one chunk, whose header lost its first bytes.
+    bool heldOneChunk(std::int64_t from, std::int64_t to);
     // Whether window[at] begins entries of an old index (whose tag may be lost): the walk passes them.
     bool isIndexRunAt(const char* window, std::int64_t length, std::int64_t at);
 

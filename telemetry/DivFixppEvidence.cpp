@@ -321,22 +321,25 @@ bool CDivFixppCore::lostVideo(std::int64_t from, std::int64_t to, const OldMatch
 bool CDivFixppCore::frameNumbersTell(int stream, std::int64_t length) const
 {
     // The smallest chunk a reference frame takes: its header, a start code, the NAL header and a
-    // slice header of a frame of skipped blocks.
+    // slice header of a frame of skipped blocks. Where the stream's frames met were larger, lost ones
+    // are taken to be no smaller than half the smallest of them.
     constexpr std::int64_t kSmallestFrame = 12;
     const int bits = m_streams.frameNumBits[stream];
     if (!(codecIs(m_codec, "H264") || codecIs(m_codec, "AVC1")) || bits == 0 || !m_streams.lastFrame[stream])
         return false;
-    return m_streams.oldIndex.empty() && length < (std::int64_t(1) << bits) * kSmallestFrame;
+    const std::int64_t frame = std::max(kSmallestFrame, 8 + m_streams.smallestFrame[stream] / 2);
+    return m_streams.oldIndex.empty() && length < (std::int64_t(1) << bits) * frame;
 }
 
 void CDivFixppCore::markLostVideo(std::int64_t from, std::int64_t to, const OldMatch& match)
 {
+    const std::int64_t length = to - from > 8 && heldOneChunk(from, to) ? 0 : to - from;
     for (int stream = 0; stream < kStreams; ++stream) {
         if (m_streams.awaitKeyFrame[stream] || (m_streams.declared[stream] && !m_streams.video[stream]) ||
             !lostVideo(from, to, match, stream))
             continue;
         m_streams.awaitKeyFrame[stream] = true;
-        m_streams.askFrameNumber[stream] = frameNumbersTell(stream, to - from);
+        m_streams.askFrameNumber[stream] = frameNumbersTell(stream, length);
     }
 }
 
@@ -358,6 +361,9 @@ void CDivFixppCore::noteFrameNumber(const char* p, std::int64_t bytes)
     if (!(codecIs(m_codec, "H264") || codecIs(m_codec, "AVC1")) || p[3] != 'c' || !isVideo(p))
         return;
     const int stream = streamOf(p);
+    const std::int64_t size = le32(p + 4);
+    std::int64_t& smallest = m_streams.smallestFrame[stream];
+    smallest = smallest == 0 ? size : std::min(smallest, size);
     const auto* data = reinterpret_cast<const unsigned char*>(p + 8);
     if (const auto bits = h264::frameNumBits(data, bytes))
         m_streams.frameNumBits[stream] = *bits;

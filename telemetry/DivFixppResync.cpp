@@ -71,7 +71,8 @@ void CDivFixppCore::resynchronise()
                 if (lostVideo(lostFrom, pos, match, stream)) {
                     const std::int64_t held = std::clamp<std::int64_t>(
                         std::min(n - at - 8, std::int64_t(le32(p + 4))), 0, kHeaderView - 8);
-                    if (!frameNumbersTell(stream, pos - lostFrom) || !framesFollow(p, held))
+                    if (!frameNumbersTell(stream, heldOneChunk(lostFrom, pos) ? 0 : pos - lostFrom) ||
+                        !framesFollow(p, held))
                         return false;
                     continued = stream;
                 }
@@ -102,6 +103,22 @@ void CDivFixppCore::resynchronise()
         m_inPos = windowPos + kResyncStep;
         pump();
     }
+}
+
+bool CDivFixppCore::heldOneChunk(std::int64_t from, std::int64_t to)
+{
+    // A header whose first bytes (up to its size field) were cut leaves the size, and the data it
+    // counts ends where the walk lands.
+    char head[8];
+    if (to - from < 8 || m_pSource->readAt(from, head, 8) != 8)
+        return false;
+    m_examined += 8;
+    for (int cut = 1; cut <= 4; ++cut) {
+        const std::int64_t size = le32(head + 4 - cut);
+        if (size >= 0 && paddedEnd(from - cut, size) == to)
+            return true;
+    }
+    return false;
 }
 
 bool CDivFixppCore::isIndexRunAt(const char* window, std::int64_t length, std::int64_t at)

@@ -36,9 +36,10 @@ CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_
     // its size, read from damaged bytes, could otherwise swallow everything behind it.
     if (size + 8 > kBufferSize && !isWholeLargeChunk(p, start, size))
         return ChunkKind::Damaged;
-    // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk.
+    // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk;
+    // unless an old index says the size was read from damaged bytes.
     if (start + 8 + size > m_at.sourceLength)
-        return ChunkKind::PastEnd;
+        return oldIndexRefutes(start, p, size) ? ChunkKind::Damaged : ChunkKind::PastEnd;
     // A smaller one too is copied only when whole: a size read from damaged bytes would keep junk
     // as a frame, or swallow the frames behind it.
     if (size + 8 <= kBufferSize && !isWholeSmallChunk(p, start, size))
