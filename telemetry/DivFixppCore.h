@@ -1,9 +1,12 @@
 #pragma once
 // Rebuilds a damaged AVI recording into a new file: the header is copied as it stands, every
-// readable stream chunk of the movi list is copied, unreadable stretches are stepped over up to the
-// next chunk that still decodes (a key frame, audio, or a video frame of a stream that lost nothing
-// since its last key frame, as far as an old index tells), video frames that follow lost video are
-// left out until the next key frame, and a new idx1 index and corrected headers are written. The
+// readable stream chunk of the movi list (of a stream the header declares) is copied, unreadable
+// stretches are stepped over up to the next whole chunk that still decodes (a key frame, audio, or a
+// video frame of a stream that lost nothing since its last key frame, as far as an old index, read
+// in the register of its own entries wherever a stretch moved them, or the H.264 frame numbers tell),
+// video frames that follow lost video are left out until the next key frame, and a new idx1 index and
+// corrected headers are written. The walk always moves forward, and every place it looks at behind
+// damage costs a bounded amount of work: a repair takes time linear in the source's length. The
 // sensor and GPS trailer of a recording is kept behind the new RIFF chunk whatever state the old index
 // is in: it is found from the RIFF size, or by the blocks' own tags behind the last chunk kept, and
 // the walk never searches through it. Such a file ends with the trailer as the camera wrote it; only a
@@ -253,6 +256,8 @@ private:
     // The same for a chunk no larger than the buffer: one whose end lies past the movi list is not
     // refuted by it, and a size is vouched for also where nothing is known of the stream's sizes.
     bool isWholeSmallChunk(const char* header, std::int64_t start, std::int64_t size);
+    // Whether a whole chunk's header lies in the last bytes the size of the chunk at start counts.
+    bool cutInside(std::int64_t start, std::int64_t size);
     // The 4 bytes of the source at pos, from memory where the copy or the window holds them.
     bool headAt(std::int64_t pos, char* head);
     // The elements ReadChunk meets, each from its header at p (at start).

@@ -129,9 +129,16 @@ std::int64_t CDivFixppCore::findOldIndex()
         return tagIs(head, "idx1") && bytes > 0 && bytes % 16 == 0 && bytes <= kIndexSize &&
                pos + 8 + bytes <= m_at.fileLength;
     };
-    char head[8];
-    if (m_pSource->readAt(at, head, 8) == 8 && plausibleAt(head, at))
+    char head[8 + 4 * 16];
+    const std::int64_t got = m_pSource->readAt(at, head, sizeof head);
+    if (got >= 8 && plausibleAt(head, at))
         return at;
+    // Where only its tag was garbled, its entries still name chunks.
+    std::memcpy(head, "idx1", 4);
+    bool entries = got == std::int64_t(sizeof head);
+    for (int e = 0; e < 4; ++e)
+        entries = entries && isChunkId(head + 8 + 16 * e);
+    const bool garbledHere = entries && plausibleAt(head, at);
     // A stretch inserted into movi, or cut out of it, leaves the index as far from the end movi
     // declares: the nearest idx1 around it whose size fits.
     const std::int64_t from = std::max<std::int64_t>(at - kBufferSize, 0);
@@ -139,16 +146,39 @@ std::int64_t CDivFixppCore::findOldIndex()
     std::vector<char> near(size_t(std::max<std::int64_t>(to - from, 0)));
     if (near.size() < 8 ||
         m_pSource->readAt(from, near.data(), std::int64_t(near.size())) != std::int64_t(near.size()))
-        return -1;
+        return garbledHere ? at : -1;
     m_examined += std::int64_t(near.size());
     std::int64_t best = -1;
-    for (const char* hit = near.data();
-         (hit = static_cast<const char*>(
-              memmem(hit, size_t(near.data() + near.size() - 8 - hit + 4), "idx1", 4)));
-         ++hit) {
+    const char* last = near.data() + near.size() - 8;
+    for (const char* hit = near.data(); hit <= last; ++hit) {
+        hit = static_cast<const char*>(memmem(hit, size_t(last + 4 - hit), "idx1", 4));
+        if (!hit)
+            break;
         const std::int64_t pos = from + (hit - near.data());
-        if (pos + 8 <= to && plausibleAt(hit, pos) && (best < 0 || std::abs(pos - at) < std::abs(best - at)))
+        if (plausibleAt(hit, pos) && (best < 0 || std::abs(pos - at) < std::abs(best - at)))
             best = pos;
+    }
+    if (best < 0 && garbledHere)
+        return at;
+    // An index whose tag was garbled too: its first entry names the first chunk of movi, and no entry
+    // stands before it.
+    char first[4];
+    if (best < 0 && m_pSource->readAt(m_moviStart + 4, first, 4) == 4 && isChunkId(first)) {
+        const char* end = near.data() + near.size();
+        for (const char* hit = near.data() + 16; hit + 4 * 16 <= end; ++hit) {
+            hit = static_cast<const char*>(memmem(hit, size_t(end - hit), first, 4));
+            if (!hit || hit + 4 * 16 > end)
+                break;
+            const std::int64_t pos = from + (hit - 8 - near.data());
+            char head[8];
+            std::memcpy(head, "idx1", 4);
+            std::memcpy(head + 4, hit - 4, 4);
+            bool entries = !isChunkId(hit - 16);
+            for (int e = 1; e < 4; ++e)
+                entries = entries && isChunkId(hit + 16 * e);
+            if (entries && plausibleAt(head, pos) && (best < 0 || std::abs(pos - at) < std::abs(best - at)))
+                best = pos;
+        }
     }
     return best;
 }
@@ -164,8 +194,14 @@ void CDivFixppCore::readOldIndex()
         return;
     const std::int64_t bytes = le32(head + 4);
     std::vector<char> raw(size_t(bytes), 0);
-    if (m_pSource->readAt(at + 8, raw.data(), bytes) != bytes)
-        return;
+    // Read in pieces, the window served between them: an index may hold 20 MB.
+    for (std::int64_t done = 0; done < bytes;) {
+        const std::int64_t n = std::min<std::int64_t>(kBufferSize, bytes - done);
+        if (m_pSource->readAt(at + 8 + done, raw.data() + done, n) != n)
+            return;
+        done += n;
+        pump();
+    }
     m_examined += bytes;
     const std::int64_t entries = bytes / 16;
     const auto offsetOf = [&](std::int64_t e) { return u32At(raw.data() + e * 16 + 8); };
@@ -195,7 +231,15 @@ void CDivFixppCore::readOldIndex()
         std::memcpy(chunk.id, entry, 4);
         index.push_back(chunk);
     }
-    std::sort(index.begin(), index.end(), [](const OldChunk& a, const OldChunk& b) { return a.pos < b.pos; });
+    const auto byPos = [](const OldChunk& a, const OldChunk& b) { return a.pos < b.pos; };
+    if (!std::is_sorted(index.begin(), index.end(), byPos)) {
+        int compared = 0;
+        std::sort(index.begin(), index.end(), [&](const OldChunk& a, const OldChunk& b) {
+            if (++compared % 65536 == 0)
+                pump();
+            return byPos(a, b);
+        });
+    }
     for (const OldChunk& c : index)
         if (c.video)
             m_streams.oldVideo[streamOf(c.id)].push_back(c.pos);

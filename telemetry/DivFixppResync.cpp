@@ -59,6 +59,10 @@ void CDivFixppCore::resynchronise()
             continued = -1;
             if (pos <= floor || !isChunkId(p) || !isDeclared(p))
                 return false;
+            // A size that runs past the source refutes the header at once.
+            const std::int64_t size = le32(p + 4);
+            if (size < 0 || pos + 8 + size > m_at.sourceLength)
+                return false;
             if (isIndexRunAt(window, n, at)) {
                 landing = {};
                 return true;
@@ -71,7 +75,8 @@ void CDivFixppCore::resynchronise()
                 if (lostVideo(lostFrom, pos, match, stream)) {
                     const std::int64_t held = std::clamp<std::int64_t>(
                         std::min(n - at - 8, std::int64_t(le32(p + 4))), 0, kHeaderView - 8);
-                    if (!frameNumbersTell(stream, heldOneChunk(lostFrom, pos) ? 0 : pos - lostFrom) ||
+                    if (!(frameNumbersTell(stream, pos - lostFrom) ||
+                          (frameNumbersTell(stream, 0) && heldOneChunk(lostFrom, pos))) ||
                         !framesFollow(p, held))
                         return false;
                     continued = stream;
@@ -107,15 +112,18 @@ void CDivFixppCore::resynchronise()
 
 bool CDivFixppCore::heldOneChunk(std::int64_t from, std::int64_t to)
 {
-    // A header whose first bytes (up to its size field) were cut leaves the size, and the data it
-    // counts ends where the walk lands.
-    char head[8];
-    if (to - from < 8 || m_pSource->readAt(from, head, 8) != 8)
+    // A header whose id was cut, or that a few bytes were inserted into, keeps its size field near
+    // the start of the stretch, and the data it counts ends where the walk lands (or one pad byte
+    // before).
+    constexpr std::int64_t kReach = 24;
+    char head[kReach + 4];
+    const std::int64_t n = std::min<std::int64_t>(kReach + 4, to - from);
+    if (n < 8 || m_pSource->readAt(from, head, n) != n)
         return false;
-    m_examined += 8;
-    for (int cut = 1; cut <= 4; ++cut) {
-        const std::int64_t size = le32(head + 4 - cut);
-        if (size >= 0 && paddedEnd(from - cut, size) == to)
+    m_examined += n;
+    for (std::int64_t d = 0; d + 4 <= n; ++d) {
+        const std::int64_t end = from + d + 4 + std::int64_t(qFromLittleEndian<quint32>(head + d));
+        if (end == to || end + 1 == to)
             return true;
     }
     return false;

@@ -92,12 +92,40 @@ bool CDivFixppCore::isWholeSmallChunk(const char* p, std::int64_t start, std::in
     }
     if (m_end.ioFailed || oldIndexRefutes(start, p, size))
         return false;
+    if (oldChunkAt(start))
+        return true;
+    // A whole chunk whose header lies in the last bytes this one's size counts shows that bytes were
+    // cut out of it: it is damage, and the walk goes on at that header.
+    if (cutInside(start, size))
+        return false;
     // Damage right behind a whole chunk does not make it damage: a size the stream has held is
-    // taken, and any where nothing is known of the stream's sizes yet.
+    // taken, and any where nothing is known of the stream's sizes yet. A size of 0 tells nothing.
     const int stream = streamOf(p);
-    return oldChunkAt(start) ||
-           (m_streams.declaredLargest[stream] == 0 && m_streams.largestWhole[stream] == 0) ||
-           sizeVouched(start, p, size);
+    return size > 0 && ((m_streams.declaredLargest[stream] == 0 && m_streams.largestWhole[stream] == 0) ||
+                        sizeVouched(start, p, size));
+}
+
+bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size)
+{
+    constexpr std::int64_t kCutReach = 16;
+    const std::int64_t end = start + 8 + size;
+    char bytes[kCutReach + 8];
+    const std::int64_t from = std::max(start + 8, end - kCutReach);
+    const std::int64_t n = std::min<std::int64_t>(end + 8, m_at.sourceLength) - from;
+    if (n < 8 || m_pSource->readAt(from, bytes, n) != n)
+        return false;
+    m_examined += n;
+    for (std::int64_t at = 0; at + 8 <= n && from + at < end; ++at) {
+        const char* h = bytes + at;
+        char next[4];
+        if (!isChunkId(h) || le32(h + 4) < 0 || !isDeclared(h))
+            continue;
+        const std::int64_t behind = paddedEnd(from + at, le32(h + 4));
+        if (behind == m_at.sourceLength ||
+            (behind < m_at.sourceLength && headAt(behind, next) && isChunkHeader(next)))
+            return true;
+    }
+    return false;
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)

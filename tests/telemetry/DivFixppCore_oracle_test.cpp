@@ -1198,6 +1198,9 @@ TEST(AviRepairOracleSweep, StretchesCostOnlyWhatTheyCover)
         QString name;
         QString intact;
         QByteArray damaged;
+        // Bytes inserted into a chunk's data leave its header and size as they were, and where no
+        // index tells, nothing shows that they do not lie behind it: that chunk may be kept.
+        int junkAllowed = 0;
     };
     QList<Case> cases;
     std::mt19937 random(20261215);
@@ -1235,7 +1238,7 @@ TEST(AviRepairOracleSweep, StretchesCostOnlyWhatTheyCover)
                                       .arg(fixture.name, index, insert ? "inserted" : "cut")
                                       .arg(length)
                                       .arg(pos),
-                                  fixture.intact, damaged});
+                                  fixture.intact, damaged, insert && place == 2 ? 1 : 0});
                 }
             }
         }
@@ -1270,10 +1273,10 @@ TEST(AviRepairOracleSweep, StretchesCostOnlyWhatTheyCover)
             std::tie(o.decodable, o.kept) = framesDecodableAndKept(intactFrames.value(c.intact), src, dst);
             if (r.result) {
                 o.junk = junkChunks(intactBytes.value(c.intact), r);
-                const QByteArray header = intactBytes.value(c.intact).left(4096);
+                // The header declares its streams in order, one strh each.
+                const qsizetype streams = intactBytes.value(c.intact).left(4096).count("strh");
                 for (const auto& e : r.report.index)
-                    if (!(e.idBytes().startsWith("00") ||
-                          (e.idBytes().startsWith("01") && header.contains("auds"))))
+                    if ((e.id[0] - '0') * 10 + (e.id[1] - '0') >= streams)
                         o.undeclared << QString::fromLatin1(e.idBytes());
                 o.offered = !IsAviFile(dst);
             }
@@ -1292,7 +1295,7 @@ TEST(AviRepairOracleSweep, StretchesCostOnlyWhatTheyCover)
                   << " frames decode, " << o.kept << " kept, " << o.junk << " junk\n";
         EXPECT_TRUE(o.result);
         EXPECT_GE(o.kept, o.decodable);
-        EXPECT_EQ(o.junk, 0);
+        EXPECT_LE(o.junk, cases[i].junkAllowed);
         EXPECT_EQ(o.undeclared, QStringList());
         EXPECT_FALSE(o.offered);
     }
