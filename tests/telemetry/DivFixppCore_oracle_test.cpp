@@ -1274,7 +1274,8 @@ TEST(AviRepairOracleSweep, StretchesCostOnlyWhatTheyCover)
             if (r.result) {
                 o.junk = junkChunks(intactBytes.value(c.intact), r);
                 // The header declares its streams in order, one strh each.
-                const qsizetype streams = intactBytes.value(c.intact).left(4096).count("strh");
+                const QByteArray intact = intactBytes.value(c.intact);
+                const qsizetype streams = intact.left(intact.indexOf("movi")).count("strh");
                 for (const auto& e : r.report.index)
                     if ((e.id[0] - '0') * 10 + (e.id[1] - '0') >= streams)
                         o.undeclared << QString::fromLatin1(e.idBytes());
