@@ -293,6 +293,9 @@ private:
                         const OldMatch& match);
     // Whether the stretch [from, to) holds no more than one chunk, whose header lost its first bytes.
     bool heldOneChunk(std::int64_t from, std::int64_t to);
+    // The offset of the first RIFF AVIX part header (with its movi list) that begins in
+    // window[0, searched) and lies whole in its length bytes; -1.
+    std::int64_t nextPartIn(const char* window, std::int64_t length, std::int64_t searched);
     // Whether window[at] begins entries of an old index (whose tag may be lost): the walk passes them.
     bool isIndexRunAt(const char* window, std::int64_t length, std::int64_t at);
 

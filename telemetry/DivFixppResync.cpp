@@ -87,6 +87,18 @@ void CDivFixppCore::resynchronise()
             landing = match;
             return true;
         });
+        // Behind the end the movi list declares, the next OpenDML part before the candidate is where
+        // the walk goes on: what lay between (an index, damaged or zeroed) held no chunk of either
+        // list, and no stream waits on its account.
+        if (m_at.moviEnd >= 0 && lostFrom >= m_at.moviEnd) {
+            const std::int64_t part = nextPartIn(window, n, k >= 0 ? k : n);
+            if (part >= 0 && windowPos + part > floor) {
+                m_inPos = windowPos + part;
+                std::copy(std::begin(m_streams.awaitBeforeResync), std::end(m_streams.awaitBeforeResync),
+                          m_streams.awaitKeyFrame);
+                return;
+            }
+        }
         // Telemetry blocks before the next key frame end the walk: what lies behind them is no movi.
         if (m_at.trailerFrom < 0) {
             const std::int64_t t = findTelemetry(window, n, k >= 0 ? k + 3 : n, windowPos);
@@ -127,6 +139,24 @@ bool CDivFixppCore::heldOneChunk(std::int64_t from, std::int64_t to)
             return true;
     }
     return false;
+}
+
+std::int64_t CDivFixppCore::nextPartIn(const char* window, std::int64_t length, std::int64_t searched)
+{
+    searched = std::min(searched, length - 24);
+    for (std::int64_t at = 0; at < searched;) {
+        const void* hit = memmem(window + at, size_t(searched - at + 3), "RIFF", 4);
+        if (!hit)
+            return -1;
+        at = static_cast<const char*>(hit) - window;
+        if (at >= searched)
+            return -1;
+        const char* p = window + at;
+        if (tagIs(p + 8, "AVIX") && tagIs(p + 12, "LIST") && tagIs(p + 20, "movi"))
+            return at;
+        ++at;
+    }
+    return -1;
 }
 
 bool CDivFixppCore::isIndexRunAt(const char* window, std::int64_t length, std::int64_t at)

@@ -246,6 +246,13 @@ bool CDivFixppCore::ReadChunk()
         return passIndex(p, start);
     if ((p[0] == 'i' && p[1] == 'x') || tagIs(p, "JUNK"))
         return passElement(p, start);
+    // The next OpenDML part, where a resynchronisation behind the movi list landed on it.
+    if (tagIs(p, "RIFF")) {
+        if (!enterNextPart())
+            return false;
+        m_at.passedEnd = m_at.passedDataFrom = m_inPos;
+        return true;
+    }
     return false;
 }
 

@@ -1040,10 +1040,17 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
         while (a < elements.size() && !(elements[a].id == "01wb" && elements[a].pos > video[60].pos))
             ++a;
         ASSERT_LT(a, elements.size());
-        QByteArray twoParts = splitIntoParts(bytes, elements[a].pos);
-        twoParts.replace(twoParts.indexOf("idx1"), 4, "xxxx");
+        const QByteArray twoParts = splitIntoParts(bytes, elements[a].pos);
+        const qint64 idx1 = twoParts.indexOf("idx1");
+        QByteArray garbled = twoParts;
+        garbled.replace(idx1, 4, "xxxx");
         stretchRows.append(
-            {"h264 OpenDML, the second part begins with sound, idx1 tag garbled", smallH264, twoParts, true});
+            {"h264 OpenDML, the second part begins with sound, idx1 tag garbled", smallH264, garbled, true});
+        writeLe32(garbled, 4, 0);
+        stretchRows.append({"h264 OpenDML, the second part begins with sound, idx1 tag garbled, RIFF size 0",
+                            smallH264, garbled, true});
+        stretchRows.append({"h264 OpenDML, the second part begins with sound, idx1 zeroed", smallH264,
+                            zeroed(twoParts, idx1, 8 + readLe32(twoParts, idx1 + 4)), true});
     }
     {
         const QByteArray bytes = kcvtest::readAll(small);
