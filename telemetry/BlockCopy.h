@@ -46,6 +46,13 @@ public:
     bool flush();
 
     std::int64_t kept() const { return m_kept; }
+    // Bytes [pos, pos + size) of the source where the buffer holds them already, else null; reads
+    // nothing and moves nothing.
+    const char* held(std::int64_t pos, std::int64_t size) const
+    {
+        return m_source && pos >= m_start && pos + size <= m_start + m_valid ? m_data.get() + (pos - m_start)
+                                                                             : nullptr;
+    }
 
 private:
     // The buffer then holds the source from pos on, as far as the next block boundary; the bytes

@@ -269,9 +269,19 @@ bool CDivFixppCore::findMovi(std::int64_t& pos, std::int64_t& size)
 bool CDivFixppCore::walkMovi()
 {
     m_window->setReadAhead(kHeaderRead);
+    // Where the last resynchronisation landed, and how far the walk had passed then.
+    std::int64_t landed = -1;
+    std::int64_t passedThen = -1;
     while (m_inPos < m_at.sourceLength) {
-        if (!ReadChunk() && !m_end.ioFailed && !stopped())
+        if (!ReadChunk() && !m_end.ioFailed && !stopped()) {
             resynchronise();
+            // Landing where the last one landed with nothing passed between would stand still for
+            // ever: the walk ends with what it kept.
+            if (m_inPos <= landed && m_at.passedEnd == passedThen)
+                m_end.copyEnded = true;
+            landed = m_inPos;
+            passedThen = m_at.passedEnd;
+        }
         if (m_end.ioFailed)
             return false;
         if (stopped())

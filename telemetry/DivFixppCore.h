@@ -1,9 +1,12 @@
 #pragma once
 // Rebuilds a damaged AVI recording into a new file: the header is copied as it stands, every
-// readable stream chunk of the movi list is copied, unreadable stretches are stepped over up to the
-// next chunk that still decodes (a key frame, audio, or a video frame of a stream that lost nothing
-// since its last key frame, as far as an old index tells), video frames that follow lost video are
-// left out until the next key frame, and a new idx1 index and corrected headers are written. The
+// readable stream chunk of the movi list (of a stream the header declares) is copied, unreadable
+// stretches are stepped over up to the next whole chunk that still decodes (a key frame, audio, or a
+// video frame of a stream that lost nothing since its last key frame, as far as an old index, read
+// in the register of its own entries wherever a stretch moved them, or the H.264 frame numbers tell),
+// video frames that follow lost video are left out until the next key frame, and a new idx1 index and
+// corrected headers are written. The walk always moves forward, and every place it looks at behind
+// damage costs a bounded amount of work: a repair takes time linear in the source's length. The
 // sensor and GPS trailer of a recording is kept behind the new RIFF chunk whatever state the old index
 // is in: it is found from the RIFF size, or by the blocks' own tags behind the last chunk kept, and
 // the walk never searches through it. Such a file ends with the trailer as the camera wrote it; only a
@@ -81,6 +84,10 @@ public:
     int DetectContainer(const QString& path);
     // The key-frame test of one video chunk in memory (8-byte header, then at least 5 data bytes).
     bool IsKeyFrame(const char* chunk);
+    // The bytes the last repair examined besides copying: the stretches searched for the next chunk,
+    // the frame headers and index entries read for each chunk found there. Grows with the source's
+    // length, whatever the source holds.
+    std::int64_t ExaminedBytes() const { return m_examined; }
 
 protected:
     // What a stream chunk header at a position means for the copy.
@@ -154,6 +161,8 @@ private:
         std::int64_t passedEnd = 0;
         // Where the data of that element began (its end where it had none).
         std::int64_t passedDataFrom = 0;
+        // The start of the last chunk header the walk refused: a resynchronisation lands behind it.
+        std::int64_t failedHeader = -1;
     };
 
     // Why the walk stopped, when it did before the end of the source.
@@ -164,12 +173,19 @@ private:
         bool headerWalkFailed = false;
     };
 
-    // A chunk an old index lists.
+    // A chunk an old index lists, at the position the index gives (from the file's start).
     struct OldChunk {
         std::int64_t pos;
         std::int64_t size;
         char id[4];
         bool video;
+    };
+
+    // The old index's chunk that a header met behind damage is, and the distance between where the
+    // index lists it and where it lies: what a stretch inserted or cut before it moved it by.
+    struct OldMatch {
+        const OldChunk* chunk = nullptr;
+        std::int64_t shift = 0;
     };
 
     // What is known about each stream besides its chunks' bytes.
@@ -187,15 +203,26 @@ private:
         // before the last resynchronisation.
         bool awaitKeyFrame[kStreams] = {};
         bool awaitBeforeResync[kStreams] = {};
+        // H.264 only: the next frame of a stream waiting for its key frame is kept when its frame
+        // number follows the last one kept (the stretch could not hold a whole cycle of numbers, and
+        // no old index tells what it held).
+        bool askFrameNumber[kStreams] = {};
         // H.264 only: the bits of a frame number (0 until a sequence parameter set is met), and the
         // number of the last frame kept.
         int frameNumBits[kStreams] = {};
         std::optional<h264::SliceNumber> lastFrame[kStreams];
+        // The smallest chunk of the stream kept, 0 before the first.
+        std::int64_t smallestFrame[kStreams] = {};
         // The chunks an old index behind the first movi list lists, by position, where it is readable.
         std::vector<OldChunk> oldIndex;
-        // Where that index would begin, or -1.
+        // The positions of its video chunks per stream, so that what a stretch lost is answered by a
+        // search, not by a walk through the entries.
+        std::vector<std::int64_t> oldVideo[kStreams];
+        // Where that index would begin (the end movi declares), or -1.
         std::int64_t oldIndexAt = -1;
         bool oldIndexRead = false;
+        // How far the chunks behind the last stretch lie from where the index lists them.
+        std::int64_t oldIndexShift = 0;
     };
 
     char* buffer();
@@ -229,6 +256,13 @@ private:
     // end is known) and is followed by the next element's header or the end, or otherwise vouched for
     // (sizeVouched).
     bool isWholeLargeChunk(const char* header, std::int64_t start, std::int64_t size);
+    // The same for a chunk no larger than the buffer: one whose end lies past the movi list is not
+    // refuted by it, and a size is vouched for also where nothing is known of the stream's sizes.
+    bool isWholeSmallChunk(const char* header, std::int64_t start, std::int64_t size);
+    // Whether a whole chunk's header lies in the last bytes the size of the chunk at start counts.
+    bool cutInside(std::int64_t start, std::int64_t size);
+    // The 4 bytes of the source at pos, from memory where the copy or the window holds them.
+    bool headAt(std::int64_t pos, char* head);
     // The elements ReadChunk meets, each from its header at p (at start).
     bool readStreamChunk(const char* p, std::int64_t start);
     // Copies the plain chunk at p (its header at m_inPos) and every plain chunk behind it.
@@ -256,8 +290,17 @@ private:
     // The resynchronisation (DivFixppResync.cpp).
     void resynchronise();
     // Whether the chunk id at window[at] heads a chunk that lies whole in the source with the next
-    // element's header (or the end) behind it, or is vouched for where it is larger than the buffer.
-    bool isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t at);
+    // element's header (or the end) behind it, or is vouched for (the old index lists it, match; or
+    // it is larger than the buffer and its size is plausible).
+    bool isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t at,
+                        const OldMatch& match);
+    // Whether the stretch [from, to) holds no more than one chunk, whose header lost its first bytes.
+    bool heldOneChunk(std::int64_t from, std::int64_t to);
+    // The offset of the first RIFF AVIX part header (with its movi list) that begins in
+    // window[0, searched) and lies whole in its length bytes; -1.
+    std::int64_t nextPartIn(const char* window, std::int64_t length, std::int64_t searched);
+    // Whether window[at] begins entries of an old index (whose tag may be lost): the walk passes them.
+    bool isIndexRunAt(const char* window, std::int64_t length, std::int64_t at);
 
     // What is known about the streams (DivFixppEvidence.cpp).
     // The streams' kinds and the largest chunk per stream that the header list declares, from the
@@ -265,15 +308,26 @@ private:
     void readStreamHeaders(const char* header, std::int64_t length);
     // Whether the chunk at p is video: what its stream's header says, else its id's "dc" or "db".
     bool isVideo(const char* p) const;
+    // Whether the chunk at p belongs to a stream the header list declares (any, where it declares none).
+    bool isDeclared(const char* p) const;
     // The key-frame test of a video chunk: uncompressed frames ("db") always are.
     bool isKeyFrameChunk(const char* p);
     void readOldIndex();
-    // The first chunk the old index lists at or after pos (the index read first where it was not).
+    // Where the old index lies: at the end movi declares, else the nearest idx1 around it; -1.
+    std::int64_t findOldIndex();
+    // The first chunk the old index lists at or after the index position pos (the index read first
+    // where it was not).
     std::vector<OldChunk>::const_iterator oldChunkFrom(std::int64_t pos);
-    // The old index's chunk at pos, or null.
+    // The old index's chunk at the source position pos, where the chunks lie as its shift says; null.
     const OldChunk* oldChunkAt(std::int64_t pos);
-    // Whether the old index's positions hold at its chunk: that chunk or the one after it lies there.
+    // Whether the old index's positions hold at its chunk (shifted as the index is now read): that
+    // chunk, or where it and the ones behind it were zeroed the first readable one behind them, lies
+    // there. Zeros tell nothing of a shift; other bytes in its place do.
     bool inRegister(const OldChunk* chunk);
+    // The old index's entry that the header at pos (at p) met behind damage beginning at lostFrom
+    // is: the one listed there, or one of the entries listed from lostFrom on with its id and size,
+    // the entry behind it lying where the same shift puts it.
+    OldMatch matchOldChunk(std::int64_t lostFrom, std::int64_t pos, const char* p);
     // Whether the old index, where its positions hold, says that no chunk with the header at p (size
     // data bytes) starts at pos: it lists another one there, or pos lies inside a chunk it lists.
     bool oldIndexRefutes(std::int64_t pos, const char* p, std::int64_t size);
@@ -285,13 +339,20 @@ private:
     bool sizeVouched(std::int64_t pos, const char* p, std::int64_t size);
     // A chunk of the stream whose end the next header showed.
     void metWholeChunk(int stream, std::int64_t size);
-    // Whether video chunks of stream (-1: any) began in the source stretch [from, to); true when no
-    // old index tells, false when the stretch is too short to have held a chunk.
-    bool lostVideo(std::int64_t from, std::int64_t to, int stream);
-    // The streams that lost video in [from, to) keep no frame before their next key frame.
-    void markLostVideo(std::int64_t from, std::int64_t to);
+    // Whether video chunks of stream began in the source stretch [from, to), where to holds the
+    // chunk match gives (when it gives one); true when no old index tells, false when the stretch is
+    // too short to have held a chunk with data.
+    bool lostVideo(std::int64_t from, std::int64_t to, const OldMatch& match, int stream);
+    // Whether the frame numbers of stream can tell that a stretch of length bytes lost no frame it
+    // needs: an H.264 stream whose numbers are known, no old index that tells, and too short a
+    // stretch to hold a whole cycle of frame numbers.
+    bool frameNumbersTell(int stream, std::int64_t length) const;
+    // The streams that lost video in [from, to) keep no frame before their next key frame, or, where
+    // frameNumbersTell, before a frame whose number follows.
+    void markLostVideo(std::int64_t from, std::int64_t to, const OldMatch& match);
     // Whether the chunk at p is a video frame of a stream waiting for its next key frame; a key frame
-    // ends the wait.
+    // ends the wait, and so does a frame whose number follows where the frame numbers are asked.
+    // p holds its header and the first bytes of its data.
     bool undecodable(const char* p);
     // Notes the frame number of a kept H.264 frame; p holds the header and bytes of the chunk's data.
     void noteFrameNumber(const char* p, std::int64_t bytes);
@@ -339,4 +400,5 @@ private:
     StreamEvidence m_streams;
     PumpHook m_pump;
     std::chrono::steady_clock::time_point m_lastPump;
+    std::int64_t m_examined = 0;
 };

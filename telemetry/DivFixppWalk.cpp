@@ -29,13 +29,21 @@ CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_
     if ((size == 0 || size == 2 || size == 16 || size == 18) && isChunkId(p + 16) && isChunkId(p + 32) &&
         !isChunkHeader(p + 8 + size))
         return ChunkKind::OldIndex;
+    // Where the header list declares its streams, a chunk of another stream number is damage.
+    if (!isDeclared(p))
+        return ChunkKind::Damaged;
     // A chunk larger than the buffer is copied past it all the same, but only when it is whole:
     // its size, read from damaged bytes, could otherwise swallow everything behind it.
     if (size + 8 > kBufferSize && !isWholeLargeChunk(p, start, size))
         return ChunkKind::Damaged;
-    // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk.
+    // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk;
+    // unless an old index says the size was read from damaged bytes.
     if (start + 8 + size > m_at.sourceLength)
-        return ChunkKind::PastEnd;
+        return oldIndexRefutes(start, p, size) ? ChunkKind::Damaged : ChunkKind::PastEnd;
+    // A smaller one too is copied only when whole: a size read from damaged bytes would keep junk
+    // as a frame, or swallow the frames behind it.
+    if (size + 8 <= kBufferSize && !isWholeSmallChunk(p, start, size))
+        return ChunkKind::Damaged;
     if (m_indexEntries >= kIndexEntryLimit)
         return ChunkKind::IndexFull;
     return ChunkKind::Plain;
@@ -57,6 +65,67 @@ bool CDivFixppCore::isWholeLargeChunk(const char* p, std::int64_t start, std::in
         return true;
     }
     return !m_end.ioFailed && sizeVouched(start, p, size);
+}
+
+bool CDivFixppCore::headAt(std::int64_t pos, char* head)
+{
+    // The next header mostly lies in the block being copied: no read for it.
+    const char* held = m_blockCopy->held(pos, 4);
+    if (!held)
+        held = m_window->held(pos, 4);
+    if (held) {
+        std::memcpy(head, held, 4);
+        return true;
+    }
+    return pos + 4 <= m_at.sourceLength && m_pSource->readAt(pos, head, 4) == 4;
+}
+
+bool CDivFixppCore::isWholeSmallChunk(const char* p, std::int64_t start, std::int64_t size)
+{
+    const std::int64_t next = paddedEnd(start, size);
+    if (next >= m_at.sourceLength || (m_at.moviEnd > start && next >= m_at.moviEnd))
+        return !oldIndexRefutes(start, p, size);
+    char head[4];
+    if (headAt(next, head) && (isChunkHeader(head) || tagIs(head, "RIFF"))) {
+        metWholeChunk(streamOf(p), size);
+        return true;
+    }
+    if (m_end.ioFailed || oldIndexRefutes(start, p, size))
+        return false;
+    if (oldChunkAt(start))
+        return true;
+    // A whole chunk whose header lies in the last bytes this one's size counts shows that bytes were
+    // cut out of it: it is damage, and the walk goes on at that header.
+    if (cutInside(start, size))
+        return false;
+    // Damage right behind a whole chunk does not make it damage: a size the stream has held is
+    // taken, and any where nothing is known of the stream's sizes yet. A size of 0 tells nothing.
+    const int stream = streamOf(p);
+    return size > 0 && ((m_streams.declaredLargest[stream] == 0 && m_streams.largestWhole[stream] == 0) ||
+                        sizeVouched(start, p, size));
+}
+
+bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size)
+{
+    constexpr std::int64_t kCutReach = 16;
+    const std::int64_t end = start + 8 + size;
+    char bytes[kCutReach + 8];
+    const std::int64_t from = std::max(start + 8, end - kCutReach);
+    const std::int64_t n = std::min<std::int64_t>(end + 8, m_at.sourceLength) - from;
+    if (n < 8 || m_pSource->readAt(from, bytes, n) != n)
+        return false;
+    m_examined += n;
+    for (std::int64_t at = 0; at + 8 <= n && from + at < end; ++at) {
+        const char* h = bytes + at;
+        char next[4];
+        if (!isChunkId(h) || le32(h + 4) < 0 || !isDeclared(h))
+            continue;
+        const std::int64_t behind = paddedEnd(from + at, le32(h + 4));
+        if (behind == m_at.sourceLength ||
+            (behind < m_at.sourceLength && headAt(behind, next) && isChunkHeader(next)))
+            return true;
+    }
+    return false;
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)
@@ -177,6 +246,13 @@ bool CDivFixppCore::ReadChunk()
         return passIndex(p, start);
     if ((p[0] == 'i' && p[1] == 'x') || tagIs(p, "JUNK"))
         return passElement(p, start);
+    // The next OpenDML part, where a resynchronisation behind the movi list landed on it.
+    if (tagIs(p, "RIFF")) {
+        if (!enterNextPart())
+            return false;
+        m_at.passedEnd = m_at.passedDataFrom = m_inPos;
+        return true;
+    }
     return false;
 }
 
@@ -186,6 +262,7 @@ bool CDivFixppCore::readStreamChunk(const char* p, std::int64_t start)
     m_inPos += 8;
     switch (classifyChunk(p, start)) {
         case ChunkKind::Damaged:
+            m_at.failedHeader = start;
             return false;
         case ChunkKind::OldIndex:
             return passIndexRun(start);

@@ -52,10 +52,11 @@ public:
         return (1u << zeros) - 1 + bits(zeros);
     }
 
-    int se()
+    // Up to 2^31 either way: held in 64 bits, so that the sums the callers make cannot overflow.
+    std::int64_t se()
     {
-        const unsigned v = ue();
-        return (v & 1) ? int((v + 1) / 2) : -int(v / 2);
+        const std::int64_t v = ue();
+        return (v & 1) ? (v + 1) / 2 : -(v / 2);
     }
 
 private:
@@ -84,10 +85,12 @@ void forEachUnit(const unsigned char* data, std::int64_t size, Unit unit)
 
 void skipScalingList(BitReader& r, int size)
 {
-    int last = 8, next = 8;
+    // A delta read from damaged bytes may be near 2^31: the scale is taken modulo 256 as a decoder
+    // takes it, in a width the sum fits.
+    std::int64_t last = 8, next = 8;
     for (int j = 0; j < size && !r.failed(); ++j) {
         if (next != 0)
-            next = (last + r.se() + 256) % 256;
+            next = ((last + r.se()) % 256 + 256) % 256;
         last = next == 0 ? last : next;
     }
 }

@@ -28,6 +28,13 @@ public:
     // The pointer stays valid until the next call. Null on a read error or a size above maxView().
     const char* view(std::int64_t pos, std::int64_t size, std::int64_t* available = nullptr);
     bool readFailed() const { return m_readFailed; }
+    // Bytes [pos, pos + size) of the file where the window holds them already, else null; reads
+    // nothing and moves nothing.
+    const char* held(std::int64_t pos, std::int64_t size) const
+    {
+        return m_file && pos >= m_start && pos + size <= m_start + m_valid ? m_data.get() + (pos - m_start)
+                                                                           : nullptr;
+    }
 
 private:
     bool fill(std::int64_t pos, std::int64_t size);

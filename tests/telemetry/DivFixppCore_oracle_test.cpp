@@ -1,6 +1,7 @@
 // Repaired recordings checked by ffprobe and ffmpeg, on fixtures that ffmpeg writes.
 
 #include "RepairHarness.h"
+#include "common/WholeAviIndex.h"
 #include "support/AviBuilder.h"
 #include "support/AviCheck.h"
 #include "support/TelemetryFixtures.h"
@@ -10,8 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iostream>
+#include <random>
+#include <thread>
+#include <tuple>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
@@ -723,6 +729,23 @@ int junkChunks(const QByteArray& intact, const RepairOutcome& r)
     return junk;
 }
 
+// Where KCV_KEEP_REPAIR_INPUTS names a folder, the damaged inputs of the tables are kept there, named
+// by fixture and case, so that one build's repairs can be compared with another's.
+void keepRepairInput(const QString& name, const QByteArray& bytes)
+{
+    const QString folder = qEnvironmentVariable("KCV_KEEP_REPAIR_INPUTS");
+    if (folder.isEmpty())
+        return;
+    QString file = name;
+    for (QChar& c : file)
+        if (!c.isLetterOrNumber() && c != '-')
+            c = '_';
+    QDir().mkpath(folder);
+    QFile f(folder + "/" + file + ".avi");
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
 // ffmpeg's file split into a RIFF AVI part and a RIFF AVIX part at a video chunk, as a writer that
 // passed its part size lays it out: idx1 lists the first part's chunks, the second part has none.
 // closing: elements that end the first movi list (the ix## chunks of an OpenDML writer).
@@ -780,7 +803,20 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
     const QString raw = kcvtest::ffmpegFixture(
         "small-raw-2s.avi", QStringList{"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=2", "-c:v", "rawvideo",
                                         "-pix_fmt", "bgr24"});
-    for (const QString& f : {h264, mjpeg, oneGroup, small, smallH264, raw})
+    // One group of pictures over the whole recording, with sound.
+    const QString longMpeg4 =
+        kcvtest::ffmpegFixture("small-mpeg4-one-group-pcm-4s.avi",
+                               QStringList{"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4", "-f", "lavfi",
+                                           "-i", "sine=sample_rate=8000:duration=4", "-ac", "1", "-c:v",
+                                           "mpeg4", "-vtag", "XVID", "-bf", "0", "-g", "250"} +
+                                   pcm);
+    const QString longH264 =
+        kcvtest::ffmpegFixture("small-h264-one-group-pcm-4s.avi",
+                               QStringList{"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4", "-f", "lavfi",
+                                           "-i", "sine=sample_rate=8000:duration=4", "-ac", "1", "-c:v",
+                                           "libx264", "-preset", "ultrafast", "-bf", "0", "-g", "250"} +
+                                   pcm);
+    for (const QString& f : {h264, mjpeg, oneGroup, small, smallH264, raw, longMpeg4, longH264})
         ASSERT_FALSE(f.isEmpty());
 
     const auto zeroed = [](QByteArray bytes, qint64 from, qint64 length) {
@@ -794,6 +830,9 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
         QString name;
         QString intact;
         QByteArray damaged;
+        // Every frame of the output decodes as one of the intact recording: none was kept behind a
+        // loss it needs.
+        bool exact = false;
     };
     kcvtest::TempDir dir;
     QList<Row> rows;
@@ -944,12 +983,138 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
             {"h264, a false 00dc inside a sound chunk whose header is lost", smallH264, damaged});
     }
 
+    // Stretches that shift what follows them, before a sound chunk of a recording with one group of
+    // pictures: the old index, intact, still tells that no frame was lost; without it the stretch is
+    // too short to have held one, or the frame numbers tell.
+    for (const QString& intact : {longMpeg4, longH264}) {
+        const char* codec = intact == longH264 ? "h264 one group" : "mpeg4 one group";
+        const QByteArray bytes = kcvtest::readAll(intact);
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
+        qsizetype a = elements.size() / 2;
+        while (a < elements.size() && elements[a].id != "01wb")
+            ++a;
+        ASSERT_LT(a, elements.size());
+        const qint64 sound = elements[a].pos;
+        QByteArray inserted = bytes;
+        inserted.insert(sound, QByteArray(8, '\x5a'));
+        QByteArray cut = bytes;
+        cut.remove(sound, 4);
+        for (const bool index : {true, false}) {
+            const auto withIndex = [&](QByteArray b) {
+                if (!index) {
+                    const qint64 idx1 = b.lastIndexOf("idx1");
+                    b.truncate(idx1);
+                    writeLe32(b, 4, 0);
+                }
+                return b;
+            };
+            const char* which = index ? "" : ", idx1 removed";
+            stretchRows.append({QString("%1, 8 bytes inserted before a sound header%2").arg(codec, which),
+                                intact, withIndex(inserted), true});
+            // Without an index nothing but an H.264 frame's number tells that the chunk whose id was
+            // cut was no frame: an MPEG-4 stream waits for its next key frame there.
+            if (index || intact == longH264)
+                stretchRows.append({QString("%1, a sound header's first 4 bytes cut%2").arg(codec, which),
+                                    intact, withIndex(cut), true});
+        }
+    }
+    {
+        // Sixteen frames lost where a frame number has 4 bits: the next frame's number is the one the
+        // last frame kept would be followed by, yet it needs what was lost.
+        const QByteArray bytes = kcvtest::readAll(longH264);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        ASSERT_GT(video.size(), 60);
+        QByteArray zeroedFrames = zeroed(bytes, video[40].pos, video[56].pos - video[40].pos);
+        stretchRows.append({"h264 one group, 16 frames zeroed", longH264, zeroedFrames, true});
+        QByteArray noIndex = zeroedFrames;
+        noIndex.replace(noIndex.lastIndexOf("idx1"), 4, "xxxx");
+        stretchRows.append({"h264 one group, 16 frames zeroed, idx1 tag garbled", longH264, noIndex, true});
+    }
+    {
+        // The second part of an OpenDML file begins with a sound chunk and frames that are no key
+        // frames.
+        const QByteArray bytes = kcvtest::readAll(smallH264);
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        qsizetype a = 0;
+        while (a < elements.size() && !(elements[a].id == "01wb" && elements[a].pos > video[60].pos))
+            ++a;
+        ASSERT_LT(a, elements.size());
+        const QByteArray twoParts = splitIntoParts(bytes, elements[a].pos);
+        const qint64 idx1 = twoParts.indexOf("idx1");
+        QByteArray garbled = twoParts;
+        garbled.replace(idx1, 4, "xxxx");
+        stretchRows.append(
+            {"h264 OpenDML, the second part begins with sound, idx1 tag garbled", smallH264, garbled, true});
+        writeLe32(garbled, 4, 0);
+        stretchRows.append({"h264 OpenDML, the second part begins with sound, idx1 tag garbled, RIFF size 0",
+                            smallH264, garbled, true});
+        stretchRows.append({"h264 OpenDML, the second part begins with sound, idx1 zeroed", smallH264,
+                            zeroed(twoParts, idx1, 8 + readLe32(twoParts, idx1 + 4)), true});
+    }
+    {
+        const QByteArray bytes = kcvtest::readAll(small);
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        // A header's first byte cut behind a chunk whose last byte is a digit: "7" and the rest of
+        // "00dc" read as a chunk of stream 70, which the header does not declare.
+        qsizetype a = elements.size() / 2;
+        while (a + 1 < elements.size() && !(elements[a].id == "01wb" && elements[a + 1].id == "00dc"))
+            ++a;
+        ASSERT_LT(a + 1, elements.size());
+        QByteArray digit = bytes;
+        digit[elements[a].pos + 8 + elements[a].size - 1] = '7';
+        digit.remove(elements[a + 1].pos, 1);
+        stretchRows.append({"mjpeg, a header's first byte cut behind a digit", small, digit});
+        // In lost data, a key frame's header with nothing behind it where its size ends.
+        QByteArray fakeKey = zeroed(bytes, video[40].pos, 8192);
+        fakeKey.replace(video[40].pos + 100, 12, "00dc" + AviBuilder::le32(3000) + "\xff\xd8\xff\xe0");
+        fakeKey.replace(fakeKey.lastIndexOf("idx1"), 4, "xxxx");
+        stretchRows.append(
+            {"mjpeg, a false key frame header in lost data, idx1 tag garbled", small, fakeKey});
+        // In 4 KiB of zeros, a header whose size reaches a header behind them: the old index lists the
+        // zeroed chunks there.
+        QByteArray fakeBig = zeroed(bytes, video[40].pos, 4096);
+        qsizetype behind = 0;
+        while (elements[behind].pos < video[40].pos + 4096)
+            ++behind;
+        const qint64 fakeAt = video[40].pos + 200;
+        fakeBig.replace(
+            fakeAt, 12,
+            "00dc" + AviBuilder::le32(quint32(elements[behind].pos - fakeAt - 8)) + "\xff\xd8\xff\xe0");
+        stretchRows.append({"mjpeg, a false large header in zeros, idx1 intact", small, fakeBig});
+        // A frame's size bent, smaller than the repair's buffer: the old index lists the true size.
+        for (const quint32 bent : {51u, 500003u}) {
+            QByteArray sized = bytes;
+            writeLe32(sized, video[40].pos + 4, bent);
+            stretchRows.append(
+                {QString("mjpeg, a frame's size bent to %1, idx1 intact").arg(bent), small, sized});
+        }
+    }
+    {
+        const QByteArray bytes = kcvtest::readAll(smallH264);
+        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
+        QByteArray sized = bytes;
+        writeLe32(sized, video[40].pos + 4, 200003);
+        stretchRows.append({"h264 with sound, a frame's size bent to 200003, idx1 intact", smallH264, sized});
+        for (const bool index : {true, false}) {
+            QByteArray cut = bytes;
+            cut.remove(video[49].pos + 8 + video[49].size / 2, 12);
+            if (!index)
+                cut.replace(cut.lastIndexOf("idx1"), 4, "xxxx");
+            stretchRows.append({QString("h264 with sound, 12 bytes cut inside frame 49%1")
+                                    .arg(index ? "" : ", idx1 tag garbled"),
+                                smallH264, cut});
+        }
+    }
+
     const qsizetype judgedForJunk = rows.size();
     rows += stretchRows;
     QHash<QString, QStringList> intactFrames;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.name.toStdString());
+        keepRepairInput("table-" + row.name, row.damaged);
         const QString src = dir.write("damaged.avi", row.damaged);
         const QString dst = dir.file("repaired.avi");
         QFile::remove(dst);
@@ -957,12 +1122,16 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
         if (!intactFrames.contains(row.intact))
             intactFrames.insert(row.intact, frameHashes(row.intact));
         const auto [decodable, kept] = framesDecodableAndKept(intactFrames.value(row.intact), src, dst);
+        int wrong = 0;
+        if (r.result)
+            for (const QString& hash : frameHashes(dst))
+                wrong += !intactFrames.value(row.intact).contains(hash);
         const qint64 videoKept = r.result ? r.report.count("00dc") + r.report.count("00db") : 0;
         const int junk = r.result ? junkChunks(kcvtest::readAll(row.intact), r) : 0;
         std::cout << "[ table    ] " << row.name.toStdString() << ": " << decodable
                   << " frames decode from the damaged file, " << kept << " kept; " << videoKept
-                  << " video chunks, " << junk << " junk; repair " << (r.result ? "succeeds" : "fails")
-                  << "\n";
+                  << " video chunks, " << junk << " junk, " << wrong << " decode wrong; repair "
+                  << (r.result ? "succeeds" : "fails") << "\n";
         EXPECT_GE(kept, decodable);
         EXPECT_EQ(r.result != FALSE, videoKept > 0);
         EXPECT_EQ(r.targetExists, r.result != FALSE);
@@ -971,7 +1140,172 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
         }
         if (i >= judgedForJunk) {
             EXPECT_EQ(junk, 0);
+            // No chunk of a stream the header does not declare, and nothing that offers the output for
+            // repair again.
+            for (const auto& e : r.report.index)
+                EXPECT_TRUE(e.idBytes().startsWith("00") || e.idBytes().startsWith("01"))
+                    << e.idBytes().constData();
+            if (r.result) {
+                EXPECT_TRUE(IsAviFile(dst));
+            }
         }
+        if (row.exact) {
+            EXPECT_EQ(wrong, 0);
+        }
+    }
+}
+
+// Stretches of 1 to 16 bytes inserted or cut at places picked by a seeded generator (between two
+// chunks, inside a header, inside a chunk's data), with the old index intact, garbled or removed: a
+// stretch costs only what it covers. Every frame that decodes from the damaged file as from the
+// intact one is kept, no chunk is junk or of a stream the header does not declare, and the output is
+// not offered for repair again.
+TEST(AviRepairOracleSweep, StretchesCostOnlyWhatTheyCover)
+{
+    const QStringList pcm = {"-c:a", "pcm_s16le"};
+    const QStringList sound = {"-f", "lavfi", "-i", "sine=sample_rate=8000:duration=4", "-ac", "1"};
+    const QStringList picture = {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4"};
+    const QString longH264 = kcvtest::ffmpegFixture(
+        "small-h264-one-group-pcm-4s.avi",
+        picture + sound + QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-bf", "0", "-g", "250"} +
+            pcm);
+    const QString mpeg4Mp3 = kcvtest::ffmpegFixture(
+        "small-mpeg4-mp3-4s.avi", picture + sound +
+                                      QStringList{"-c:v", "mpeg4", "-vtag", "XVID", "-bf", "0", "-g", "25",
+                                                  "-c:a", "libmp3lame", "-b:a", "32k"});
+    const QString mjpeg = kcvtest::ffmpegFixture(
+        "small-mjpeg-4s.avi", picture + sound + QStringList{"-c:v", "mjpeg", "-q:v", "5"} + pcm);
+    const QString raw = kcvtest::ffmpegFixture(
+        "small-raw-2s.avi", QStringList{"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=2", "-c:v", "rawvideo",
+                                        "-pix_fmt", "bgr24"});
+    for (const QString& f : {longH264, mpeg4Mp3, mjpeg, raw})
+        ASSERT_FALSE(f.isEmpty());
+
+    kcvtest::TempDir dir;
+    QByteArray rawDb = kcvtest::readAll(raw);
+    for (const auto& c : videoChunks(rawDb))
+        rawDb.replace(c.pos, 4, "00db");
+    {
+        const qint64 idx1 = rawDb.lastIndexOf("idx1");
+        for (qint64 e = idx1 + 8; e + 16 <= idx1 + 8 + readLe32(rawDb, idx1 + 4); e += 16)
+            if (rawDb.mid(e, 4) == "00dc")
+                rawDb.replace(e, 4, "00db");
+    }
+    const struct {
+        const char* name;
+        QString intact;
+    } fixtures[] = {
+        {"h264-one-group-pcm", longH264},
+        {"mpeg4-mp3", mpeg4Mp3},
+        {"mjpeg-pcm", mjpeg},
+        {"00db", dir.write("raw-00db.avi", rawDb)},
+    };
+
+    struct Case {
+        QString name;
+        QString intact;
+        QByteArray damaged;
+        // Bytes inserted into a chunk's data leave its header and size as they were, and where no
+        // index tells, nothing shows that they do not lie behind it: that chunk may be kept.
+        int junkAllowed = 0;
+    };
+    QList<Case> cases;
+    std::mt19937 random(20261215);
+    const auto pick = [&](qint64 from, qint64 to) { return from + qint64(random() % quint64(to - from)); };
+    for (const auto& fixture : fixtures) {
+        const QByteArray bytes = kcvtest::readAll(fixture.intact);
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
+        ASSERT_GT(elements.size(), 10);
+        for (const char* index : {"idx1 intact", "idx1 garbled", "idx1 removed"}) {
+            for (const bool insert : {true, false}) {
+                for (int round = 0; round < 3; ++round) {
+                    const auto& at = elements[pick(elements.size() / 5, elements.size() * 4 / 5)];
+                    const int place = round % 3;
+                    const qint64 pos = place == 0   ? at.pos
+                                       : place == 1 ? at.pos + pick(1, 8)
+                                                    : at.pos + 8 + pick(0, std::max<qint64>(at.size, 1));
+                    const int length = int(pick(1, 17));
+                    QByteArray damaged = bytes;
+                    if (insert) {
+                        QByteArray garbage;
+                        for (int i = 0; i < length; ++i)
+                            garbage += char(pick(0, 256));
+                        damaged.insert(pos, garbage);
+                    } else {
+                        damaged.remove(pos, length);
+                    }
+                    const qint64 idx1 = damaged.lastIndexOf("idx1");
+                    if (QByteArray(index) == "idx1 garbled") {
+                        damaged.replace(idx1, 4, "xxxx");
+                    } else if (QByteArray(index) == "idx1 removed") {
+                        damaged.truncate(idx1);
+                        writeLe32(damaged, 4, 0);
+                    }
+                    cases.append({QString("%1-%2-%3-%4-bytes-at-%5")
+                                      .arg(fixture.name, index, insert ? "inserted" : "cut")
+                                      .arg(length)
+                                      .arg(pos),
+                                  fixture.intact, damaged, insert && place == 2 ? 1 : 0});
+                }
+            }
+        }
+    }
+
+    struct Outcome {
+        BOOL result = FALSE;
+        int decodable = 0;
+        int kept = 0;
+        int junk = 0;
+        QStringList undeclared;
+        bool offered = false;
+    };
+    QHash<QString, QStringList> intactFrames;
+    QHash<QString, QByteArray> intactBytes;
+    for (const auto& fixture : fixtures) {
+        intactFrames.insert(fixture.intact, frameHashes(fixture.intact));
+        intactBytes.insert(fixture.intact, kcvtest::readAll(fixture.intact));
+    }
+    QList<Outcome> outcomes(cases.size());
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i; (i = next++) < cases.size();) {
+            const Case& c = cases[i];
+            keepRepairInput(c.name, c.damaged);
+            kcvtest::TempDir own;
+            const QString src = own.write("damaged.avi", c.damaged);
+            const QString dst = own.file("repaired.avi");
+            const RepairOutcome r = runRepair(src, dst);
+            Outcome& o = outcomes[i];
+            o.result = r.result;
+            std::tie(o.decodable, o.kept) = framesDecodableAndKept(intactFrames.value(c.intact), src, dst);
+            if (r.result) {
+                o.junk = junkChunks(intactBytes.value(c.intact), r);
+                // The header declares its streams in order, one strh each.
+                const QByteArray intact = intactBytes.value(c.intact);
+                const qsizetype streams = intact.left(intact.indexOf("movi")).count("strh");
+                for (const auto& e : r.report.index)
+                    if ((e.id[0] - '0') * 10 + (e.id[1] - '0') >= streams)
+                        o.undeclared << QString::fromLatin1(e.idBytes());
+                o.offered = !IsAviFile(dst);
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < std::max(2u, std::thread::hardware_concurrency()); ++t)
+        workers.emplace_back(work);
+    for (std::thread& t : workers)
+        t.join();
+
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Outcome& o = outcomes[i];
+        SCOPED_TRACE(cases[i].name.toStdString());
+        std::cout << "[ sweep    ] " << cases[i].name.toStdString() << ": " << o.decodable
+                  << " frames decode, " << o.kept << " kept, " << o.junk << " junk\n";
+        EXPECT_TRUE(o.result);
+        EXPECT_GE(o.kept, o.decodable);
+        EXPECT_LE(o.junk, cases[i].junkAllowed);
+        EXPECT_EQ(o.undeclared, QStringList());
+        EXPECT_FALSE(o.offered);
     }
 }
 

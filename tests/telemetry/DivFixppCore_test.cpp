@@ -722,12 +722,16 @@ TEST(DivFixppCore, SizesFromTheFileNeverMisleadTheWalks)
     EXPECT_EQ(unfixed.report.avihFrames, 6u);  // left as the source had it
     EXPECT_EQ(unfixed.report.count("00dc"), 3);
 
-    // Streams above 01 are copied and indexed.
+    // Streams above 01 are copied and indexed where the header declares them; chunks of a stream it
+    // does not declare are damage, wherever they lie.
     AviBuilder many = builderOf(pieces);
-    many.chunk("02wb", QByteArray(10, 'c')).chunk("37dc", frame(7)).chunk("99db", QByteArray(8, 'd'));
+    many.audio().chunk("02wb", QByteArray(10, 'c')).chunk("37dc", frame(7)).chunk("99db", QByteArray(8, 'd'));
+    many.chunk("00dc", frame(8)).chunk("02wb", QByteArray(10, 'e'));
     const RepairOutcome r = runRepair(AviBuilder(many).withIndex(false).build());
     ASSERT_TRUE(r.result);
-    EXPECT_EQ(r.report.count("02wb") + r.report.count("37dc") + r.report.count("99db"), 3);
+    EXPECT_EQ(r.report.count("02wb"), 2);
+    EXPECT_EQ(r.report.count("37dc") + r.report.count("99db"), 0);
+    EXPECT_EQ(r.report.count("00dc"), 7);
 }
 
 TEST(DivFixppCore, EndOfTheSourceAndPadding)
@@ -991,5 +995,82 @@ TEST(DivFixppCore, RunsKeepEveryChunkAndZeroPadsAtAnyShift)
         if (cases[i].expected.size() == small.size()) {
             EXPECT_TRUE(outputs[i] == outputs[0]) << cases[i].name << " " << i;
         }
+    }
+}
+
+TEST(DivFixppCore, AWalkThatWouldStandStillEnds)
+{
+    // A short chunk whose size reaches 8 bytes into the next one, whose own size is damaged: the
+    // next header lies just where a resynchronisation looks back to, and is refused there each time.
+    AviBuilder b;
+    b.video("MJPG").audio();
+    b.chunkWithSize("00dc", frame(0, 56), 64).chunkWithSize("00dc", frame(1, 40), 0x7FFFFF00);
+    for (int i = 2; i < 8; ++i)
+        b.chunk("01wb", QByteArray(64, char(i))).chunk("00dc", frame(i));
+    for (const quint32 damaged : {0x7FFFFF00u, 0xFFFFFFF0u, 3000u}) {
+        SCOPED_TRACE(damaged);
+        QByteArray file = AviBuilder(b).withIndex(false).build();
+        writeLe32(file, b.chunkOffsets()[1] + 4, damaged);
+        const RepairOutcome r = runRepair(file);
+        ASSERT_TRUE(r.result);
+        EXPECT_EQ(errorsOf(r), std::vector<std::string>());
+        // Every frame behind the damaged one.
+        EXPECT_GE(r.report.count("00dc"), 6);
+        EXPECT_EQ(r.report.count("01wb"), 6);
+    }
+}
+
+TEST(DivFixppCore, WorkGrowsWithTheSourceNotWithWhatItHolds)
+{
+    // H.264 frames, then a chunk whose size is damaged and a stretch that reads as a "00dc" header
+    // every four bytes: each is a candidate whose tests (key frame, frame number, what the old index
+    // lists) must cost a bounded amount, also where an index lists video all through the stretch.
+    const QByteArray sps = bytes({0, 0, 0, 1, 0x67, 0x42, 0xC0, 0x1E, 0xDA, 0x02, 0x80, 0xBF, 0xE5});
+    const QByteArray slice = bytes({0, 0, 0, 1, 0x41, 0x9A, 0x20, 0x40});
+    AviBuilder b;
+    b.video("H264").audio();
+    b.chunk("00dc", sps + bytes({0, 0, 0, 1, 0x65, 0x88, 0x80, 0x40}) + QByteArray(200, '\x21'));
+    for (int i = 0; i < 4; ++i)
+        b.chunk("01wb", QByteArray(64, char(i))).chunk("00dc", slice + QByteArray(40 + i, '\x22'));
+    QByteArray stretch;
+    for (int i = 0; i < (1 << 18); ++i)
+        stretch += "00dc";
+    b.chunkWithSize("00dc", slice, 0x7FFFFF00).raw(stretch);
+    for (int i = 0; i < 4; ++i)
+        b.chunk("01wb", QByteArray(64, char(i))).chunk("00dc", slice + QByteArray(40 + i, '\x23'));
+    const QByteArray plain = AviBuilder(b).withIndex(false).build();
+    const qint64 stretchAt = plain.indexOf(stretch.left(64));
+    QByteArray entries;
+    for (qint64 at = stretchAt; at + 16 <= stretchAt + stretch.size(); at += 16)
+        entries += "00dc" + AviBuilder::le32(0) + AviBuilder::le32(quint32(at - b.moviOffset())) +
+                   AviBuilder::le32(100);
+    QByteArray indexed = plain + AviBuilder::chunkBytes("idx1", entries);
+    writeLe32(indexed, 4, quint32(indexed.size() - 8));
+
+    kcvtest::TempDir dir;
+    for (const QByteArray& file : {plain, indexed}) {
+        SCOPED_TRACE(file.size());
+        CDivFixppCore core;
+        int pumps = 0;
+        core.setPumpHook([&](std::int64_t, std::int64_t) { ++pumps; });
+        ASSERT_TRUE(core.Fix(dir.write("in.avi", file), dir.file("out.avi"), TRUE, TRUE, FALSE, TRUE));
+        QFile::remove(dir.file("out.avi"));
+        EXPECT_GT(core.ExaminedBytes(), stretch.size());
+        EXPECT_LT(core.ExaminedBytes(), 200 * file.size());
+        EXPECT_GT(pumps, 0);
+    }
+}
+
+TEST(DivFixppCore, H264ParameterSetsReadFromDamagedBytesStayInRange)
+{
+    // A scaling list whose first delta is 2^31 - 1, then one of -(2^31 - 1): a decoder takes the
+    // scale modulo 256.
+    for (const int sign : {0, 1}) {
+        QByteArray sps = bytes({0, 0, 0, 1, 0x67, 100, 0, 30, 0xAD, 0x80, 0, 0, 0, 0xFF, 0xFF, 0xFF});
+        sps += char(sign ? 0xFF : 0xFE);
+        sps += bytes({0xC0, 0x80, 0x80});
+        const auto* data = reinterpret_cast<const unsigned char*>(sps.constData());
+        (void)h264::frameNumBits(data, sps.size());
+        (void)h264::firstSliceNumber(data, sps.size(), 4);
     }
 }
