@@ -19,6 +19,7 @@
     X(libvlc_errmsg)                     \
     X(libvlc_log_set)                    \
     X(libvlc_log_get_context)            \
+    X(libvlc_log_get_object)             \
     X(libvlc_event_attach)               \
     X(libvlc_event_detach)               \
     X(libvlc_media_new_path)             \
