@@ -609,10 +609,10 @@ BOOL CVlcControl::GetTime(qint64& ms)
     }
     ms = m_vlc->libvlc_media_player_get_time(player);
     // Started paused at a kept moment, the players tell 0, or the time of the frame the start found,
-    // until they play: the moment is the kept one, to the millisecond, so the label and the values
-    // stay as they were.
+    // until they play and a while after: the moment is the kept one, to the millisecond, so the label
+    // and the values stay as they were.
     if (m_nKeptTime >= 0) {
-        if (m_vlc->libvlc_media_player_get_state(player) != libvlc_Playing)
+        if (ms <= 0 || m_vlc->libvlc_media_player_get_state(player) != libvlc_Playing)
             ms = m_nKeptTime;
         else
             m_nKeptTime = -1;
