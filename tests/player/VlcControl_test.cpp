@@ -333,8 +333,9 @@ TEST_F(VlcControlTest, BrightnessReachesThePictureAndStaysThroughZoomAndTheNextR
     EXPECT_FALSE(fresh.SetBrightness(1.0));
 }
 
-// Set before the first picture of both players, the brightness shows on each from its first picture:
-// every output is made with the filter, each counted on its own, and the values reach both.
+// Set before the first picture of both players, the brightness shows on each from its first picture,
+// and on the outputs of the engine a turn makes anew: every output is made with the filter, each
+// counted on its own, and the values reach both.
 TEST_F(VlcControlTest, BrightnessShowsOnBothOutputsFromTheFirstPicture)
 {
     TempDir dir;
@@ -351,6 +352,16 @@ TEST_F(VlcControlTest, BrightnessShowsOnBothOutputsFromTheFirstPicture)
         ASSERT_FALSE(first.isNull());
         EXPECT_GT(brightness(first), 110);
     }
+    // A turn makes the engine anew: its outputs show the values from their first picture too.
+    vlc.RotateOn(180);
+    ASSERT_TRUE(waitPlaying(1) && waitPlaying(2));
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        const QImage turned = snapshot(vlc, dir.file(QString("turned-%1.png").arg(channel)), channel);
+        ASSERT_FALSE(turned.isNull());
+        EXPECT_GT(brightness(turned), 110);
+    }
+    EXPECT_TRUE(waitUntil([&] { return vlc.AdjustmentShown(); }, 15000));
     // Back to 1.0: both pictures plain again, without their outputs made anew.
     ASSERT_TRUE(vlc.SetBrightness(1.0));
     for (int channel : {1, 2}) {
