@@ -99,9 +99,7 @@ void CDlgRotate1CH::OnRotateRadio(UINT id)
         *m_pRotateFront = choice->state;
     if (m_pRotateRear)
         *m_pRotateRear = choice->state;
-    // A contrast change makes the players draw the new picture at once; it leaves them at 1.0.
-    if (m_pVlc) {
-        m_pVlc->SetContrast(1e-8);
-        m_pVlc->SetContrast(1.0);
-    }
+    // The engine shows the turned picture of the moment itself, with the contrast and brightness the
+    // user set: no contrast change to make the players draw it, which showed as a grey flash and
+    // left the contrast at 1.0 whatever the adjustment dialog showed.
 }

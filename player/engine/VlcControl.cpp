@@ -1,6 +1,7 @@
 #include "player/engine/VlcControl.h"
 
 #include "platform/ui/WinMessage.h"
+#include "player/engine/AdjustFilterOutputs.h"
 #include "player/engine/VlcLibrary.h"
 #include "skin/SkinCodes.h"
 
@@ -50,36 +51,23 @@ bool firstTimeSeen(const QByteArray& text)
 // for every block of sound, and the sound library prints its failure to stderr each time.
 constexpr char kNoAudioOutput[] = "failed to create audio output";
 
-// The engine's words when a picture filter goes into a video output's chain and when it is taken
-// out again; the picture adjustment is the filter named "adjust". They are the one sign that an
-// adjustment reached the picture: the engine takes the call that asks for it even when no output
-// takes the filter. +1 in, -1 out, 0 for any other message.
-constexpr char kFilterAppended[] = "appended to chain";
-constexpr char kModuleRemoved[] = "removing module";
-
-int adjustFilterChange(const char* format, va_list args)
-{
-    const bool appended = std::strstr(format, kFilterAppended) != nullptr;
-    if (!appended && !std::strstr(format, kModuleRemoved))
-        return 0;
-    char text[256];
-    va_list copy;
-    va_copy(copy, args);
-    std::vsnprintf(text, sizeof text, format, copy);
-    va_end(copy);
-    if (appended)
-        return std::strstr(text, "'adjust'") ? 1 : 0;
-    return std::strstr(text, "\"adjust\"") ? -1 : 0;
-}
-
 void logEngineMessage(void* data, int level, const libvlc_log_t* context, const char* format, va_list args)
 {
     auto* control = static_cast<CVlcControl*>(data);
     const bool error = level >= LIBVLC_ERROR;
     if (error && std::strstr(format, kNoAudioOutput))
         CVlcControl::OnNoAudioOutput(control);
-    if (const int change = adjustFilterChange(format, args))
-        CVlcControl::OnAdjustFilter(control, change);
+    if (AdjustFilterOutputs::mayTell(format)) {
+        char text[256];
+        va_list copy;
+        va_copy(copy, args);
+        std::vsnprintf(text, sizeof text, format, copy);
+        va_end(copy);
+        const char* type = nullptr;
+        std::uintptr_t id = 0;
+        control->Library()->libvlc_log_get_object(context, &type, nullptr, &id);
+        CVlcControl::OnFilterMessage(control, type, id, text);
+    }
     if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
         return;
     char text[1024];
@@ -102,6 +90,10 @@ void logEngineMessage(void* data, int level, const libvlc_log_t* context, const 
 
 constexpr int kFront = 1;
 constexpr int kRear = 2;
+
+// How long a flip or turn of a paused recording waits for the new players to stand paused with a
+// picture; a busy machine's outputs may come later, and show the same moment then.
+constexpr int kPausedStartWaitMs = 5000;
 
 void pumpMessages()
 {
@@ -183,14 +175,21 @@ private:
     bool m_silent = false;
 };
 
-// Carries the engine's news to the UI thread: a video output appeared, and the picture adjustments
-// and the zoom are set again (the engine applies them only to an existing output); or the players
-// went silent for want of a sound output, which the user is told once.
+// Carries the engine's news to the UI thread: a video output appeared, and the zoom is set again (the
+// engine applies it only to an existing output); an output took the adjustment filter in, and its
+// values are given again; or the players went silent for want of a sound output, which the user is
+// told once.
 class CVlcControl::VoutWatcher : public QObject {
 public:
     explicit VoutWatcher(CVlcControl* owner) : m_owner(owner) {}
 
     static QEvent::Type voutType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+
+    static QEvent::Type filterType()
     {
         static const auto type = QEvent::Type(QEvent::registerEventType());
         return type;
@@ -203,6 +202,11 @@ public:
     }
 
     std::atomic<QObject*> m_notify{nullptr};
+    // The outputs that hold the adjustment filter, as the engine's log tells; written on the engine's
+    // threads.
+    AdjustFilterOutputs m_filters;
+
+    void StopWatching() { m_settle.stop(); }
 
 protected:
     bool event(QEvent* e) override
@@ -211,8 +215,14 @@ protected:
             qWarning("No sound output could be opened: recordings play without sound.");
             return true;
         }
-        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_check.timerId()) {
-            checkAdjustments();
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_settle.timerId()) {
+            m_settle.stop();
+            m_owner->applyAdjustments();
+            return true;
+        }
+        if (e->type() == filterType()) {
+            m_owner->applyAdjustments();
+            settleAdjustments();
             return true;
         }
         if (e->type() != voutType())
@@ -222,41 +232,19 @@ protected:
         if (m_owner->m_bHasRear && m_owner->m_pRearPlayer)
             m_owner->applyZoom(m_owner->m_pRearPlayer, kRear);
         m_owner->applyAdjustments();
+        settleAdjustments();
         return true;
     }
 
-public:
-    // The filters in the outputs' chains follow the adjustment: looked at a while after each change
-    // of it or of the outputs, and put in again while fewer are in than outputs show the recording.
-    void WatchAdjustments()
-    {
-        m_nTries = 0;
-        m_check.start(kCheckMs, this);
-    }
-    void StopWatching() { m_check.stop(); }
-
-    std::atomic<int> m_nAdjustFilters{0};
-
 private:
-    // Looked at after 0.4 s, then at doubling waits up to 3.2 s, for about half a minute: a busy
-    // machine's output takes its time to build a chain, and is not asked again before it could.
-    static constexpr int kCheckMs = 400;
-    static constexpr int kLongestCheckMs = 3200;
-    static constexpr int kTries = 12;
+    // An output links its filter to the values only after it wrote that it took the filter in: the
+    // values are given once more a while later, which changes nothing an output already shows.
+    static constexpr int kSettleMs = 500;
 
-    void checkAdjustments()
-    {
-        if (m_owner->AdjustmentShown() || ++m_nTries > kTries) {
-            m_check.stop();
-            return;
-        }
-        m_owner->reinsertAdjustments();
-        m_check.start(std::min(kCheckMs << std::min(m_nTries, 4), kLongestCheckMs), this);
-    }
+    void settleAdjustments() { m_settle.start(kSettleMs, this); }
 
     CVlcControl* m_owner;
-    QBasicTimer m_check;
-    int m_nTries = 0;
+    QBasicTimer m_settle;
 };
 
 QStringList CVlcControl::DefaultOptions()
@@ -284,10 +272,10 @@ BOOL CVlcControl::Create(const QStringList& options)
 {
     m_options = options.isEmpty() ? DefaultOptions() : options;
     m_nRotation = -1;
-    return createEngine(m_options);
+    return createEngine();
 }
 
-BOOL CVlcControl::createEngine(const QStringList& options)
+BOOL CVlcControl::createEngine()
 {
     destroyEngine();
     // The library is loaded by the first engine, not at the program's start.
@@ -302,8 +290,19 @@ BOOL CVlcControl::createEngine(const QStringList& options)
         return FALSE;
     }
     std::vector<QByteArray> bytes;
-    for (const QString& o : options)
+    for (const QString& o : m_options)
         bytes.push_back(o.toUtf8());
+    // Every output takes the picture adjustment into its chain when it is made, and keeps it: the
+    // picture shows the values from its first frame, paused or playing, and a change of them is a
+    // change of values only. An output's chain changed under a paused picture could lose that
+    // picture (a black pane until Play), and one changed while the output was starting could name
+    // the filter without holding it. The engine takes its filters only when it is created, so a
+    // flip or turn makes it anew.
+    const QByteArray transform = transformType(m_nRotation);
+    bytes.push_back(transform.isEmpty() ? QByteArrayLiteral("--video-filter=adjust")
+                                        : QByteArrayLiteral("--video-filter=adjust:transform"));
+    if (!transform.isEmpty())
+        bytes.push_back("--transform-type=" + transform);
     // An engine made again (a rotation) keeps the silence its predecessor found.
     if (m_soundSwitch->IsSilent())
         bytes.push_back(QByteArrayLiteral("--aout=adummy"));
@@ -331,6 +330,8 @@ BOOL CVlcControl::createEngine(const QStringList& options)
         return FALSE;
     }
     m_soundSwitch->SetPlayers(m_vlc, m_pFrontPlayer, m_pRearPlayer);
+    // An engine made again keeps the values set on the one before.
+    applyAdjustments();
     m_pFrontEvents = m_vlc->libvlc_media_player_event_manager(m_pFrontPlayer);
     m_pRearEvents = m_vlc->libvlc_media_player_event_manager(m_pRearPlayer);
     m_vlc->libvlc_event_attach(m_pFrontEvents, libvlc_MediaPlayerVout, &CVlcControl::OnEvent, this);
@@ -377,9 +378,11 @@ void CVlcControl::destroyEngine()
         m_pInstance = nullptr;
     }
     m_bHasFront = m_bHasRear = FALSE;
+    m_nKeptTime = -1;
+    m_bStartsAtKeptTime = false;
     // No output is left to hold a filter; the next engine's are counted afresh.
     m_voutWatcher->StopWatching();
-    m_voutWatcher->m_nAdjustFilters = 0;
+    m_voutWatcher->m_filters.clear();
 }
 
 void CVlcControl::Release()
@@ -434,6 +437,8 @@ BOOL CVlcControl::Open(const QString& frontPath, const QString& rearPath)
     }
     m_bHasFront = !frontPath.isEmpty() && QFileInfo::exists(frontPath);
     m_bHasRear = !rearPath.isEmpty() && QFileInfo::exists(rearPath);
+    m_nKeptTime = -1;
+    m_bStartsAtKeptTime = false;
     if (m_bHasFront) {
         setMedia(m_pFrontPlayer, m_pFrontMedia, frontPath);
         m_frontPath = frontPath;
@@ -489,13 +494,12 @@ void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
     }
 }
 
-void CVlcControl::OnAdjustFilter(void* self, int change)
+void CVlcControl::OnFilterMessage(void* self, const char* objectType, std::uintptr_t objectId,
+                                  const char* text)
 {
     auto* control = static_cast<CVlcControl*>(self);
-    std::atomic<int>& count = control->m_voutWatcher->m_nAdjustFilters;
-    int now = count.load();
-    while (!count.compare_exchange_weak(now, std::max(now + change, 0))) {
-    }
+    if (control->m_voutWatcher->m_filters.take(objectType, objectId, text))
+        QCoreApplication::postEvent(control->m_voutWatcher.get(), new QEvent(VoutWatcher::filterType()));
 }
 
 void CVlcControl::OnNoAudioOutput(void* self)
@@ -509,6 +513,19 @@ BOOL CVlcControl::Play()
 {
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
+    if (m_bStartsAtKeptTime) {
+        // The recordings of a flip or turn start at the kept moment, paused when it was: played again
+        // from the start (after their end or a stop) they start as any recording does.
+        const int state = GetMediaState(m_bHasFront ? kFront : kRear);
+        if (state != libvlc_Playing && state != libvlc_Paused && state != libvlc_Opening &&
+            state != libvlc_Buffering) {
+            m_bStartsAtKeptTime = false;
+            if (m_bHasFront)
+                setMedia(m_pFrontPlayer, m_pFrontMedia, m_frontPath);
+            if (m_bHasRear)
+                setMedia(m_pRearPlayer, m_pRearMedia, m_rearPath);
+        }
+    }
     m_nFrontPlayResult = m_nRearPlayResult = -1;
     if (m_bHasFront)
         m_nFrontPlayResult = m_vlc->libvlc_media_player_play(m_pFrontPlayer);
@@ -540,6 +557,7 @@ BOOL CVlcControl::Stop()
 {
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
+    m_nKeptTime = -1;
     detachEvents();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_stop(m_pFrontPlayer);
@@ -590,6 +608,15 @@ BOOL CVlcControl::GetTime(qint64& ms)
         return FALSE;
     }
     ms = m_vlc->libvlc_media_player_get_time(player);
+    // Started paused at a kept moment, the players tell 0, or the time of the frame the start found,
+    // until they play and a while after: the moment is the kept one, to the millisecond, so the label
+    // and the values stay as they were.
+    if (m_nKeptTime >= 0) {
+        if (ms <= 0 || m_vlc->libvlc_media_player_get_state(player) != libvlc_Playing)
+            ms = m_nKeptTime;
+        else
+            m_nKeptTime = -1;
+    }
     return ms != -1;
 }
 
@@ -601,6 +628,7 @@ BOOL CVlcControl::SeekTo(qint64 ms)
     // An unknown length (-1, or 0 before the engine knows it) is no bound.
     if (GetLength(length) && length > 0 && ms > length)
         ms = length - 1;
+    m_nKeptTime = -1;
     if (m_bHasFront)
         m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, ms);
     if (m_bHasRear)
@@ -620,6 +648,7 @@ BOOL CVlcControl::SeekBy(int seconds)
         target = length;
     if (target < 0)
         target = 0;
+    m_nKeptTime = -1;
     if (m_bHasFront)
         m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, target);
     if (m_bHasRear)
@@ -662,31 +691,14 @@ std::vector<libvlc_media_player_t*> CVlcControl::showingPlayers() const
 
 void CVlcControl::applyAdjustments()
 {
-    if (!m_bAdjusted)
-        return;
-    for (libvlc_media_player_t* player : showingPlayers()) {
-        // The values first: a filter that goes in starts from them. The engine's output takes the
-        // filter only once it exists, and the engine keeps no request made before that.
-        m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Contrast, m_fContrast);
-        m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, m_fBrightness);
-        if (m_vlc->libvlc_media_player_has_vout(player) > 0)
-            m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
-    }
-    m_voutWatcher->WatchAdjustments();
-}
-
-void CVlcControl::reinsertAdjustments()
-{
-    // The output's list of filters may name the filter while its chain lacks it (asked for while the
-    // output was starting): the engine then takes a second request as done. Out of the list and in
-    // again, the chain is built anew.
-    for (libvlc_media_player_t* player : showingPlayers()) {
-        if (m_vlc->libvlc_media_player_has_vout(player) <= 0)
+    // The filter is in every output's chain (createEngine): only its values change, and the output
+    // shows them from its next picture, a paused one drawn again included. Both players take them,
+    // showing a recording or not: an output made later starts its filter from them.
+    for (libvlc_media_player_t* player : {m_pFrontPlayer, m_pRearPlayer}) {
+        if (!player)
             continue;
-        m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 0);
         m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Contrast, m_fContrast);
         m_vlc->libvlc_video_set_adjust_float(player, libvlc_adjust_Brightness, m_fBrightness);
-        m_vlc->libvlc_video_set_adjust_int(player, libvlc_adjust_Enable, 1);
     }
 }
 
@@ -697,7 +709,9 @@ bool CVlcControl::AdjustmentShown() const
     int outputs = 0;
     for (libvlc_media_player_t* player : showingPlayers())
         outputs += m_vlc->libvlc_media_player_has_vout(player) > 0 ? 1 : 0;
-    return m_voutWatcher->m_nAdjustFilters.load() >= outputs;
+    // Each output counts once, by the output the engine's log names: the lines of one output never
+    // stand for another's.
+    return m_voutWatcher->m_filters.outputs() >= outputs;
 }
 
 BOOL CVlcControl::SetContrast(double value)
@@ -752,7 +766,7 @@ BOOL CVlcControl::Magnify(int mode)
         applyZoom(m_pFrontPlayer, kFront);
     if (m_bHasRear)
         applyZoom(m_pRearPlayer, kRear);
-    // A new crop may give the output a new chain: the adjustment is looked after again.
+    // A new crop may give the output a new chain, whose filter takes the values again.
     applyAdjustments();
     return TRUE;
 }
@@ -832,12 +846,10 @@ int CVlcControl::GetMediaState(int channel)
 
 void CVlcControl::RotateOn(int value)
 {
-    const QByteArray type = transformType(value);
-    if (type.isEmpty())
+    if (transformType(value).isEmpty())
         return;
     m_nRotation = value;
-    recreate(m_options + QStringList{QStringLiteral("--video-filter=transform"),
-                                     QStringLiteral("--transform-type=") + QString::fromLatin1(type)});
+    recreate();
 }
 
 void CVlcControl::RotateOff()
@@ -845,10 +857,10 @@ void CVlcControl::RotateOff()
     if (m_nRotation < 0)
         return;
     m_nRotation = -1;
-    recreate(m_options);
+    recreate();
 }
 
-void CVlcControl::recreate(const QStringList& options)
+void CVlcControl::recreate()
 {
     // The engine takes its video filters only when it is created: build it again and bring the
     // moment back where it was, with its rate, volume, adjustments and zoom.
@@ -859,43 +871,41 @@ void CVlcControl::recreate(const QStringList& options)
     GetTime(time);
     const QString front = hadFront ? m_frontPath : QString();
     const QString rear = hadRear ? m_rearPath : QString();
-    createEngine(options);
+    createEngine();
     if (!m_pInstance || (!hadFront && !hadRear) || !Open(front, rear))
         return;
     if (state != libvlc_Playing && state != libvlc_Paused)
         return;
+    // A paused recording starts paused at its moment: its clock never runs, so the picture, the
+    // time and Play go on from where it stood. Started playing and paused once its picture showed,
+    // it had moved on by as long as the start took.
+    const bool paused = state == libvlc_Paused;
     const QByteArray start = ":start-time=" + QByteArray::number(double(time) / 1000.0, 'f', 3);
-    if (m_bHasFront)
-        m_vlc->libvlc_media_add_option(m_pFrontMedia, start.constData());
-    if (m_bHasRear)
-        m_vlc->libvlc_media_add_option(m_pRearMedia, start.constData());
+    for (libvlc_media_t* media : {m_pFrontMedia, m_pRearMedia}) {
+        if (!media)
+            continue;
+        m_vlc->libvlc_media_add_option(media, start.constData());
+        if (paused)
+            m_vlc->libvlc_media_add_option(media, ":start-paused");
+    }
     if (m_nVolume >= 0)
         SetVolume(m_nVolume);
-    Play();
     SetRate(m_fRate);
-    if (state == libvlc_Paused) {
-        // Paused again once the pictures have their new output, which then shows a picture of the
-        // moment: paused before that, the pane kept the old engine's last picture.
-        const auto ready = [&] {
-            return GetMediaState(channel) == libvlc_Playing &&
-                   (!m_bHasFront || m_vlc->libvlc_media_player_has_vout(m_pFrontPlayer) > 0) &&
-                   (!m_bHasRear || m_vlc->libvlc_media_player_has_vout(m_pRearPlayer) > 0);
-        };
-        QElapsedTimer timer;
-        timer.start();
-        while (!ready() && timer.elapsed() < 3000)
-            waitMs(10);
-        Pause();
-        showNextFrame();
-    }
-}
-
-void CVlcControl::showNextFrame()
-{
-    // The engine's frame step: it pauses a player that still plays, and steps a paused one. It moves
-    // the recording on, so it is no way to have a paused picture drawn again after a box (PlayWindow.h).
-    if (m_bHasFront && m_pFrontPlayer)
-        m_vlc->libvlc_media_player_next_frame(m_pFrontPlayer);
-    if (m_bHasRear && m_pRearPlayer)
-        m_vlc->libvlc_media_player_next_frame(m_pRearPlayer);
+    Play();
+    m_bStartsAtKeptTime = true;
+    if (!paused)
+        return;
+    // The engine tells a recording started paused no time until it plays.
+    m_nKeptTime = time;
+    // The panes show the kept moment when the caller goes on: the players stand paused with their
+    // outputs made, the first picture on them.
+    const auto ready = [&] {
+        return GetMediaState(channel) == libvlc_Paused &&
+               (!m_bHasFront || m_vlc->libvlc_media_player_has_vout(m_pFrontPlayer) > 0) &&
+               (!m_bHasRear || m_vlc->libvlc_media_player_has_vout(m_pRearPlayer) > 0);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (!ready() && timer.elapsed() < kPausedStartWaitMs)
+        waitMs(10);
 }

@@ -9,6 +9,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -69,14 +70,16 @@ public:
     // no sound output (no sound device or server, as on build machines and in containers).
     static void OnEvent(const libvlc_event_t* event, void* self);
     static void OnNoAudioOutput(void* self);
-    // The engine's log told of its adjustment filter going into a video output (+1) or out (-1).
-    static void OnAdjustFilter(void* self, int change);
+    // A message of the engine's log that may tell of its adjustment filter going into a video output
+    // or out: the type name and id of the object that wrote it, and its text.
+    static void OnFilterMessage(void* self, const char* objectType, std::uintptr_t objectId,
+                                const char* text);
     // The library the engine was made from (null before the first Create); the callbacks call it.
     const VlcLibrary* Library() const { return m_vlc; }
 
     // Whether the picture shows the adjustment set (SetContrast, SetBrightness): the engine's log told
-    // of its filter in every video output of the players that show the recording. True while none is
-    // set.
+    // of its filter in as many video outputs, each counted once, as the players that show the
+    // recording have. True while none is set.
     bool AdjustmentShown() const;
 
     // The rotation in force (-1 none), as RotateOn took it.
@@ -87,19 +90,19 @@ private:
     class VoutWatcher;
     class SoundSwitch;
 
-    BOOL createEngine(const QStringList& options);
+    // The engine and both players from m_options, with the picture filters: the adjustment, and the
+    // flip or turn in force.
+    BOOL createEngine();
     void reportNoEngine(EngineFaultKind kind, const QString& part, const QByteArray& reason);
-    void recreate(const QStringList& options);
-    void showNextFrame();
+    void recreate();
     void destroyEngine();
     void bindPlayer(libvlc_media_player_t* player, QWidget* pane);
     void attachEvents();
     void detachEvents();
     // The players that show the recording.
     std::vector<libvlc_media_player_t*> showingPlayers() const;
-    // The adjustment to every player that shows the recording, and watched until the outputs show it.
+    // The adjustment's values to both players and their outputs.
     void applyAdjustments();
-    void reinsertAdjustments();
     BOOL setAdjustment(float& stored, double value);
     void applyZoom(libvlc_media_player_t* player, int channel);
     libvlc_media_player_t* timePlayer() const;
@@ -130,6 +133,10 @@ private:
     QRect m_zoomRegion[2];
     int m_nRotation = -1;
     QStringList m_options;
+    // The moment a flip or turn of a paused recording kept, told as the time until the players play
+    // (-1 none); and whether the players' recordings start at a kept moment.
+    qint64 m_nKeptTime = -1;
+    bool m_bStartsAtKeptTime = false;
     QString m_frontPath;
     QString m_rearPath;
     EngineFault m_fault;

@@ -19,6 +19,7 @@
     X(libvlc_errmsg)                     \
     X(libvlc_log_set)                    \
     X(libvlc_log_get_context)            \
+    X(libvlc_log_get_object)             \
     X(libvlc_event_attach)               \
     X(libvlc_event_detach)               \
     X(libvlc_media_new_path)             \
@@ -33,7 +34,6 @@
     X(libvlc_media_player_play)          \
     X(libvlc_media_player_pause)         \
     X(libvlc_media_player_stop)          \
-    X(libvlc_media_player_next_frame)    \
     X(libvlc_media_player_get_state)     \
     X(libvlc_media_player_get_length)    \
     X(libvlc_media_player_get_time)      \
@@ -45,7 +45,6 @@
     X(libvlc_video_set_mouse_input)      \
     X(libvlc_video_set_key_input)        \
     X(libvlc_video_get_size)             \
-    X(libvlc_video_set_adjust_int)       \
     X(libvlc_video_set_adjust_float)     \
     X(libvlc_video_set_crop_geometry)    \
     X(libvlc_video_take_snapshot)

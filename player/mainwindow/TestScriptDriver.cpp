@@ -263,32 +263,15 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
     } else if (command == QLatin1String("adjust")) {
         // The Brightness button; in its dialog a click on the brightness slider's step, then OK.
         const int step = args.value(0).toInt();
-        QTimer clicker;
-        QObject::connect(&clicker, &QTimer::timeout, this, [this, step, &clicker] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            clicker.stop();
-            log(QStringLiteral("dialog ") + demangled(typeid(*dialog).name()));
-            const auto control = [dialog](int id) {
-                for (QWidget* w : dialog->findChildren<QWidget*>())
-                    if (w->property(kControlIdProperty).toInt() == id)
-                        return w;
-                return static_cast<QWidget*>(nullptr);
-            };
-            QWidget* slider = control(129);
-            QWidget* ok = control(170);
-            if (!slider || !ok) {
-                dialog->reject();
-                return;
-            }
+        clickInDialog(132, 129, [step](QWidget* slider) {
             // The slider's six steps lie a sixth of its width apart, the last at its right end.
-            clickAt(slider, QPointF(std::min(slider->width() * step / 6.0, slider->width() - 2.0),
-                                    slider->height() / 2.0));
-            clickAt(ok, QPointF(ok->width() / 2.0, ok->height() / 2.0));
+            return QPointF(std::min(slider->width() * step / 6.0, slider->width() - 2.0),
+                           slider->height() / 2.0);
         });
-        clicker.start(200);
-        m_dlg.OnSkinButton(132);
+    } else if (command == QLatin1String("rotate")) {
+        // The Rotate button; in its dialog a click on the radio, then OK.
+        clickInDialog(177, args.value(0).toInt(),
+                      [](QWidget* radio) { return QPointF(radio->width() / 2.0, radio->height() / 2.0); });
     } else if (command == QLatin1String("boxes")) {
         m_boxShownMs = args.value(0).toInt();
     } else if (command == QLatin1String("space")) {
@@ -319,6 +302,35 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
     } else {
         log(QStringLiteral("unknown ") + command);
     }
+}
+
+void TestScriptDriver::clickInDialog(UINT button, int control, const std::function<QPointF(QWidget*)>& where)
+{
+    // The dialog runs its own loop inside the button's command: a timer of the driver finds it.
+    QTimer clicker;
+    QObject::connect(&clicker, &QTimer::timeout, this, [this, control, &where, &clicker] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        clicker.stop();
+        log(QStringLiteral("dialog ") + demangled(typeid(*dialog).name()));
+        const auto find = [dialog](int id) {
+            for (QWidget* w : dialog->findChildren<QWidget*>())
+                if (w->property(kControlIdProperty).toInt() == id)
+                    return w;
+            return static_cast<QWidget*>(nullptr);
+        };
+        QWidget* target = find(control);
+        QWidget* ok = find(170);
+        if (!target || !ok) {
+            dialog->reject();
+            return;
+        }
+        clickAt(target, where(target));
+        clickAt(ok, QPointF(ok->width() / 2.0, ok->height() / 2.0));
+    });
+    clicker.start(200);
+    m_dlg.OnSkinButton(button);
 }
 
 void TestScriptDriver::clickAt(QWidget* widget, const QPointF& at)

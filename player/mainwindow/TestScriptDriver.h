@@ -16,6 +16,8 @@
 //                        closed as its Cancel would
 //   adjust <step>        the Brightness button; in its dialog a click on the brightness slider at
 //                        <step> (0-6), then on OK
+//   rotate <radio>       the Rotate button; in its dialog a click on the radio <radio> (266 HFLIP,
+//                        268 VFLIP, 260 180 degrees, 264 none), then on OK
 //   space                the Space key (play or pause)
 //   seek <ms>            moves the recording to <ms>, counted back from its end when negative
 //   graph <n>            a left click on the graph at <n> thousandths of its width
@@ -59,6 +61,8 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <functional>
+
 class CKestrovaCarvaultPCPlayerDlg;
 class QWidget;
 
@@ -83,6 +87,9 @@ private:
     void runCommand(const QString& command, const QStringList& args);
     // A click of the left button at a point of a widget, as the mouse gives it.
     static void clickAt(QWidget* widget, const QPointF& at);
+    // The window's button; in the dialog it opens, a click on the control at the point where() gives
+    // for it, then on OK (170).
+    void clickInDialog(UINT button, int control, const std::function<QPointF(QWidget*)>& where);
     void waitForPlaying(const QString& command, qint64 deadlineMs);
     void waitForFile(const QString& command, const QString& path, qint64 deadlineMs);
     void logState();

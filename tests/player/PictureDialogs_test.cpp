@@ -167,13 +167,13 @@ TEST(DlgRotate1CH, ChoicesReachTheEngineForOpenPlayersAndBothStates)
         int state;
         QStringList calls;
     };
-    const QStringList redraw{"SetContrast(1e-08)", "SetContrast(1)"};
+    // Only the turn: the contrast and brightness the user set stay as they are.
     const Case cases[] = {
-        {true, false, 266, 1, QStringList{"RotateOn(1)"} + redraw},
-        {false, true, 268, 0, QStringList{"RotateOn(0)"} + redraw},
-        {true, true, 260, 180, QStringList{"RotateOn(180)"} + redraw},
-        {true, true, 264, 360, QStringList{"RotateOff"} + redraw},
-        {false, false, 266, 1, redraw},
+        {true, false, 266, 1, {"RotateOn(1)"}},
+        {false, true, 268, 0, {"RotateOn(0)"}},
+        {true, true, 260, 180, {"RotateOn(180)"}},
+        {true, true, 264, 360, {"RotateOff"}},
+        {false, false, 266, 1, {}},
     };
     for (const Case& c : cases) {
         FakeMediaEngine engine;

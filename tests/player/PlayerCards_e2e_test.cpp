@@ -431,27 +431,36 @@ struct PaneMoment {
     double seconds = -1;
 };
 
-PaneMoment momentOf(const QImage& grab, const QString& paneLine)
+struct MomentReading {
+    bool mirrored = false;    // the picture flipped left to right: the bar moves from the right
+    bool brightened = false;  // the bar's red and the ground's blue washed towards white
+};
+
+PaneMoment momentOf(const QImage& grab, const QString& paneLine, MomentReading how = {})
 {
     const QStringList f = paneLine.split(' ');
     const QRect pane(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt());
     const int y = pane.center().y();
-    int left = -1, right = -1, barStart = -1, coloured = 0;
+    int left = -1, right = -1, barStart = -1, barEnd = -1, coloured = 0;
     for (int x = pane.left(); x <= pane.right(); ++x) {
         const QColor c = grab.pixelColor(x, y);
-        const bool red = c.red() > 160 && c.green() < 90 && c.blue() < 90;
-        const bool blue = c.blue() > 160 && c.red() < 90 && c.green() < 90;
+        const bool red = how.brightened ? c.red() > c.blue() + 60 && c.red() > c.green() + 60
+                                        : c.red() > 160 && c.green() < 90 && c.blue() < 90;
+        const bool blue = how.brightened ? c.blue() > c.red() + 60 && c.blue() > c.green() + 60
+                                         : c.blue() > 160 && c.red() < 90 && c.green() < 90;
         if (!red && !blue)
             continue;
         ++coloured;
         left = left < 0 ? x : left;
         right = x;
         barStart = barStart < 0 && red ? x : barStart;
+        barEnd = red ? x : barEnd;
     }
     PaneMoment moment;
     moment.picture = coloured > pane.width() / 2;
     if (moment.picture && barStart >= 0)
-        moment.seconds = (barStart - left) * 160.0 / (right - left + 1) / kBarPixelsPerSecond;
+        moment.seconds = (how.mirrored ? right - barEnd : barStart - left) * 160.0 / (right - left + 1) /
+                         kBarPixelsPerSecond;
     return moment;
 }
 
@@ -647,10 +656,11 @@ double paneBrightness(const QImage& grab, const QString& paneLine)
     return n ? sum / n : 0;
 }
 
-// Brightness at its maximum in the Brightness dialog, OK: the paused picture shows it, in each of
-// several fresh starts of the program (the engine's output and the filter come up anew each time);
-// then the magnifier on and off, and the picture still shows it. On both panes of a two-camera card.
-TEST(PlayerBrightnessE2e, BrightnessReachesThePictureInEveryStartAndStaysThroughAZoom)
+// Brightness at its maximum in the Brightness dialog, OK: the paused picture shows it on both panes
+// of a two-camera card, at the moment it was paused on and never black, in each of several fresh
+// starts of the program (the engine's outputs come up anew each time); then through the magnifier
+// on and off, playing, and in the next recording.
+TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying)
 {
     TempDir cards;
     const QString card = makeCard(cards, "KCV-510HD");
@@ -659,7 +669,7 @@ TEST(PlayerBrightnessE2e, BrightnessReachesThePictureInEveryStartAndStaysThrough
     for (int start = 1; start <= 4; ++start) {
         SCOPED_TRACE(start);
         TempDir seen;
-        std::vector<ScreenCheck> checks(3);
+        std::vector<ScreenCheck> checks(5);
         // Paused: a picture in every pane.
         checks[0].file = seen.file("plain");
         checks[0].holds = [](const QImage& grab, const QStringList& panes) {
@@ -667,14 +677,24 @@ TEST(PlayerBrightnessE2e, BrightnessReachesThePictureInEveryStartAndStaysThrough
                 return momentOf(grab, pane).picture;
             });
         };
-        // After the dialog: every pane brighter by far than before it.
+        // Every pane brighter by far than before the dialog, showing the moving picture.
         const auto brighter = [&checks](const QImage& grab, const QStringList& panes) {
             return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
-                return paneBrightness(grab, pane) > paneBrightness(checks[0].grab, pane) * 1.2 + 8;
+                return paneBrightness(grab, pane) > paneBrightness(checks[0].grab, pane) * 1.2 + 8 &&
+                       momentOf(grab, pane, {false, true}).picture;
+            });
+        };
+        // After the dialog: brighter, and the moment it was paused on.
+        const auto sameMoment = [&checks](const QImage& grab, const QStringList& panes) {
+            return std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                return std::abs(momentOf(grab, pane, {false, true}).seconds -
+                                momentOf(checks[0].grab, pane).seconds) < 0.2;
             });
         };
         checks[1].file = seen.file("bright");
-        checks[1].holds = brighter;
+        checks[1].holds = [&](const QImage& grab, const QStringList& panes) {
+            return brighter(grab, panes) && sameMoment(grab, panes);
+        };
         // After the magnifier on and off: the same bright picture.
         checks[2].file = seen.file("zoomed");
         checks[2].holds = [&checks](const QImage& grab, const QStringList& panes) {
@@ -682,9 +702,28 @@ TEST(PlayerBrightnessE2e, BrightnessReachesThePictureInEveryStartAndStaysThrough
                 return changedPixels(checks[1].grab, grab, pane) < paneArea(pane) / 200;
             });
         };
-        const QStringList script = {
-            "open " + card,       "playing 20000", "panes",    "space",     untilSeen(checks[0]), "adjust 6",
-            untilSeen(checks[1]), "press 183",     "wait 500", "press 183", untilSeen(checks[2]), "close"};
+        // Playing on, and in the next recording: still brighter.
+        checks[3].file = seen.file("played");
+        checks[3].holds = brighter;
+        checks[4].file = seen.file("next");
+        checks[4].holds = brighter;
+        const QStringList script = {"open " + card,
+                                    "playing 20000",
+                                    "panes",
+                                    "space",
+                                    untilSeen(checks[0]),
+                                    "adjust 6",
+                                    untilSeen(checks[1]),
+                                    "press 183",
+                                    "wait 500",
+                                    "press 183",
+                                    untilSeen(checks[2]),
+                                    "space",
+                                    untilSeen(checks[3]),
+                                    "next",
+                                    "playing 20000",
+                                    untilSeen(checks[4]),
+                                    "close"};
         const QStringList log = runWithScreenChecks(script, checks, seen);
         SCOPED_TRACE(log.join('\n').toStdString());
         ASSERT_FALSE(HasFailure());
@@ -696,10 +735,113 @@ TEST(PlayerBrightnessE2e, BrightnessReachesThePictureInEveryStartAndStaysThrough
             checks[0].grab.save(dir + "/player-brightness-before.png");
             checks[1].grab.save(dir + "/player-brightness-after.png");
             checks[2].grab.save(dir + "/player-brightness-after-zoom.png");
+            checks[3].grab.save(dir + "/player-brightness-playing.png");
+            checks[4].grab.save(dir + "/player-brightness-next.png");
         }
         EXPECT_TRUE(brighter(checks[1].grab, panes));
-        EXPECT_TRUE(brighter(checks[2].grab, panes));
+        EXPECT_TRUE(sameMoment(checks[1].grab, panes));
+        EXPECT_TRUE(checks[2].holds(checks[2].grab, panes));
+        EXPECT_TRUE(brighter(checks[3].grab, panes));
+        EXPECT_TRUE(brighter(checks[4].grab, panes));
+        EXPECT_EQ(playingStates(log).size(), 2);
     }
+}
+
+// The state line the driver logged after the first command of the log that starts with command.
+QString stateAfter(const QStringList& log, const QString& command)
+{
+    const qsizetype k = log.indexOf(QRegularExpression("^run " + QRegularExpression::escape(command) + ".*"));
+    const qsizetype at = k >= 0 ? log.indexOf(QRegularExpression("^state .*"), k) : -1;
+    return at > k ? log[at] : QString();
+}
+
+// A flip of a paused recording on a two-camera card: both panes show the flipped picture of the moment
+// it was paused on, the time, the label and the graph's cursor stay there, and Play goes on from it.
+TEST(PlayerRotateE2e, AFlipWhilePausedKeepsTheMomentAndPlayGoesOnFromIt)
+{
+    TempDir cards;
+    const QString card = makeCard(cards, "KCV-510HD");
+    ASSERT_FALSE(card.isEmpty());
+    ASSERT_TRUE(replaceWithMovingPictures(card));
+    TempDir seen;
+    std::vector<ScreenCheck> checks(3);
+    checks[0].file = seen.file("paused");
+    checks[0].holds = [](const QImage& grab, const QStringList& panes) {
+        return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+            return momentOf(grab, pane).seconds >= 0;
+        });
+    };
+    const auto flippedAt = [&checks](const QImage& grab, const QString& pane) {
+        const PaneMoment paused = momentOf(checks[0].grab, pane);
+        const PaneMoment flipped = momentOf(grab, pane, {true, false});
+        return flipped.picture && std::abs(flipped.seconds - paused.seconds) < 0.3;
+    };
+    checks[1].file = seen.file("flipped");
+    checks[1].holds = [&](const QImage& grab, const QStringList& panes) {
+        return std::all_of(panes.begin(), panes.end(),
+                           [&](const QString& pane) { return flippedAt(grab, pane); });
+    };
+    checks[2].file = seen.file("played");
+    checks[2].holds = [&checks](const QImage& grab, const QStringList& panes) {
+        return std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+            const PaneMoment flipped = momentOf(grab, pane, {true, false});
+            return flipped.picture && flipped.seconds > momentOf(checks[0].grab, pane).seconds + 0.3;
+        });
+    };
+    const QStringList script = {"open " + card,
+                                "playing 20000",
+                                "panes",
+                                "space",
+                                untilSeen(checks[0]),
+                                "rotate 266",
+                                "wait 300",
+                                untilSeen(checks[1]),
+                                "space",
+                                untilSeen(checks[2]),
+                                "close"};
+    const QStringList log = runWithScreenChecks(script, checks, seen);
+    SCOPED_TRACE(log.join('\n').toStdString());
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(log.filter("dialog CDlgRotate1CH").size(), 1);
+    const QStringList panes = log.filter(QRegularExpression("^pane "));
+    ASSERT_EQ(panes.size(), 2);
+    if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty()) {
+        const QString dir = QString::fromLocal8Bit(keep);
+        checks[0].grab.save(dir + "/player-rotate-paused.png");
+        checks[1].grab.save(dir + "/player-rotate-flipped.png");
+        checks[2].grab.save(dir + "/player-rotate-played.png");
+    }
+    for (const QString& pane : panes) {
+        SCOPED_TRACE(pane.toStdString());
+        EXPECT_TRUE(flippedAt(checks[1].grab, pane));
+        EXPECT_TRUE(checks[2].holds(checks[2].grab, {pane}));
+    }
+    // Paused: the time, the graph's cursor and the label where the pause left them, right after the
+    // dialog and a while later.
+    static const QRegularExpression paused(
+        QStringLiteral("^state model \\d+ rows \\d+ playing -1 time (\\d+) .* cursor (\\d+) label (\\S+)"));
+    const QRegularExpressionMatch atPause = paused.match(stateAfter(log, "until " + checks[0].file));
+    const QRegularExpressionMatch afterFlip = paused.match(stateAfter(log, "rotate"));
+    const QRegularExpressionMatch later = paused.match(stateAfter(log, "until " + checks[1].file));
+    ASSERT_TRUE(atPause.hasMatch() && afterFlip.hasMatch() && later.hasMatch())
+        << stateAfter(log, "rotate").toStdString();
+    const int moment = atPause.captured(1).toInt();
+    EXPECT_GT(moment, 0);
+    for (const QRegularExpressionMatch& m : {afterFlip, later}) {
+        EXPECT_NEAR(m.captured(1).toInt(), moment, 50);
+        EXPECT_NEAR(m.captured(2).toInt(), atPause.captured(2).toInt(), 50);
+        EXPECT_EQ(m.captured(3), atPause.captured(3));
+    }
+    // Play goes on from the moment: the engine's time as Space is served is the paused moment's, not
+    // seconds past it.
+    static const QRegularExpression playing(
+        QStringLiteral("^state model \\d+ rows \\d+ playing (\\d+) time (\\d+) "));
+    const qsizetype resumedAt = log.lastIndexOf("run space");
+    const qsizetype stateAt = log.indexOf(QRegularExpression("^state .*"), resumedAt);
+    const QRegularExpressionMatch resumed = playing.match(stateAt > resumedAt ? log[stateAt] : QString());
+    ASSERT_TRUE(resumed.hasMatch()) << log.value(stateAt).toStdString();
+    EXPECT_GE(resumed.captured(2).toInt(), moment - 100);
+    EXPECT_LT(resumed.captured(2).toInt(), moment + 1000);
 }
 
 // Every button of the tool row a generated card shows opens its editor: none answers that something

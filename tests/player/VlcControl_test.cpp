@@ -4,6 +4,7 @@
 #include "skin/SkinCodes.h"
 #include "support/MediaFixtures.h"
 #include "support/MessageRecorder.h"
+#include "support/TelemetryFixtures.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -223,11 +224,11 @@ double redShare(const QImage& image, double fromX, double toX)
     return all ? double(red) / all : 0;
 }
 
-QImage snapshot(CVlcControl& vlc, const QString& path)
+QImage snapshot(CVlcControl& vlc, const QString& path, int channel = 1)
 {
     QFile::remove(path);
     // The engine has a picture to save only once one was shown.
-    if (!waitUntil([&] { return vlc.TakeSnapshot(path, 1); }, 8000))
+    if (!waitUntil([&] { return vlc.TakeSnapshot(path, channel); }, 8000))
         return {};
     waitUntil([&] { return QFileInfo(path).size() > 0; }, 8000);
     return QImage(path);
@@ -330,6 +331,126 @@ TEST_F(VlcControlTest, BrightnessReachesThePictureAndStaysThroughZoomAndTheNextR
     fresh.Stop();
     fresh.Release();
     EXPECT_FALSE(fresh.SetBrightness(1.0));
+}
+
+// Set before the first picture of both players, the brightness shows on each from its first picture,
+// and on the outputs of the engine a turn makes anew: every output is made with the filter, each
+// counted on its own, and the values reach both.
+TEST_F(VlcControlTest, BrightnessShowsOnBothOutputsFromTheFirstPicture)
+{
+    TempDir dir;
+    ASSERT_TRUE(vlc.Open(front, rear));
+    ASSERT_TRUE(vlc.SetBrightness(1.6));
+    vlc.SetRate(0.25f);
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitPlaying(1) && waitPlaying(2));
+    EXPECT_TRUE(waitUntil([&] { return vlc.AdjustmentShown(); }, 15000));
+    // The fixtures' blue and red average about 40 of 255 unadjusted; 1.6 lifts them past 150.
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        const QImage first = snapshot(vlc, dir.file(QString("first-%1.png").arg(channel)), channel);
+        ASSERT_FALSE(first.isNull());
+        EXPECT_GT(brightness(first), 110);
+    }
+    // A turn makes the engine anew: its outputs show the values from their first picture too.
+    vlc.RotateOn(180);
+    ASSERT_TRUE(waitPlaying(1) && waitPlaying(2));
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        const QImage turned = snapshot(vlc, dir.file(QString("turned-%1.png").arg(channel)), channel);
+        ASSERT_FALSE(turned.isNull());
+        EXPECT_GT(brightness(turned), 110);
+    }
+    EXPECT_TRUE(waitUntil([&] { return vlc.AdjustmentShown(); }, 15000));
+    // Back to 1.0: both pictures plain again, without their outputs made anew.
+    ASSERT_TRUE(vlc.SetBrightness(1.0));
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const QImage plain = snapshot(vlc, dir.file(QString("plain-%1.png").arg(channel)), channel);
+                return !plain.isNull() && brightness(plain) < 70;
+            },
+            15000));
+    }
+}
+
+namespace {
+
+// A picture that tells its moment: a red bar 20 pixels wide moving 17 pixels a second across blue,
+// 8 seconds of 160x120.
+constexpr double kBarPixelsPerSecond = 17;
+
+QString movingBarAvi()
+{
+    return ffmpegFixture("moving-bar.avi",
+                         {"-f", "lavfi", "-i",
+                          "color=c=blue:s=160x120:d=8:r=25[b];color=c=red:s=20x120:d=8:r=25[r];"
+                          "[b][r]overlay=x=t*17:y=0",
+                          "-c:v", "mjpeg", "-q:v", "3"});
+}
+
+// The moment of a picture of the moving bar, read from its middle row; mirrored: flipped left to
+// right. Negative without a bar.
+double barMoment(const QImage& picture, bool mirrored)
+{
+    const int y = picture.height() / 2;
+    for (int k = 0; k < picture.width(); ++k) {
+        const int x = mirrored ? picture.width() - 1 - k : k;
+        const QColor c = picture.pixelColor(x, y);
+        if (c.red() > 150 && c.blue() < 100)
+            return k * 160.0 / picture.width() / kBarPixelsPerSecond;
+    }
+    return -1;
+}
+
+}  // namespace
+
+// A flip of a paused recording: the new players stand paused at the same moment, the same picture
+// flipped and the same time, before and after a while; Play goes on from there.
+TEST_F(VlcControlTest, AFlipWhilePausedKeepsTheMomentAndPlayGoesOnFromIt)
+{
+    TempDir dir;
+    const QString moving = movingBarAvi();
+    ASSERT_FALSE(moving.isEmpty());
+    ASSERT_TRUE(vlc.Open(moving, moving));
+    vlc.SetRate(0.5f);
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitPlaying(1) && waitPlaying(2));
+    ASSERT_TRUE(vlc.SeekTo(2400));
+    qint64 now = 0;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(now) && now >= 2400; }, 15000));
+    vlc.Pause();
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetMediaState(1) == 4 && vlc.GetMediaState(2) == 4; }, 15000));
+    qint64 before = 0;
+    ASSERT_TRUE(vlc.GetTime(before));
+
+    vlc.RotateOn(1);
+    EXPECT_EQ(vlc.GetMediaState(1), 4);
+    EXPECT_EQ(vlc.GetMediaState(2), 4);
+    qint64 after = -1;
+    EXPECT_TRUE(vlc.GetTime(after));
+    EXPECT_EQ(after, before);
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        const QImage flipped = snapshot(vlc, dir.file(QString("flipped-%1.png").arg(channel)), channel);
+        ASSERT_FALSE(flipped.isNull());
+        // A frame of the paused moment, not one of seconds later.
+        EXPECT_NEAR(barMoment(flipped, true), before / 1000.0, 0.3);
+    }
+    // Still there after the pictures were taken.
+    EXPECT_EQ(vlc.GetMediaState(1), 4);
+    EXPECT_TRUE(vlc.GetTime(after));
+    EXPECT_NEAR(double(after), double(before), 100);
+
+    receiver.clear();
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitUntil([&] { return !times().isEmpty(); }, 15000));
+    // At half speed the first times told are the paused moment's, not seconds past it.
+    EXPECT_GE(times().first(), before - 100);
+    EXPECT_LT(times().first(), before + 1000);
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(now) && now > before + 300; }, 15000));
+    EXPECT_EQ(vlc.GetMediaState(1), 3);
 }
 
 TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)
