@@ -28,6 +28,18 @@ bool RandomAccessFile::openIn(int folder, const QString& name, OpenMode mode)
     return openAt(folder, name, mode, O_NOFOLLOW);
 }
 
+bool RandomAccessFile::keepRegularFile()
+{
+    struct stat st {};
+    const int statError = ::fstat(m_fd, &st) != 0 ? errno : 0;
+    if (statError == 0 && S_ISREG(st.st_mode))
+        return true;
+    const int error = statError != 0 ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close();
+    m_errno = error;
+    return false;
+}
+
 bool RandomAccessFile::openDescriptor(int fd)
 {
     close();
@@ -35,14 +47,8 @@ bool RandomAccessFile::openDescriptor(int fd)
     m_errno = m_fd < 0 ? (fd < 0 ? EBADF : errno) : 0;
     if (m_fd < 0)
         return false;
-    struct stat st {};
-    const int statError = ::fstat(m_fd, &st) != 0 ? errno : 0;
-    if (statError != 0 || !S_ISREG(st.st_mode)) {
-        const int error = statError != 0 ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close();
-        m_errno = error;
+    if (!keepRegularFile())
         return false;
-    }
     return true;
 }
 
@@ -70,14 +76,8 @@ bool RandomAccessFile::openAt(int folder, const QString& name, OpenMode mode, in
     m_errno = m_fd < 0 ? errno : 0;
     if (m_fd < 0)
         return false;
-    struct stat st {};
-    const int statError = ::fstat(m_fd, &st) != 0 ? errno : 0;
-    if (statError != 0 || !S_ISREG(st.st_mode)) {
-        const int error = statError != 0 ? statError : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        close();
-        m_errno = error;
+    if (!keepRegularFile())
         return false;
-    }
     // Reads and writes of a regular file may wait for the disk as usual.
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     return true;

@@ -55,6 +55,8 @@ public:
 
 private:
     bool openAt(int folder, const QString& name, OpenMode mode, int flags);
+    // Keeps the open descriptor when it is a regular file; closes it and notes why otherwise.
+    bool keepRegularFile();
 
     int m_fd = -1;
     int m_errno = 0;

@@ -341,6 +341,17 @@ QByteArray damagedAviOfSmallChunks(int chunks)
     return bytes;
 }
 
+// A host that runs swap once, in the repair's first progress call.
+struct SwappingHost : FakeHost {
+    std::function<void()> swap;
+    void pump() override
+    {
+        FakeHost::pump();
+        if (swap)
+            std::exchange(swap, nullptr)();
+    }
+};
+
 // A folder of the repair swapped for a link in the repair's first progress call: the kept originals'
 // folder for one leading off the card, or the recording's folder for one to a folder that holds a file
 // of the same name (on the card's way and the desktop's). The file is repaired beneath the folders
@@ -349,15 +360,6 @@ QByteArray damagedAviOfSmallChunks(int chunks)
 // the (empty) kept originals' folder that the swap moved aside.
 TEST(RecordingRepair, AFolderSwappedForALinkDuringTheRepairFailsItAndTakesNothingAway)
 {
-    struct SwappingHost : FakeHost {
-        std::function<void()> swap;
-        void pump() override
-        {
-            FakeHost::pump();
-            if (swap)
-                std::exchange(swap, nullptr)();
-        }
-    };
     const QByteArray damaged = damagedAviOfSmallChunks(3000);
     const QByteArray other = damagedAvi();
     const struct {
@@ -546,15 +548,6 @@ TEST(RecordingRepair, AFolderThatCannotBeMadeNamesItsCause)
 // repair nor an "_Original" is left.
 TEST(RecordingRepair, ARecordingReplacedDuringTheRepairStaysAsItIs)
 {
-    struct SwappingHost : FakeHost {
-        std::function<void()> swap;
-        void pump() override
-        {
-            FakeHost::pump();
-            if (swap)
-                std::exchange(swap, nullptr)();
-        }
-    };
     const QByteArray damaged = damagedAviOfSmallChunks(3000);
     const QByteArray other = damagedAvi();
     for (const bool atItsName : {false, true}) {

@@ -70,6 +70,36 @@ QString installUpdater(const kcvtest::TempDir& folder)
     return updater;
 }
 
+// An environment as posix_spawn takes it: the texts and the null-ended array of pointers to them.
+struct EnvironmentText {
+    explicit EnvironmentText(const QProcessEnvironment& env)
+    {
+        for (const QString& entry : env.toStringList())
+            texts << entry.toLocal8Bit();
+        for (QByteArray& entry : texts)
+            pointers.push_back(entry.data());
+        pointers.push_back(nullptr);
+    }
+    QList<QByteArray> texts;
+    std::vector<char*> pointers;
+};
+
+// Waits up to a minute for the program started as pid to end; one that does not is killed and
+// false returned.
+bool waitForProgram(pid_t pid, int& status)
+{
+    QElapsedTimer clock;
+    clock.start();
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && clock.elapsed() < 60000)
+        QThread::msleep(20);
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    return done != 0;
+}
+
 QStringList loggedMessages(const QString& log)
 {
     QStringList messages = QString::fromUtf8(kcvtest::readAll(log)).split(kMessageLogSeparator);
@@ -212,13 +242,7 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     writeServerSetting(config.path(), server);
     const QString log = home.file("messages.log");
 
-    QList<QByteArray> envText;
-    for (const QString& entry : programEnvironment(home.path(), config.path(), log).toStringList())
-        envText << entry.toLocal8Bit();
-    std::vector<char*> envp;
-    for (QByteArray& entry : envText)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    EnvironmentText envp(programEnvironment(home.path(), config.path(), log));
     QByteArray path = QFile::encodeName(updater);
     QByteArray fields = QFile::encodeName("Viewer/1.4///" + cardDir.path() + "/");
     char* argv[] = {path.data(), fields.data(), nullptr};
@@ -239,23 +263,15 @@ TEST(UpdaterProgramOutput, ADeadPipeDoesNotEndTheRun)
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, envp.data());
+    const int spawned =
+        posix_spawn(&pid, path.constData(), &actions, &attributes, argv, envp.pointers.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(fds[1]);
     ASSERT_EQ(spawned, 0);
 
     int status = 0;
-    QElapsedTimer clock;
-    clock.start();
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && clock.elapsed() < 60000)
-        QThread::msleep(20);
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ASSERT_NE(done, 0);
+    ASSERT_TRUE(waitForProgram(pid, status));
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     // The test server has no version list: the run names that cause.
@@ -282,13 +298,7 @@ TEST(UpdaterProgramOutput, AFileSizeLimitFailsTheDownloadAndNotTheProgram)
 
     QProcessEnvironment env = programEnvironment(home.path(), config.path(), log);
     env.insert("TMPDIR", tmp.path());
-    QList<QByteArray> envText;
-    for (const QString& entry : env.toStringList())
-        envText << entry.toLocal8Bit();
-    std::vector<char*> envp;
-    for (QByteArray& entry : envText)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
+    EnvironmentText envp(env);
     QByteArray path = QFile::encodeName(updater);
     QByteArray fields = QFile::encodeName("//KCV-510HD/2.0/" + cardDir.path() + "/");
     char* argv[] = {path.data(), fields.data(), nullptr};
@@ -306,22 +316,13 @@ TEST(UpdaterProgramOutput, AFileSizeLimitFailsTheDownloadAndNotTheProgram)
     limit.rlim_cur = rlim_t(kFirmware.size() / 2);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.constData(), nullptr, &attributes, argv, envp.data());
+    const int spawned = posix_spawn(&pid, path.constData(), nullptr, &attributes, argv, envp.pointers.data());
     setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawnattr_destroy(&attributes);
     ASSERT_EQ(spawned, 0);
 
     int status = 0;
-    QElapsedTimer clock;
-    clock.start();
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && clock.elapsed() < 60000)
-        QThread::msleep(20);
-    if (done == 0) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    ASSERT_NE(done, 0);
+    ASSERT_TRUE(waitForProgram(pid, status));
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     const QStringList messages = loggedMessages(log);
     ASSERT_EQ(messages.size(), 2);
