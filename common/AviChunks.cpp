@@ -38,6 +38,10 @@ StreamTable readStreamTable(const char* header, qint64 length)
             if (tagIs(e, "strh") && !typed && bytes >= 4) {
                 typed = true;
                 stream.type = QByteArray(d, 4);
+                if (bytes >= 28) {
+                    stream.scale = u32At(d + 20);
+                    stream.rate = u32At(d + 24);
+                }
                 if (bytes >= 40)
                     stream.suggestedBufferSize = u32At(d + 36);
             } else if (tagIs(e, "strf") && typed && !formatted) {

@@ -60,6 +60,9 @@ struct StreamHeader {
     QByteArray type;
     // The strh's dwSuggestedBufferSize; 0 where the strh is too short to hold it.
     qint64 suggestedBufferSize = 0;
+    // The strh's dwScale and dwRate: a frame or block lasts scale / rate seconds; 0 where cut.
+    qint64 scale = 0;
+    qint64 rate = 0;
     // A video stream's picture (its strf's BITMAPINFOHEADER; the height without its sign), 0 without.
     qint64 width = 0;
     qint64 height = 0;

@@ -1,19 +1,18 @@
 #include "recordings/FrameTime.h"
 
+#include "common/AviChunks.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
-#include <cstring>
+#include <algorithm>
 
 namespace {
 
 // The largest header part read: an AVI's header list, an MP4's movie box.
 constexpr qint64 kMaxHeaderBytes = 16 * 1024 * 1024;
 
-bool tagIs(const char* p, const char* tag)
-{
-    return std::memcmp(p, tag, 4) == 0;
-}
+using avi::tagIs;
 
 FrameDuration checked(quint64 num, quint64 den)
 {
@@ -22,31 +21,21 @@ FrameDuration checked(quint64 num, quint64 den)
     return {qint64(num), qint64(den)};
 }
 
-// AVI: the header list at the file's start; the first stream list whose strh says "vids".
+// AVI: the header list at the file's start, read as every reader of it reads it; the first video
+// stream's header.
 FrameDuration aviFrameDuration(QFile& file)
 {
-    const QByteArray head = file.read(12);
-    if (head.size() < 12 || !tagIs(head.constData(), "RIFF") || !tagIs(head.constData() + 8, "AVI "))
+    const QByteArray head = file.read(24);
+    if (head.size() < 24 || !tagIs(head.constData(), "RIFF") || !tagIs(head.constData() + 8, "AVI ") ||
+        !tagIs(head.constData() + 12, "LIST") || !tagIs(head.constData() + 20, "hdrl"))
         return {};
-    const QByteArray listHead = file.read(12);
-    if (listHead.size() < 12 || !tagIs(listHead.constData(), "LIST") ||
-        !tagIs(listHead.constData() + 8, "hdrl"))
-        return {};
-    const qint64 listSize = qFromLittleEndian<quint32>(listHead.constData() + 4);
-    const QByteArray list = file.read(std::min(listSize, kMaxHeaderBytes));
-    const char* d = list.constData();
-    const qint64 n = list.size();
-    for (qint64 at = 0; at + 8 <= n;) {
-        const qint64 size = qFromLittleEndian<quint32>(d + at + 4);
-        if (tagIs(d + at, "LIST") && at + 12 <= n && tagIs(d + at + 8, "strl")) {
-            // The stream list's first element is its header.
-            const qint64 h = at + 12;
-            if (h + 8 + 32 <= n && tagIs(d + h, "strh") && tagIs(d + h + 8, "vids"))
-                return checked(qFromLittleEndian<quint32>(d + h + 8 + 20),
-                               qFromLittleEndian<quint32>(d + h + 8 + 24));
-        }
-        at += 8 + size + (size & 1);
-    }
+    // The list's size counts its type, read already.
+    const qint64 listRest = qint64(qFromLittleEndian<quint32>(head.constData() + 16)) - 4;
+    const QByteArray list = head.mid(12) + file.read(std::clamp<qint64>(listRest, 0, kMaxHeaderBytes));
+    const avi::StreamTable table = avi::readStreamTable(list.constData(), list.size());
+    for (const avi::StreamHeader& stream : table.streams)
+        if (stream.isVideo())
+            return checked(quint64(stream.scale), quint64(stream.rate));
     return {};
 }
 

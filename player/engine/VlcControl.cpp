@@ -57,32 +57,32 @@ void logEngineMessage(void* data, int level, const libvlc_log_t* context, const 
     const bool error = level >= LIBVLC_ERROR;
     if (error && std::strstr(format, kNoAudioOutput))
         CVlcControl::OnNoAudioOutput(control);
-    if (AdjustFilterOutputs::mayTell(format)) {
-        char text[256];
-        va_list copy;
-        va_copy(copy, args);
-        std::vsnprintf(text, sizeof text, format, copy);
-        va_end(copy);
-        const char* type = nullptr;
-        std::uintptr_t id = 0;
-        control->Library()->libvlc_log_get_object(context, &type, nullptr, &id);
-        CVlcControl::OnFilterMessage(control, type, id, text);
-    }
-    if (error ? !lcEngine().isWarningEnabled() : !lcEngine().isDebugEnabled())
+    const bool tells = AdjustFilterOutputs::mayTell(format);
+    const bool shown = error ? lcEngine().isWarningEnabled() : lcEngine().isDebugEnabled();
+    if (!tells && !shown)
         return;
+    // The message is formatted once, for the filter watch and the program's log alike.
     char text[1024];
     va_list copy;
     va_copy(copy, args);
     std::vsnprintf(text, sizeof text, format, copy);
     va_end(copy);
+    if (tells) {
+        const char* type = nullptr;
+        std::uintptr_t id = 0;
+        control->Library()->libvlc_log_get_object(context, &type, nullptr, &id);
+        CVlcControl::OnFilterMessage(control, type, id, text);
+    }
+    if (!shown)
+        return;
     const char* module = nullptr;
     const char* file = nullptr;
     unsigned line = 0;
     control->Library()->libvlc_log_get_context(context, &module, &file, &line);
     if (error) {
-        const QByteArray shown = QByteArray(module ? module : "") + ": " + text;
-        if (firstTimeSeen(shown))
-            qCWarning(lcEngine, "%s", shown.constData());
+        const QByteArray message = QByteArray(module ? module : "") + ": " + text;
+        if (firstTimeSeen(message))
+            qCWarning(lcEngine, "%s", message.constData());
     } else {
         qCDebug(lcEngine, "%s: %s", module ? module : "", text);
     }
