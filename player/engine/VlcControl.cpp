@@ -253,7 +253,12 @@ QStringList CVlcControl::DefaultOptions()
             QStringLiteral("--postproc-q=0"),
             // A picture taken leaves the panes as they were: no thumbnail of it and no path of the
             // scratch file it went to drawn over the video.
-            QStringLiteral("--no-snapshot-preview"), QStringLiteral("--no-osd")};
+            QStringLiteral("--no-snapshot-preview"), QStringLiteral("--no-osd"),
+            // A picture that comes late is shown, not thrown away. An output that threw away every
+            // picture after its first, as a busy machine makes it, stood paused on that first one and
+            // never drew it again: what a box or dialog had covered stayed black and a new brightness
+            // never showed, until Play.
+            QStringLiteral("--no-drop-late-frames")};
 }
 
 CVlcControl::CVlcControl(const VlcLibrary* library)
