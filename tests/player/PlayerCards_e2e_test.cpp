@@ -521,6 +521,16 @@ QString untilSeen(const ScreenCheck& check)
     return "until " + check.file + " 120000";
 }
 
+// A check that every pane shows again what it showed in an earlier check's grab.
+std::function<bool(const QImage&, const QStringList&)> showsAgain(const ScreenCheck& earlier)
+{
+    return [&earlier](const QImage& grab, const QStringList& panes) {
+        return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+            return changedPixels(earlier.grab, grab, pane) < paneArea(pane) / 200;
+        });
+    };
+}
+
 // Boxes over a paused recording: a click on the graph at 99 %, then two copies there, each with its
 // question and its progress dialog shown over the panes as a user meets them. Once they have closed,
 // every pane shows the picture it showed before them again, nothing of the boxes left, and the
@@ -551,13 +561,6 @@ TEST(PlayerBoxesE2e, PausedPanesShowTheirPictureAfterBoxesAndAfterASeek)
         checks[0].holds = showsMoment(7.94);
         // After the boxes: the same picture again.
         checks[1].file = seen.file("boxes");
-        const auto showsAgain = [](const ScreenCheck& earlier) {
-            return [&earlier](const QImage& grab, const QStringList& panes) {
-                return std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
-                    return changedPixels(earlier.grab, grab, pane) < paneArea(pane) / 200;
-                });
-            };
-        };
         checks[1].holds = showsAgain(checks[0]);
         // Moved to 2.08 s (26 %) while paused: the picture of the new moment; after a box there, the
         // same picture, not one of a frame or two later.
@@ -659,7 +662,7 @@ double paneBrightness(const QImage& grab, const QString& paneLine)
 // Brightness at its maximum in the Brightness dialog, OK: the paused picture shows it on both panes
 // of a two-camera card, at the moment it was paused on and never black, in each of several fresh
 // starts of the program (the engine's outputs come up anew each time); then through the magnifier
-// on and off, playing, and in the next recording.
+// on and off, Night Vision on and off, playing, and in the next recording.
 TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying)
 {
     TempDir cards;
@@ -669,7 +672,7 @@ TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying
     for (int start = 1; start <= 4; ++start) {
         SCOPED_TRACE(start);
         TempDir seen;
-        std::vector<ScreenCheck> checks(5);
+        std::vector<ScreenCheck> checks(8);
         // Paused: a picture in every pane.
         checks[0].file = seen.file("plain");
         checks[0].holds = [](const QImage& grab, const QStringList& panes) {
@@ -697,16 +700,25 @@ TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying
         };
         // After the magnifier on and off: the same bright picture.
         checks[2].file = seen.file("zoomed");
-        checks[2].holds = [&checks](const QImage& grab, const QStringList& panes) {
-            return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
-                return changedPixels(checks[1].grab, grab, pane) < paneArea(pane) / 200;
-            });
+        checks[2].holds = showsAgain(checks[1]);
+        // Night Vision while paused, with no box over the panes: its own values at the same moment, then
+        // back to day the picture from before any adjustment, then the dialog's maximum once more.
+        checks[3].file = seen.file("night");
+        checks[3].holds = [&](const QImage& grab, const QStringList& panes) {
+            return brighter(grab, panes) && sameMoment(grab, panes) &&
+                   std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                       return changedPixels(checks[1].grab, grab, pane) > paneArea(pane) / 4;
+                   });
         };
+        checks[4].file = seen.file("day");
+        checks[4].holds = showsAgain(checks[0]);
+        checks[5].file = seen.file("bright-again");
+        checks[5].holds = showsAgain(checks[1]);
         // Playing on, and in the next recording: still brighter.
-        checks[3].file = seen.file("played");
-        checks[3].holds = brighter;
-        checks[4].file = seen.file("next");
-        checks[4].holds = brighter;
+        checks[6].file = seen.file("played");
+        checks[6].holds = brighter;
+        checks[7].file = seen.file("next");
+        checks[7].holds = brighter;
         const QStringList script = {"open " + card,
                                     "playing 20000",
                                     "panes",
@@ -718,16 +730,22 @@ TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying
                                     "wait 500",
                                     "press 183",
                                     untilSeen(checks[2]),
-                                    "space",
+                                    "press 169",
                                     untilSeen(checks[3]),
+                                    "press 169",
+                                    untilSeen(checks[4]),
+                                    "adjust 6",
+                                    untilSeen(checks[5]),
+                                    "space",
+                                    untilSeen(checks[6]),
                                     "next",
                                     "playing 20000",
-                                    untilSeen(checks[4]),
+                                    untilSeen(checks[7]),
                                     "close"};
         const QStringList log = runWithScreenChecks(script, checks, seen);
         SCOPED_TRACE(log.join('\n').toStdString());
         ASSERT_FALSE(HasFailure());
-        EXPECT_EQ(log.filter("dialog CDlgAdjustment").size(), 1);
+        EXPECT_EQ(log.filter("dialog CDlgAdjustment").size(), 2);
         const QStringList panes = log.filter(QRegularExpression("^pane "));
         ASSERT_EQ(panes.size(), 2);
         if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty() && start == 1) {
@@ -735,14 +753,18 @@ TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying
             checks[0].grab.save(dir + "/player-brightness-before.png");
             checks[1].grab.save(dir + "/player-brightness-after.png");
             checks[2].grab.save(dir + "/player-brightness-after-zoom.png");
-            checks[3].grab.save(dir + "/player-brightness-playing.png");
-            checks[4].grab.save(dir + "/player-brightness-next.png");
+            checks[3].grab.save(dir + "/player-brightness-night.png");
+            checks[4].grab.save(dir + "/player-brightness-day.png");
+            checks[6].grab.save(dir + "/player-brightness-playing.png");
+            checks[7].grab.save(dir + "/player-brightness-next.png");
         }
         EXPECT_TRUE(brighter(checks[1].grab, panes));
         EXPECT_TRUE(sameMoment(checks[1].grab, panes));
         EXPECT_TRUE(checks[2].holds(checks[2].grab, panes));
-        EXPECT_TRUE(brighter(checks[3].grab, panes));
-        EXPECT_TRUE(brighter(checks[4].grab, panes));
+        for (int k : {3, 4, 5})
+            EXPECT_TRUE(checks[k].holds(checks[k].grab, panes)) << checks[k].file.toStdString();
+        EXPECT_TRUE(brighter(checks[6].grab, panes));
+        EXPECT_TRUE(brighter(checks[7].grab, panes));
         EXPECT_EQ(playingStates(log).size(), 2);
     }
 }
