@@ -758,13 +758,9 @@ TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying
             checks[6].grab.save(dir + "/player-brightness-playing.png");
             checks[7].grab.save(dir + "/player-brightness-next.png");
         }
-        EXPECT_TRUE(brighter(checks[1].grab, panes));
-        EXPECT_TRUE(sameMoment(checks[1].grab, panes));
-        EXPECT_TRUE(checks[2].holds(checks[2].grab, panes));
-        for (int k : {3, 4, 5})
+        // Every step after the plain paused picture, on the grab the run kept of it.
+        for (size_t k = 1; k < checks.size(); ++k)
             EXPECT_TRUE(checks[k].holds(checks[k].grab, panes)) << checks[k].file.toStdString();
-        EXPECT_TRUE(brighter(checks[6].grab, panes));
-        EXPECT_TRUE(brighter(checks[7].grab, panes));
         EXPECT_EQ(playingStates(log).size(), 2);
     }
 }
