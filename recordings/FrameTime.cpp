@@ -158,3 +158,15 @@ qint64 frameAtOrAfter(qint64 ms, FrameDuration duration)
     const qint64 k = (ms * duration.den + step - 1) / step;
     return (k * step + duration.den - 1) / duration.den;
 }
+
+qint64 lastFrameStart(qint64 lengthMs, FrameDuration duration)
+{
+    if (lengthMs <= 0)
+        return 0;
+    if (duration.num <= 0 || duration.den <= 0)
+        return lengthMs - 1;
+    // Frame k starts at k * num / den seconds: the last k with k * num * 1000 < lengthMs * den.
+    const qint64 step = duration.num * 1000;
+    const qint64 k = (lengthMs * duration.den - 1) / step;
+    return k * step / duration.den;
+}

@@ -49,6 +49,41 @@ TEST(FrameTime, TheFrameAtOrAfterAMoment)
     }
 }
 
+// The last frame of a recording starts before its end, at a whole frame: a seek to its start rounded
+// down shows it (frame 239 of 8 s at 30 frames a second starts at 7,966.7 ms). Without a rate, the
+// last millisecond.
+TEST(FrameTime, TheLastFrameStartsBeforeTheEnd)
+{
+    const struct {
+        FrameDuration duration;
+        qint64 length;
+        qint64 start;
+    } cases[] = {
+        {{1, 25}, 8000, 7960},
+        {{1, 25}, 7999, 7960},
+        {{1, 25}, 8001, 8000},
+        {{1, 30}, 8000, 7966},
+        {{1, 30}, 8020, 8000},
+        {{1001, 30000}, 8008, 7974},
+        {{1, 25}, 40, 0},
+        {{1, 25}, 1, 0},
+        {{0, 1}, 8000, 7999},
+        {{1, 25}, 0, 0},
+        {{1, 30}, 3600000, 3599966},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(
+            QString("%1/%2 of %3").arg(c.duration.num).arg(c.duration.den).arg(c.length).toStdString());
+        const qint64 start = lastFrameStart(c.length, c.duration);
+        EXPECT_EQ(start, c.start);
+        // A seek there shows a frame before the end; a millisecond later, none.
+        if (c.duration.num && c.length > 0) {
+            EXPECT_LT(frameAtOrAfter(start, c.duration), c.length);
+            EXPECT_GE(frameAtOrAfter(start + 1, c.duration), c.length);
+        }
+    }
+}
+
 // The frame duration read from a recording is the one ffprobe reads from it, for AVI and MP4 at
 // whole and fractional rates; a file that is neither says none.
 TEST(FrameTime, TheRecordingsFrameRateIsTheOneFfprobeReads)
