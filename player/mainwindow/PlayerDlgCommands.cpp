@@ -3,6 +3,7 @@
 #include "common/ProgramState.h"
 #include "player/engine/MediaEngine.h"
 #include "player/mainwindow/PlayerCommandSteps.h"
+#include "recordings/FrameTime.h"
 
 namespace {
 
@@ -62,9 +63,11 @@ void CKestrovaCarvaultPCPlayerDlg::SeekTo(qint64 ms)
 {
     if (refuseWithoutEngine())
         return;
+    // A paused engine sent past the last frame shows nothing new and has no picture to capture: the
+    // end of the recording is its last frame.
     qint64 length = 0;
     if (Engine().GetLength(length) && length > 0)
-        ms = std::min(ms, length - 1);
+        ms = std::min(ms, lastFrameStart(length, m_frameDuration));
     ms = std::max<qint64>(ms, 0);
     // Paused, the engine stands where it was sent last. The release of a click asks for the press's
     // place again, and a second seek to it while paused can leave the engine without the picture.

@@ -129,9 +129,11 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
         }
     }
     m_Graph->SetPosition(positionMs);
-    // The label names the second of the frame the panes show for the moment.
+    // The label names the second of the frame the panes show for the moment, never one past the last.
     qint64 shown = frameAtOrAfter(positionMs, m_frameDuration);
     qint64 length = m_nMediaLength;
+    if (length > 0)
+        shown = std::min(shown, lastFrameStart(length, m_frameDuration));
     if (g_TimeLapseMode) {
         const int step = m_Graph->m_timeLapseMode;
         const int factor = step == 1 ? 20 : step == 2 ? 40 : 10;

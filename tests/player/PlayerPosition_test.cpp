@@ -189,7 +189,10 @@ TEST(PlayerPosition, AGraphClickSeeksWhereClickedWithOrWithoutTelemetry)
 
 // Paused, the engine sent to a moment shows the first frame at or after it: a click a millisecond
 // before a whole second shows the frame of that second, and the time label names that second, not the
-// one before. The engine is still sent where the click was. A recording of 25 frames a second.
+// one before. The engine is still sent where the click was, up to the last frame: a moment past it
+// (the graph's last pixel) goes to the last frame, whose second the label names, as it does for a
+// time the playing engine tells past it. A recording of 25 frames a second, 8 s long: its last frame
+// starts at 7,960 ms.
 TEST(PlayerPosition, TheLabelNamesTheSecondOfTheFrameASeekShows)
 {
     PositionWindow w;
@@ -200,17 +203,26 @@ TEST(PlayerPosition, TheLabelNamesTheSecondOfTheFrameASeekShows)
     ASSERT_FALSE(g_IsPlaying);
     const struct {
         qint64 ms;
+        qint64 sent;
         const char* label;
     } cases[] = {
-        {3999, "00:04/00:08"}, {3961, "00:04/00:08"}, {3960, "00:03/00:08"},
-        {1999, "00:02/00:08"}, {2000, "00:02/00:08"}, {7999, "00:08/00:08"},
+        {3999, 3999, "00:04/00:08"}, {3961, 3961, "00:04/00:08"}, {3960, 3960, "00:03/00:08"},
+        {1999, 1999, "00:02/00:08"}, {2000, 2000, "00:02/00:08"}, {7960, 7960, "00:07/00:08"},
+        {7961, 7960, "00:07/00:08"}, {7999, 7960, "00:07/00:08"}, {8000, 7960, "00:07/00:08"},
+        {9000, 7960, "00:07/00:08"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
         w.dlg->SeekTo(c.ms);
-        EXPECT_EQ(w.engine.time, c.ms);
+        EXPECT_EQ(w.engine.time, c.sent);
         EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, c.label);
     }
+    w.dlg->SeekTo(1000);
+    w.dlg->OnPlayPause();
+    ASSERT_TRUE(g_IsPlaying);
+    w.engine.postTime(7990);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, "00:07/00:08");
 }
 
 TEST(PlayerPosition, CardNamedI2ReadsGps0WhateverTheModel)
