@@ -188,10 +188,13 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
     // The window keeps painting while the launcher gets its time; no other command starts meanwhile.
     const BusyGuard busy;
     const auto search = [this] { return m_services.searchMapViewer(); };
-    // A launcher that did not start (no viewer in its folder) brings no window to wait for: the box
-    // then says so at once.
+    // A launcher that did not start (no viewer in its folder) brings no window to wait for: it is not
+    // run again nor the window looked for, and the box says so as soon as that one run has ended.
     bool started = true;
-    const auto launch = [this, &started] { started = m_services.startMapViewer() != FALSE && started; };
+    const auto launch = [this, &started] {
+        if (started)
+            started = m_services.startMapViewer() != FALSE;
+    };
     // The viewer takes its time to open its window; the pointer says the player waits for it.
     const auto wait = [this, &started](int ms) {
         if (!started)
@@ -214,17 +217,18 @@ void CKestrovaCarvaultPCPlayerDlg::OnMapViewer()
         repaintMapButton();
         return;
     }
+    const auto searchAgain = [&] { return started && search(); };
     if (!search()) {
         launch();
         wait(1000);
     }
-    if (!search()) {
+    if (!searchAgain()) {
         wait(1000);
-        if (!search()) {
+        if (!searchAgain()) {
             launch();
             wait(1000);
         }
-        if (!search()) {
+        if (!searchAgain()) {
             // Without the network module no viewer's window can be reached: the program is incomplete.
             if (!NetworkLibrary::shared().isLoaded()) {
                 ShowMessage(MBT_OK, loadString(QStringLiteral("NetworkModuleMissing"))

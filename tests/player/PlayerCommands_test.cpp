@@ -485,15 +485,9 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
          true},
         {"on and running", true, true, false, {"search(1)"}, true, false},
         {"on and gone", true, false, false, {"search(0)", "launch", "wait(2000)"}, true, false},
-        // A launcher that does not start brings no window: the box comes without a wait.
-        {"no launcher",
-         false,
-         false,
-         false,
-         {"search(0)", "launch", "search(0)", "search(0)", "launch", "search(0)"},
-         false,
-         true,
-         false},
+        // A launcher that does not start brings no window: it runs once, and the box comes without a
+        // wait or another look for the window.
+        {"no launcher", false, false, false, {"search(0)", "launch"}, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -514,17 +508,16 @@ TEST(ToolCommands, MapViewerSearchesLaunchesAndWaitsInOrderServingTheWindow)
 }
 
 // The launcher as the program runs it, in the viewer's folder: one that ends at once saying that the
-// viewer could not start (its exit code) brings the box without a wait for a window that will not
-// come; one that started the viewer is given the viewer's time.
+// viewer could not start (its exit code) runs once and brings the box as soon as it has ended, without
+// a wait for a window that will not come; one that started the viewer is given the viewer's time.
 TEST(ToolCommands, MapViewerWaitsOnlyForAViewerTheLauncherStarted)
 {
-    const QStringList searches = {"search(0)", "launch", "search(0)", "search(0)", "launch", "search(0)"};
     const struct {
         const char* name;
         const char* exit;
         QStringList log;
     } cases[] = {
-        {"the viewer did not start", "exit 1", searches},
+        {"the viewer did not start", "exit 1", {"search(0)", "launch"}},
         {"the viewer started",
          "exit 0",
          {"search(0)", "launch", "wait(1000)", "search(0)", "wait(1000)", "search(0)", "launch", "wait(1000)",
@@ -545,6 +538,7 @@ TEST(ToolCommands, MapViewerWaitsOnlyForAViewerTheLauncherStarted)
         w.realLauncher = true;
         w.dlg->OnMapViewer();
         EXPECT_EQ(w.log, c.log);
+        EXPECT_EQ(ui.prompts().size(), 1);
         EXPECT_FALSE(windowState(*w.dlg).m_bMapViewerOn);
     }
 }
