@@ -405,15 +405,11 @@ TEST(PlayerCopyE2e, PanesAfterACopyAtTheEndShowTheirPicturesAndSpacePlaysOn)
 // blue, 8 seconds of 160x120 at 25 frames a second, with sound, in place of every recording of a card.
 constexpr double kBarPixelsPerSecond = 17;
 
-bool replaceWithMovingPictures(const QString& card)
+// Makes a recording with ffmpeg's arguments (the output path last) and puts it in place of every
+// recording of a card.
+bool replaceRecordings(const QString& card, QStringList args)
 {
-    const QString made = QDir(card).filePath("moving.avi");
-    // The bar's place is worked out for each frame from its time, t.
-    QStringList args = QString(
-                           "-v error -y -f lavfi -i color=c=blue:s=160x120:d=8:r=25[b];"
-                           "color=c=red:s=20x120:d=8:r=25[r];[b][r]overlay=x=t*17:y=0 -f lavfi -i "
-                           "sine=f=440:d=8 -c:v mjpeg -q:v 3 -c:a pcm_s16le -ar 44100 -ac 1")
-                           .split(' ');
+    const QString made = QDir(card).filePath("made.avi");
     const Output out = run("ffmpeg", args << made);
     EXPECT_EQ(out.code, 0) << out.text.toStdString();
     const QStringList recordings = filesBelow(card, "rec*.avi");
@@ -421,6 +417,16 @@ bool replaceWithMovingPictures(const QString& card)
     for (const QString& name : recordings)
         replaced = replaced && QFile::remove(card + "/" + name) && QFile::copy(made, card + "/" + name);
     return QFile::remove(made) && replaced;
+}
+
+bool replaceWithMovingPictures(const QString& card)
+{
+    // The bar's place is worked out for each frame from its time, t.
+    return replaceRecordings(card,
+                             QString("-v error -y -f lavfi -i color=c=blue:s=160x120:d=8:r=25[b];"
+                                     "color=c=red:s=20x120:d=8:r=25[r];[b][r]overlay=x=t*17:y=0 -f lavfi "
+                                     "-i sine=f=440:d=8 -c:v mjpeg -q:v 3 -c:a pcm_s16le -ar 44100 -ac 1")
+                                 .split(' '));
 }
 
 // What a pane (a "pane" line of the driver's log) shows in a screen grab, read along its middle row:
@@ -502,11 +508,10 @@ void serveScreenChecks(std::vector<ScreenCheck>& checks, const QString& log, con
 // Runs the player on a script whose "until" steps the screen checks serve. The log's lines; a failure
 // when the program did not end, a wait ran out or a check has no grab.
 QStringList runWithScreenChecks(const QStringList& script, std::vector<ScreenCheck>& checks,
-                                const TempDir& seen)
+                                const TempDir& seen, const ProgramRun& program = ProgramRun())
 {
     kcvtest::PlayerProgramRun how;
     how.poll = [&](const QString& log) { serveScreenChecks(checks, log, seen.file("grab.png")); };
-    ProgramRun program;
     const kcvtest::PlayerProgramEnd end = kcvtest::runPlayerProgram(program.home, script, program.log(), how);
     const QStringList log = program.logLines();
     EXPECT_TRUE(end.ended) << end.output.toStdString();
@@ -641,6 +646,74 @@ TEST(PlayerBoxesE2e, PausedPanesShowTheirPictureAfterBoxesAndAfterASeek)
             QStringLiteral("^state model \\d+ rows \\d+ playing (\\d+) "));
         EXPECT_TRUE(playing.match(stateAfter(checks[4].file)).hasMatch())
             << stateAfter(checks[4].file).toStdString();
+    }
+}
+
+// The end of a recording is its last frame: paused, a click on the graph's last pixel (past the last
+// frame's start) shows the last frame in every pane, the time label names its second, and Capture
+// saves each camera's picture of that frame whole. A card of two cameras whose H.264 recordings run
+// 8 s at 30 frames a second; only the last frame (7.967 s) has a green square in its corner.
+TEST(PlayerEndE2e, TheGraphsLastPixelWhilePausedShowsNamesAndCapturesTheLastFrame)
+{
+    TempDir cards;
+    const QString card = makeCard(cards, "KCV-510HD");
+    ASSERT_FALSE(card.isEmpty());
+    ASSERT_TRUE(replaceRecordings(
+        card, QString("-v error -y -f lavfi -i color=c=blue:s=160x120:d=8:r=30[b];"
+                      "color=c=red:s=20x120:d=8:r=30[r];[b][r]overlay=x=t*17:y=0,"
+                      "drawbox=x=0:y=0:w=20:h=20:color=green:t=fill:enable='eq(n,239)' -f lavfi -i "
+                      "sine=f=440:d=8 -c:v libx264 -profile:v baseline -pix_fmt yuv420p -g 30 -c:a pcm_s16le "
+                      "-ar 44100 -ac 1")
+                  .split(' ')));
+    constexpr double kLastFrame = 239 / 30.0;
+    TempDir seen;
+    std::vector<ScreenCheck> checks(1);
+    checks[0].file = seen.file("end");
+    checks[0].holds = [](const QImage& grab, const QStringList& panes) {
+        return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+            const PaneMoment moment = momentOf(grab, pane);
+            return moment.picture && std::abs(moment.seconds - kLastFrame) < 0.3;
+        });
+    };
+    ProgramRun program;
+    const QStringList script = {"open " + card, "playing 20000",      "panes",   "space",
+                                "graph 999.9",  untilSeen(checks[0]), "capture", "close"};
+    const QStringList log = runWithScreenChecks(script, checks, seen, program);
+    SCOPED_TRACE(log.join('\n').toStdString());
+    ASSERT_FALSE(HasFailure());
+    if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty())
+        checks[0].grab.save(QString::fromLocal8Bit(keep) + "/player-end-paused.png");
+    ASSERT_EQ(log.filter(QRegularExpression("^pane ")).size(), 2);
+
+    // Paused at the last frame's start once the click was served, and the label names its second.
+    static const QRegularExpression paused(
+        QStringLiteral("^state model \\d+ rows \\d+ playing -1 time (\\d+) .* label (\\S+)"));
+    const qsizetype served = log.indexOf("run " + untilSeen(checks[0]));
+    ASSERT_GE(served, 0);
+    const QRegularExpressionMatch atEnd =
+        paused.match(log.value(log.indexOf(QRegularExpression("state .*"), served)));
+    ASSERT_TRUE(atEnd.hasMatch());
+    EXPECT_NEAR(atEnd.captured(1).toInt(), 7966, 40);
+    EXPECT_EQ(atEnd.captured(2), "00:07/00:08");
+
+    // Capture saved both cameras' pictures of the last frame, said so, and reported nothing missing.
+    EXPECT_EQ(log.filter("message The capture was saved in this folder").size(), 1);
+    EXPECT_TRUE(log.filter("could not").isEmpty());
+    const QStringList pictures = filesBelow(program.desktop(), "*.png");
+    ASSERT_EQ(pictures.size(), 2) << pictures.join(' ').toStdString();
+    for (const QString& name : pictures) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage picture(program.desktop() + "/" + name);
+        ASSERT_EQ(picture.size(), QSize(160, 120));
+        if (const QByteArray keep = qgetenv("KCV_GRAB_DIR"); !keep.isEmpty())
+            picture.save(QString::fromLocal8Bit(keep) + "/player-end-capture-" + QFileInfo(name).fileName());
+        const QColor mark = picture.pixelColor(8, 8);
+        EXPECT_TRUE(mark.green() > 90 && mark.red() < 60 && mark.blue() < 60) << mark.name().toStdString();
+        int bar = -1;
+        for (int x = 0; x < picture.width() && bar < 0; ++x)
+            if (const QColor c = picture.pixelColor(x, 60); c.red() > 160 && c.blue() < 90)
+                bar = x;
+        EXPECT_NEAR(bar / kBarPixelsPerSecond, kLastFrame, 0.2);
     }
 }
 
