@@ -23,12 +23,21 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <typeinfo>
 
 #include <cstdlib>
 
 namespace {
+
+// The system's steady clock (CLOCK_MONOTONIC), in milliseconds: another process reads the same.
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The tool row's buttons that open an editor or a dialog: adjust, display picture, settings, LED,
 // rotate, user image.
@@ -191,6 +200,10 @@ void TestScriptDriver::step()
             waitForFile(line, args.value(0), args.value(1).toLongLong());
             return;
         }
+        if (command == QLatin1String("watch")) {
+            watch(m_clock.elapsed() + args.value(0).toLongLong());
+            return;
+        }
         const qint64 began = m_clock.elapsed();
         runCommand(command, args);
         log(QStringLiteral("took %1").arg(m_clock.elapsed() - began));
@@ -276,6 +289,13 @@ void TestScriptDriver::runCommand(const QString& command, const QStringList& arg
         m_boxShownMs = args.value(0).toInt();
     } else if (command == QLatin1String("space")) {
         m_dlg.OnKeyDown(VK_SPACE);
+    } else if (command == QLatin1String("speed")) {
+        // As the speed popup's row of that rate hands it over.
+        DropMenuResult chosen;
+        chosen.index = 1;
+        chosen.id = 105;
+        chosen.value = args.value(0).toFloat();
+        m_dlg.OnDropListSelect(&chosen);
     } else if (command == QLatin1String("seek")) {
         qint64 ms = args.value(0).toLongLong();
         qint64 length = 0;
@@ -369,6 +389,21 @@ void TestScriptDriver::waitForFile(const QString& command, const QString& path, 
     }
     QTimer::singleShot(50, this,
                        [this, command, path, deadlineMs] { waitForFile(command, path, deadlineMs - 50); });
+}
+
+void TestScriptDriver::watch(qint64 untilMs)
+{
+    qint64 ms = -1;
+    if (!m_dlg.Engine().IsOpen() || !m_dlg.Engine().GetTime(ms))
+        ms = -1;
+    const CDataParser* graph = m_dlg.Graph();
+    log(QStringLiteral("cursor %1 %2 %3").arg(steadyMs()).arg(graph ? graph->m_positionMs : -1).arg(ms));
+    if (m_clock.elapsed() >= untilMs) {
+        logState();
+        QTimer::singleShot(0, this, [this] { step(); });
+        return;
+    }
+    QTimer::singleShot(40, Qt::PreciseTimer, this, [this, untilMs] { watch(untilMs); });
 }
 
 void TestScriptDriver::logState()

@@ -19,6 +19,7 @@
 //   rotate <radio>       the Rotate button; in its dialog a click on the radio <radio> (266 HFLIP,
 //                        268 VFLIP, 260 180 degrees, 264 none), then on OK
 //   space                the Space key (play or pause)
+//   speed <rate>         the play speed chosen in its popup (0.5, 1, 2, 4 ...)
 //   seek <ms>            moves the recording to <ms>, counted back from its end when negative
 //   graph <n>            a left click on the graph at <n> thousandths of its width
 //   repaint              draws the whole window again
@@ -26,6 +27,8 @@
 //                        as a user reads it (0, the default: answered without showing)
 //   wait <ms>            lets the window run for a while
 //   playing <ms>         waits up to <ms> for a recording to play a second or more
+//   watch <ms>           for <ms>, every 40 ms, logs the graph's cursor and the engine's time with
+//                        the moment of the steady clock (bench/picture_lag)
 //   until <file> <ms>    waits up to <ms> for <file> to exist: the test has looked at the screen
 //   close                closes the window as its caption's close button does
 //   exit                 ends the process at once, closing and saving nothing (the start's timing:
@@ -48,6 +51,8 @@
 //   shows <id> <what>    what a video pane (192, 193) or its placeholder (194, 197) shows from now on:
 //                        "video" or "hidden" for a pane, "black" or "text <text>" for a placeholder
 //                        as it is painted, "hidden" once it is hidden
+//   cursor <clock> <cursor> <time>    a sample of watch: the system's steady clock
+//                        (CLOCK_MONOTONIC, ms), the graph's cursor and the engine's time (ms)
 //   timeout <command>    a wait ran out
 //   end                  the script is done
 
@@ -92,6 +97,7 @@ private:
     void clickInDialog(UINT button, int control, const std::function<QPointF(QWidget*)>& where);
     void waitForPlaying(const QString& command, qint64 deadlineMs);
     void waitForFile(const QString& command, const QString& path, qint64 deadlineMs);
+    void watch(qint64 untilMs);
     void logState();
     void logShown(QObject* watched, QEvent::Type type);
     void log(const QString& line);
