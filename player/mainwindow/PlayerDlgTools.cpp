@@ -257,7 +257,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSelectDrive()
     if (RefuseWhileMotionEdit(m_motion.IsEditing()))
         return;
     QString root = g_SourceRoot;
-    const int result = m_services.runDiskDialog(root, g_ModelCode, this);
+    const int result = m_services.runDiskDialog(root, g_ModelCode, Engine(), this);
     // The dialog stops the players before it touches a card, whatever the answer.
     RepaintPlayButton(*this);
     if (result != IDOK)

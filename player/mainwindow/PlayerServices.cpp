@@ -68,9 +68,9 @@ PlayerServices RealPlayerServices()
     MapViewerLink* link = &parts->mapViewer;
     s.searchMapViewer = [link] { return link->Search(); };
     s.startMapViewer = [] { return MapViewerLink::StartLauncher(); };
-    s.runDiskDialog = [vlc](QString& root, int modelCode, QWidget* parent) {
+    s.runDiskDialog = [](QString& root, int modelCode, IMediaEngine& media, QWidget* parent) {
         const SdCardCommandResult outcome = RunSdCardCommand(
-            root, modelCode, [vlc] { StopPlayersForCard(*vlc); }, parent);
+            root, modelCode, [&media] { StopPlayersForCard(media); }, parent);
         if (outcome.result == IDOK)
             root = outcome.root;
         return outcome.result;
@@ -129,7 +129,7 @@ PlayerServices QuietPlayerServices(IMediaEngine* media)
     s.sleepMs = sleepPumping;
     s.searchMapViewer = [] { return false; };
     s.startMapViewer = [] { return FALSE; };
-    s.runDiskDialog = [](QString&, int, QWidget*) { return int(IDCANCEL); };
+    s.runDiskDialog = [](QString&, int, IMediaEngine&, QWidget*) { return int(IDCANCEL); };
     s.runLedDialog = [](const QString&, QWidget*) { return int(IDCANCEL); };
     s.runImageConverter = [](const QString&, QWidget*) { return int(IDCANCEL); };
     s.runUserImageEditor = [](QWidget*) { return int(IDCANCEL); };

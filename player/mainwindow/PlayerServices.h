@@ -48,8 +48,10 @@ struct PlayerServices {
     std::function<BOOL()> startMapViewer;
 
     // The tool commands' dialogs, each run modally over parent; each returns the dialog's end code.
-    // The SD card dialog takes the source root and, with IDOK, hands back the chosen card's root.
-    std::function<int(QString& root, int modelCode, QWidget* parent)> runDiskDialog;
+    // The SD card dialog takes the source root and, with IDOK, hands back the chosen card's root; it
+    // stops the players through media, the engine as the window reaches it, so that the window hears
+    // of the stop.
+    std::function<int(QString& root, int modelCode, IMediaEngine& media, QWidget* parent)> runDiskDialog;
     std::function<int(const QString& setupFolder, QWidget* parent)> runLedDialog;
     std::function<int(const QString& outputPath, QWidget* parent)> runImageConverter;
     std::function<int(QWidget* parent)> runUserImageEditor;

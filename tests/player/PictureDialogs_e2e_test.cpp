@@ -90,7 +90,8 @@ TEST(PictureDialogsE2e, TheProgramsDialogEntriesOpenTheirDialogs)
     };
     QString root = card.path() + "/";
     endWhenShown();
-    EXPECT_EQ(services.runDiskDialog(root, 201, &owner), IDCANCEL);
+    kcvtest::FakeMediaEngine engine;
+    EXPECT_EQ(services.runDiskDialog(root, 201, engine, &owner), IDCANCEL);
     endWhenShown();
     services.runCreateSetupDialog(root, &owner);
     endWhenShown();

@@ -68,8 +68,13 @@ struct CommandWindow {
             g_IsPlaying = TRUE;  // the check may start nothing, but the command clears the state anyway
             done({});
         };
-        services.runDiskDialog = [this](QString& root, int model, QWidget* parent) {
-            log << QString("disk(%1,%2,%3)").arg(root).arg(model).arg(parent == dlg.get());
+        services.runDiskDialog = [this](QString& root, int model, IMediaEngine& media, QWidget* parent) {
+            // The dialog stops the players through the engine the window reaches, which hears of it.
+            log << QString("disk(%1,%2,%3,%4)")
+                       .arg(root)
+                       .arg(model)
+                       .arg(parent == dlg.get())
+                       .arg(&media == &dlg->Engine());
             if (diskResult == IDOK)
                 root = diskRoot;
             return diskResult;
@@ -633,13 +638,13 @@ TEST(ToolCommands, FolderAndSdCardChangeTheSourceThenCheckAndOpen)
         g_ModelCode = 302;
         w.dlg->OnSelectDrive();
         EXPECT_EQ(g_SourceRoot, "/media/a/");
-        EXPECT_EQ(w.log, QStringList{"disk(/media/a/,302,1)"});
+        EXPECT_EQ(w.log, QStringList{"disk(/media/a/,302,1,1)"});
 
         w.log.clear();
         w.diskResult = IDOK;
         w.diskRoot = "/media/b/";
         w.dlg->OnSelectDrive();
-        EXPECT_EQ(w.log, (QStringList{"disk(/media/a/,302,1)", "update(0,/media/b/)"}));
+        EXPECT_EQ(w.log, (QStringList{"disk(/media/a/,302,1,1)", "update(0,/media/b/)"}));
         EXPECT_EQ(g_SourceRoot, "/media/b/");
         EXPECT_FALSE(g_IsPlaying);
     }
