@@ -43,7 +43,14 @@ CKestrovaCarvaultPCPlayerDlg::CKestrovaCarvaultPCPlayerDlg(const PlayerServices&
     m_Graph->setHost(this);
 }
 
-CKestrovaCarvaultPCPlayerDlg::~CKestrovaCarvaultPCPlayerDlg() = default;
+CKestrovaCarvaultPCPlayerDlg::~CKestrovaCarvaultPCPlayerDlg()
+{
+    // The engine outlives the window (the services hold it), but its players draw into the panes and
+    // its threads post the time to the window: they stop before either goes, however the window ended
+    // (Exit leaves them playing) and however far their start had come.
+    Engine().SetNotifyWindow(nullptr);
+    Engine().Release();
+}
 
 BOOL CKestrovaCarvaultPCPlayerDlg::OnInitDialog()
 {

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -129,6 +130,45 @@ TEST(PlayerPlaybackE2e, ACardInTheReaderPlaysInBothPanesToTheEnd)
     AfxSetMainWnd(nullptr);
     dlg.reset();
     vlc.Release();
+}
+
+// The window closed while both players of the card it found are still opening, by its caption's close
+// and by Exit of its menu (which leaves the players as they are): the engine, which outlives the window
+// as the program's services hold it, stops its players before the panes they draw into and the window
+// it tells the time go, and nothing of it reaches them afterwards.
+TEST(PlayerPlaybackE2e, TheWindowClosedWhileThePlayersOpenLeavesThemStopped)
+{
+    ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+    const struct {
+        const char* name;
+        std::function<void(CKestrovaCarvaultPCPlayerDlg&)> close;
+    } cases[] = {
+        {"close", [](CKestrovaCarvaultPCPlayerDlg& dlg) { SendMessage(&dlg, WM_CLOSE, 0, 0); }},
+        {"exit", [](CKestrovaCarvaultPCPlayerDlg& dlg) { dlg.OnExit(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CardInReader reader(159, {"rec0_20240302_140501.avi", "rec1_20240302_140501.avi"},
+                            readAll(mediaFixtures().rearAvi));
+        CVlcControl vlc;
+        PlayerServices services;
+        UiScript ui;
+        ui.answerMessageBox(IDOK, "Model: KCV-510HD");
+        auto dlg = windowOnEngine(vlc, services, {"--aout=adummy"});
+        // The card's first moment was asked to play; its players have only begun to open.
+        ASSERT_TRUE(g_IsPlaying);
+        ASSERT_TRUE(vlc.IsOpen());
+        c.close(*dlg);
+        AfxSetMainWnd(nullptr);
+        dlg.reset();
+        EXPECT_FALSE(vlc.IsOpen());
+        // The engine lives on a while, as the services do after the window: nothing it does reaches
+        // what has gone.
+        QTest::qWait(1500);
+        EXPECT_NE(vlc.GetMediaState(1), 3);
+        EXPECT_NE(vlc.GetMediaState(2), 3);
+        vlc.Release();
+    }
 }
 
 // The motion-area command on a grid model while a recording plays: the editors show the engine's
