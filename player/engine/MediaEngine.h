@@ -41,6 +41,10 @@ public:
     virtual BOOL TakeSnapshots(const QString& frontPath, const QString& rearPath) = 0;
     virtual BOOL TakeSnapshot(const QString& path, int channel) = 0;
     virtual void PauseStillPlaying(int& frontState, int& rearState) = 0;
+    // The players that stand paused draw the picture of their moment again, with the adjustment and
+    // the zoom in force: what a box covered is filled, whatever the output drew last. Nothing while
+    // playing.
+    virtual void ShowPausedPicture() = 0;
     // The engine's state of one player (libvlc_state_t numbering: 3 playing, 4 paused, 5 stopped, 6 ended).
     virtual int GetMediaState(int channel) = 0;
     // Flip (0 vertical, 1 horizontal) or turn (90, 180, 270) both pictures; RotateOff shows them unturned.

@@ -253,12 +253,7 @@ QStringList CVlcControl::DefaultOptions()
             QStringLiteral("--postproc-q=0"),
             // A picture taken leaves the panes as they were: no thumbnail of it and no path of the
             // scratch file it went to drawn over the video.
-            QStringLiteral("--no-snapshot-preview"), QStringLiteral("--no-osd"),
-            // A picture that comes late is shown, not thrown away. An output that threw away every
-            // picture after its first, as a busy machine makes it, stood paused on that first one and
-            // never drew it again: what a box or dialog had covered stayed black and a new brightness
-            // never showed, until Play.
-            QStringLiteral("--no-drop-late-frames")};
+            QStringLiteral("--no-snapshot-preview"), QStringLiteral("--no-osd")};
 }
 
 CVlcControl::CVlcControl(const VlcLibrary* library)
@@ -736,6 +731,7 @@ BOOL CVlcControl::setAdjustment(float& stored, double value)
     stored = float(value);
     m_bAdjusted = true;
     applyAdjustments();
+    ShowPausedPicture();
     return TRUE;
 }
 
@@ -839,6 +835,28 @@ void CVlcControl::PauseStillPlaying(int& frontState, int& rearState)
             waitMs(50);
         settle(m_pRearPlayer, m_pRearMedia, rearState);
     }
+}
+
+void CVlcControl::ShowPausedPicture()
+{
+    // A late picture is dropped, so that the pictures keep the clock the time label and the graph
+    // follow. An output that dropped every picture after its first, as a busy machine makes it,
+    // stands paused on that one and never draws again: neither what a box covered nor a new
+    // adjustment shows. A seek to the moment draws its picture whatever came late.
+    // A player in the middle of such a seek tells no time (0) for a while: the moment is kept and told
+    // until the players play or move, as after a flip, so that a second call seeks to it again.
+    qint64 time = 0;
+    if (!GetTime(time) || time < 0)
+        return;
+    bool sought = false;
+    for (libvlc_media_player_t* player : showingPlayers()) {
+        if (m_vlc->libvlc_media_player_get_state(player) == libvlc_Paused) {
+            m_vlc->libvlc_media_player_set_time(player, time);
+            sought = true;
+        }
+    }
+    if (sought)
+        m_nKeptTime = time;
 }
 
 int CVlcControl::GetMediaState(int channel)

@@ -61,6 +61,7 @@ public:
     BOOL TakeSnapshots(const QString& frontPath, const QString& rearPath) override;
     BOOL TakeSnapshot(const QString& path, int channel) override;
     void PauseStillPlaying(int& frontState, int& rearState) override;
+    void ShowPausedPicture() override;
     int GetMediaState(int channel) override;
     void RotateOn(int value) override;
     void RotateOff() override;

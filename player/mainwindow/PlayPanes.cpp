@@ -51,6 +51,15 @@ void PlayPanes::ShowStills()
         pane->ShowStill(now);
 }
 
+bool PlayPanes::StillsStand() const
+{
+    for (const CPlayWindow* pane : {m_FrontVideo, m_RearVideo}) {
+        if (pane->isVisible() && !pane->StillShown())
+            return false;
+    }
+    return true;
+}
+
 void PlayPanes::PictureChanged()
 {
     // Before the panes are made the engine may already be told things (a volume, a rate).

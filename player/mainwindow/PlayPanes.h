@@ -85,8 +85,10 @@ public:
     // turned or zoomed): a still standing for another state goes. The engine's calls announce it;
     // anything that changes the picture past the engine calls it too.
     void PictureChanged();
-    // Whether a still stands over the engine's window of a channel (1 front, 2 rear).
+    // Whether a still stands over the engine's window of a channel (1 front, 2 rear); and over that
+    // of every video pane that shows.
     bool StillShown(int channel) const { return Video(channel)->StillShown(); }
+    bool StillsStand() const;
     // The frame sizes the panes fit their pictures to.
     void SizeVideos(SIZE front, SIZE rear);
 

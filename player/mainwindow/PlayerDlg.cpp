@@ -343,10 +343,15 @@ void CKestrovaCarvaultPCPlayerDlg::repaintPanes()
     // end it leaves the place black), and asking it for a frame would move the recording on: the
     // pictures kept before the box stand over its windows while the engine is in the state they
     // were taken in (PlayPanes.h).
-    if (showsPausedPicture())
+    if (showsPausedPicture()) {
         m_panes.ShowStills();
-    else
+        // A pane whose still went (the picture changed under the box: an adjustment, a flip) has
+        // the engine draw its moment again, now that nothing covers it.
+        if (!m_panes.StillsStand())
+            Engine().ShowPausedPicture();
+    } else {
         m_panes.DropStills();
+    }
     m_panes.RepaintShown();
     showEngineMoment();
 }

@@ -70,6 +70,8 @@ public:
         return m_engine.TakeSnapshot(path, channel);
     }
     void PauseStillPlaying(int& frontState, int& rearState) override;
+    // The same moment drawn again: nothing of the picture's state changes.
+    void ShowPausedPicture() override { m_engine.ShowPausedPicture(); }
     int GetMediaState(int channel) override { return m_engine.GetMediaState(channel); }
     void RotateOn(int value) override;
     void RotateOff() override;

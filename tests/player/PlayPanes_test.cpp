@@ -84,7 +84,8 @@ TEST(PlayPanes, MomentShowsTheOpenFilesOfTheView)
 // goes as soon as the picture changes: each command that changes what the engine shows takes it away,
 // one that changes nothing leaves it. Run between the box's start and end, as a dialog runs, a change
 // undone before the box ends (night view on and off, as an adjustment tried and cancelled) shows the
-// kept picture again; run after the box, the picture goes with the first change.
+// kept picture again; run after the box, the picture goes with the first change. A paused picture that
+// changed under the box is drawn again by the engine once the box has gone.
 TEST(PlayPanes, AKeptPausedPictureGoesWithEachChangeOfThePicture)
 {
     using Command = std::function<void(PlaybackWindow&)>;
@@ -148,12 +149,18 @@ TEST(PlayPanes, AKeptPausedPictureGoesWithEachChangeOfThePicture)
             // A box over the paused panes: each keeps its picture and shows it once the box has gone.
             box(w, [](PlaybackWindow&) {});
             ASSERT_EQ(stillsShown(w), "FR");
+            w.engine.calls.clear();
             if (inBox)
                 box(w, c.command);
             else
                 c.command(w);
             const bool kept = inBox ? c.keptInBox : c.keptAfterBox;
             EXPECT_EQ(stillsShown(w), kept ? "FR" : "--");
+            // Once the box has gone, a paused engine whose picture changed under it draws its moment
+            // again over the place the box covered; a kept picture stands there otherwise.
+            if (inBox)
+                EXPECT_EQ(w.engine.calls.contains("ShowPausedPicture"), !kept && !g_IsPlaying)
+                    << w.engine.calls.join(' ').toStdString();
         }
     }
 }

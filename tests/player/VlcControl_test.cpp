@@ -15,6 +15,7 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtGui/QImage>
+#include <QtTest/QTest>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -451,6 +452,61 @@ TEST_F(VlcControlTest, AFlipWhilePausedKeepsTheMomentAndPlayGoesOnFromIt)
     EXPECT_LT(times().first(), before + 1000);
     ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(now) && now > before + 300; }, 15000));
     EXPECT_EQ(vlc.GetMediaState(1), 3);
+}
+
+// A picture that comes late is dropped, as the engine does by default: none of the engine's options
+// keeps late pictures, which would let the outputs run behind the clock the label follows.
+TEST(VlcControl, LatePicturesAreDropped)
+{
+    for (const QString& option : CVlcControl::DefaultOptions())
+        EXPECT_FALSE(option.contains("drop-late-frames")) << option.toStdString();
+}
+
+// A paused engine asked to draw its picture again (after a box, an adjustment) draws the picture of its
+// moment on both outputs and stays paused there; playing, it is not moved.
+TEST_F(VlcControlTest, APausedPictureDrawnAgainKeepsTheMomentAndThePause)
+{
+    TempDir dir;
+    const QString moving = movingBarAvi();
+    ASSERT_FALSE(moving.isEmpty());
+    ASSERT_TRUE(vlc.Open(moving, moving));
+    vlc.SetRate(0.5f);
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitPlaying(1) && waitPlaying(2));
+    // Playing, nothing moves: the time goes on from where it was.
+    qint64 now = 0;
+    ASSERT_TRUE(vlc.GetTime(now));
+    vlc.ShowPausedPicture();
+    qint64 later = 0;
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(later) && later > now; }, 15000));
+    EXPECT_LT(later, now + 2000);
+    ASSERT_TRUE(vlc.SeekTo(2400));
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(now) && now >= 2400; }, 15000));
+    vlc.Pause();
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetMediaState(1) == 4 && vlc.GetMediaState(2) == 4; }, 15000));
+    qint64 before = 0;
+    ASSERT_TRUE(vlc.GetTime(before));
+
+    // A paused output draws nothing more, so the engine has no picture to save; drawn again, each
+    // output saves the picture of the moment (a picture is saved as the output draws one).
+    for (int channel : {1, 2}) {
+        SCOPED_TRACE(channel);
+        const QString path = dir.file(QString("again-%1.png").arg(channel));
+        const bool drawn = waitUntil(
+            [&] {
+                vlc.ShowPausedPicture();
+                return vlc.TakeSnapshot(path, channel);
+            },
+            15000);
+        ASSERT_TRUE(drawn);
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }, 8000));
+        EXPECT_NEAR(barMoment(QImage(path), false), before / 1000.0, 0.3);
+    }
+    EXPECT_EQ(vlc.GetMediaState(1), 4);
+    EXPECT_EQ(vlc.GetMediaState(2), 4);
+    qint64 after = -1;
+    EXPECT_TRUE(vlc.GetTime(after));
+    EXPECT_NEAR(double(after), double(before), 50);
 }
 
 TEST_F(VlcControlTest, RotationRecreatesTheEngineAndKeepsTheMoment)

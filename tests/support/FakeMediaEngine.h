@@ -151,6 +151,7 @@ public:
         if (hasRear)
             rearState = state;
     }
+    void ShowPausedPicture() override { calls << "ShowPausedPicture"; }
     int GetMediaState(int) override { return state; }
     void RotateOn(int value) override { calls << QString("RotateOn(%1)").arg(value); }
     void RotateOff() override { calls << "RotateOff"; }
