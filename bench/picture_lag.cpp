@@ -106,48 +106,48 @@ bool makeRecording(const QString& path, const QString& baseFilter, int seconds)
                              .arg(kCodeTop)
                              .arg(baseFilter);
     const QString partial = path + ".part.avi";
-    const bool made = runTool(
-        "ffmpeg",
-        {"-v",
-         "error",
-         "-y",
-         "-f",
-         "lavfi",
-         "-i",
-         QString("testsrc2=s=%1x%2:r=%3:d=%4").arg(kWidth).arg(kHeight).arg(kFramesPerSecond).arg(d),
-         "-f",
-         "lavfi",
-         "-i",
-         QString("color=c=black:s=%1x2:r=%2:d=%3").arg(kBits).arg(kFramesPerSecond).arg(d),
-         "-f",
-         "lavfi",
-         "-i",
-         "sine=f=440:sample_rate=16000:d=" + d,
-         "-filter_complex",
-         code,
-         "-map",
-         "[v]",
-         "-map",
-         "2:a",
-         "-c:v",
-         "libx264",
-         "-preset",
-         "veryfast",
-         "-profile:v",
-         "main",
-         "-bf",
-         "0",
-         "-g",
-         QString::number(kFramesPerSecond),
-         "-b:v",
-         "8M",
-         "-pix_fmt",
-         "yuv420p",
-         "-c:a",
-         "pcm_s16le",
-         "-ac",
-         "1",
-         partial});
+    const bool made =
+        runTool("ffmpeg",
+                {"-v",
+                 "error",
+                 "-y",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 QString("testsrc2=s=%1x%2:r=%3:d=%4").arg(kWidth).arg(kHeight).arg(kFramesPerSecond).arg(d),
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 QString("color=c=black:s=%1x2:r=%2:d=%3").arg(kBits).arg(kFramesPerSecond).arg(d),
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "sine=f=440:sample_rate=16000:d=" + d,
+                 "-filter_complex",
+                 code,
+                 "-map",
+                 "[v]",
+                 "-map",
+                 "2:a",
+                 "-c:v",
+                 "libx264",
+                 "-preset",
+                 "veryfast",
+                 "-profile:v",
+                 "main",
+                 "-bf",
+                 "0",
+                 "-g",
+                 QString::number(kFramesPerSecond),
+                 "-b:v",
+                 "8M",
+                 "-pix_fmt",
+                 "yuv420p",
+                 "-c:a",
+                 "pcm_s16le",
+                 "-ac",
+                 "1",
+                 partial});
     return made && QFile::rename(partial, path);
 }
 
@@ -396,13 +396,15 @@ RunResult runPlayer(const Options& o, const QString& label, const QString& progr
     bound.start();
     qint64 nextKeep = 0;
     QElapsedTimer watching;
+    // Until the watch starts the driver's log is read; then only the screen, in one grab of both panes.
+    QRect both;
     while (player.state() != QProcess::NotRunning && bound.elapsed() < 60000 + 2 * watchMs) {
-        const QStringList log = logLines(logPath);
-        const bool watch = log.contains(QString("run watch %1").arg(watchMs));
-        if (!watch || panes[0].isEmpty()) {
-            if (watch || log.contains("run wait 500")) {
+        if (both.isEmpty()) {
+            const QStringList log = logLines(logPath);
+            if (log.contains(QString("run watch %1").arg(watchMs))) {
                 panes[0] = paneRect(log, 192);
                 panes[1] = paneRect(log, 193);
+                both = panes[0].united(panes[1]);
             }
             player.waitForFinished(20);
             continue;
@@ -410,12 +412,12 @@ RunResult runPlayer(const Options& o, const QString& label, const QString& progr
         if (!watching.isValid())
             watching.start();
         const qint64 began = steadyMs();
-        QScreen* screen = QGuiApplication::primaryScreen();
-        const QImage front =
-            screen->grabWindow(0, panes[0].x(), panes[0].y(), panes[0].width(), panes[0].height()).toImage();
-        const QImage rear =
-            screen->grabWindow(0, panes[1].x(), panes[1].y(), panes[1].width(), panes[1].height()).toImage();
+        const QImage grab = QGuiApplication::primaryScreen()
+                                ->grabWindow(0, both.x(), both.y(), both.width(), both.height())
+                                .toImage();
         const qint64 ended = steadyMs();
+        const QImage front = grab.copy(panes[0].translated(-both.topLeft()));
+        const QImage rear = grab.copy(panes[1].translated(-both.topLeft()));
         samples.push_back({(began + ended) / 2, frameNumber(front), frameNumber(rear)});
         if (!o.keep.isEmpty() && watching.elapsed() >= nextKeep) {
             const QString name =
