@@ -8,6 +8,7 @@
 #include <algorithm>
 #include "skin/SkinPalette.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 
@@ -343,7 +344,6 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     const RECT& rc = m_rcClient;
     const int w = rc.right - rc.left;
     const int h = rc.bottom - rc.top;
-    const int m = h / 2;
     const POINT triangle[3] = {{rc.right, rc.top}, {rc.left, rc.bottom}, {rc.right, rc.bottom}};
     GdiPolygon(dc.painter(), triangle, 3, g_ColorAccent, g_ColorAccent);
     m_graphics.DrawPolygon(dc.pixels(), triangle, 3, g_ColorGrey);
@@ -374,21 +374,48 @@ void CSkinSlider::paintWedge(OffscreenImage& dc)
     DrawFittedText(p, loadString(QStringLiteral("VolumeLabel")), label, DT_SINGLELINE,
                    SmallestFontFor(p.font().pixelSize()));
 
-    p.setFont(CreateSkinFont(g_UiFaceName == "Verdana" ? 12 : 14, 700, g_UiFaceName));
     int percent = 0;
     if (m_bEnabled)
         percent = m_nPos == -1 ? int(std::trunc(double(D) / w * 200)) : 2 * m_nPos;
     const QString text = QString::asprintf("%d%%", percent);
-    const int textHeight = p.fontMetrics().height();
-    RECT box{rc.left, m + (rc.bottom - textHeight - m) / 2, rc.right - 3,
-             m + (rc.bottom - textHeight - m) / 2 + textHeight};
+    // The percentage stands in the wedge below its slope, its ink in the corner inside the border,
+    // in the largest size from the face's own whose ink keeps clear of the slope: on the slope its
+    // first digit was lost in the line and the ground above it ("100%" read "00%").
+    // Figures are figures in every language: they take the narrower Latin face, which the wedge holds
+    // at a readable size where a Hangul face's wide figures would not fit.
+    const QString face = UiFaceNameFor(1);
+    const int naturalPx = face == "Verdana" ? 12 : 14;
+    // A pixel clear of the border's lines (the last column and row), a pixel and a half of the slope
+    // (across it, given as a height under it).
+    const double inkRight = rc.right - 2;
+    const double inkBottom = rc.bottom - 2;
+    const double clearBelow = 1.5 * std::hypot(double(w), double(h)) / w;
+    QFont font = CreateSkinFont(naturalPx, 700, face);
+    QRectF ink;
+    double advance = 0;
+    for (int px = naturalPx;; --px) {
+        font.setPixelSize(px);
+        const QFontMetricsF metrics(font);
+        ink = metrics.tightBoundingRect(text);
+        advance = metrics.horizontalAdvance(text);
+        // The text's left edge (its advance's start) is the corner nearest the slope.
+        const double slopeY = rc.bottom - double(h) * (inkRight - advance - rc.left) / w;
+        if (inkBottom - ink.height() >= slopeY + clearBelow || px <= SmallestFontFor(naturalPx))
+            break;
+    }
+    p.setFont(font);
+    const QFontMetricsF metrics(font);
+    // The box that puts the text there, drawn from its top-left corner.
+    const int left = int(std::ceil(inkRight - advance));
+    const int top = int(std::ceil(inkBottom - ink.height() - ink.top() - metrics.ascent()));
+    RECT box{left, top, left + int(std::ceil(advance)) + 1, top + int(std::ceil(metrics.height()))};
     p.setClipRect(QRect(rc.left, rc.top, D - rc.left, h));
     p.setPen(toQColor(g_ColorAccentText));
-    RECT left = box;
-    DrawText(p, text, left, DT_SINGLELINE | DT_RIGHT);
+    RECT levelPart = box;
+    DrawText(p, text, levelPart, DT_SINGLELINE);
     p.setClipRect(QRect(rc.left + D, rc.top, w - D, h));
     p.setPen(toQColor(g_ColorAccent));
-    RECT right = box;
-    DrawText(p, text, right, DT_SINGLELINE | DT_RIGHT);
+    RECT restPart = box;
+    DrawText(p, text, restPart, DT_SINGLELINE);
     p.restore();
 }

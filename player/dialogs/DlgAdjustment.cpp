@@ -25,6 +25,16 @@ constexpr int kNightPosition = 3;
 
 constexpr int kClientWidthDu = 190;
 constexpr int kClientHeightDu = 78;
+constexpr int kSliderLeftDu = 55;
+// The captions start this far in from the client's left edge, and keep at least this much clear of
+// their sliders.
+constexpr int kCaptionLeft = 15;
+constexpr int kCaptionGap = 6;
+
+QFont captionFont()
+{
+    return CreateSkinFont(15, 400, g_UiFaceName);
+}
 
 }  // namespace
 
@@ -45,16 +55,29 @@ int AdjustmentPosition(float value)
 CDlgAdjustment::CDlgAdjustment(QWidget* parent) : CDrawFrame(kTemplateId, parent)
 {
     m_nCaptionStyle = FCS_PLAIN;
-    SetClientSize(DialogUnitsToPixelsX(kClientWidthDu), DialogUnitsToPixelsY(kClientHeightDu));
+    // A caption wider than the room before the sliders (Japanese "Contrast" is) moves the sliders
+    // right and widens the dialog by as much, so that no slider covers the end of its caption.
+    const QFontMetrics metrics(captionFont());
+    const int captions =
+        std::max(metrics.horizontalAdvance(loadString(202)), metrics.horizontalAdvance(loadString(203))) + 1;
+    const int shift =
+        std::max(0, kCaptionLeft + captions + kCaptionGap - DialogUnitsToPixelsX(kSliderLeftDu));
+    SetClientSize(DialogUnitsToPixelsX(kClientWidthDu) + shift, DialogUnitsToPixelsY(kClientHeightDu));
     QWidget* client = GetClientWidget();
+    const auto place = [](CWnd* control, RECT rc, int by) {
+        rc.left += by;
+        rc.right += by;
+        control->MoveWindow(rc);
+    };
     m_pBrightnessSlider = new CSkinSlider(client, kBrightnessId);
-    m_pBrightnessSlider->MoveWindow(DialogControlRect(55, 10, 125, 16));
+    place(m_pBrightnessSlider, DialogControlRect(kSliderLeftDu, 10, 125, 16), shift);
     m_pContrastSlider = new CSkinSlider(client, kContrastId);
-    m_pContrastSlider->MoveWindow(DialogControlRect(55, 32, 125, 16));
+    place(m_pContrastSlider, DialogControlRect(kSliderLeftDu, 32, 125, 16), shift);
+    // The buttons stay in the middle.
     auto* ok = new CSkinButton(client, kOkId);
-    ok->MoveWindow(DialogControlRect(46, 57, 46, 14));
+    place(ok, DialogControlRect(46, 57, 46, 14), shift / 2);
     auto* cancel = new CSkinButton(client, kCancelId);
-    cancel->MoveWindow(DialogControlRect(98, 57, 46, 14));
+    place(cancel, DialogControlRect(98, 57, 46, 14), shift / 2);
 }
 
 void CDlgAdjustment::Init(float* contrast, float* brightness, BOOL nightMode)
@@ -131,7 +154,7 @@ void CDlgAdjustment::OnCancel()
 
 void CDlgAdjustment::paintClient(QPainter& dc)
 {
-    const QFont font = CreateSkinFont(15, 400, g_UiFaceName);
+    const QFont font = captionFont();
     dc.setFont(font);
     dc.setPen(toQColor(g_ColorText));
     const QFontMetrics metrics(font);
@@ -142,7 +165,7 @@ void CDlgAdjustment::paintClient(QPainter& dc)
         const int width = metrics.horizontalAdvance(text) + 1;
         const int height = std::max(metrics.height() + 2, slider->height());
         const int middle = slider->y() + slider->height() / 2;
-        RECT rc{15, middle - height / 2, 15 + width, middle - height / 2 + height};
+        RECT rc{kCaptionLeft, middle - height / 2, kCaptionLeft + width, middle - height / 2 + height};
         DrawText(dc, text, rc, DT_SINGLELINE | DT_VCENTER);
     };
     label(202, m_pBrightnessSlider);

@@ -37,12 +37,15 @@
 #include "skin/ListWnd.h"
 #include "skin/SkinButton.h"
 #include "skin/SkinScope.h"
+#include "skin/SkinSlider.h"
 #include "support/AnchorSearch.h"
 #include "support/RunModal.h"
 #include "support/ScreenGrab.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QFontInfo>
@@ -107,16 +110,22 @@ QString tooSmallOf(const DrawnText& t, bool scopeText)
 // of the highest glyph to the bottom of the lowest: a line box may be taller than the control as
 // long as no glyph is cut. Half a pixel is let through: that much of an advance is side bearing.
 // In a scrolled view a row may lie partly outside the picture: only its own box counts there.
+QRectF neededOf(const DrawnText& t)
+{
+    const QFontMetricsF metrics(t.font);
+    const QRectF laid = metrics.boundingRect(QRectF(t.box), t.flags & ~Qt::TextDontClip, t.text);
+    const QRectF ink = metrics.tightBoundingRect(QString(t.text).replace('\n', ' '));
+    return QRectF(QPointF(laid.left(), laid.top() + metrics.ascent() + ink.top()),
+                  QPointF(laid.right(), laid.bottom() - metrics.descent() + ink.bottom()));
+}
+
 QString overflowOf(const DrawnText& t, bool scrolledView)
 {
     if (t.text.trimmed().isEmpty())
         return {};
     const QFontMetricsF metrics(t.font);
     const QRectF box(t.box);
-    const QRectF laid = metrics.boundingRect(box, t.flags & ~Qt::TextDontClip, t.text);
-    const QRectF ink = metrics.tightBoundingRect(QString(t.text).replace('\n', ' '));
-    const QRectF needed(QPointF(laid.left(), laid.top() + metrics.ascent() + ink.top()),
-                        QPointF(laid.right(), laid.bottom() - metrics.descent() + ink.bottom()));
+    const QRectF needed = neededOf(t);
     const QRectF room = scrolledView ? box : QRectF(QPointF(0, 0), QSizeF(t.device)).intersected(box);
     const qreal slack = 0.5;
     if (room.adjusted(-slack, -slack, slack, slack).contains(needed))
@@ -136,9 +145,68 @@ QString overflowOf(const DrawnText& t, bool scrolledView)
         .arg(t.font.pixelSize());
 }
 
+// Why a text drawn on a control lies partly under one of that control's own controls that paints its
+// whole ground over it (a caption running under its slider), or empty when none covers it: measured
+// against its own box alone, such a text fits. A control that paints nothing of its own (a transparent
+// click area over a drawn grid) hides nothing.
+QString coveredOf(const DrawnText& t, const QWidget& on)
+{
+    if (t.text.trimmed().isEmpty())
+        return {};
+    const qreal slack = 0.5;
+    const QRectF needed = neededOf(t).adjusted(slack, slack, -slack, -slack);
+    for (const QObject* child : on.children()) {
+        const auto* control = qobject_cast<const QWidget*>(child);
+        if (!control || !control->isVisible() || control->isWindow() ||
+            !(control->testAttribute(Qt::WA_OpaquePaintEvent) || control->autoFillBackground()))
+            continue;
+        if (const QRectF over = needed.intersected(QRectF(control->geometry())); !over.isEmpty())
+            return QString("under %1 from x %2 to %3, y %4 to %5")
+                .arg(ControlIdOf(control) ? QString::number(ControlIdOf(control))
+                                          : QString::fromLatin1(control->metaObject()->className()))
+                .arg(over.left(), 0, 'f', 1)
+                .arg(over.right(), 0, 'f', 1)
+                .arg(over.top(), 0, 'f', 1)
+                .arg(over.bottom(), 0, 'f', 1);
+    }
+    return {};
+}
+
+// Why a text drawn on the volume wedge is crossed by its slope, or empty when it is not: the muting
+// label keeps to the corner above the slope, the percentage to the wedge below it, each at least a
+// pixel clear of the slope's line. Measured against its own box alone, a text on the line fits, while
+// the line and the ground changing under it hide part of it ("100%" read "00%").
+QString slopeCrossingOf(const DrawnText& t, const QWidget& wedge)
+{
+    if (t.text.trimmed().isEmpty())
+        return {};
+    const QRectF ink = neededOf(t);
+    // The slope runs from the bottom-left corner to the top-right one; side() is how far below it a
+    // point lies, in pixels across the line.
+    const qreal w = wedge.width(), h = wedge.height();
+    const auto side = [&](QPointF p) { return (p.y() - (h - h * p.x() / w)) * w / std::hypot(w, h); };
+    const qreal clear = 1;
+    const qreal topLeft = side(ink.topLeft()), bottomRight = side(ink.bottomRight());
+    if (topLeft >= clear || bottomRight <= -clear)
+        return {};
+    return QString("crossed by the wedge's slope: ink from (%1,%2) to (%3,%4) in %5x%6")
+        .arg(ink.left(), 0, 'f', 1)
+        .arg(ink.top(), 0, 'f', 1)
+        .arg(ink.right(), 0, 'f', 1)
+        .arg(ink.bottom(), 0, 'f', 1)
+        .arg(w)
+        .arg(h);
+}
+
 // The pixels a button's caption keeps clear of its one-pixel outline on either side, in the window's
 // own pixels (twice as many on the screen at a scale of 2).
 constexpr int kCaptionClear = 2;
+
+bool volumeWedge(const QWidget* w)
+{
+    const auto* slider = dynamic_cast<const CSkinSlider*>(w);
+    return slider && slider->m_nMode == SKS_CONTINUOUS;
+}
 
 // A skinned button with an outline round its caption (the speed unit and the splitter knob have none).
 bool isOutlinedButton(const QWidget* w)
@@ -248,6 +316,11 @@ struct TextFitCheck {
                 if (t.elided)
                     elided << where + " \"" + t.text + "\"";
                 else if (const QString why = overflowOf(t, scrolledView); !why.isEmpty())
+                    overflows << where + " \"" + t.text + "\": " + why;
+                else if (const QString why = coveredOf(t, *w); !why.isEmpty())
+                    overflows << where + " \"" + t.text + "\": " + why;
+                else if (const QString why = volumeWedge(w) ? slopeCrossingOf(t, *w) : QString();
+                         !why.isEmpty())
                     overflows << where + " \"" + t.text + "\": " + why;
                 else if (const QString why = isOutlinedButton(w) ? marginOf(t) : QString(); !why.isEmpty())
                     overflows << where + " \"" + t.text + "\": " + why;
