@@ -5,6 +5,10 @@
 #include "skin/SkinButton.h"
 #include "skin/SkinRadioButton.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QScopeGuard>
+#include <QtGui/QGuiApplication>
+
 namespace {
 
 constexpr int kOkId = 170;
@@ -88,8 +92,13 @@ void CDlgRotate1CH::OnRotateRadio(UINT id)
     if (!choice)
         return;
     checkOnly(choice->state);
-    // The engine turns both players together; it is asked only while one of them holds a file.
+    // The engine turns both players together; it is asked only while one of them holds a file. It is
+    // made anew for that, and a paused recording waits for its players to stand paused again: the
+    // busy pointer, and the choice checked, show before the engine holds the dialog.
     if (m_pVlc && (m_pVlc->HasChannel(1) || m_pVlc->HasChannel(2))) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (choice->state == kNoRotation)
             m_pVlc->RotateOff();
         else

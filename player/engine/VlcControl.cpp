@@ -91,8 +91,7 @@ void logEngineMessage(void* data, int level, const libvlc_log_t* context, const 
 constexpr int kFront = 1;
 constexpr int kRear = 2;
 
-// How long a flip or turn of a paused recording waits for the new players to stand paused with a
-// picture; a busy machine's outputs may come later, and show the same moment then.
+// How long a flip or turn of a paused recording waits for the new players to stand paused.
 constexpr int kPausedStartWaitMs = 5000;
 
 void pumpMessages()
@@ -920,12 +919,11 @@ void CVlcControl::recreate()
         return;
     // The engine tells a recording started paused no time until it plays.
     m_nKeptTime = time;
-    // The panes show the kept moment when the caller goes on: the players stand paused with their
-    // outputs made, the first picture on them.
+    // The caller goes on once both players stand paused at the kept moment; their outputs come a
+    // moment later on a busy machine, and show that moment when they do.
     const auto ready = [&] {
-        return GetMediaState(channel) == libvlc_Paused &&
-               (!m_bHasFront || m_vlc->libvlc_media_player_has_vout(m_pFrontPlayer) > 0) &&
-               (!m_bHasRear || m_vlc->libvlc_media_player_has_vout(m_pRearPlayer) > 0);
+        return (!m_bHasFront || GetMediaState(kFront) == libvlc_Paused) &&
+               (!m_bHasRear || GetMediaState(kRear) == libvlc_Paused);
     };
     QElapsedTimer timer;
     timer.start();

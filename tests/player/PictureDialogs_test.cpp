@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtGui/QCursor>
+#include <QtGui/QGuiApplication>
 #include <QtTest/QTest>
 
 using kcvtest::FakeMediaEngine;
@@ -42,6 +44,26 @@ QList<int> checkedRadios(const CDlgRotate1CH& d)
     }
     return out;
 }
+
+// The engine as the dialog drives it, noting the pointer the user sees while each turn is made.
+struct PointerEngine : FakeMediaEngine {
+    QList<Qt::CursorShape> pointers;
+    void note()
+    {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        pointers << (cursor ? cursor->shape() : Qt::ArrowCursor);
+    }
+    void RotateOn(int value) override
+    {
+        note();
+        FakeMediaEngine::RotateOn(value);
+    }
+    void RotateOff() override
+    {
+        note();
+        FakeMediaEngine::RotateOff();
+    }
+};
 
 }  // namespace
 
@@ -159,6 +181,7 @@ TEST(DlgRotate1CH, CheckedRadioPerStateAndHiddenTurns)
     }
 }
 
+// A choice goes to the engine with the busy pointer up, as the engine is made anew for it.
 TEST(DlgRotate1CH, ChoicesReachTheEngineForOpenPlayersAndBothStates)
 {
     struct Case {
@@ -176,7 +199,7 @@ TEST(DlgRotate1CH, ChoicesReachTheEngineForOpenPlayersAndBothStates)
         {false, false, 266, 1, {}},
     };
     for (const Case& c : cases) {
-        FakeMediaEngine engine;
+        PointerEngine engine;
         engine.hasFront = c.front;
         engine.hasRear = c.rear;
         int front = 360, rear = 360;
@@ -194,5 +217,8 @@ TEST(DlgRotate1CH, ChoicesReachTheEngineForOpenPlayersAndBothStates)
         EXPECT_EQ(engine.calls, c.calls) << c.radio;
         EXPECT_EQ(front, c.state);
         EXPECT_EQ(rear, c.state);
+        // Busy while the engine is made anew for the turn, and not after.
+        EXPECT_EQ(engine.pointers, QList<Qt::CursorShape>(c.calls.size(), Qt::WaitCursor)) << c.radio;
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 }

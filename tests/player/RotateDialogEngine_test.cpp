@@ -54,3 +54,29 @@ TEST(DlgRotate1CHEngine, HflipChosenInTheDialogTurnsTheRealPlayersAndKeepsTheMom
     EXPECT_LT(after, before + 3000);
     vlc.Release();
 }
+
+// A flip of a paused recording makes the engine anew started paused at the moment: the dialog goes on
+// once both players stand paused there, whether or not their outputs are up yet.
+TEST(DlgRotate1CHEngine, AFlipOfAPausedMomentReturnsWithBothPlayersPaused)
+{
+    ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
+    CVlcControl vlc;
+    ASSERT_TRUE(
+        vlc.Create(CVlcControl::DefaultOptions() + QStringList{"--vout=dummy", "--aout=adummy", "--quiet"}));
+    ASSERT_TRUE(vlc.Open(mediaFixtures().frontMp4, mediaFixtures().rearAvi));
+    ASSERT_TRUE(vlc.Play());
+    qint64 time = 0;
+    ASSERT_TRUE(
+        waitUntil([&] { return vlc.GetTime(time) && time >= 1000 && vlc.GetMediaState(2) == 3; }, 15000));
+    vlc.Pause();
+    ASSERT_TRUE(waitUntil([&] { return vlc.GetMediaState(1) == 4 && vlc.GetMediaState(2) == 4; }, 15000));
+    ASSERT_TRUE(vlc.GetTime(time));
+
+    vlc.RotateOn(180);
+    EXPECT_EQ(vlc.GetMediaState(1), 4);
+    EXPECT_EQ(vlc.GetMediaState(2), 4);
+    qint64 after = 0;
+    EXPECT_TRUE(vlc.GetTime(after));
+    EXPECT_EQ(after, time);
+    vlc.Release();
+}
