@@ -94,6 +94,10 @@ constexpr int kRear = 2;
 // How long a flip or turn of a paused recording waits for the new players to stand paused.
 constexpr int kPausedStartWaitMs = 5000;
 
+// How long after the players last moved (a pause, a seek) a paused picture is drawn again at the
+// soonest.
+constexpr qint64 kMoveSettleMs = 1000;
+
 void pumpMessages()
 {
     QCoreApplication::processEvents();
@@ -205,13 +209,25 @@ public:
     // threads.
     AdjustFilterOutputs m_filters;
 
-    void StopWatching() { m_settle.stop(); }
+    void StopWatching()
+    {
+        m_settle.stop();
+        m_redraw.stop();
+    }
+
+    // The paused picture is drawn again after ms (ShowPausedPicture); a later call moves it.
+    void RedrawAfter(int ms) { m_redraw.start(std::max(ms, 1), this); }
 
 protected:
     bool event(QEvent* e) override
     {
         if (e->type() == noSoundType()) {
             qWarning("No sound output could be opened: recordings play without sound.");
+            return true;
+        }
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_redraw.timerId()) {
+            m_redraw.stop();
+            m_owner->ShowPausedPicture();
             return true;
         }
         if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_settle.timerId()) {
@@ -244,6 +260,7 @@ private:
 
     CVlcControl* m_owner;
     QBasicTimer m_settle;
+    QBasicTimer m_redraw;
 };
 
 QStringList CVlcControl::DefaultOptions()
@@ -512,6 +529,7 @@ BOOL CVlcControl::Play()
 {
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
+    m_lastMove.start();
     if (m_bStartsAtKeptTime) {
         // The recordings of a flip or turn start at the kept moment, paused when it was: played again
         // from the start (after their end or a stop) they start as any recording does.
@@ -538,6 +556,7 @@ BOOL CVlcControl::Play()
 
 void CVlcControl::Pause()
 {
+    m_lastMove.start();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_pause(m_pFrontPlayer);
     if (m_bHasRear)
@@ -546,6 +565,7 @@ void CVlcControl::Pause()
 
 void CVlcControl::PausePlayer(int channel)
 {
+    m_lastMove.start();
     if (channel == kFront && m_bHasFront)
         m_vlc->libvlc_media_player_pause(m_pFrontPlayer);
     else if (channel == kRear && m_bHasRear)
@@ -628,6 +648,7 @@ BOOL CVlcControl::SeekTo(qint64 ms)
     if (GetLength(length) && length > 0 && ms > length)
         ms = length - 1;
     m_nKeptTime = -1;
+    m_lastMove.start();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, ms);
     if (m_bHasRear)
@@ -648,6 +669,7 @@ BOOL CVlcControl::SeekBy(int seconds)
     if (target < 0)
         target = 0;
     m_nKeptTime = -1;
+    m_lastMove.start();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, target);
     if (m_bHasRear)
@@ -844,8 +866,14 @@ void CVlcControl::ShowPausedPicture()
     // adjustment shows. A seek to the moment draws its picture whatever came late.
     // A player in the middle of such a seek tells no time (0) for a while: the moment is kept and told
     // until the players play or move, as after a flip, so that a second call seeks to it again.
+    // A seek asked less than a moment after the players last moved (a pause, a seek, this one) can
+    // draw the recording's first picture instead: it waits, and calls meanwhile make one.
+    if (m_lastMove.isValid() && m_lastMove.elapsed() < kMoveSettleMs) {
+        m_voutWatcher->RedrawAfter(int(kMoveSettleMs - m_lastMove.elapsed()));
+        return;
+    }
     qint64 time = 0;
-    if (!GetTime(time) || time < 0)
+    if (!GetTime(time) || time <= 0)
         return;
     bool sought = false;
     for (libvlc_media_player_t* player : showingPlayers()) {
@@ -854,8 +882,10 @@ void CVlcControl::ShowPausedPicture()
             sought = true;
         }
     }
-    if (sought)
+    if (sought) {
         m_nKeptTime = time;
+        m_lastMove.start();
+    }
 }
 
 int CVlcControl::GetMediaState(int channel)

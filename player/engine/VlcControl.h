@@ -5,6 +5,7 @@
 #include "player/engine/EngineFault.h"
 #include "player/engine/MediaEngine.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QStringList>
@@ -140,6 +141,9 @@ private:
     bool m_bStartsAtKeptTime = false;
     QString m_frontPath;
     QString m_rearPath;
+    // Since when the players last moved (a play, a pause, a seek): a paused picture is drawn again a
+    // moment after.
+    QElapsedTimer m_lastMove;
     EngineFault m_fault;
     std::unique_ptr<VoutWatcher> m_voutWatcher;
     std::unique_ptr<SoundSwitch> m_soundSwitch;  // no sound output: the players play silently

@@ -487,20 +487,25 @@ TEST_F(VlcControlTest, APausedPictureDrawnAgainKeepsTheMomentAndThePause)
     qint64 before = 0;
     ASSERT_TRUE(vlc.GetTime(before));
 
-    // A paused output draws nothing more, so the engine has no picture to save; drawn again, each
-    // output saves the picture of the moment (a picture is saved as the output draws one).
+    // A paused output draws nothing more, so the engine has no picture to save (it saves one as the
+    // output draws it, waiting a while); drawn again, a moment after the pause as a box or an
+    // adjustment comes, each output saves the picture of the moment.
     for (int channel : {1, 2}) {
         SCOPED_TRACE(channel);
-        const QString path = dir.file(QString("again-%1.png").arg(channel));
+        int attempt = 0;
+        QString taken;
         const bool drawn = waitUntil(
             [&] {
+                QTest::qWait(1100);
+                const QString path = dir.file(QString("again-%1-%2.png").arg(channel).arg(++attempt));
                 vlc.ShowPausedPicture();
-                return vlc.TakeSnapshot(path, channel);
+                vlc.TakeSnapshot(path, channel);
+                taken = path;
+                return QFileInfo(path).size() > 0;
             },
-            15000);
+            20000);
         ASSERT_TRUE(drawn);
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo(path).size() > 0; }, 8000));
-        EXPECT_NEAR(barMoment(QImage(path), false), before / 1000.0, 0.3);
+        EXPECT_NEAR(barMoment(QImage(taken), false), before / 1000.0, 0.3);
     }
     EXPECT_EQ(vlc.GetMediaState(1), 4);
     EXPECT_EQ(vlc.GetMediaState(2), 4);
