@@ -217,6 +217,8 @@ public:
 
     // The paused picture is drawn again after ms (ShowPausedPicture); a later call moves it.
     void RedrawAfter(int ms) { m_redraw.start(std::max(ms, 1), this); }
+    // The players moved on (a seek, a play, another recording): no redraw of before is due.
+    void CancelRedraw() { m_redraw.stop(); }
 
 protected:
     bool event(QEvent* e) override
@@ -455,6 +457,7 @@ BOOL CVlcControl::Open(const QString& frontPath, const QString& rearPath)
     m_bHasRear = !rearPath.isEmpty() && QFileInfo::exists(rearPath);
     m_nKeptTime = -1;
     m_bStartsAtKeptTime = false;
+    m_voutWatcher->CancelRedraw();
     if (m_bHasFront) {
         setMedia(m_pFrontPlayer, m_pFrontMedia, frontPath);
         m_frontPath = frontPath;
@@ -530,6 +533,7 @@ BOOL CVlcControl::Play()
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
     m_lastMove.start();
+    m_voutWatcher->CancelRedraw();
     if (m_bStartsAtKeptTime) {
         // The recordings of a flip or turn start at the kept moment, paused when it was: played again
         // from the start (after their end or a stop) they start as any recording does.
@@ -556,11 +560,18 @@ BOOL CVlcControl::Play()
 
 void CVlcControl::Pause()
 {
+    // A playing recording stands paused on the picture of the moment the time label names: an output
+    // may have shown an earlier picture last (every later one came too late), so the paused players
+    // draw their moment again, a moment after the pause (ShowPausedPicture).
+    libvlc_media_player_t* player = timePlayer();
+    const bool playing = player && m_vlc->libvlc_media_player_get_state(player) == libvlc_Playing;
     m_lastMove.start();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_pause(m_pFrontPlayer);
     if (m_bHasRear)
         m_vlc->libvlc_media_player_pause(m_pRearPlayer);
+    if (playing)
+        m_voutWatcher->RedrawAfter(int(kMoveSettleMs));
 }
 
 void CVlcControl::PausePlayer(int channel)
@@ -577,6 +588,7 @@ BOOL CVlcControl::Stop()
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
     m_nKeptTime = -1;
+    m_voutWatcher->CancelRedraw();
     detachEvents();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_stop(m_pFrontPlayer);
@@ -649,6 +661,7 @@ BOOL CVlcControl::SeekTo(qint64 ms)
         ms = length - 1;
     m_nKeptTime = -1;
     m_lastMove.start();
+    m_voutWatcher->CancelRedraw();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, ms);
     if (m_bHasRear)
@@ -670,6 +683,7 @@ BOOL CVlcControl::SeekBy(int seconds)
         target = 0;
     m_nKeptTime = -1;
     m_lastMove.start();
+    m_voutWatcher->CancelRedraw();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, target);
     if (m_bHasRear)

@@ -746,12 +746,22 @@ TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying
         SCOPED_TRACE(start);
         TempDir seen;
         std::vector<ScreenCheck> checks(8);
-        // Paused: a picture in every pane.
+        // Paused: a picture in every pane, settled: the same for a second and a half, as a paused
+        // engine draws its moment again a moment after the pause.
         checks[0].file = seen.file("plain");
-        checks[0].holds = [](const QImage& grab, const QStringList& panes) {
-            return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
-                return momentOf(grab, pane).picture;
-            });
+        checks[0].holds = [first = QImage(), since = QElapsedTimer()](const QImage& grab,
+                                                                      const QStringList& panes) mutable {
+            const bool same =
+                !first.isNull() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                    return changedPixels(first, grab, pane) < paneArea(pane) / 200;
+                });
+            if (!same) {
+                first = grab;
+                since.start();
+            }
+            return !panes.isEmpty() && same && since.elapsed() >= 1500 &&
+                   std::all_of(panes.begin(), panes.end(),
+                               [&](const QString& pane) { return momentOf(grab, pane).picture; });
         };
         // Every pane brighter by far than before the dialog, showing the moving picture.
         const auto brighter = [&checks](const QImage& grab, const QStringList& panes) {
@@ -771,9 +781,23 @@ TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying
         checks[1].holds = [&](const QImage& grab, const QStringList& panes) {
             return brighter(grab, panes) && sameMoment(grab, panes);
         };
+        // The picture of an earlier step again: its adjustment (the pane's brightness) at its moment,
+        // within a frame or two: a paused engine draws its moment again after a box or an adjustment,
+        // which can be a frame on from the one it had shown.
+        const auto again = [](const ScreenCheck& earlier, bool brightened) {
+            return [&earlier, brightened](const QImage& grab, const QStringList& panes) {
+                return !panes.isEmpty() && std::all_of(panes.begin(), panes.end(), [&](const QString& pane) {
+                    const PaneMoment now = momentOf(grab, pane, {false, brightened});
+                    const PaneMoment then = momentOf(earlier.grab, pane, {false, brightened});
+                    const double shown = paneBrightness(earlier.grab, pane);
+                    return now.picture && then.seconds >= 0 && std::abs(now.seconds - then.seconds) < 0.1 &&
+                           std::abs(paneBrightness(grab, pane) - shown) < shown * 0.08 + 4;
+                });
+            };
+        };
         // After the magnifier on and off: the same bright picture.
         checks[2].file = seen.file("zoomed");
-        checks[2].holds = showsAgain(checks[1]);
+        checks[2].holds = again(checks[1], true);
         // Night Vision while paused, with no box over the panes: its own values at the same moment, then
         // back to day the picture from before any adjustment, then the dialog's maximum once more.
         checks[3].file = seen.file("night");
@@ -784,9 +808,9 @@ TEST(PlayerBrightnessE2e, BrightnessReachesEveryPaneInEveryStartPausedAndPlaying
                    });
         };
         checks[4].file = seen.file("day");
-        checks[4].holds = showsAgain(checks[0]);
+        checks[4].holds = again(checks[0], false);
         checks[5].file = seen.file("bright-again");
-        checks[5].holds = showsAgain(checks[1]);
+        checks[5].holds = again(checks[1], true);
         // Playing on, and in the next recording: still brighter.
         checks[6].file = seen.file("played");
         checks[6].holds = brighter;
