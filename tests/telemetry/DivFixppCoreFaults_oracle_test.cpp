@@ -386,17 +386,17 @@ TEST(AviRepairOracleFaults, BytesInsertedInsideAKeyFrameKeepNothingThatDecodesWr
 // was lost.
 TEST(AviRepairOracleFaults, AFrameNumberThatFollowsByChanceKeepsNothingWrong)
 {
+    // Four seconds of motion, then eight of the last picture: frames of 20 bytes behind frames of 200.
     const QString intact = kcvtest::ffmpegFixture(
-        "h264-still-after-motion-pcm-12s.avi",
-        QStringList{"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4,tpad=stop_mode=clone:stop_duration=8",
-                    "-f", "lavfi", "-i", "sine=sample_rate=8000:samples_per_frame=1024:d=12", "-ac", "1"} +
-            kOneGroupH264 + kPcm);
+        "h264-still-after-motion-12s.avi",
+        {"-f", "lavfi", "-i", "testsrc=s=160x120:r=25:d=4,tpad=stop_mode=clone:stop_duration=8", "-an",
+         "-c:v", "libx264", "-bf", "0", "-g", "250"});
     ASSERT_FALSE(intact.isEmpty());
     const QByteArray bytes = kcvtest::readAll(intact);
     const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
     ASSERT_EQ(video.size(), 300);
     QList<Row> rows;
-    for (const int first : {104, 130, 200}) {
+    for (const int first : {100, 101, 150}) {
         const qint64 from = video[first].pos;
         const qint64 to = video[first + 15].pos;
         QByteArray zeroed = bytes;
