@@ -428,8 +428,10 @@ TEST(AviRepairOracleFaults, ZeroSizeChunksBetweenDamagedHeadersAreNoFrames)
         QByteArray inserted = bytes;
         inserted.insert(at, stretch);
         const QString name = QString("%1, 64 KiB of zero-size chunks between damaged headers").arg(codec);
-        rows.append({name + ", idx1 intact", intact, inserted, {{at, at}}});
-        rows.append({name + ", idx1 removed", intact, removeIndex(inserted), {{at, at}}, false});
+        // Inserted between two chunks, the stretch took nothing: every frame is kept (as the code
+        // before kept them without an index).
+        rows.append({name + ", idx1 intact", intact, inserted, {{at, at}}, true, true});
+        rows.append({name + ", idx1 removed", intact, removeIndex(inserted), {{at, at}}, false, true});
         // The same over the recording's own chunks, as a stretch overwritten.
         QByteArray overwritten = bytes;
         overwritten.replace(at, stretch.size(), stretch);
@@ -463,7 +465,6 @@ TEST(AviRepairOracleSweep, CutsOfKilobytesKeepNothingWrong)
         ASSERT_FALSE(intact.isEmpty());
         const QByteArray bytes = kcvtest::readAll(intact);
         const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
-        const QList<kcvtest::AviChunkAt> video = videoChunks(bytes);
         const qint64 from = elements[elementAt(elements, 0.1)].pos;
         const qint64 to = elements[elementAt(elements, 0.9)].pos;
         QSet<qint64> boundaries;
@@ -485,14 +486,18 @@ TEST(AviRepairOracleSweep, CutsOfKilobytesKeepNothingWrong)
                         damaged,
                         {{at, at + length}},
                         told};
-                // With no index, whole chunks cut leave a file that tells nothing, and a frame whose data
-                // the cut begins in may be whole for all the file tells (the header behind it damaged).
-                if (!told && boundaries.contains(at) && boundaries.contains(at + length))
+                // With no index, whole chunks cut leave a file that tells nothing. A chunk whose data the
+                // cut begins in may be whole for all the file tells (the header behind it damaged): it
+                // may be kept, a frame that decodes wrong, with what its size now spans.
+                const auto inside = std::find_if(elements.begin(), elements.end(), [&](const auto& c) {
+                    return c.pos + 8 < at && at < c.pos + 8 + c.size;
+                });
+                if (!told && boundaries.contains(at) && boundaries.contains(at + length)) {
                     row.wrongAllowed = -1;
-                else if (!told && std::any_of(video.begin(), video.end(), [&](const auto& c) {
-                             return c.pos + 8 < at && at < c.pos + 8 + c.size;
-                         }))
-                    row.wrongAllowed = 1;
+                } else if (!told && inside != elements.end()) {
+                    row.wrongAllowed = inside->id == "00dc" ? 1 : 0;
+                    row.damage.append({at, inside->pos + 8 + inside->size + length});
+                }
                 rows.append(row);
             }
         }
