@@ -457,12 +457,12 @@ bool CDivFixppCore::lostVideo(std::int64_t from, std::int64_t to, const OldMatch
 {
     // A stretch no longer than a chunk header held no chunk with data, and one that is a sound chunk
     // which lost a few bytes at its end held no video.
-    if (to - from <= 8 || onlySoundChunk(from, to))
+    if (to - from <= 8)
         return false;
     oldChunkFrom(0);
     // Without an index that tells what the stretch held, every video stream may have lost a frame.
     if (m_streams.oldIndex.empty())
-        return true;
+        return !onlySoundChunk(from, to);
     const std::int64_t first = from - m_streams.oldIndexShift;
     const std::int64_t end = match.chunk ? match.chunk->pos : to - m_streams.oldIndexShift;
     const auto& video = m_streams.oldVideo[stream];

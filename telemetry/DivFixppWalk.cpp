@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace divfixpp;
 
@@ -120,13 +121,43 @@ CDivFixppCore::Refusal CDivFixppCore::judgeChunk(const char* p, std::int64_t pos
         taken = Refusal::None;
     else if (!sizeVouched(pos, p, size))
         taken = Refusal::Implausible;
-    // What would be taken is asked last whether bytes were cut out of it. A frame no other one
-    // depends on (each one a key frame) is kept with what is left of it where the index lists it;
-    // any other chunk is lost, and with it what depends on it.
-    if (taken == Refusal::None && cutInside(pos, size, listed) &&
-        !(listed && isVideo(p) && (p[3] == 'b' || codecIs(m_codec, "MJPG"))))
+    // What would be taken is asked last whether bytes were cut out of it: it is lost, and with it
+    // what depends on it. Where the index lists it, the entries behind it tell of a cut as far as
+    // 64 KiB back; a sound chunk is asked that only where it lost its last bytes, as a cut that began
+    // right behind it looks the same.
+    if (taken == Refusal::None && cutInside(pos, size, isVideo(p), listed))
         return Refusal::CutInside;
+    // A frame others depend on whose end meets no header, where the next header lies more than a
+    // header's length further: what lies between may have been inserted inside it. It is lost for
+    // them, and they wait for their next key frame.
+    if (taken == Refusal::None && isVideo(p) && p[3] != 'b' && !codecIs(m_codec, "MJPG") &&
+        shiftBehind(pos, size))
+        return Refusal::ShiftBehind;
     return taken;
+}
+
+bool CDivFixppCore::shiftBehind(std::int64_t start, std::int64_t size)
+{
+    constexpr std::int64_t kReach = 64 << 10;
+    const std::int64_t end = paddedEnd(start, size);
+    const std::int64_t n = std::min(kReach, m_at.sourceLength - end);
+    if (n < 24)
+        return false;
+    std::vector<char> bytes(static_cast<size_t>(n));
+    if (m_pSource->readAt(end, bytes.data(), n) != n)
+        return false;
+    m_examined += n;
+    if (std::all_of(bytes.data(), bytes.data() + 8, [](char b) { return b == 0; }))
+        return false;
+    const std::int64_t k = scanChunkIds(bytes.data(), n, [&](std::int64_t at) {
+        const char* h = bytes.data() + at;
+        const std::int64_t behind = paddedEnd(end + at, le32(h + 4));
+        char next[4];
+        return isChunkId(h) && le32(h + 4) > 0 && isDeclared(h) &&
+               (behind == m_at.sourceLength ||
+                (behind < m_at.sourceLength && headAt(behind, next) && isChunkHeader(next)));
+    });
+    return k > 8;
 }
 
 bool CDivFixppCore::headAt(std::int64_t pos, char* head)
@@ -155,22 +186,33 @@ bool CDivFixppCore::header8At(std::int64_t pos, char* head)
     return pos >= 0 && pos + 8 <= m_at.fileLength && m_pSource->readAt(pos, head, 8) == 8;
 }
 
-bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size, const OldChunk* listed)
+bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size, bool video, const OldChunk* listed)
 {
+    // A whole chunk's header in the last bytes the size counts; of a video chunk, anywhere in its
+    // last 64 KiB where other bytes than zeros stand where its successor belongs.
+    constexpr std::int64_t kSpanReach = 64 << 10;
     const std::int64_t end = start + 8 + size;
-    char bytes[kCutReach + 8];
-    const std::int64_t from = std::max(start + 8, end - kCutReach);
+    std::int64_t from = std::max(start + 8, end - kCutReach);
+    if (video && !listed) {
+        char there[8];
+        if (header8At(paddedEnd(start, size), there) &&
+            std::any_of(there, there + 8, [](char b) { return b != 0; }))
+            from = std::max(start + 8, end - kSpanReach);
+    }
     const std::int64_t n = std::min<std::int64_t>(end + 8, m_at.sourceLength) - from;
     if (n < 8)
         return false;
+    std::vector<char> bytes(static_cast<size_t>(n));
     if (const char* held = m_window->held(from, n)) {
-        std::memcpy(bytes, held, size_t(n));
-    } else if (m_pSource->readAt(from, bytes, n) != n) {
+        std::memcpy(bytes.data(), held, size_t(n));
+    } else if (m_pSource->readAt(from, bytes.data(), n) != n) {
         return false;
     }
     m_examined += n;
     for (std::int64_t at = 0; at + 8 <= n && from + at < end; ++at) {
-        const char* h = bytes + at;
+        const char* h = bytes.data() + at;
+        if (h[0] < '0' || h[0] > '9')
+            continue;
         char next[4];
         if (!isChunkId(h) || le32(h + 4) < 0 || !isDeclared(h))
             continue;
@@ -179,7 +221,7 @@ bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size, const OldCh
             (behind < m_at.sourceLength && headAt(behind, next) && isChunkHeader(next)))
             return true;
     }
-    return listed && cutBefore(listed, start, size);
+    return video && listed && cutBefore(listed, start, size);
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)

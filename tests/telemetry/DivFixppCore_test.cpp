@@ -1145,6 +1145,8 @@ TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
     QByteArray lostFrame = xvid.build();
     lostFrame.replace(xvid.chunkOffsets()[4], 8, QByteArray(8, '\0'));
     lostFrame.replace(xvid.chunkOffsets()[5], 8, QByteArray(8, '\0'));
+    QByteArray inserted = xvid.build();
+    inserted.insert(xvid.chunkOffsets()[4] + 8 + 60, QByteArray(20, 'Z'));
 
     struct Case {
         const char* name;
@@ -1173,6 +1175,8 @@ TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
         {"bytes cut from its end", cut, frame4, Met::InWalk, Refusal::CutInside},
         {"a frame behind a lost one", lostFrame, xvid.chunkOffsets()[6], Met::BehindDamage,
          Refusal::AwaitsKeyFrame},
+        {"bytes inserted inside a frame", inserted, xvid.chunkOffsets()[4], Met::InWalk,
+         Refusal::ShiftBehind},
     };
     kcvtest::TempDir dir;
     for (const Case& c : cases) {
