@@ -261,6 +261,10 @@ private:
         std::int64_t soundChunkEnd = -1;
         // The streams whose first frame behind the stretch was asked for its number.
         bool numberAsked[kStreams] = {};
+        // The first run of whole chunks of size 0 met behind the damage, [emptyFrom, emptyTo): it
+        // held no data, and what the stretch lost is asked of the bytes before and behind it.
+        std::int64_t emptyFrom = -1;
+        std::int64_t emptyTo = -1;
     };
 
     char* buffer();
@@ -397,6 +401,8 @@ private:
     // chunk match gives (when it gives one); true when no old index tells, false when the stretch is
     // too short to have held a chunk with data.
     bool lostVideo(std::int64_t from, std::int64_t to, const OldMatch& match, int stream);
+    // The same for the stretch the resynchronisation passed, a run of chunks of size 0 in it left aside.
+    bool lostVideoAround(std::int64_t from, std::int64_t to, const OldMatch& match, int stream);
     // Whether the frame numbers of stream can tell that a stretch of length bytes lost no frame it
     // needs: an H.264 stream whose numbers are known, no old index that tells, and too short a
     // stretch to hold a whole cycle of frame numbers.

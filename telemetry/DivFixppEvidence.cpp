@@ -476,6 +476,15 @@ bool CDivFixppCore::lostVideo(std::int64_t from, std::int64_t to, const OldMatch
     return it != video.end() && *it < end;
 }
 
+bool CDivFixppCore::lostVideoAround(std::int64_t from, std::int64_t to, const OldMatch& match, int stream)
+{
+    const std::int64_t a = m_memo.emptyFrom;
+    const std::int64_t b = m_memo.emptyTo;
+    if (from != m_memo.lostFrom || a < from || b > to || a >= b)
+        return lostVideo(from, to, match, stream);
+    return lostVideo(from, a, {}, stream) || lostVideo(b, to, match, stream);
+}
+
 bool CDivFixppCore::frameNumbersTell(int stream, std::int64_t length) const
 {
     // The smallest chunk a reference frame takes: its header, a start code, the NAL header and a
@@ -494,7 +503,7 @@ void CDivFixppCore::markLostVideo(std::int64_t from, std::int64_t to, const OldM
     const std::int64_t length = to - from > 8 && heldOneChunk(from, to) ? 0 : to - from;
     for (int stream = 0; stream < kStreams; ++stream) {
         if (m_streams.awaitKeyFrame[stream] || (m_streams.declared[stream] && !m_streams.video[stream]) ||
-            !lostVideo(from, to, match, stream))
+            !lostVideoAround(from, to, match, stream))
             continue;
         m_streams.awaitKeyFrame[stream] = true;
         // The first frame behind the stretch is asked for its number once: where the

@@ -75,6 +75,16 @@ void CDivFixppCore::resynchronise()
                 landing = {};
                 return true;
             }
+            if (refusal == Refusal::EmptyBehindDamage) {
+                // Whole chunks of size 0 in a row (each followed by a header) held no data.
+                char next[4];
+                if ((m_memo.emptyTo < 0 || m_memo.emptyTo == pos) && headAt(pos + 8, next) &&
+                    isChunkHeader(next)) {
+                    if (m_memo.emptyTo < 0)
+                        m_memo.emptyFrom = pos;
+                    m_memo.emptyTo = pos + 8;
+                }
+            }
             if (refusal == Refusal::None)
                 refusal = videoAfterLoss(p, pos, n - at, match, continued);
             if (refusal != Refusal::None) {
@@ -131,7 +141,7 @@ CDivFixppCore::Refusal CDivFixppCore::videoAfterLoss(const char* p, std::int64_t
     if (m_streams.awaitKeyFrame[stream])
         return Refusal::AwaitsKeyFrame;
     const std::int64_t lostFrom = m_memo.lostFrom;
-    if (!lostVideo(lostFrom, pos, match, stream))
+    if (!lostVideoAround(lostFrom, pos, match, stream))
         return Refusal::None;
     // Where the frame numbers can tell, the first frame of the stream behind the stretch is kept when
     // its number follows the last one kept; a later one that follows may do so by chance (the numbers
