@@ -420,8 +420,10 @@ bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::i
         if (!isChunkId(h))
             return false;
         const std::int64_t y = from + at;
+        // Moved back by no more than a header's length, it may have lost only the first bytes of the
+        // header behind the chunk: the chunk is whole.
         for (const OldChunk* next = listed + 1; next != behind; ++next)
-            if (y < next->pos + shift && next->size == le32(h + 4) && std::memcmp(next->id, h, 4) == 0 &&
+            if (y + 8 < next->pos + shift && next->size == le32(h + 4) && std::memcmp(next->id, h, 4) == 0 &&
                 followersHold(next, y - next->pos))
                 return true;
         return false;
@@ -480,7 +482,8 @@ bool CDivFixppCore::lostVideoAround(std::int64_t from, std::int64_t to, const Ol
 {
     const std::int64_t a = m_memo.emptyFrom;
     const std::int64_t b = m_memo.emptyTo;
-    if (from != m_memo.lostFrom || a < from || b > to || a >= b)
+    // Where the old index aligns the landing, it tells what the whole stretch held.
+    if (from != m_memo.lostFrom || a < from || b > to || a >= b || match.chunk)
         return lostVideo(from, to, match, stream);
     return lostVideo(from, a, {}, stream) || lostVideo(b, to, match, stream);
 }
