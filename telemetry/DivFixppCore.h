@@ -112,8 +112,6 @@ protected:
         RefutedByIndex,     // the old index, where it holds, lists another chunk there or around it
         EmptyBehindDamage,  // a chunk of size 0 behind damage: no frame, and nothing vouches for it
         CutInside,          // bytes were cut out of it: the next header lies inside its span
-        ShiftBehind,        // a frame whose end meets no header, the next one lying more than a header
-                            // behind it: the stretch may lie inside it
         NoHeaderBehind,     // behind damage, no header follows it and no old index lists it
         Implausible,        // no header follows it and its size is none its stream holds
         AwaitsKeyFrame,     // a frame of a stream that lost video, before its next key frame
@@ -306,9 +304,6 @@ private:
     // zeros), or, for a video chunk the old index lists, the header of an entry listed behind it lies
     // in front of where the index puts it, moved back by as much as the cut.
     bool cutInside(std::int64_t start, std::int64_t size, bool video, const OldChunk* listed);
-    // Whether the next whole chunk's header lies more than a chunk header's length behind the end of
-    // the chunk at start (size data bytes), within 64 KiB, where its end holds other bytes than zeros.
-    bool shiftBehind(std::int64_t start, std::int64_t size);
     // Whether the headers of the entries the old index lists behind listed lie inside the span of the
     // chunk at start (size data bytes) that it lists: bytes were cut out of it, up to 64 KiB.
     bool cutBefore(const OldChunk* listed, std::int64_t start, std::int64_t size);

@@ -220,22 +220,19 @@ void CDivFixppCore::readOldIndex()
                 if (base < 0 && holds(e, from, false))
                     base = from;
     } else {
-        // An index found elsewhere is this file's only where many of its entries hold, by id and size,
-        // near the start of movi and before where the damage began.
-        const std::int64_t checked = std::min<std::int64_t>(entries, 32);
+        // An index found elsewhere is this file's only where most of the entries it lists before the
+        // damage hold, by id and size: its first ones, near the start of movi, and its last ones
+        // before where the damage began.
         for (const std::int64_t from : {m_moviStart, std::int64_t(0)}) {
-            int held = 0;
-            for (std::int64_t e = 0; e < checked; ++e)
+            std::int64_t before = 0;
+            while (before < entries && from + offsetOf(before) < m_at.passedEnd)
+                ++before;
+            int checked = 0, held = 0;
+            for (std::int64_t e = 0; e < std::min<std::int64_t>(before, 32); ++e, ++checked)
                 held += holds(e, from, true);
-            if (held * 2 < checked || held < std::min<std::int64_t>(entries, 3))
-                continue;
-            std::int64_t e = 0;
-            while (e < entries && from + offsetOf(e) < m_at.passedEnd)
-                ++e;
-            int before = 0, beforeHeld = 0;
-            for (std::int64_t b = e - 1; b >= 0 && before < 8; --b, ++before)
-                beforeHeld += holds(b, from, true);
-            if (beforeHeld * 2 >= before) {
+            for (std::int64_t e = std::max<std::int64_t>(32, before - 8); e < before; ++e, ++checked)
+                held += holds(e, from, true);
+            if (checked > 0 && held * 2 >= checked && held >= std::min(checked, 3)) {
                 base = from;
                 break;
             }

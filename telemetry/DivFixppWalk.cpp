@@ -127,37 +127,7 @@ CDivFixppCore::Refusal CDivFixppCore::judgeChunk(const char* p, std::int64_t pos
     // right behind it looks the same.
     if (taken == Refusal::None && cutInside(pos, size, isVideo(p), listed))
         return Refusal::CutInside;
-    // A frame others depend on whose end meets no header, where the next header lies more than a
-    // header's length further: what lies between may have been inserted inside it. It is lost for
-    // them, and they wait for their next key frame.
-    if (taken == Refusal::None && isVideo(p) && p[3] != 'b' && !codecIs(m_codec, "MJPG") &&
-        shiftBehind(pos, size))
-        return Refusal::ShiftBehind;
     return taken;
-}
-
-bool CDivFixppCore::shiftBehind(std::int64_t start, std::int64_t size)
-{
-    constexpr std::int64_t kReach = 64 << 10;
-    const std::int64_t end = paddedEnd(start, size);
-    const std::int64_t n = std::min(kReach, m_at.sourceLength - end);
-    if (n < 24)
-        return false;
-    std::vector<char> bytes(static_cast<size_t>(n));
-    if (m_pSource->readAt(end, bytes.data(), n) != n)
-        return false;
-    m_examined += n;
-    if (std::all_of(bytes.data(), bytes.data() + 8, [](char b) { return b == 0; }))
-        return false;
-    const std::int64_t k = scanChunkIds(bytes.data(), n, [&](std::int64_t at) {
-        const char* h = bytes.data() + at;
-        const std::int64_t behind = paddedEnd(end + at, le32(h + 4));
-        char next[4];
-        return isChunkId(h) && le32(h + 4) > 0 && isDeclared(h) &&
-               (behind == m_at.sourceLength ||
-                (behind < m_at.sourceLength && headAt(behind, next) && isChunkHeader(next)));
-    });
-    return k > 8;
 }
 
 bool CDivFixppCore::headAt(std::int64_t pos, char* head)

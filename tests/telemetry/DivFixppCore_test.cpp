@@ -1145,8 +1145,9 @@ TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
     QByteArray lostFrame = xvid.build();
     lostFrame.replace(xvid.chunkOffsets()[4], 8, QByteArray(8, '\0'));
     lostFrame.replace(xvid.chunkOffsets()[5], 8, QByteArray(8, '\0'));
-    QByteArray inserted = xvid.build();
-    inserted.insert(xvid.chunkOffsets()[4] + 8 + 60, QByteArray(20, 'Z'));
+    // 40 bytes cut from the end of frame 2 on: the index finds the frames behind it 40 bytes early.
+    QByteArray cutListed = AviBuilder(xvid).withIndex(true).build();
+    cutListed.remove(xvid.chunkOffsets()[5] - 20, 40);
 
     struct Case {
         const char* name;
@@ -1175,8 +1176,8 @@ TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
         {"bytes cut from its end", cut, frame4, Met::InWalk, Refusal::CutInside},
         {"a frame behind a lost one", lostFrame, xvid.chunkOffsets()[6], Met::BehindDamage,
          Refusal::AwaitsKeyFrame},
-        {"bytes inserted inside a frame", inserted, xvid.chunkOffsets()[4], Met::InWalk,
-         Refusal::ShiftBehind},
+        {"bytes cut from the end of a frame the index lists", cutListed, xvid.chunkOffsets()[4], Met::InWalk,
+         Refusal::CutInside},
     };
     kcvtest::TempDir dir;
     for (const Case& c : cases) {
