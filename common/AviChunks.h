@@ -97,7 +97,9 @@ struct StreamTable {
 // Reads the header list once for every reader of it. header holds the header list's content, or the
 // file's elements from the first behind "AVI " on, where the walk finds the header list; elements cut
 // by its end are read as far as they go, and a field they cut stays 0. Only the header list and its
-// stream lists are entered.
+// stream lists are entered. One garbled tag loses no stream: a list of the header list is a stream
+// list by its type "strl" or by the strh it holds, whatever its type reads, and an element whose LIST
+// tag was garbled, its content beginning with a strh, is one where avih counts a stream more.
 StreamTable readStreamTable(const char* header, qint64 length);
 
 }  // namespace avi

@@ -166,9 +166,11 @@ private:
 
 // moveFileAtomically between held folders: name in from becomes toName in to, never replacing a file
 // there, by one rename or, between file systems, by a whole copy, its flush and rename, then the
-// removal of the source. A link at either name is never followed. With sameAs (an open descriptor)
-// the move is made only while name still names that file: EAGAIN, and nothing moves, once it names
-// another one.
+// removal of the source. A link at either name is never followed. Only the file copied is removed: a
+// file another program put in the source's place during the copy stays, the copy goes again and the
+// move fails with EAGAIN. With sameAs (an open descriptor) the move is made only while name still
+// names that file: EAGAIN, and nothing moves, once it names another one (a file renamed into its
+// place just before the rename is looked at where the rename took it, and goes back).
 AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, const HeldFolder& to,
                                  const QString& toName, const AtomicCopyProgress& progress = {},
                                  int sameAs = -1);
@@ -206,7 +208,8 @@ public:
     // while its hidden name still names the file made here (EAGAIN otherwise). On failure the file made
     // here is removed; whatever else bears its name stays.
     AtomicFileResult commitAs(const QString& name);
-    // Removes the file made here under its name now, only while that name still names it.
+    // Removes the file made here under its name now, only while that name still names it: a file put
+    // in its place stays, however late.
     void remove();
 
 private:

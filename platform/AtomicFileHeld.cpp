@@ -7,6 +7,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,6 +37,46 @@ bool names(int folder, const char* name, int fd)
 QString pathIn(const HeldFolder& folder, const QString& name)
 {
     return folder.path() + QLatin1Char('/') + name;
+}
+
+// The hidden name a file takes in its folder for the moment between leaving its own name and its
+// removal: ".kcv-old-", eight digits of a random number, '-', the name cut (at a character) so that
+// the whole fits wherever the name fits. It is no temporary file's name (isTemporaryName): the
+// clean-up of dead temporaries never takes a file by it.
+QByteArray hiddenName(const QByteArray& name)
+{
+    constexpr int kNameMax = 255;
+    const QByteArray prefix =
+        ".kcv-old-" + QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0') +
+        '-';
+    QString rest = QFile::decodeName(name);
+    while (!rest.isEmpty() && prefix.size() + encoded(rest).size() > kNameMax)
+        rest.chop(rest.size() >= 2 && rest.at(rest.size() - 1).isLowSurrogate() ? 2 : 1);
+    return prefix + encoded(rest);
+}
+
+// Removes name in folder only while it names the file of identity, however another program renames
+// files there meanwhile: the name first goes to a hidden one of its own, never in another file's
+// place, and only the file found there then is removed; another one gets its name back. 0; EAGAIN
+// when the name led to another file or to none; or the error.
+int removeIfItIs(int folder, const QByteArray& name, const struct stat& identity)
+{
+    QByteArray hidden;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        hidden = hiddenName(name);
+        error = renameNoReplace(folder, name.constData(), folder, hidden.constData());
+    }
+    if (error != 0)
+        return error == ENOENT ? EAGAIN : error;
+    struct stat moved {};
+    if (::fstatat(folder, hidden.constData(), &moved, AT_SYMLINK_NOFOLLOW) != 0 || !sameFile(moved, identity))
+        error = EAGAIN;
+    else if (::unlinkat(folder, hidden.constData(), 0) != 0)
+        error = errno;
+    if (error != 0)
+        renameNoReplace(folder, hidden.constData(), folder, name.constData());
+    return error;
 }
 
 }  // namespace
@@ -70,9 +111,10 @@ bool HeldFolder::isAtItsPath() const
 namespace {
 
 // The copy of moveFileBetween between file systems: in (open, regular, of st) into a new file
-// toName in to, flushed and named only once whole; 0 or the error number, and then nothing is left.
+// toName in to, flushed and named only once whole, *made its identity; 0 or the error number, and
+// then nothing is left.
 int copyInto(int in, const struct stat& st, const HeldFolder& to, const QByteArray& toName,
-             const AtomicCopyProgress& progress)
+             const AtomicCopyProgress& progress, struct stat* made)
 {
     if (const int error = injected(Step::Create))
         return error;
@@ -92,6 +134,8 @@ int copyInto(int in, const struct stat& st, const HeldFolder& to, const QByteArr
     const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
     ::futimens(out, times);
     int error = flushFile(out);
+    if (error == 0 && ::fstat(out, made) != 0)
+        error = errno;
     if (error == 0)
         error = injected(Step::Rename);
     if (error == 0)
@@ -123,6 +167,12 @@ AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, co
     if (error == 0)
         error = renameNoReplace(from.fd(), source.constData(), to.fd(), target.constData());
     if (error == 0) {
+        // The name may have been given to another file between the look above and the rename: the file
+        // moved is looked at where it went, and another one takes its own name back.
+        if (sameAs >= 0 && !names(to.fd(), target.constData(), sameAs)) {
+            renameNoReplace(to.fd(), target.constData(), from.fd(), source.constData());
+            return failure(pathIn(from, name), EAGAIN);
+        }
         ::fsync(to.fd());
         return success();
     }
@@ -137,20 +187,24 @@ AtomicFileResult moveFileBetween(const HeldFolder& from, const QString& name, co
     if (in < 0)
         return failure(pathIn(from, name), errno);
     struct stat opened {};
-    if (::fstat(in, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) {
+    struct stat held {};
+    const struct stat& expected = sameAs >= 0 && ::fstat(sameAs, &held) == 0 ? held : st;
+    if (::fstat(in, &opened) != 0 || !sameFile(opened, expected)) {
         ::close(in);
         return failure(pathIn(from, name), EAGAIN);
     }
-    error = copyInto(in, opened, to, target, progress);
+    struct stat made {};
+    error = copyInto(in, opened, to, target, progress, &made);
     ::close(in);
     if (error != 0)
         return failure(pathIn(to, toName), error);
+    // Only the file copied goes: a file put in its place during the copy stays, and so the move fails.
     error = injected(Step::Remove);
-    if (error == 0 && ::unlinkat(from.fd(), source.constData(), 0) != 0)
-        error = errno;
+    if (error == 0)
+        error = removeIfItIs(from.fd(), source, opened);
     if (error != 0) {
         // The source stays, and the copy goes again.
-        ::unlinkat(to.fd(), target.constData(), 0);
+        removeIfItIs(to.fd(), target, made);
         return failure(pathIn(from, name), error);
     }
     ::fsync(from.fd());
@@ -223,6 +277,7 @@ AtomicFileResult HeldTemporary::commitAs(const QString& name)
 
 void HeldTemporary::remove()
 {
-    if (isNamed())
-        ::unlinkat(m_folderFd, encoded(m_name).constData(), 0);
+    struct stat held {};
+    if (m_fd >= 0 && ::fstat(m_fd, &held) == 0)
+        removeIfItIs(m_folderFd, encoded(m_name), held);
 }

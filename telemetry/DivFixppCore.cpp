@@ -168,6 +168,7 @@ void CDivFixppCore::reset()
     m_at = Positions();
     m_end = WalkEnd();
     m_streams = StreamEvidence();
+    m_memo = ResyncMemo();
 }
 
 int CDivFixppCore::TargetError() const

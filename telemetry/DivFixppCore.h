@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class BlockCopy;
@@ -99,6 +100,25 @@ protected:
         IndexFull,  // no room left in the new index: ends the copy
     };
 
+    // Why a chunk header was not taken, by the rules judgeChunk applies in this order; None where
+    // it was. The walk and the resynchronisation ask the same rules of every header they meet.
+    enum class Refusal {
+        None,
+        NegativeSize,       // its size field reads below 0
+        IndexEntries,       // it begins entries of an old index (whose tag may be lost)
+        Undeclared,         // a stream the header list does not declare
+        PastSource,         // its end lies past the end of the source
+        PastMovi,           // its end lies past the movi list, and nothing lists it there
+        RefutedByIndex,     // the old index, where it holds, lists another chunk there or around it
+        EmptyBehindDamage,  // a chunk of size 0 behind damage: no frame, and nothing vouches for it
+        CutInside,          // bytes were cut out of it: the next header lies inside its span
+        NoHeaderBehind,     // behind damage, no header follows it and no old index lists it
+        Implausible,        // no header follows it and its size is none its stream holds
+        AwaitsKeyFrame,     // a frame of a stream that lost video, before its next key frame
+    };
+    // How a header was met: the walk passing element by element, or the resynchronisation behind damage.
+    enum class Met { InWalk, BehindDamage };
+
     bool ReadChunk();
     // Offset of the first chunk id in the window, or -1.
     std::int64_t FindChunk(const char* window, std::int64_t length, bool keyframeOnly);
@@ -108,6 +128,8 @@ protected:
 
     std::unique_ptr<RandomAccessFile> m_pSource;
     std::unique_ptr<RandomAccessFile> m_pTarget;
+    // Told of every header judgeChunk refuses, with where and how it was met: why a chunk was left out.
+    std::function<void(std::int64_t pos, Met met, Refusal refusal)> m_refusalHook;
 
     // The header blocks UpdateHeaders corrects, with their positions in the target.
     BYTE m_avih[56] = {};
@@ -225,6 +247,24 @@ private:
         std::int64_t oldIndexShift = 0;
     };
 
+    // What one resynchronisation has learnt of the old index, so that each entry is read once however
+    // many candidates ask about it: where the damage began, the entries listed from there on by id
+    // and size, and whether an entry's position holds at the current shift.
+    struct ResyncMemo {
+        std::int64_t lostFrom = 0;
+        bool entriesListed = false;
+        std::vector<const OldChunk*> entries;
+        std::unordered_map<const OldChunk*, bool> held;
+        // The end of the one chunk of a sound stream the walk refused where the damage began, or -1.
+        std::int64_t soundChunkEnd = -1;
+        // The streams whose first frame behind the stretch was asked for its number.
+        bool numberAsked[kStreams] = {};
+        // The first run of whole chunks of size 0 met behind the damage, [emptyFrom, emptyTo): it
+        // held no data, and what the stretch lost is asked of the bytes before and behind it.
+        std::int64_t emptyFrom = -1;
+        std::int64_t emptyTo = -1;
+    };
+
     char* buffer();
     // The options and the state of a new repair: false for an option set that is not carried out.
     bool startRepair(BOOL separateTarget, BOOL cutDamaged, BOOL checkOnly, BOOL keyframeResync);
@@ -252,15 +292,21 @@ private:
     bool stopped() const;
     // header: kHeaderView bytes of the source from start on.
     ChunkKind classifyChunk(const char* header, std::int64_t start);
-    // Whether a chunk of size data bytes at start lies inside the source (and the movi list where its
-    // end is known) and is followed by the next element's header or the end, or otherwise vouched for
-    // (sizeVouched).
-    bool isWholeLargeChunk(const char* header, std::int64_t start, std::int64_t size);
-    // The same for a chunk no larger than the buffer: one whose end lies past the movi list is not
-    // refuted by it, and a size is vouched for also where nothing is known of the stream's sizes.
-    bool isWholeSmallChunk(const char* header, std::int64_t start, std::int64_t size);
-    // Whether a whole chunk's header lies in the last bytes the size of the chunk at start counts.
-    bool cutInside(std::int64_t start, std::int64_t size);
+    // The rules every chunk header met is judged by, in order (telemetry/README.md lists them): p
+    // holds available bytes of the source from pos on (at least its header). Behind damage the old
+    // index's entry the header aligns with is looked for first and left in match.
+    Refusal judgeChunk(const char* p, std::int64_t pos, std::int64_t available, Met met, OldMatch& match);
+    // Whether p begins entries of an old index: the entry's flags read as a size, the next entries 16
+    // and 32 bytes on, and no header where a chunk of that size would end.
+    static bool isIndexRun(const char* p, std::int64_t available);
+    // Whether a chunk of size data bytes at start lost bytes to a cut: a whole chunk's header lies in
+    // its last bytes (of a video chunk, in its last 64 KiB where its end meets other bytes than
+    // zeros), or, for a video chunk the old index lists, the header of an entry listed behind it lies
+    // in front of where the index puts it, moved back by as much as the cut.
+    bool cutInside(std::int64_t start, std::int64_t size, bool video, const OldChunk* listed);
+    // Whether the headers of the entries the old index lists behind listed lie inside the span of the
+    // chunk at start (size data bytes) that it lists: bytes were cut out of it, up to 64 KiB.
+    bool cutBefore(const OldChunk* listed, std::int64_t start, std::int64_t size);
     // The 4 bytes of the source at pos, from memory where the copy or the window holds them.
     bool headAt(std::int64_t pos, char* head);
     // The elements ReadChunk meets, each from its header at p (at start).
@@ -289,18 +335,15 @@ private:
 
     // The resynchronisation (DivFixppResync.cpp).
     void resynchronise();
-    // Whether the chunk id at window[at] heads a chunk that lies whole in the source with the next
-    // element's header (or the end) behind it, or is vouched for (the old index lists it, match; or
-    // it is larger than the buffer and its size is plausible).
-    bool isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos, std::int64_t at,
-                        const OldMatch& match);
+    // Whether the candidate at p (pos) is a frame a stream that lost video behind the stretch cannot
+    // decode: it waits for its key frame, or the first frame met is asked for its number only.
+    Refusal videoAfterLoss(const char* p, std::int64_t pos, std::int64_t available, const OldMatch& match,
+                           int& continued);
     // Whether the stretch [from, to) holds no more than one chunk, whose header lost its first bytes.
     bool heldOneChunk(std::int64_t from, std::int64_t to);
     // The offset of the first RIFF AVIX part header (with its movi list) that begins in
     // window[0, searched) and lies whole in its length bytes; -1.
     std::int64_t nextPartIn(const char* window, std::int64_t length, std::int64_t searched);
-    // Whether window[at] begins entries of an old index (whose tag may be lost): the walk passes them.
-    bool isIndexRunAt(const char* window, std::int64_t length, std::int64_t at);
 
     // What is known about the streams (DivFixppEvidence.cpp).
     // The streams' kinds and the largest chunk per stream that the header list declares, from the
@@ -313,8 +356,10 @@ private:
     // The key-frame test of a video chunk: uncompressed frames ("db") always are.
     bool isKeyFrameChunk(const char* p);
     void readOldIndex();
-    // Where the old index lies: at the end movi declares, else the nearest idx1 around it; -1.
-    std::int64_t findOldIndex();
+    // Where the old index lies, with the bytes of its entries: at the end movi declares (also where
+    // its tag or size was garbled, by its entries), else the nearest idx1 around it before any
+    // telemetry blocks; -1.
+    std::int64_t findOldIndex(std::int64_t& bytes);
     // The first chunk the old index lists at or after the index position pos (the index read first
     // where it was not).
     std::vector<OldChunk>::const_iterator oldChunkFrom(std::int64_t pos);
@@ -324,10 +369,18 @@ private:
     // chunk, or where it and the ones behind it were zeroed the first readable one behind them, lies
     // there. Zeros tell nothing of a shift; other bytes in its place do.
     bool inRegister(const OldChunk* chunk);
-    // The old index's entry that the header at pos (at p) met behind damage beginning at lostFrom
-    // is: the one listed there, or one of the entries listed from lostFrom on with its id and size,
-    // the entry behind it lying where the same shift puts it.
-    OldMatch matchOldChunk(std::int64_t lostFrom, std::int64_t pos, const char* p);
+    // The old index's entry that the header at pos (at p) met behind damage is: the one listed there,
+    // or one of the entries listed from where the damage began on with its id and size, aligned as a
+    // diff aligns two texts: the entries behind it lie where the same shift puts them, by id and
+    // size, as far as one of a video stream (a run of sound chunks of one size aligns anywhere).
+    OldMatch matchOldChunk(std::int64_t pos, const char* p);
+    // Whether the entries behind chunk lie where shift puts them (or were zeroed); none refutes it.
+    bool followersHold(const OldChunk* chunk, std::int64_t shift);
+    // The 8 bytes of the source at pos, from memory where the window or the copy holds them.
+    bool header8At(std::int64_t pos, char* head);
+    // Whether the stretch [from, to) is the one chunk of a sound stream the walk refused at from, and
+    // to lies in its last bytes: a cut inside it, which took no video.
+    bool onlySoundChunk(std::int64_t from, std::int64_t to);
     // Whether the old index, where its positions hold, says that no chunk with the header at p (size
     // data bytes) starts at pos: it lists another one there, or pos lies inside a chunk it lists.
     bool oldIndexRefutes(std::int64_t pos, const char* p, std::int64_t size);
@@ -343,6 +396,8 @@ private:
     // chunk match gives (when it gives one); true when no old index tells, false when the stretch is
     // too short to have held a chunk with data.
     bool lostVideo(std::int64_t from, std::int64_t to, const OldMatch& match, int stream);
+    // The same for the stretch the resynchronisation passed, a run of chunks of size 0 in it left aside.
+    bool lostVideoAround(std::int64_t from, std::int64_t to, const OldMatch& match, int stream);
     // Whether the frame numbers of stream can tell that a stretch of length bytes lost no frame it
     // needs: an H.264 stream whose numbers are known, no old index that tells, and too short a
     // stretch to hold a whole cycle of frame numbers.
@@ -401,4 +456,5 @@ private:
     PumpHook m_pump;
     std::chrono::steady_clock::time_point m_lastPump;
     std::int64_t m_examined = 0;
+    ResyncMemo m_memo;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -73,65 +74,110 @@ bool CDivFixppCore::isKeyFrameChunk(const char* p)
     return p[3] == 'b' || IsKeyFrame(p);
 }
 
-std::int64_t CDivFixppCore::findOldIndex()
+std::int64_t CDivFixppCore::findOldIndex(std::int64_t& bytes)
 {
     const std::int64_t at = m_streams.oldIndexAt;
     if (at < 0)
         return -1;
-    const auto plausibleAt = [&](const char* head, std::int64_t pos) {
-        const std::int64_t bytes = le32(head + 4);
-        return tagIs(head, "idx1") && bytes > 0 && bytes % 16 == 0 && bytes <= kIndexSize &&
-               pos + 8 + bytes <= m_at.fileLength;
+    const auto plausibleAt = [&](const char* head, std::int64_t pos, std::int64_t limit) {
+        const std::int64_t size = le32(head + 4);
+        return tagIs(head, "idx1") && size > 0 && size % 16 == 0 && size <= kIndexSize &&
+               pos + 8 + size <= limit;
     };
     char head[8 + 4 * 16];
     const std::int64_t got = m_pSource->readAt(at, head, sizeof head);
-    if (got >= 8 && plausibleAt(head, at))
+    if (got >= 8 && plausibleAt(head, at, m_at.fileLength)) {
+        bytes = le32(head + 4);
         return at;
-    // Where only its tag was garbled, its entries still name chunks.
-    std::memcpy(head, "idx1", 4);
+    }
+    // The index in place is the file's own, also where its tag or its size was garbled: its entries
+    // still name chunks, as far as they go. It wins over any tag found elsewhere.
+    // They are the start of an index: the first names the first chunk of movi, and no entry stands
+    // before it (where a stretch cut out of movi left the end it declares among the entries).
     bool entries = got == std::int64_t(sizeof head);
     for (int e = 0; e < 4; ++e)
         entries = entries && isChunkId(head + 8 + 16 * e);
-    const bool garbledHere = entries && plausibleAt(head, at);
-    // A stretch inserted into movi, or cut out of it, leaves the index as far from the end movi
-    // declares: the nearest idx1 around it whose size fits.
-    const std::int64_t from = std::max<std::int64_t>(at - kBufferSize, 0);
-    const std::int64_t to = std::min(at + kBufferSize, m_at.fileLength);
-    std::vector<char> near(size_t(std::max<std::int64_t>(to - from, 0)));
-    if (near.size() < 8 ||
-        m_pSource->readAt(from, near.data(), std::int64_t(near.size())) != std::int64_t(near.size()))
-        return garbledHere ? at : -1;
-    m_examined += std::int64_t(near.size());
-    std::int64_t best = -1;
-    const char* last = near.data() + near.size() - 8;
-    for (const char* hit = near.data(); hit <= last; ++hit) {
-        hit = static_cast<const char*>(memmem(hit, size_t(last + 4 - hit), "idx1", 4));
-        if (!hit)
-            break;
-        const std::int64_t pos = from + (hit - near.data());
-        if (plausibleAt(hit, pos) && (best < 0 || std::abs(pos - at) < std::abs(best - at)))
-            best = pos;
+    char before[4];
+    char firstChunk[4];
+    entries = entries && m_pSource->readAt(at - 8, before, 4) == 4 && !isChunkId(before) &&
+              m_pSource->readAt(m_moviStart + 4, firstChunk, 4) == 4 &&
+              std::memcmp(firstChunk, head + 8, 4) == 0;
+    if (entries) {
+        std::memcpy(head, "idx1", 4);
+        if (plausibleAt(head, at, m_at.fileLength)) {
+            bytes = le32(head + 4);
+            return at;
+        }
+        const std::int64_t limit = std::min(m_at.fileLength - at - 8, std::int64_t(kIndexSize)) / 16 * 16;
+        std::vector<char> run(size_t(std::min<std::int64_t>(limit, kBufferSize)));
+        for (bytes = 0; bytes < limit;) {
+            const std::int64_t n = std::min<std::int64_t>(std::int64_t(run.size()), limit - bytes);
+            if (m_pSource->readAt(at + 8 + bytes, run.data(), n) != n)
+                break;
+            m_examined += n;
+            std::int64_t e = 0;
+            while (e + 16 <= n && isChunkId(run.data() + e))
+                e += 16;
+            bytes += e;
+            if (e < n)
+                break;
+            pump();
+        }
+        if (bytes > 0)
+            return at;
     }
-    if (best < 0 && garbledHere)
-        return at;
+    // A stretch inserted into movi, or cut out of it, leaves the index as far from the end movi
+    // declares: the nearest idx1 around it whose size fits, before any telemetry blocks. What lies in
+    // them or behind them (an older recording the camera wrote over) is no index of this file.
+    const std::int64_t from = std::max<std::int64_t>(at - kBufferSize, m_moviStart);
+    std::int64_t to = std::min(at + kBufferSize, m_at.fileLength);
+    if (m_at.trailerFrom >= 0)
+        to = std::min(to, m_at.trailerFrom);
+    if (to - from < 8)
+        return -1;
+    std::vector<char> near(size_t(to - from));
+    if (m_pSource->readAt(from, near.data(), std::int64_t(near.size())) != std::int64_t(near.size()))
+        return -1;
+    m_examined += std::int64_t(near.size());
+    if (m_at.trailerFrom < 0) {
+        const std::int64_t t =
+            findTelemetry(near.data(), std::int64_t(near.size()), std::int64_t(near.size()), from);
+        if (t >= 0)
+            to = from + t;
+    }
+    std::int64_t best = -1;
+    const std::int64_t searched = to - from;
+    for (std::int64_t k = 0; k + 8 <= searched; ++k) {
+        const char* hit = static_cast<const char*>(memmem(near.data() + k, size_t(searched - k), "idx1", 4));
+        if (!hit || hit + 8 > near.data() + searched)
+            break;
+        k = hit - near.data();
+        const std::int64_t pos = from + k;
+        if (plausibleAt(hit, pos, to) && (best < 0 || std::abs(pos - at) < std::abs(best - at))) {
+            best = pos;
+            bytes = le32(hit + 4);
+        }
+    }
     // An index whose tag was garbled too: its first entry names the first chunk of movi, and no entry
     // stands before it.
     char first[4];
     if (best < 0 && m_pSource->readAt(m_moviStart + 4, first, 4) == 4 && isChunkId(first)) {
-        const char* end = near.data() + near.size();
+        const char* end = near.data() + searched;
         for (const char* hit = near.data() + 16; hit + 4 * 16 <= end; ++hit) {
             hit = static_cast<const char*>(memmem(hit, size_t(end - hit), first, 4));
             if (!hit || hit + 4 * 16 > end)
                 break;
             const std::int64_t pos = from + (hit - 8 - near.data());
-            char head[8];
-            std::memcpy(head, "idx1", 4);
-            std::memcpy(head + 4, hit - 4, 4);
-            bool entries = !isChunkId(hit - 16);
+            char tag[8];
+            std::memcpy(tag, "idx1", 4);
+            std::memcpy(tag + 4, hit - 4, 4);
+            bool run = !isChunkId(hit - 16);
             for (int e = 1; e < 4; ++e)
-                entries = entries && isChunkId(hit + 16 * e);
-            if (entries && plausibleAt(head, pos) && (best < 0 || std::abs(pos - at) < std::abs(best - at)))
+                run = run && isChunkId(hit + 16 * e);
+            if (run && plausibleAt(tag, pos, to) && (best < 0 || std::abs(pos - at) < std::abs(best - at))) {
                 best = pos;
+                bytes = le32(tag + 4);
+            }
         }
     }
     return best;
@@ -140,34 +186,53 @@ std::int64_t CDivFixppCore::findOldIndex()
 void CDivFixppCore::readOldIndex()
 {
     m_streams.oldIndexRead = true;
-    const std::int64_t at = findOldIndex();
-    if (at < 0)
+    std::int64_t bytes = 0;
+    const std::int64_t at = findOldIndex(bytes);
+    if (at < 0 || bytes <= 0)
         return;
-    char head[8];
-    if (m_pSource->readAt(at, head, 8) != 8)
-        return;
-    const std::int64_t bytes = le32(head + 4);
-    std::vector<char> raw(size_t(bytes), 0);
+    // Every byte is read before it is used: no clearing first.
+    const auto raw = std::make_unique_for_overwrite<char[]>(size_t(bytes));
     // Read in pieces, the window served between them: an index may hold 20 MB.
     for (std::int64_t done = 0; done < bytes;) {
         const std::int64_t n = std::min<std::int64_t>(kBufferSize, bytes - done);
-        if (m_pSource->readAt(at + 8 + done, raw.data() + done, n) != n)
+        if (m_pSource->readAt(at + 8 + done, raw.get() + done, n) != n)
             return;
         done += n;
         pump();
     }
     m_examined += bytes;
     const std::int64_t entries = bytes / 16;
-    const auto offsetOf = [&](std::int64_t e) { return u32At(raw.data() + e * 16 + 8); };
+    const auto offsetOf = [&](std::int64_t e) { return u32At(raw.get() + e * 16 + 8); };
+    // Whether entry e's chunk lies at its offset from base: its id, and its size too where asked.
+    const auto holds = [&](std::int64_t e, std::int64_t base, bool sized) {
+        char id[8];
+        const char* entry = raw.get() + e * 16;
+        const std::int64_t pos = base + offsetOf(e);
+        return isChunkId(entry) && pos + 8 <= m_at.fileLength && m_pSource->readAt(pos, id, 8) == 8 &&
+               std::memcmp(id, entry, 4) == 0 && (!sized || std::memcmp(id + 4, entry + 12, 4) == 0);
+    };
     // Offsets count from the movi FourCC or from the start of the file: the first entries whose
     // chunk is still in place say which.
     std::int64_t base = -1;
-    for (std::int64_t e = 0; e < std::min<std::int64_t>(entries, 64) && base < 0; ++e) {
+    if (at == m_streams.oldIndexAt) {
+        for (std::int64_t e = 0; e < std::min<std::int64_t>(entries, 64) && base < 0; ++e)
+            for (const std::int64_t from : {m_moviStart, std::int64_t(0)})
+                if (base < 0 && holds(e, from, false))
+                    base = from;
+    } else {
+        // An index found elsewhere is this file's only where most of the entries it lists before the
+        // damage hold, by id and size: its first ones, near the start of movi, and its last ones
+        // before where the damage began.
         for (const std::int64_t from : {m_moviStart, std::int64_t(0)}) {
-            char id[4];
-            const std::int64_t pos = from + offsetOf(e);
-            if (isChunkId(raw.data() + e * 16) && pos + 4 <= m_at.fileLength &&
-                m_pSource->readAt(pos, id, 4) == 4 && std::memcmp(id, raw.data() + e * 16, 4) == 0) {
+            std::int64_t before = 0;
+            while (before < entries && from + offsetOf(before) < m_at.passedEnd)
+                ++before;
+            int checked = 0, held = 0;
+            for (std::int64_t e = 0; e < std::min<std::int64_t>(before, 32); ++e, ++checked)
+                held += holds(e, from, true);
+            for (std::int64_t e = std::max<std::int64_t>(32, before - 8); e < before; ++e, ++checked)
+                held += holds(e, from, true);
+            if (checked > 0 && held * 2 >= checked && held >= std::min(checked, 3)) {
                 base = from;
                 break;
             }
@@ -178,7 +243,7 @@ void CDivFixppCore::readOldIndex()
     auto& index = m_streams.oldIndex;
     index.reserve(size_t(entries));
     for (std::int64_t e = 0; e < entries; ++e) {
-        const char* entry = raw.data() + e * 16;
+        const char* entry = raw.get() + e * 16;
         if (!isChunkId(entry))
             continue;
         OldChunk chunk{base + offsetOf(e), u32At(entry + 12), {}, isVideo(entry)};
@@ -219,19 +284,29 @@ bool CDivFixppCore::inRegister(const OldChunk* chunk)
     // The old index's positions hold where its chunk still lies where the index says, shifted as far
     // as the last stretch moved what follows it: a stretch inserted or cut before them moves every
     // chunk behind it. Chunks zeroed where they lay tell nothing: the next ones are asked, a few.
+    // The answer stands until the shift changes.
     constexpr int kZeroedAsked = 16;
+    const auto known = m_memo.held.find(chunk);
+    if (known != m_memo.held.end())
+        return known->second;
     const auto& index = m_streams.oldIndex;
-    for (int i = 0; i < kZeroedAsked && chunk != index.data() + index.size(); ++i, ++chunk) {
+    bool held = true;
+    const OldChunk* c = chunk;
+    for (int i = 0; i < kZeroedAsked && c != index.data() + index.size(); ++i, ++c) {
         char id[8];
-        if (m_pSource->readAt(chunk->pos + m_streams.oldIndexShift, id, 8) != 8)
-            return false;
-        m_examined += 8;
-        if (std::memcmp(id, chunk->id, 4) == 0)
-            return true;
-        if (std::any_of(id, id + 8, [](char c) { return c != 0; }))
-            return false;
+        if (!header8At(c->pos + m_streams.oldIndexShift, id)) {
+            held = false;
+            break;
+        }
+        if (std::memcmp(id, c->id, 4) == 0)
+            break;
+        if (std::any_of(id, id + 8, [](char b) { return b != 0; })) {
+            held = false;
+            break;
+        }
     }
-    return true;
+    m_memo.held.emplace(chunk, held);
+    return held;
 }
 
 bool CDivFixppCore::oldIndexRefutes(std::int64_t pos, const char* p, std::int64_t size)
@@ -248,7 +323,35 @@ bool CDivFixppCore::oldIndexRefutes(std::int64_t pos, const char* p, std::int64_
     return at < around.pos + 8 + around.size && inRegister(&around);
 }
 
-CDivFixppCore::OldMatch CDivFixppCore::matchOldChunk(std::int64_t lostFrom, std::int64_t pos, const char* p)
+bool CDivFixppCore::followersHold(const OldChunk* chunk, std::int64_t shift)
+{
+    // Entries of one sound stream of one size follow each other at one distance, and frames of
+    // similar sizes match one another now and then: only a few entries of video streams that hold by
+    // id and size pin the alignment down (or four of sound where no video follows). Zeroed chunks
+    // tell nothing.
+    constexpr int kAsked = 16;
+    constexpr int kVideoHeld = 3;
+    constexpr int kSoundHeld = 4;
+    const auto& index = m_streams.oldIndex;
+    const OldChunk* const last = index.data() + index.size();
+    int video = 0;
+    int sound = 0;
+    int asked = 0;
+    for (const OldChunk* next = chunk + 1; next != last && asked < kAsked; ++next, ++asked) {
+        char head[8];
+        if (!header8At(next->pos + shift, head))
+            return false;
+        if (std::all_of(head, head + 8, [](char b) { return b == 0; }))
+            continue;
+        if (std::memcmp(head, next->id, 4) != 0 || le32(head + 4) != next->size)
+            return false;
+        if (next->video ? ++video == kVideoHeld : (++sound == kSoundHeld && video == 0))
+            return true;
+    }
+    return true;
+}
+
+CDivFixppCore::OldMatch CDivFixppCore::matchOldChunk(std::int64_t pos, const char* p)
 {
     // A cut inside the chunk passed last lands the next header before lostFrom; an inserted stretch
     // is passed by the entries' order, however long.
@@ -259,27 +362,70 @@ CDivFixppCore::OldMatch CDivFixppCore::matchOldChunk(std::int64_t lostFrom, std:
     const auto same = [&](const OldChunk& c) { return c.size == size && std::memcmp(c.id, p, 4) == 0; };
     if (const OldChunk* c = oldChunkAt(pos); c && same(*c))
         return {c, m_streams.oldIndexShift};
-    const auto& index = m_streams.oldIndex;
-    auto it = oldChunkFrom(lostFrom - m_streams.oldIndexShift - kCutBack);
+    // The entries listed from where the damage began, read once for every candidate behind it.
+    if (!m_memo.entriesListed) {
+        m_memo.entriesListed = true;
+        const auto& index = m_streams.oldIndex;
+        auto it = oldChunkFrom(m_memo.lostFrom - m_streams.oldIndexShift - kCutBack);
+        for (int i = 0; i < kEntriesAsked && it != index.end(); ++i, ++it)
+            m_memo.entries.push_back(&*it);
+    }
     int tries = 0;
-    for (int i = 0; i < kEntriesAsked && tries < kTries && it != index.end(); ++i, ++it) {
+    for (const OldChunk* c : m_memo.entries) {
         ++m_examined;
-        if (!same(*it))
+        if (!same(*c))
             continue;
-        ++tries;
-        // The entry behind it lies where the same shift puts it (or was zeroed, or there is none).
-        const std::int64_t shift = pos - it->pos;
-        const auto next = std::next(it);
-        char id[8];
-        if (next == index.end())
-            return {&*it, shift};
-        if (m_pSource->readAt(next->pos + shift, id, 8) != 8)
-            continue;
-        m_examined += 8;
-        if (std::memcmp(id, next->id, 4) == 0 || std::all_of(id, id + 8, [](char c) { return c == 0; }))
-            return {&*it, shift};
+        if (++tries > kTries)
+            break;
+        const std::int64_t shift = pos - c->pos;
+        if (followersHold(c, shift))
+            return {c, shift};
     }
     return {};
+}
+
+bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::int64_t size)
+{
+    // Cuts of up to this many bytes are told, by up to this many entries listed behind the chunk.
+    constexpr std::int64_t kReach = 64 << 10;
+    constexpr int kBehind = 64;
+    // Zeros where the next header belongs tell nothing: the chunk may be whole.
+    char there[8];
+    if (!header8At(paddedEnd(start, size), there) ||
+        std::all_of(there, there + 8, [](char b) { return b == 0; }))
+        return false;
+    const std::int64_t shift = start - listed->pos;
+    const auto& index = m_streams.oldIndex;
+    const OldChunk* const last = index.data() + index.size();
+    const OldChunk* behind = listed + 1;
+    const std::int64_t reach = listed->pos + 8 + size + kReach;
+    while (behind != last && behind - listed <= kBehind && behind->pos <= reach)
+        ++behind;
+    if (behind == listed + 1)
+        return false;
+    // The headers of those entries, each in front of where the index puts it: one scan of the bytes.
+    const std::int64_t from = std::max(start + 8, listed[1].pos + shift - kReach);
+    const std::int64_t to = std::min(behind[-1].pos + shift + 8, m_at.sourceLength);
+    if (to - from < 24)
+        return false;
+    std::vector<char> bytes(size_t(to - from));
+    if (m_pSource->readAt(from, bytes.data(), to - from) != to - from)
+        return false;
+    m_examined += to - from;
+    const auto moved = [&](std::int64_t at) {
+        const char* h = bytes.data() + at;
+        if (!isChunkId(h))
+            return false;
+        const std::int64_t y = from + at;
+        // Moved back by no more than a header's length, it may have lost only the first bytes of the
+        // header behind the chunk: the chunk is whole.
+        for (const OldChunk* next = listed + 1; next != behind; ++next)
+            if (y + 8 < next->pos + shift && next->size == le32(h + 4) && std::memcmp(next->id, h, 4) == 0 &&
+                followersHold(next, y - next->pos))
+                return true;
+        return false;
+    };
+    return scanChunkIds(bytes.data(), to - from, moved) >= 0;
 }
 
 bool CDivFixppCore::sizeVouched(std::int64_t pos, const char* p, std::int64_t size)
@@ -300,20 +446,43 @@ void CDivFixppCore::metWholeChunk(int stream, std::int64_t size)
     m_streams.largestWhole[stream] = std::max(m_streams.largestWhole[stream], size);
 }
 
+bool CDivFixppCore::onlySoundChunk(std::int64_t from, std::int64_t to)
+{
+    return from == m_memo.lostFrom && m_memo.soundChunkEnd >= 0 && to <= m_memo.soundChunkEnd &&
+           to >= m_memo.soundChunkEnd - kCutReach - 1;
+}
+
 bool CDivFixppCore::lostVideo(std::int64_t from, std::int64_t to, const OldMatch& match, int stream)
 {
-    // A stretch no longer than a chunk header held no chunk with data.
+    // A stretch no longer than a chunk header held no chunk with data, and one that is a sound chunk
+    // which lost a few bytes at its end held no video.
     if (to - from <= 8)
         return false;
     oldChunkFrom(0);
     // Without an index that tells what the stretch held, every video stream may have lost a frame.
     if (m_streams.oldIndex.empty())
-        return true;
+        return !onlySoundChunk(from, to);
     const std::int64_t first = from - m_streams.oldIndexShift;
     const std::int64_t end = match.chunk ? match.chunk->pos : to - m_streams.oldIndexShift;
     const auto& video = m_streams.oldVideo[stream];
+    if (end < first && match.chunk) {
+        // The landing lies before where the damage began: bytes were cut out of the chunk the index
+        // lists before it, which was passed as whole. Its stream lost that frame.
+        const OldChunk* before = match.chunk == m_streams.oldIndex.data() ? nullptr : match.chunk - 1;
+        return before && before->video && streamOf(before->id) == stream;
+    }
     const auto it = std::lower_bound(video.begin(), video.end(), first);
     return it != video.end() && *it < end;
+}
+
+bool CDivFixppCore::lostVideoAround(std::int64_t from, std::int64_t to, const OldMatch& match, int stream)
+{
+    const std::int64_t a = m_memo.emptyFrom;
+    const std::int64_t b = m_memo.emptyTo;
+    // Where the old index aligns the landing, it tells what the whole stretch held.
+    if (from != m_memo.lostFrom || a < from || b > to || a >= b || match.chunk)
+        return lostVideo(from, to, match, stream);
+    return lostVideo(from, a, {}, stream) || lostVideo(b, to, match, stream);
 }
 
 bool CDivFixppCore::frameNumbersTell(int stream, std::int64_t length) const
@@ -334,10 +503,12 @@ void CDivFixppCore::markLostVideo(std::int64_t from, std::int64_t to, const OldM
     const std::int64_t length = to - from > 8 && heldOneChunk(from, to) ? 0 : to - from;
     for (int stream = 0; stream < kStreams; ++stream) {
         if (m_streams.awaitKeyFrame[stream] || (m_streams.declared[stream] && !m_streams.video[stream]) ||
-            !lostVideo(from, to, match, stream))
+            !lostVideoAround(from, to, match, stream))
             continue;
         m_streams.awaitKeyFrame[stream] = true;
-        m_streams.askFrameNumber[stream] = frameNumbersTell(stream, length);
+        // The first frame behind the stretch is asked for its number once: where the
+        // resynchronisation asked it already, it did not follow.
+        m_streams.askFrameNumber[stream] = frameNumbersTell(stream, length) && !m_memo.numberAsked[stream];
     }
 }
 

@@ -6,14 +6,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 using namespace divfixpp;
 
 namespace {
 
 constexpr std::int64_t kResyncStep = CDivFixppCore::kBufferSize - 16;
-// How far before the end of the chunk passed last a cut inside it may have moved the next header.
-constexpr std::int64_t kCutReach = 16;
 // The candidates examined between two looks at the clock for the progress report.
 constexpr int kPumpEvery = 4096;
 
@@ -24,6 +23,18 @@ void CDivFixppCore::resynchronise()
     const std::int64_t lostFrom = m_at.passedEnd;
     std::copy(std::begin(m_streams.awaitKeyFrame), std::end(m_streams.awaitKeyFrame),
               m_streams.awaitBeforeResync);
+    m_memo = ResyncMemo();
+    m_memo.lostFrom = lostFrom;
+    // The walk refused a chunk of a sound stream where the damage begins: a landing in its last bytes
+    // is a cut inside it.
+    if (m_at.failedHeader == lostFrom) {
+        char head[8];
+        if (header8At(lostFrom, head) && isChunkId(head) && le32(head + 4) >= 0) {
+            const int stream = streamOf(head);
+            if (m_streams.declared[stream] && !m_streams.video[stream])
+                m_memo.soundChunkEnd = paddedEnd(lostFrom, le32(head + 4));
+        }
+    }
     // A chunk cut short by a few bytes ends before its size says: the next header may begin in the
     // last bytes the walk took for its data, which the first window takes in too. Never at or before
     // a header the walk just refused, though: the walk would refuse it again.
@@ -44,8 +55,7 @@ void CDivFixppCore::resynchronise()
         m_examined += n;
         // The walk goes on at the next chunk that decodes without what was lost: a key frame, audio,
         // and video frames whose stream lost nothing since its last key frame, each whole as any chunk
-        // met behind damage must be. A frame whose number follows the last one its stream kept lost
-        // nothing it needs. Every candidate costs a bounded amount of work.
+        // met behind damage must be (judgeChunk). Every candidate costs a bounded amount of work.
         int continued = -1;
         OldMatch landing;
         const std::int64_t k = scanChunkIds(window, n, [&](std::int64_t at) {
@@ -57,33 +67,31 @@ void CDivFixppCore::resynchronise()
             }
             m_examined += kHeaderView;
             continued = -1;
-            if (pos <= floor || !isChunkId(p) || !isDeclared(p))
+            if (pos <= floor || !isChunkId(p))
                 return false;
-            // A size that runs past the source refutes the header at once.
-            const std::int64_t size = le32(p + 4);
-            if (size < 0 || pos + 8 + size > m_at.sourceLength)
-                return false;
-            if (isIndexRunAt(window, n, at)) {
+            OldMatch match;
+            Refusal refusal = judgeChunk(p, pos, n - at, Met::BehindDamage, match);
+            if (refusal == Refusal::IndexEntries) {
                 landing = {};
                 return true;
             }
-            const OldMatch match = matchOldChunk(lostFrom, pos, p);
-            const int stream = streamOf(p);
-            if (isVideo(p) && !(p[2] == 'd' && isKeyFrameChunk(p))) {
-                if (m_streams.awaitKeyFrame[stream])
-                    return false;
-                if (lostVideo(lostFrom, pos, match, stream)) {
-                    const std::int64_t held = std::clamp<std::int64_t>(
-                        std::min(n - at - 8, std::int64_t(le32(p + 4))), 0, kHeaderView - 8);
-                    if (!(frameNumbersTell(stream, pos - lostFrom) ||
-                          (frameNumbersTell(stream, 0) && heldOneChunk(lostFrom, pos))) ||
-                        !framesFollow(p, held))
-                        return false;
-                    continued = stream;
+            if (refusal == Refusal::EmptyBehindDamage) {
+                // Whole chunks of size 0 in a row (each followed by a header) held no data.
+                char next[4];
+                if ((m_memo.emptyTo < 0 || m_memo.emptyTo == pos) && headAt(pos + 8, next) &&
+                    isChunkHeader(next)) {
+                    if (m_memo.emptyTo < 0)
+                        m_memo.emptyFrom = pos;
+                    m_memo.emptyTo = pos + 8;
                 }
             }
-            if (!isWholeChunkAt(window, n, windowPos, at, match))
+            if (refusal == Refusal::None)
+                refusal = videoAfterLoss(p, pos, n - at, match, continued);
+            if (refusal != Refusal::None) {
+                if (m_refusalHook)
+                    m_refusalHook(pos, Met::BehindDamage, refusal);
                 return false;
+            }
             landing = match;
             return true;
         });
@@ -111,8 +119,10 @@ void CDivFixppCore::resynchronise()
             m_inPos = windowPos + k;
             markLostVideo(lostFrom, m_inPos, landing);
             // The chunks behind it lie where the index lists them, moved as far as this one.
-            if (landing.chunk)
+            if (landing.chunk && landing.shift != m_streams.oldIndexShift) {
                 m_streams.oldIndexShift = landing.shift;
+                m_memo.held.clear();
+            }
             if (continued >= 0)
                 m_streams.awaitKeyFrame[continued] = false;
             return;
@@ -120,6 +130,32 @@ void CDivFixppCore::resynchronise()
         m_inPos = windowPos + kResyncStep;
         pump();
     }
+}
+
+CDivFixppCore::Refusal CDivFixppCore::videoAfterLoss(const char* p, std::int64_t pos, std::int64_t available,
+                                                     const OldMatch& match, int& continued)
+{
+    const int stream = streamOf(p);
+    if (!isVideo(p) || (p[2] == 'd' && isKeyFrameChunk(p)))
+        return Refusal::None;
+    if (m_streams.awaitKeyFrame[stream])
+        return Refusal::AwaitsKeyFrame;
+    const std::int64_t lostFrom = m_memo.lostFrom;
+    if (!lostVideoAround(lostFrom, pos, match, stream))
+        return Refusal::None;
+    // Where the frame numbers can tell, the first frame of the stream behind the stretch is kept when
+    // its number follows the last one kept; a later one that follows may do so by chance (the numbers
+    // wrap), so the stream waits for its key frame otherwise.
+    if (std::exchange(m_memo.numberAsked[stream], true))
+        return Refusal::AwaitsKeyFrame;
+    const std::int64_t held =
+        std::clamp<std::int64_t>(std::min(available - 8, std::int64_t(le32(p + 4))), 0, kHeaderView - 8);
+    if (!(frameNumbersTell(stream, pos - lostFrom) ||
+          (frameNumbersTell(stream, 0) && heldOneChunk(lostFrom, pos))) ||
+        !framesFollow(p, held))
+        return Refusal::AwaitsKeyFrame;
+    continued = stream;
+    return Refusal::None;
 }
 
 bool CDivFixppCore::heldOneChunk(std::int64_t from, std::int64_t to)
@@ -157,46 +193,4 @@ std::int64_t CDivFixppCore::nextPartIn(const char* window, std::int64_t length, 
         ++at;
     }
     return -1;
-}
-
-bool CDivFixppCore::isIndexRunAt(const char* window, std::int64_t length, std::int64_t at)
-{
-    // As classifyChunk tells them: the entry's flags read as a size, the next entries 16 and 32
-    // bytes on, and no header where a chunk of that size would end.
-    if (at + 48 > length)
-        return false;
-    const char* p = window + at;
-    const std::int64_t size = le32(p + 4);
-    return (size == 0 || size == 2 || size == 16 || size == 18) && isChunkId(p + 16) && isChunkId(p + 32) &&
-           !isChunkHeader(p + 8 + size);
-}
-
-bool CDivFixppCore::isWholeChunkAt(const char* window, std::int64_t length, std::int64_t windowPos,
-                                   std::int64_t at, const OldMatch& match)
-{
-    const char* p = window + at;
-    const std::int64_t size = le32(p + 4);
-    const std::int64_t pos = windowPos + at;
-    const std::int64_t end = pos + 8 + size;
-    if (size < 0 || end > m_at.sourceLength || (m_at.moviEnd > pos && end > m_at.moviEnd && !match.chunk))
-        return false;
-    // A chunk the index lists is judged by the index alone, in the register it lies in.
-    if (!match.chunk && oldIndexRefutes(pos, p, size))
-        return false;
-    const std::int64_t next = paddedEnd(pos, size);
-    if (next >= m_at.sourceLength || next == m_at.moviEnd)
-        return true;
-    char head[4];
-    if (next + 4 <= windowPos + length)
-        std::memcpy(head, window + (next - windowPos), 4);
-    else if (next + 4 > m_at.sourceLength || m_pSource->readAt(next, head, 4) != 4)
-        return false;
-    if (isChunkHeader(head) || tagIs(head, "RIFF")) {
-        metWholeChunk(streamOf(p), size);
-        return true;
-    }
-    // An old index that lists the chunk there vouches for it; a size alone only where the chunk is
-    // larger than the buffer, as frames of a high rate are: a small header without one behind it is
-    // more likely a few bytes of damage that read as one.
-    return match.chunk || (size + 8 > kBufferSize && sizeVouched(pos, p, size));
 }

@@ -26,6 +26,9 @@ inline constexpr std::int64_t kHeaderRead = 8 << 10;
 // A chunk header, the first data bytes the key-frame test and the frame numbers read, and the next
 // header an old index entry would show.
 inline constexpr std::int64_t kHeaderView = 64;
+// How far before the end of a chunk a cut inside it may have moved the next header, as the walk and
+// the resynchronisation both look for it.
+inline constexpr std::int64_t kCutReach = 16;
 
 inline std::int32_t le32(const char* p)
 {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace divfixpp;
 
@@ -19,52 +20,114 @@ bool CDivFixppCore::stopped() const
 
 CDivFixppCore::ChunkKind CDivFixppCore::classifyChunk(const char* p, std::int64_t start)
 {
-    const std::int64_t size = le32(p + 4);
-    if (size < 0)
-        return ChunkKind::Damaged;
+    OldMatch none;
+    const Refusal refusal = judgeChunk(p, start, kHeaderView, Met::InWalk, none);
+    switch (refusal) {
+        case Refusal::None:
+            return m_indexEntries >= kIndexEntryLimit ? ChunkKind::IndexFull : ChunkKind::Plain;
+        case Refusal::IndexEntries:
+            return ChunkKind::OldIndex;
+        case Refusal::PastSource: {
+            // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk;
+            // unless an old index says the size was read from damaged bytes. One larger than the buffer
+            // is stepped over by the resynchronisation.
+            const std::int64_t size = le32(p + 4);
+            if (size + 8 <= kBufferSize && !oldIndexRefutes(start, p, size))
+                return ChunkKind::PastEnd;
+            break;
+        }
+        default:
+            break;
+    }
+    if (m_refusalHook)
+        m_refusalHook(start, Met::InWalk, refusal);
+    return ChunkKind::Damaged;
+}
+
+bool CDivFixppCore::isIndexRun(const char* p, std::int64_t available)
+{
     // An entry of an old index reads as a chunk whose size is the entry's flags (keyframe 0x10,
     // two-character code 0x02, or none), with the next entries 16 and 32 bytes on; a real chunk of that
     // size is followed directly by the next chunk's header. (One entry alone could be a small chunk
     // with a few bytes of damage behind it.)
-    if ((size == 0 || size == 2 || size == 16 || size == 18) && isChunkId(p + 16) && isChunkId(p + 32) &&
-        !isChunkHeader(p + 8 + size))
-        return ChunkKind::OldIndex;
-    // Where the header list declares its streams, a chunk of another stream number is damage.
-    if (!isDeclared(p))
-        return ChunkKind::Damaged;
-    // A chunk larger than the buffer is copied past it all the same, but only when it is whole:
-    // its size, read from damaged bytes, could otherwise swallow everything behind it.
-    if (size + 8 > kBufferSize && !isWholeLargeChunk(p, start, size))
-        return ChunkKind::Damaged;
-    // A chunk cut short by the end of the source is left out, and nothing behind it is a chunk;
-    // unless an old index says the size was read from damaged bytes.
-    if (start + 8 + size > m_at.sourceLength)
-        return oldIndexRefutes(start, p, size) ? ChunkKind::Damaged : ChunkKind::PastEnd;
-    // A smaller one too is copied only when whole: a size read from damaged bytes would keep junk
-    // as a frame, or swallow the frames behind it.
-    if (size + 8 <= kBufferSize && !isWholeSmallChunk(p, start, size))
-        return ChunkKind::Damaged;
-    if (m_indexEntries >= kIndexEntryLimit)
-        return ChunkKind::IndexFull;
-    return ChunkKind::Plain;
+    if (available < 48)
+        return false;
+    const std::int64_t size = le32(p + 4);
+    return (size == 0 || size == 2 || size == 16 || size == 18) && isChunkId(p + 16) && isChunkId(p + 32) &&
+           !isChunkHeader(p + 8 + size);
 }
 
-bool CDivFixppCore::isWholeLargeChunk(const char* p, std::int64_t start, std::int64_t size)
+CDivFixppCore::Refusal CDivFixppCore::judgeChunk(const char* p, std::int64_t pos, std::int64_t available,
+                                                 Met met, OldMatch& match)
 {
-    const std::int64_t end = start + 8 + size;
-    if (end > m_at.sourceLength || (m_at.moviEnd > start && end > m_at.moviEnd))
-        return false;
-    const std::int64_t next = paddedEnd(start, size);
-    if (next >= m_at.sourceLength || next == m_at.moviEnd)
-        return true;
-    // Read beside the window: the header the caller holds stays where it is.
-    char head[4];
-    if (next + 4 <= m_at.sourceLength && m_pSource->readAt(next, head, 4) == 4 &&
-        (isChunkHeader(head) || tagIs(head, "RIFF"))) {
-        metWholeChunk(streamOf(p), size);
-        return true;
+    const bool behind = met == Met::BehindDamage;
+    const std::int64_t size = le32(p + 4);
+    if (size < 0)
+        return Refusal::NegativeSize;
+    if (isIndexRun(p, available))
+        return Refusal::IndexEntries;
+    // Where the header list declares its streams, a chunk of another stream number is damage.
+    if (!isDeclared(p))
+        return Refusal::Undeclared;
+    const std::int64_t end = pos + 8 + size;
+    // A size read from damaged bytes would otherwise swallow everything behind it.
+    if (end > m_at.sourceLength)
+        return Refusal::PastSource;
+    // Behind damage the header is first aligned with the old index: which of its entries it is.
+    if (behind)
+        match = matchOldChunk(pos, p);
+    const bool large = size + 8 > kBufferSize;
+    // Small chunks the walk meets may end the movi list past its declared end (a writer's size field
+    // that was never updated); larger ones, and any met behind damage, only where the index lists them.
+    if (m_at.moviEnd > pos && end > m_at.moviEnd && !match.chunk && (large || behind))
+        return Refusal::PastMovi;
+    // A chunk the index lists is judged by the index alone, in the register it lies in.
+    if (behind && !match.chunk && oldIndexRefutes(pos, p, size))
+        return Refusal::RefutedByIndex;
+    if (behind && size == 0)
+        return Refusal::EmptyBehindDamage;
+    const std::int64_t next = paddedEnd(pos, size);
+    if (next >= m_at.sourceLength || next == m_at.moviEnd ||
+        (!behind && !large && m_at.moviEnd > pos && next >= m_at.moviEnd)) {
+        if (!behind && !large && oldIndexRefutes(pos, p, size))
+            return Refusal::RefutedByIndex;
+        return Refusal::None;
     }
-    return !m_end.ioFailed && sizeVouched(start, p, size);
+    char head[4];
+    if (headAt(next, head) && (isChunkHeader(head) || tagIs(head, "RIFF"))) {
+        metWholeChunk(streamOf(p), size);
+        return Refusal::None;
+    }
+    if (m_end.ioFailed)
+        return Refusal::NoHeaderBehind;
+    // No header behind it: damage follows the chunk, or lies inside it.
+    if (!behind && oldIndexRefutes(pos, p, size))
+        return Refusal::RefutedByIndex;
+    // Damage right behind a whole chunk does not make it damage: the index that lists it there knows
+    // its size. Behind damage a small header with none behind it is more likely a few bytes of damage
+    // that read as one; a chunk larger than the buffer, as frames of a high rate are, goes by its
+    // size. Where the walk meets it, a size the stream has held is taken, and any where nothing is
+    // known of the stream's sizes yet; a size of 0 tells nothing.
+    const OldChunk* listed = behind ? match.chunk : oldChunkAt(pos);
+    const int stream = streamOf(p);
+    Refusal taken = Refusal::None;
+    if (listed || (behind && large && oldChunkAt(pos)))
+        taken = Refusal::None;
+    else if (behind && !large)
+        taken = Refusal::NoHeaderBehind;
+    else if (!large && size == 0)
+        taken = Refusal::Implausible;
+    else if (!large && m_streams.declaredLargest[stream] == 0 && m_streams.largestWhole[stream] == 0)
+        taken = Refusal::None;
+    else if (!sizeVouched(pos, p, size))
+        taken = Refusal::Implausible;
+    // What would be taken is asked last whether bytes were cut out of it: it is lost, and with it
+    // what depends on it. Where the index lists it, the entries behind it tell of a cut as far as
+    // 64 KiB back; a sound chunk is asked that only where it lost its last bytes, as a cut that began
+    // right behind it looks the same.
+    if (taken == Refusal::None && cutInside(pos, size, isVideo(p), listed))
+        return Refusal::CutInside;
+    return taken;
 }
 
 bool CDivFixppCore::headAt(std::int64_t pos, char* head)
@@ -80,43 +143,46 @@ bool CDivFixppCore::headAt(std::int64_t pos, char* head)
     return pos + 4 <= m_at.sourceLength && m_pSource->readAt(pos, head, 4) == 4;
 }
 
-bool CDivFixppCore::isWholeSmallChunk(const char* p, std::int64_t start, std::int64_t size)
+bool CDivFixppCore::header8At(std::int64_t pos, char* head)
 {
-    const std::int64_t next = paddedEnd(start, size);
-    if (next >= m_at.sourceLength || (m_at.moviEnd > start && next >= m_at.moviEnd))
-        return !oldIndexRefutes(start, p, size);
-    char head[4];
-    if (headAt(next, head) && (isChunkHeader(head) || tagIs(head, "RIFF"))) {
-        metWholeChunk(streamOf(p), size);
+    const char* held = m_window->held(pos, 8);
+    if (!held)
+        held = m_blockCopy->held(pos, 8);
+    if (held) {
+        std::memcpy(head, held, 8);
         return true;
     }
-    if (m_end.ioFailed || oldIndexRefutes(start, p, size))
-        return false;
-    if (oldChunkAt(start))
-        return true;
-    // A whole chunk whose header lies in the last bytes this one's size counts shows that bytes were
-    // cut out of it: it is damage, and the walk goes on at that header.
-    if (cutInside(start, size))
-        return false;
-    // Damage right behind a whole chunk does not make it damage: a size the stream has held is
-    // taken, and any where nothing is known of the stream's sizes yet. A size of 0 tells nothing.
-    const int stream = streamOf(p);
-    return size > 0 && ((m_streams.declaredLargest[stream] == 0 && m_streams.largestWhole[stream] == 0) ||
-                        sizeVouched(start, p, size));
+    m_examined += 8;
+    return pos >= 0 && pos + 8 <= m_at.fileLength && m_pSource->readAt(pos, head, 8) == 8;
 }
 
-bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size)
+bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size, bool video, const OldChunk* listed)
 {
-    constexpr std::int64_t kCutReach = 16;
+    // A whole chunk's header in the last bytes the size counts; of a video chunk, anywhere in its
+    // last 64 KiB where other bytes than zeros stand where its successor belongs.
+    constexpr std::int64_t kSpanReach = 64 << 10;
     const std::int64_t end = start + 8 + size;
-    char bytes[kCutReach + 8];
-    const std::int64_t from = std::max(start + 8, end - kCutReach);
+    std::int64_t from = std::max(start + 8, end - kCutReach);
+    if (video && !listed) {
+        char there[8];
+        if (header8At(paddedEnd(start, size), there) &&
+            std::any_of(there, there + 8, [](char b) { return b != 0; }))
+            from = std::max(start + 8, end - kSpanReach);
+    }
     const std::int64_t n = std::min<std::int64_t>(end + 8, m_at.sourceLength) - from;
-    if (n < 8 || m_pSource->readAt(from, bytes, n) != n)
+    if (n < 8)
         return false;
+    std::vector<char> bytes(static_cast<size_t>(n));
+    if (const char* held = m_window->held(from, n)) {
+        std::memcpy(bytes.data(), held, size_t(n));
+    } else if (m_pSource->readAt(from, bytes.data(), n) != n) {
+        return false;
+    }
     m_examined += n;
     for (std::int64_t at = 0; at + 8 <= n && from + at < end; ++at) {
-        const char* h = bytes + at;
+        const char* h = bytes.data() + at;
+        if (h[0] < '0' || h[0] > '9')
+            continue;
         char next[4];
         if (!isChunkId(h) || le32(h + 4) < 0 || !isDeclared(h))
             continue;
@@ -125,7 +191,7 @@ bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size)
             (behind < m_at.sourceLength && headAt(behind, next) && isChunkHeader(next)))
             return true;
     }
-    return false;
+    return video && listed && cutBefore(listed, start, size);
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)

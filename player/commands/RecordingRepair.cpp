@@ -260,10 +260,10 @@ Attempt attemptRepair(const QString& path, bool beside, CDivFixppCore& core, Rec
         return failedMove(kept);
     }
     // The recording's space on a card it was copied off is given back only once nothing holds it open:
-    // the repaired file may need it.
+    // the repaired file may need it. Only the file repaired here takes the recording's name.
     source.close();
     const AtomicFileResult placed =
-        moveFileBetween(repairFolder, work.name(), recordingFolder, name, pumping);
+        moveFileBetween(repairFolder, work.name(), recordingFolder, name, pumping, work.fd());
     if (placed) {
         attempt.step = Step::Repaired;
         return attempt;

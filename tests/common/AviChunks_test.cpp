@@ -210,3 +210,55 @@ TEST(AviChunks, OneReadingOfTheHeaderListForTheRepairAndTheOffer)
                   .suggestedBufferSize,
               0);
 }
+
+// One garbled tag of the header list loses no stream: a list that holds a strh is a stream list
+// whatever its type reads, and an element whose LIST tag was garbled is one where avih's stream count
+// says a stream is missing. The check before play reads the same table, so an index that lists the
+// stream's chunks stays whole.
+TEST(AviChunks, AGarbledTagInTheHeaderListLosesNoStream)
+{
+    AviBuilder builder;
+    builder.video("XVID").audio().chunk("00dc", QByteArray(30, 'v')).chunk("01wb", QByteArray(16, 's'));
+    builder.chunk("00dc", QByteArray(30, 'w'));
+    const QByteArray intact = builder.build();
+    const qint64 firstList = intact.indexOf("strl") - 8;
+    const qint64 secondList = intact.indexOf("strl", firstList + 12) - 8;
+    const qint64 avihStreams = intact.indexOf("avih") + 8 + 24;
+    ASSERT_GT(firstList, 0);
+    ASSERT_GT(secondList, firstList);
+    ASSERT_EQ(kcvtest::readLe32(intact, avihStreams), 2u);
+    const auto garbled = [&](std::initializer_list<std::pair<qint64, QByteArray>> at) {
+        QByteArray file = intact;
+        for (const auto& [offset, bytes] : at)
+            file.replace(offset, bytes.size(), bytes);
+        return file;
+    };
+    const QList<QByteArray> both = {"vids", "auds"};
+    const struct {
+        const char* what;
+        QByteArray file;
+        QList<QByteArray> types;
+        BOOL whole;
+    } cases[] = {
+        {"intact", intact, both, TRUE},
+        {"the sound list's type", garbled({{secondList + 8, "s\x9brl"}}), both, TRUE},
+        {"the video list's type", garbled({{firstList + 8, QByteArray("\0\0\0\0", 4)}}), both, TRUE},
+        {"the sound list's LIST tag", garbled({{secondList, "LI\xd3T"}}), both, TRUE},
+        // Without avih's word an element that is no list names no stream: the index then lists a
+        // chunk of a stream the header does not declare.
+        {"the sound list's LIST tag, avih counting one stream",
+         garbled({{secondList, "LI\xd3T"}, {avihStreams, AviBuilder::le32(1)}}),
+         {"vids"},
+         FALSE},
+    };
+    kcvtest::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const avi::StreamTable table = avi::readStreamTable(c.file.constData() + 12, c.file.size() - 12);
+        EXPECT_EQ(typesOf(table), c.types);
+        EXPECT_TRUE(table.isVideoChunk("00dc"));
+        EXPECT_EQ(table.declares(1), c.types.size() == 2);
+        EXPECT_FALSE(table.isVideoChunk("01wb"));
+        EXPECT_EQ(IsAviFile(dir.write("garbled.avi", c.file)), c.whole);
+    }
+}

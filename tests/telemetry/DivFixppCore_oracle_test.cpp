@@ -1,6 +1,7 @@
 // Repaired recordings checked by ffprobe and ffmpeg, on fixtures that ffmpeg writes.
 
 #include "RepairHarness.h"
+#include "RepairOracle.h"
 #include "common/WholeAviIndex.h"
 #include "support/AviBuilder.h"
 #include "support/AviCheck.h"
@@ -451,18 +452,6 @@ TEST(AviRepairOracleTelemetry, TrailerSurvivesEveryIndexDamage)
 
 namespace {
 
-// The framemd5 of every video frame ffmpeg decodes from the file.
-QStringList frameHashes(const QString& path)
-{
-    const Tool t =
-        runTool("ffmpeg", {"-nostdin", "-v", "quiet", "-i", path, "-map", "0:v:0", "-f", "framemd5", "-"});
-    QStringList hashes;
-    for (const QByteArray& line : t.out.split('\n'))
-        if (!line.isEmpty() && !line.startsWith('#'))
-            hashes << QString::fromLatin1(line.mid(line.lastIndexOf(',') + 1).trimmed());
-    return hashes;
-}
-
 struct Packet {
     qint64 pos = -1;
     qint64 size = 0;
@@ -692,25 +681,6 @@ TEST(AviRepairOracleLargeFrames, EveryFrameThatDecodesIsKept)
 
 namespace {
 
-// The frames of the damaged file that decode as in the intact recording, and how many of them the
-// repaired file holds (each counted as often as it decodes).
-std::pair<int, int> framesDecodableAndKept(const QStringList& intact, const QString& damaged,
-                                           const QString& repaired)
-{
-    QHash<QString, int> kept;
-    if (QFile::exists(repaired))
-        for (const QString& hash : frameHashes(repaired))
-            ++kept[hash];
-    int decodable = 0, held = 0;
-    for (const QString& hash : frameHashes(damaged)) {
-        if (!intact.contains(hash))
-            continue;
-        ++decodable;
-        held += kept[hash]-- > 0;
-    }
-    return {decodable, held};
-}
-
 // The repaired file's chunks that are no chunk of the intact recording: a header read from damaged
 // bytes, with data that never was one chunk. A chunk counts as the intact one when its id, its size
 // and its first bytes are those of a chunk of the intact file (a frame cut short inside keeps them).
@@ -727,23 +697,6 @@ int junkChunks(const QByteArray& intact, const RepairOutcome& r)
     for (const auto& e : r.report.index)
         junk += !chunks.contains(key(r.output, movi + e.offset, e.size));
     return junk;
-}
-
-// Where KCV_KEEP_REPAIR_INPUTS names a folder, the damaged inputs of the tables are kept there, named
-// by fixture and case, so that one build's repairs can be compared with another's.
-void keepRepairInput(const QString& name, const QByteArray& bytes)
-{
-    const QString folder = qEnvironmentVariable("KCV_KEEP_REPAIR_INPUTS");
-    if (folder.isEmpty())
-        return;
-    QString file = name;
-    for (QChar& c : file)
-        if (!c.isLetterOrNumber() && c != '-')
-            c = '_';
-    QDir().mkpath(folder);
-    QFile f(folder + "/" + file + ".avi");
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(bytes);
 }
 
 // ffmpeg's file split into a RIFF AVI part and a RIFF AVIX part at a video chunk, as a writer that
@@ -1114,7 +1067,7 @@ TEST(AviRepairOracleJudgedByOutput, KeepsWhatDecodesAndFailsOnlyWhenNothingIsKep
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const Row& row = rows[i];
         SCOPED_TRACE(row.name.toStdString());
-        keepRepairInput("table-" + row.name, row.damaged);
+        keepRepairInput("table", "table-" + row.name, row.damaged, row.intact);
         const QString src = dir.write("damaged.avi", row.damaged);
         const QString dst = dir.file("repaired.avi");
         QFile::remove(dst);
@@ -1270,7 +1223,7 @@ TEST(AviRepairOracleSweep, StretchesCostOnlyWhatTheyCover)
     const auto work = [&] {
         for (qsizetype i; (i = next++) < cases.size();) {
             const Case& c = cases[i];
-            keepRepairInput(c.name, c.damaged);
+            keepRepairInput("sweep", c.name, c.damaged, c.intact);
             kcvtest::TempDir own;
             const QString src = own.write("damaged.avi", c.damaged);
             const QString dst = own.file("repaired.avi");

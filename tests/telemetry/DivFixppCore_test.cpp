@@ -1074,3 +1074,121 @@ TEST(DivFixppCore, H264ParameterSetsReadFromDamagedBytesStayInRange)
         (void)h264::firstSliceNumber(data, sps.size(), 4);
     }
 }
+
+namespace {
+
+// Runs a repair and notes why each header it refused was refused, and how it was met.
+class RefusalProbe : public CDivFixppCore {
+public:
+    using CDivFixppCore::Met;
+    using CDivFixppCore::Refusal;
+    struct Seen {
+        std::int64_t pos;
+        Met met;
+        Refusal refusal;
+    };
+    std::vector<Seen> seen;
+
+    RefusalProbe()
+    {
+        setPumpHook([](std::int64_t, std::int64_t) {});
+        m_refusalHook = [this](std::int64_t pos, Met met, Refusal refusal) {
+            seen.push_back({pos, met, refusal});
+        };
+    }
+    // What the repair said of the header at pos (Refusal::None where it said nothing).
+    std::pair<Met, Refusal> at(std::int64_t pos) const
+    {
+        for (const Seen& s : seen)
+            if (s.pos == pos)
+                return {s.met, s.refusal};
+        return {Met::InWalk, Refusal::None};
+    }
+};
+
+}  // namespace
+
+TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
+{
+    // A header damaged where the walk meets it, and the same header in a stretch the
+    // resynchronisation searches (behind the zeroed header of frame 4): one rule refuses both.
+    using Met = RefusalProbe::Met;
+    using Refusal = RefusalProbe::Refusal;
+    const QList<Piece> pieces = mjpgPieces(8);
+    const AviBuilder builder = builderOf(pieces);
+    const QByteArray indexed = builder.build();
+    const QByteArray plain = AviBuilder(builder).withIndex(false).build();
+    const QList<qint64> at = builder.chunkOffsets();
+    const qint64 frame4 = at[8];
+    const qint64 inStretch = frame4 + 8 + 18;
+
+    const auto walkMeets = [&](QByteArray file, const QByteArray& header) {
+        file.replace(frame4, header.size(), header);
+        return file;
+    };
+    const auto behindDamage = [&](QByteArray file, const QByteArray& header) {
+        file.replace(frame4, 8, QByteArray(8, '\0'));
+        file.replace(inStretch, header.size(), header);
+        return file;
+    };
+    QByteArray cut = plain;
+    cut.remove(frame4 + 8 + pieces[8].data.size() - 6, 6);
+
+    // XviD frames that are no key frames behind a stretch that took a frame and a sound chunk.
+    AviBuilder xvid;
+    xvid.video("XVID").audio().withIndex(false);
+    for (int i = 0; i < 8; ++i) {
+        QByteArray d = frame(i, 120);
+        d[3] = i == 0 ? '\0' : '\x02';
+        xvid.chunk("00dc", d).chunk("01wb", QByteArray(64, char(i)));
+    }
+    QByteArray lostFrame = xvid.build();
+    lostFrame.replace(xvid.chunkOffsets()[4], 8, QByteArray(8, '\0'));
+    lostFrame.replace(xvid.chunkOffsets()[5], 8, QByteArray(8, '\0'));
+    // 40 bytes cut from the end of frame 2 on: the index finds the frames behind it 40 bytes early.
+    QByteArray cutListed = AviBuilder(xvid).withIndex(true).build();
+    cutListed.remove(xvid.chunkOffsets()[5] - 20, 40);
+
+    struct Case {
+        const char* name;
+        QByteArray file;
+        qint64 header;
+        Met met;
+        Refusal refusal;
+    };
+    const QByteArray negative = "00dc" + AviBuilder::le32(quint32(-40));
+    const QByteArray undeclared = "07dc" + AviBuilder::le32(20);
+    const QByteArray huge = "00dc" + AviBuilder::le32(0x7FFFFF00);
+    const Case cases[] = {
+        {"negative size", walkMeets(plain, negative), frame4, Met::InWalk, Refusal::NegativeSize},
+        {"negative size", behindDamage(plain, negative), inStretch, Met::BehindDamage, Refusal::NegativeSize},
+        {"undeclared stream", walkMeets(plain, undeclared), frame4, Met::InWalk, Refusal::Undeclared},
+        {"undeclared stream", behindDamage(plain, undeclared), inStretch, Met::BehindDamage,
+         Refusal::Undeclared},
+        {"past the source", walkMeets(plain, huge), frame4, Met::InWalk, Refusal::PastSource},
+        {"past the source", behindDamage(plain, huge), inStretch, Met::BehindDamage, Refusal::PastSource},
+        {"size 0", behindDamage(plain, "00dc" + AviBuilder::le32(0)), inStretch, Met::BehindDamage,
+         Refusal::EmptyBehindDamage},
+        {"no header behind", behindDamage(plain, "00dc" + AviBuilder::le32(20)), inStretch, Met::BehindDamage,
+         Refusal::NoHeaderBehind},
+        {"inside a chunk the index lists", behindDamage(indexed, "00dc" + AviBuilder::le32(20)), inStretch,
+         Met::BehindDamage, Refusal::RefutedByIndex},
+        {"bytes cut from its end", cut, frame4, Met::InWalk, Refusal::CutInside},
+        {"a frame behind a lost one", lostFrame, xvid.chunkOffsets()[6], Met::BehindDamage,
+         Refusal::AwaitsKeyFrame},
+        {"bytes cut from the end of a frame the index lists", cutListed, xvid.chunkOffsets()[4], Met::InWalk,
+         Refusal::CutInside},
+    };
+    kcvtest::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.name << (c.met == Met::InWalk ? ", met by the walk" : ", behind damage"));
+        RefusalProbe probe;
+        const QString target = dir.file("out.avi");
+        QFile::remove(target);
+        probe.Fix(dir.write("in.avi", c.file), target, TRUE, TRUE, FALSE, TRUE);
+        const auto [met, refusal] = probe.at(c.header);
+        EXPECT_EQ(int(refusal), int(c.refusal));
+        EXPECT_EQ(int(met), int(c.met));
+    }
+}

@@ -545,15 +545,21 @@ TEST(RecordingRepair, AFolderThatCannotBeMadeNamesItsCause)
 
 // The recording's name taken by another file while the repair runs: the repair is of a file that is
 // no longer the recording, so it fails and says so; the new file stays as it is, and neither the
-// repair nor an "_Original" is left.
+// repair nor an "_Original" is left. The file can come while the repair runs, as the repair takes its
+// name once whole (the first rename), or right before the damaged file is moved aside (the second),
+// where only the file moved, looked at after the rename, tells it.
 TEST(RecordingRepair, ARecordingReplacedDuringTheRepairStaysAsItIs)
 {
     const QByteArray damaged = damagedAviOfSmallChunks(3000);
     const QByteArray other = damagedAvi();
-    for (const bool atItsName : {false, true}) {
+    const struct {
+        const char* when;
+        int rename;  // the rename the file comes before; 0 while the repair runs
+    } timings[] = {
+        {"during the repair", 0}, {"as the repair takes its name", 1}, {"as the original is kept", 2}};
+    for (const auto& timing : timings) {
         for (const ULONGLONG free : {std::numeric_limits<ULONGLONG>::max(), ULONGLONG(0)}) {
-            // While the repair runs, or once it is whole, as it takes its name (the first rename).
-            SCOPED_TRACE(atItsName ? "as the repair takes its name" : "during the repair");
+            SCOPED_TRACE(timing.when);
             SCOPED_TRACE(free ? "beside the recording" : "by the desktop");
             kcvtest::TempDir card, desktop;
             const QString path = card.write("VIDEO/rec0_20240302_140501.avi", damaged);
@@ -566,9 +572,9 @@ TEST(RecordingRepair, ARecordingReplacedDuringTheRepairStaysAsItIs)
                 swapped = QFile::remove(path) && QFile::rename(replacement, path);
             };
             AtomicFileFaults::clear();
-            if (atItsName) {
+            if (timing.rename > 0) {
                 AtomicFileFaults::setStepHook([&](AtomicFileFaults::Step step, int nth) {
-                    if (step == AtomicFileFaults::Step::Rename && nth == 1 && swap)
+                    if (step == AtomicFileFaults::Step::Rename && nth == timing.rename && swap)
                         std::exchange(swap, nullptr)();
                 });
             } else {
@@ -811,6 +817,70 @@ TEST(RecordingRepair, AMoveBetweenTheCardAndTheDesktopIsWholeOrNotAtAll)
                 ASSERT_EQ(ui.prompts().size(), 2);
                 EXPECT_TRUE(ui.prompts()[1].text.contains(kept)) << ui.prompts()[1].text.toStdString();
         }
+    }
+}
+
+// The card on one file system, the desktop on another: a file another program renames into the place
+// of a copy's source while it is copied across (the recording as it is kept on the desktop, or the
+// repaired file as it goes to the card) is not removed with that source. The repair fails and says
+// so, the file renamed stays, and the recording's path holds that file or the recording as it was.
+TEST(RecordingRepair, AFileRenamedOverTheSourceOfACopyAcrossStays)
+{
+    QTemporaryDir shm(QStringLiteral("/dev/shm/kcv-card-XXXXXX"));
+    kcvtest::TempDir desktop;
+    struct stat a {
+    }, b{};
+    if (!shm.isValid() || ::stat(QFile::encodeName(shm.path()).constData(), &a) != 0 ||
+        ::stat(QFile::encodeName(desktop.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+        GTEST_SKIP() << "no second file system";
+    const QByteArray damaged = damagedAvi();
+    const QByteArray users = "a file of the user's";
+    const auto all = QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System;
+    const struct {
+        const char* what;
+        int write;       // the copy the file comes during: 1 the original's to the desktop, 2 the repair's
+        bool recording;  // renamed over the recording, else over the repaired file on the desktop
+        const char* message;
+    } cases[] = {
+        {"over the recording", 1, true, "was replaced while it was being repaired"},
+        {"over the repaired file", 2, false, "Nothing was moved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString card = shm.path() + "/" + c.what;
+        QDir().mkpath(card + "/VIDEO");
+        const QString path = card + "/VIDEO/rec0_20240302_140501.avi";
+        ASSERT_TRUE(kcvtest::writeAll(path, damaged));
+        FakeHost host;
+        host.free = 0;
+        host.desktop = desktop.file(c.what);
+        QDir().mkpath(host.desktop);
+        const QString fixed = host.desktop + "/VU-VOVEREVO/rec0_20240302_140501_fix.avi";
+        const QString over = c.recording ? path : fixed;
+        bool renamed = false;
+        AtomicFileFaults::clear();
+        AtomicFileFaults::setStepHook([&](AtomicFileFaults::Step step, int nth) {
+            if (step != AtomicFileFaults::Step::Write || nth != c.write || renamed)
+                return;
+            const QString mine = QFileInfo(over).absolutePath() + "/mine.avi";
+            renamed = kcvtest::writeAll(mine, users) &&
+                      ::rename(QFile::encodeName(mine).constData(), QFile::encodeName(over).constData()) == 0;
+        });
+        CDivFixppCore core;
+        kcvtest::UiScript ui;
+        ui.answerMessageBox(IDYES, "1st Channel").answerMessageBox(IDOK, c.message);
+        EXPECT_EQ(repairRecording(path, 1, core, host), RepairOutcome::Failed);
+        AtomicFileFaults::clear();
+        ASSERT_TRUE(renamed);
+        EXPECT_EQ(ui.prompts().size(), 2);
+        EXPECT_EQ(readAll(over), users);
+        EXPECT_EQ(readAll(path), c.recording ? users : damaged);
+        EXPECT_EQ(QDir(card + "/VIDEO").entryList(all), QStringList{"rec0_20240302_140501.avi"});
+        if (c.recording)
+            EXPECT_TRUE(QDir(host.desktop).isEmpty(all));
+        else
+            EXPECT_EQ(QDir(host.desktop + "/VU-VOVEREVO").entryList(all),
+                      QStringList{"rec0_20240302_140501_fix.avi"});
     }
 }
 
