@@ -748,16 +748,22 @@ TEST(RecordingRepair, TheRepairIsHiddenUntilWholeAndAKilledOnesLeftoverGoes)
               (QStringList{"Original", "rec0_20240302_140501.avi"}));
 }
 
+// The card in shm, the desktop in other: each on a file system of its own.
+bool onTwoFileSystems(const QTemporaryDir& shm, const QString& other)
+{
+    struct stat a {
+    }, b{};
+    return shm.isValid() && ::stat(QFile::encodeName(shm.path()).constData(), &a) == 0 &&
+           ::stat(QFile::encodeName(other).constData(), &b) == 0 && a.st_dev != b.st_dev;
+}
+
 // The card on one file system, the desktop on another: a copy back to the card that is cut short
 // leaves no part of it there, and the recording comes back whole.
 TEST(RecordingRepair, AMoveBetweenTheCardAndTheDesktopIsWholeOrNotAtAll)
 {
     QTemporaryDir shm(QStringLiteral("/dev/shm/kcv-card-XXXXXX"));
     kcvtest::TempDir desktop;
-    struct stat a {
-    }, b{};
-    if (!shm.isValid() || ::stat(QFile::encodeName(shm.path()).constData(), &a) != 0 ||
-        ::stat(QFile::encodeName(desktop.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+    if (!onTwoFileSystems(shm, desktop.path()))
         GTEST_SKIP() << "no second file system";
     const QByteArray damaged = damagedAvi();
     using Step = AtomicFileFaults::Step;
@@ -828,10 +834,7 @@ TEST(RecordingRepair, AFileRenamedOverTheSourceOfACopyAcrossStays)
 {
     QTemporaryDir shm(QStringLiteral("/dev/shm/kcv-card-XXXXXX"));
     kcvtest::TempDir desktop;
-    struct stat a {
-    }, b{};
-    if (!shm.isValid() || ::stat(QFile::encodeName(shm.path()).constData(), &a) != 0 ||
-        ::stat(QFile::encodeName(desktop.path()).constData(), &b) != 0 || a.st_dev == b.st_dev)
+    if (!onTwoFileSystems(shm, desktop.path()))
         GTEST_SKIP() << "no second file system";
     const QByteArray damaged = damagedAvi();
     const QByteArray users = "a file of the user's";
