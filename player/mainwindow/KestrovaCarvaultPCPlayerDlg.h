@@ -23,6 +23,7 @@
 #include "player/mainwindow/DlgControl.h"
 #include "recordings/FrameTime.h"
 #include "recordings/ListFilter.h"
+#include "recordings/MediaClock.h"
 #include "telemetry/TelemetryHost.h"
 
 #include <QtGui/QIcon>
@@ -90,6 +91,11 @@ public:
     void OnDropListSelect(const DropMenuResult* result);
     // SN_MEDIA_TIME: the graph every time, the time label and position once per new second.
     void OnMediaTime(int positionMs);
+    // A time the playing engine told; between its tellings timer 211 moves the moment on.
+    void OnMediaTold(qint64 ms);
+    void OnMediaClockTimer();
+    // Whether the engine's moment was moved since the clock was last told; the clock forgets then.
+    bool mediaClockMoved();
     // A key for the window; TRUE when it is used up.
     BOOL OnKeyDown(UINT key);
     // The ticks of the window's timers.
@@ -208,6 +214,11 @@ private:
     int m_nListMapToggle = 1;
     // The whole second the time label showed last; -1 none.
     int m_nLastTimeSecond = -1;
+    // The playing engine's moment between its tellings, the count of the engine's moves it was told
+    // under, and whether timer 211 runs.
+    MediaClock m_mediaClock;
+    int m_nMediaClockMoves = -1;
+    bool m_bMediaClockTicks = false;
     // The frame duration of the recording that plays, which the time label's second goes by.
     FrameDuration m_frameDuration;
     // Where a seek sent the paused engine last; -1 since it played or took another recording.

@@ -9,6 +9,7 @@ enum MainWindowTimer : int {
     TIMER_VIEW_SWITCH = 203,
     TIMER_MOTION_SNAPSHOT = 205,
     TIMER_AUTO_NEXT = 210,
+    TIMER_MEDIA_CLOCK = 211,
     TIMER_START_UPDATER = 300,
 };
 

@@ -42,6 +42,8 @@ public:
 
     // The engine, as everything in the window reaches it: the calls that change the picture are heard.
     IMediaEngine& Engine() const { return m_Vlc; }
+    // The count of the engine calls that moved its moment (WatchedEngine::TimeMoves).
+    int EngineTimeMoves() const { return m_Vlc.TimeMoves(); }
     // The engine draws into the panes and the panes ask it for their zoom.
     void BindEngine();
     // Controls sharing the video area stack with the placeholders over the panes.

@@ -24,6 +24,8 @@
 
 #include <QtGui/QMouseEvent>
 
+#include <algorithm>
+
 namespace {
 
 CSkinRadioButton* radio(const CKestrovaCarvaultPCPlayerDlg* dlg, int id)
@@ -97,7 +99,7 @@ void CKestrovaCarvaultPCPlayerDlg::OnSkinNotify(WPARAM code, LPARAM value)
             break;
         case SN_MEDIA_TIME:
             // The engine posts the time as 32 bits.
-            OnMediaTime(int(DWORD(value)));
+            OnMediaTold(qint64(DWORD(value)));
             break;
         case SN_LIST_DBLCLK:
             if (!BusyGuard::IsBusy())
@@ -145,6 +147,43 @@ void CKestrovaCarvaultPCPlayerDlg::OnMediaTime(int positionMs)
     m_nLastTimeSecond = int(shown / 1000);
     m_TimeLabel->SetTime(int(length), int(shown));
     UpdatePosition(positionMs);
+}
+
+bool CKestrovaCarvaultPCPlayerDlg::mediaClockMoved()
+{
+    const int moves = m_panes.EngineTimeMoves();
+    if (moves == m_nMediaClockMoves)
+        return false;
+    m_nMediaClockMoves = moves;
+    m_mediaClock.forget();
+    return true;
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnMediaTold(qint64 ms)
+{
+    const qint64 now = m_services.clockMs();
+    mediaClockMoved();
+    m_mediaClock.told(ms, now);
+    OnMediaTime(int(m_mediaClock.at(now, m_panes.AppliedRate())));
+    if (!m_bMediaClockTicks) {
+        m_bMediaClockTicks = true;
+        SetTimer(TIMER_MEDIA_CLOCK, 40);
+    }
+}
+
+void CKestrovaCarvaultPCPlayerDlg::OnMediaClockTimer()
+{
+    const qint64 now = m_services.clockMs();
+    // Paused, stopped, ended, or moved elsewhere: the next telling starts the clock again.
+    if (!g_IsPlaying || !Engine().IsOpen() || mediaClockMoved() || m_mediaClock.silent(now)) {
+        KillTimer(TIMER_MEDIA_CLOCK);
+        m_bMediaClockTicks = false;
+        return;
+    }
+    qint64 ms = m_mediaClock.at(now, m_panes.AppliedRate());
+    if (m_nMediaLength > 0)
+        ms = std::min(ms, m_nMediaLength);
+    OnMediaTime(int(ms));
 }
 
 void CKestrovaCarvaultPCPlayerDlg::showEngineMoment()

@@ -37,6 +37,9 @@ void CKestrovaCarvaultPCPlayerDlg::OnTimer(UINT_PTR id)
         case TIMER_AUTO_NEXT:
             OnAutoNextTimer();
             break;
+        case TIMER_MEDIA_CLOCK:
+            OnMediaClockTimer();
+            break;
         case TIMER_START_UPDATER:
             OnStartUpdaterTimer();
             break;

@@ -17,6 +17,7 @@ void WatchedEngine::announce()
 void WatchedEngine::moved()
 {
     ++m_state.runs;
+    ++m_timeMoves;
     announce();
 }
 
@@ -59,6 +60,7 @@ BOOL WatchedEngine::SeekTo(qint64 ms)
 {
     const BOOL sought = m_engine.SeekTo(ms);
     m_state.seekMs = ms;
+    ++m_timeMoves;
     announce();
     return sought;
 }
@@ -69,6 +71,12 @@ BOOL WatchedEngine::SeekBy(int seconds)
     m_state.seekMs = -1;
     moved();
     return sought;
+}
+
+BOOL WatchedEngine::SetRate(float rate)
+{
+    ++m_timeMoves;
+    return m_engine.SetRate(rate);
 }
 
 BOOL WatchedEngine::SetContrast(double value)
@@ -114,6 +122,7 @@ void WatchedEngine::RotateOn(int value)
 {
     m_engine.RotateOn(value);
     m_state.rotation = value;
+    ++m_timeMoves;
     announce();
 }
 
@@ -121,6 +130,7 @@ void WatchedEngine::RotateOff()
 {
     m_engine.RotateOff();
     m_state.rotation = -1;
+    ++m_timeMoves;
     announce();
 }
 

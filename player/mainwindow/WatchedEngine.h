@@ -40,6 +40,10 @@ public:
 
     // The state the engine's picture is in now.
     PictureState State();
+    // Counts the calls that move the engine's moment or the pace it moves at (an open, stop, play,
+    // pause, seek, rate, flip or turn): a time the engine told before the count last changed is not
+    // the moment's any more.
+    int TimeMoves() const { return m_timeMoves; }
 
     void BindVideo(QWidget* front, QWidget* rear) override { m_engine.BindVideo(front, rear); }
     void SetNotifyWindow(QObject* receiver) override { m_engine.SetNotifyWindow(receiver); }
@@ -55,7 +59,7 @@ public:
     BOOL SeekTo(qint64 ms) override;
     BOOL SeekBy(int seconds) override;
     BOOL SetVolume(int volume) override { return m_engine.SetVolume(volume); }
-    BOOL SetRate(float rate) override { return m_engine.SetRate(rate); }
+    BOOL SetRate(float rate) override;
     BOOL SetContrast(double value) override;
     BOOL SetBrightness(double value) override;
     BOOL Magnify(int mode) override;
@@ -85,4 +89,5 @@ private:
     IMediaEngine& m_engine;
     std::function<void()> m_changed;
     PictureState m_state;
+    int m_timeMoves = 0;
 };

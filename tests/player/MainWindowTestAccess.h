@@ -51,7 +51,8 @@ public:
           zoomMode(w.m_magnifier.m_mode),
           zoom(w.m_magnifier.m_zoom),
           list(w.m_list),
-          motion(w.m_motion)
+          motion(w.m_motion),
+          services(w.m_services)
     {
     }
 
@@ -92,6 +93,8 @@ public:
     PaneZoom& zoom;
     RecordingList& list;
     MotionEdit& motion;
+    // The window's own copy of the services it was made with (a test's clock put in after the start).
+    PlayerServices& services;
 };
 
 // The state of a window, to read or set in a test.

@@ -225,6 +225,55 @@ TEST(PlayerPosition, TheLabelNamesTheSecondOfTheFrameASeekShows)
     EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, "00:07/00:08");
 }
 
+// The engine tells its time every 250 ms of the wall clock whatever the rate: between two tellings the
+// cursor moves on at the play rate, so that at twice the speed it does not stand up to half a second
+// behind the picture. A seek or a pause stops it where it was sent; the next telling starts it again.
+TEST(PlayerPosition, BetweenTheEnginesTellingsTheCursorMovesOnAtThePlayRate)
+{
+    PositionWindow w;
+    w.engine.length = 8000;
+    w.open(301, {}, {}, {{"rec0_" + A + ".avi", healthyAvi()}});
+    w.dlg->PlayRecording(0);
+    ASSERT_TRUE(g_IsPlaying);
+    qint64 now = 10000;
+    windowState(*w.dlg).services.clockMs = [&] { return now; };
+    windowState(*w.dlg).panes.SetRates(2.0f);
+    auto* graph = windowControl<CDataParser>(*w.dlg, 187);
+    const auto tick = [&] { w.dlg->WindowProc(WM_TIMER, WPARAM(TIMER_MEDIA_CLOCK), 0); };
+
+    w.engine.postTime(4000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(graph->m_positionMs, 4000);
+    now += 200;
+    tick();
+    EXPECT_EQ(graph->m_positionMs, 4400);
+    EXPECT_EQ(windowControl<CPlayTime>(*w.dlg, 191)->m_strTime, "00:04/00:08");
+    // An engine that tells nothing more is not run ahead of.
+    now += 1000;
+    tick();
+    EXPECT_EQ(graph->m_positionMs, 4000 + 2 * MediaClock::kReachMs);
+
+    // Sent back: the moment told before the seek moves the cursor no more.
+    w.dlg->SeekTo(1000);
+    EXPECT_EQ(graph->m_positionMs, 1000);
+    now += 40;
+    tick();
+    EXPECT_EQ(graph->m_positionMs, 1000);
+    w.engine.postTime(1100);
+    QCoreApplication::processEvents();
+    now += 100;
+    tick();
+    EXPECT_EQ(graph->m_positionMs, 1300);
+
+    // Paused: the cursor stands.
+    w.dlg->OnPlayPause();
+    ASSERT_FALSE(g_IsPlaying);
+    const int paused = graph->m_positionMs;
+    now += 100;
+    tick();
+    EXPECT_EQ(graph->m_positionMs, paused);
+}
+
 TEST(PlayerPosition, CardNamedI2ReadsGps0WhateverTheModel)
 {
     PlaybackWindow w;
