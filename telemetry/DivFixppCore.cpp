@@ -248,8 +248,9 @@ bool CDivFixppCore::startMovi()
 bool CDivFixppCore::findMovi(std::int64_t& pos, std::int64_t& size)
 {
     // Walk the top-level elements from size field to size field until the movi list.
-    char tag[4];
-    std::memcpy(tag, buffer(), 4);
+    // The walk starts at the first element's size field; what the buffer holds from an earlier
+    // repair is no tag of this file.
+    char tag[4] = {};
     while (!tagIs(tag, "movi")) {
         pos += size;
         if (pos >= m_at.sourceLength)
