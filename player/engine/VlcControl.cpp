@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -97,6 +98,13 @@ constexpr int kPausedStartWaitMs = 5000;
 // How long after the players last moved (a pause, a seek) a paused picture is drawn again at the
 // soonest.
 constexpr qint64 kMoveSettleMs = 1000;
+
+qint64 steadyNowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void pumpMessages()
 {
@@ -213,6 +221,17 @@ public:
     {
         m_settle.stop();
         m_redraw.stop();
+        m_follow.stop();
+    }
+
+    // While both players play, the rear is kept on the front's moment (followRear) four times a
+    // second.
+    void FollowRear(bool on)
+    {
+        if (!on)
+            m_follow.stop();
+        else if (!m_follow.isActive())
+            m_follow.start(250, this);
     }
 
     // The paused picture is drawn again after ms (ShowPausedPicture); a later call moves it.
@@ -230,6 +249,10 @@ protected:
         if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_redraw.timerId()) {
             m_redraw.stop();
             m_owner->ShowPausedPicture();
+            return true;
+        }
+        if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_follow.timerId()) {
+            m_owner->followRear();
             return true;
         }
         if (e->type() == QEvent::Timer && static_cast<QTimerEvent*>(e)->timerId() == m_settle.timerId()) {
@@ -263,6 +286,7 @@ private:
     CVlcControl* m_owner;
     QBasicTimer m_settle;
     QBasicTimer m_redraw;
+    QBasicTimer m_follow;
 };
 
 QStringList CVlcControl::DefaultOptions()
@@ -481,10 +505,26 @@ void CVlcControl::attachEvents()
         return;
     m_vlc->libvlc_event_attach(m_pAttachedEvents, libvlc_MediaPlayerEndReached, &CVlcControl::OnEvent, this);
     m_vlc->libvlc_event_attach(m_pAttachedEvents, libvlc_MediaPlayerTimeChanged, &CVlcControl::OnEvent, this);
+    m_follower.forget();
+    if (m_bHasFront && m_bHasRear && m_pRearEvents) {
+        m_pRearTimeEvents = m_pRearEvents;
+        m_vlc->libvlc_event_attach(m_pRearTimeEvents, libvlc_MediaPlayerTimeChanged,
+                                   &CVlcControl::OnRearEvent, this);
+    }
 }
 
 void CVlcControl::detachEvents()
 {
+    if (m_pRearTimeEvents) {
+        m_vlc->libvlc_event_detach(m_pRearTimeEvents, libvlc_MediaPlayerTimeChanged,
+                                   &CVlcControl::OnRearEvent, this);
+        m_pRearTimeEvents = nullptr;
+    }
+    // A rear that was following the front plays at the rate again.
+    m_voutWatcher->FollowRear(false);
+    if (m_pRearPlayer && m_fRearRate != m_fRate &&
+        m_vlc->libvlc_media_player_set_rate(m_pRearPlayer, m_fRate) == 0)
+        m_fRearRate = m_fRate;
     if (!m_pAttachedEvents)
         return;
     m_vlc->libvlc_event_detach(m_pAttachedEvents, libvlc_MediaPlayerEndReached, &CVlcControl::OnEvent, this);
@@ -501,6 +541,8 @@ void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
             PostMessage(receiver, WM_USER, SN_MEDIA_ENDED, 0);
             break;
         case libvlc_MediaPlayerTimeChanged:
+            control->m_follower.told(RearFollower::kFront, event->u.media_player_time_changed.new_time,
+                                     steadyNowMs());
             // The time comes with the event: asking the engine from its own thread can deadlock a stop.
             PostMessage(receiver, WM_USER, SN_MEDIA_TIME,
                         LPARAM(DWORD(event->u.media_player_time_changed.new_time & 0xFFFFFFFF)));
@@ -511,6 +553,33 @@ void CVlcControl::OnEvent(const libvlc_event_t* event, void* self)
         default:
             break;
     }
+}
+
+void CVlcControl::OnRearEvent(const libvlc_event_t* event, void* self)
+{
+    if (event->type == libvlc_MediaPlayerTimeChanged)
+        static_cast<CVlcControl*>(self)->m_follower.told(
+            RearFollower::kRear, event->u.media_player_time_changed.new_time, steadyNowMs());
+}
+
+void CVlcControl::followRear()
+{
+    const bool both = m_bHasFront && m_bHasRear && m_pFrontPlayer && m_pRearPlayer;
+    const int front = both ? m_vlc->libvlc_media_player_get_state(m_pFrontPlayer) : libvlc_NothingSpecial;
+    const int rear = both ? m_vlc->libvlc_media_player_get_state(m_pRearPlayer) : libvlc_NothingSpecial;
+    const bool playing = front == libvlc_Playing && rear == libvlc_Playing;
+    const auto goingOn = [](int state) {
+        return state == libvlc_Opening || state == libvlc_Buffering || state == libvlc_Playing;
+    };
+    float rate = m_fRate;
+    // Just played or sent elsewhere, the players still tell times of before for a while.
+    if (playing && !(m_lastMove.isValid() && m_lastMove.elapsed() < kMoveSettleMs))
+        rate = float(m_follower.rearRate(steadyNowMs(), m_fRate));
+    if (both && rate != m_fRearRate && m_vlc->libvlc_media_player_set_rate(m_pRearPlayer, rate) == 0)
+        m_fRearRate = rate;
+    // Still opening, the players play soon; paused, stopped or ended, the next play starts again.
+    if (!goingOn(front) || !goingOn(rear))
+        m_voutWatcher->FollowRear(false);
 }
 
 void CVlcControl::OnFilterMessage(void* self, const char* objectType, std::uintptr_t objectId,
@@ -552,6 +621,9 @@ BOOL CVlcControl::Play()
         m_nFrontPlayResult = m_vlc->libvlc_media_player_play(m_pFrontPlayer);
     if (m_bHasRear)
         m_nRearPlayResult = m_vlc->libvlc_media_player_play(m_pRearPlayer);
+    m_follower.forget();
+    if (m_nFrontPlayResult != -1 && m_nRearPlayResult != -1)
+        m_voutWatcher->FollowRear(true);
     if (m_nFrontPlayResult != -1 || m_nRearPlayResult != -1)
         return TRUE;
     Stop();
@@ -662,6 +734,7 @@ BOOL CVlcControl::SeekTo(qint64 ms)
     m_nKeptTime = -1;
     m_lastMove.start();
     m_voutWatcher->CancelRedraw();
+    m_follower.forget();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, ms);
     if (m_bHasRear)
@@ -684,6 +757,7 @@ BOOL CVlcControl::SeekBy(int seconds)
     m_nKeptTime = -1;
     m_lastMove.start();
     m_voutWatcher->CancelRedraw();
+    m_follower.forget();
     if (m_bHasFront)
         m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, target);
     if (m_bHasRear)
@@ -709,6 +783,8 @@ BOOL CVlcControl::SetRate(float rate)
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
     m_fRate = rate;
+    m_fRearRate = rate;
+    m_follower.forget();
     const bool front = m_bHasFront && m_vlc->libvlc_media_player_set_rate(m_pFrontPlayer, rate) == 0;
     const bool rear = m_bHasRear && m_vlc->libvlc_media_player_set_rate(m_pRearPlayer, rate) == 0;
     return front && rear ? TRUE : FALSE;

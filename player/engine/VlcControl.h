@@ -4,6 +4,7 @@
 
 #include "player/engine/EngineFault.h"
 #include "player/engine/MediaEngine.h"
+#include "player/engine/RearFollower.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QObject>
@@ -71,6 +72,8 @@ public:
     // The engine's callbacks; they run on the engine's threads. OnNoAudioOutput: the engine could open
     // no sound output (no sound device or server, as on build machines and in containers).
     static void OnEvent(const libvlc_event_t* event, void* self);
+    // The rear player's time, while a front plays beside it (RearFollower.h).
+    static void OnRearEvent(const libvlc_event_t* event, void* self);
     static void OnNoAudioOutput(void* self);
     // A message of the engine's log that may tell of its adjustment filter going into a video output
     // or out: the type name and id of the object that wrote it, and its text.
@@ -101,6 +104,9 @@ private:
     void bindPlayer(libvlc_media_player_t* player, QWidget* pane);
     void attachEvents();
     void detachEvents();
+    // Gives the rear player the rate that keeps it on the front's moment; the follow ends once
+    // either stands still.
+    void followRear();
     // The players that show the recording.
     std::vector<libvlc_media_player_t*> showingPlayers() const;
     // The adjustment's values to both players and their outputs.
@@ -119,6 +125,7 @@ private:
     libvlc_event_manager_t* m_pFrontEvents = nullptr;
     libvlc_event_manager_t* m_pRearEvents = nullptr;
     libvlc_event_manager_t* m_pAttachedEvents = nullptr;
+    libvlc_event_manager_t* m_pRearTimeEvents = nullptr;
     BOOL m_bHasFront = FALSE;
     BOOL m_bHasRear = FALSE;
     QPointer<QWidget> m_hFrontVideo;
@@ -128,6 +135,9 @@ private:
     float m_fBrightness = 1.0f;
     bool m_bAdjusted = false;
     float m_fRate = 1.0f;
+    // The rate the rear player was given last: m_fRate, or a little off it while it follows the front.
+    float m_fRearRate = 1.0f;
+    RearFollower m_follower;
     int m_nVolume = -1;
     int m_nFrontPlayResult = -1;
     int m_nRearPlayResult = -1;
