@@ -123,8 +123,8 @@ CDivFixppCore::Refusal CDivFixppCore::judgeChunk(const char* p, std::int64_t pos
         taken = Refusal::Implausible;
     // What would be taken is asked last whether bytes were cut out of it: it is lost, and with it
     // what depends on it. Where the index lists it, the entries behind it tell of a cut as far as
-    // 64 KiB back; a sound chunk is asked that only where it lost its last bytes, as a cut that began
-    // right behind it looks the same.
+    // 64 KiB back (of a sound chunk, only headers inside its own data: a cut that began right behind
+    // it moves them as far).
     if (taken == Refusal::None && cutInside(pos, size, isVideo(p), listed))
         return Refusal::CutInside;
     return taken;
@@ -191,7 +191,7 @@ bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size, bool video,
             (behind < m_at.sourceLength && headAt(behind, next) && isChunkHeader(next)))
             return true;
     }
-    return video && listed && cutBefore(listed, start, size);
+    return listed && cutBefore(listed, start, size, video);
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)

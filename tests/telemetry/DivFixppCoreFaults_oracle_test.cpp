@@ -141,14 +141,7 @@ struct OpenRow {
     const char* reason;
 };
 constexpr OpenRow kOpenRows[] = {
-    {"own idx1 header zeroed", "the old index behind the telemetry is not told apart from the own one"},
-    {"at 0.71 of movi", "a sound chunk behind the cut is lost"},
     {"inserted inside key frame", "bytes inserted inside a frame look like bytes inserted between chunks"},
-    {"5983-bytes-cut-at-403763", "a sound chunk behind the cut is lost"},
-    {"7119-bytes-cut-at-239807", "a sound chunk behind the cut is lost"},
-    {"9076-bytes-cut-at-133321", "a sound chunk behind the cut is lost"},
-    {"5124-bytes-cut-at-300507", "a sound chunk behind the cut is lost"},
-    {"8192-bytes-cut-at-532480", "a cut that begins at a frame's end reads as a cut inside it"},
     {"idx1 removed-8192-bytes-cut-at-536576", "without an index the cut shows only a gap of a few bytes"},
 };
 
