@@ -300,9 +300,9 @@ private:
     // and 32 bytes on, and no header where a chunk of that size would end.
     static bool isIndexRun(const char* p, std::int64_t available);
     // Whether a chunk of size data bytes at start lost bytes to a cut: a whole chunk's header lies in
-    // its last bytes (of a video chunk, in its last 64 KiB where its end meets other bytes than
-    // zeros), or, for a chunk the old index lists, the header of an entry listed behind it lies in
-    // front of where the index puts it, moved back by as much as the cut (cutBefore).
+    // its last bytes (of a chunk the old index does not list, in its last 64 KiB where its end meets
+    // other bytes than zeros), or, for a chunk the old index lists, the header of an entry listed behind it
+    // lies in front of where the index puts it, moved back by as much as the cut (cutBefore).
     bool cutInside(std::int64_t start, std::int64_t size, bool video, const OldChunk* listed);
     // Whether the headers of the entries the old index lists behind listed lie in front of where it
     // puts them, moved back by more than a header's length: bytes were cut out of the chunk at start

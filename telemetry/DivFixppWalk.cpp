@@ -158,12 +158,13 @@ bool CDivFixppCore::header8At(std::int64_t pos, char* head)
 
 bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size, bool video, const OldChunk* listed)
 {
-    // A whole chunk's header in the last bytes the size counts; of a video chunk, anywhere in its
-    // last 64 KiB where other bytes than zeros stand where its successor belongs.
+    // A whole chunk's header in the last bytes the size counts; of a chunk the old index does not
+    // list, anywhere in its last 64 KiB where other bytes than zeros stand where its successor
+    // belongs (a sound chunk that swallowed the headers of the chunks behind a cut is no sound).
     constexpr std::int64_t kSpanReach = 64 << 10;
     const std::int64_t end = start + 8 + size;
     std::int64_t from = std::max(start + 8, end - kCutReach);
-    if (video && !listed) {
+    if (!listed) {
         char there[8];
         if (header8At(paddedEnd(start, size), there) &&
             std::any_of(there, there + 8, [](char b) { return b != 0; }))

@@ -268,6 +268,35 @@ TEST(AviRepairOracleFaults, CutAcrossAFrameAndASoundChunkKeepsNothingBehindTheLo
     judge("cut-across", rows);
 }
 
+// 3,000 bytes cut from inside a sound chunk on, across the frames behind it: the headers behind the
+// cut land inside that chunk's data. The chunk is no sound, and the sound chunks behind the cut are
+// kept, whatever state the index is in.
+TEST(AviRepairOracleFaults, ACutFromInsideASoundChunkKeepsTheSoundBehindIt)
+{
+    QList<Row> rows;
+    for (const auto& [codec, intact] : {std::pair{"h264", longH264()}, std::pair{"mpeg4", longMpeg4()}}) {
+        ASSERT_FALSE(intact.isEmpty());
+        const QByteArray bytes = kcvtest::readAll(intact);
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
+        for (const double where : {0.3, 0.65}) {
+            qsizetype s = elementAt(elements, where);
+            while (s < elements.size() && elements[s].id != "01wb")
+                ++s;
+            ASSERT_LT(s, elements.size());
+            const qint64 from = elements[s].pos + 8 + 100;
+            const QByteArray damaged = cut(bytes, from, 3000);
+            const QString at =
+                QString("%1, 3000 bytes cut from inside a sound chunk at %2 of movi").arg(codec).arg(where);
+            rows.append({at + ", idx1 intact", intact, damaged, {{from, from + 3000}}});
+            rows.append({at + ", idx1 tag garbled", intact, garbleIndexTag(damaged), {{from, from + 3000}}});
+            rows.append(
+                {at + ", idx1 header zeroed", intact, zeroIndexHeader(damaged), {{from, from + 3000}}});
+            rows.append({at + ", idx1 removed", intact, removeIndex(damaged), {{from, from + 3000}}, false});
+        }
+    }
+    judge("sound-cut-across", rows);
+}
+
 // A card records into files that already exist: behind a recording's telemetry the file still holds
 // an older, longer recording, with its idx1. Neither that index nor an "idx1" inside the GPS records
 // is the recording's own: its own index, in place with its header damaged, tells what a cut took.

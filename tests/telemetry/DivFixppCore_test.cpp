@@ -1148,8 +1148,10 @@ TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
     // 40 bytes cut from the end of frame 2 on: the index finds the frames behind it 40 bytes early.
     QByteArray cutListed = AviBuilder(xvid).withIndex(true).build();
     cutListed.remove(xvid.chunkOffsets()[5] - 20, 40);
-    // 40 bytes cut from inside sound chunk 2 on: the index finds frame 3's header inside its data, with
-    // the index's header in place and zeroed alike.
+    // 40 bytes cut from inside sound chunk 2 on: frame 3's whole header lies inside its data, and the
+    // index finds it there, with the index's header in place and zeroed alike.
+    QByteArray cutSoundUnlisted = xvid.build();
+    cutSoundUnlisted.remove(xvid.chunkOffsets()[5] + 8 + 10, 40);
     QByteArray cutSound = AviBuilder(xvid).withIndex(true).build();
     cutSound.remove(xvid.chunkOffsets()[5] + 8 + 10, 40);
     QByteArray cutSoundIndexZeroed = cutSound;
@@ -1187,6 +1189,8 @@ TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
         {"a frame behind a lost one", lostFrame, xvid.chunkOffsets()[6], Met::BehindDamage,
          Refusal::AwaitsKeyFrame},
         {"bytes cut from the end of a frame the index lists", cutListed, xvid.chunkOffsets()[4], Met::InWalk,
+         Refusal::CutInside},
+        {"bytes cut from a sound chunk no index lists", cutSoundUnlisted, xvid.chunkOffsets()[5], Met::InWalk,
          Refusal::CutInside},
         {"bytes cut from a sound chunk the index lists", cutSound, xvid.chunkOffsets()[5], Met::InWalk,
          Refusal::CutInside},
