@@ -300,13 +300,16 @@ private:
     // and 32 bytes on, and no header where a chunk of that size would end.
     static bool isIndexRun(const char* p, std::int64_t available);
     // Whether a chunk of size data bytes at start lost bytes to a cut: a whole chunk's header lies in
-    // its last bytes (of a video chunk, in its last 64 KiB where its end meets other bytes than
-    // zeros), or, for a video chunk the old index lists, the header of an entry listed behind it lies
-    // in front of where the index puts it, moved back by as much as the cut.
+    // its last bytes (of a chunk the old index does not list, in its last 64 KiB where its end meets
+    // other bytes than zeros), or, for a chunk the old index lists, the header of an entry listed behind it
+    // lies in front of where the index puts it, moved back by as much as the cut (cutBefore).
     bool cutInside(std::int64_t start, std::int64_t size, bool video, const OldChunk* listed);
-    // Whether the headers of the entries the old index lists behind listed lie inside the span of the
-    // chunk at start (size data bytes) that it lists: bytes were cut out of it, up to 64 KiB.
-    bool cutBefore(const OldChunk* listed, std::int64_t start, std::int64_t size);
+    // Whether the headers of the entries the old index lists behind listed lie in front of where it
+    // puts them, moved back by more than a header's length: bytes were cut out of the chunk at start
+    // (size data bytes) that it lists, up to 64 KiB. Of a sound chunk only a header inside its data
+    // counts; and none where the first bytes of the header listed behind it stand at its end, since
+    // the cut began behind it then.
+    bool cutBefore(const OldChunk* listed, std::int64_t start, std::int64_t size, bool video);
     // The 4 bytes of the source at pos, from memory where the copy or the window holds them.
     bool headAt(std::int64_t pos, char* head);
     // The elements ReadChunk meets, each from its header at p (at start).
@@ -358,7 +361,8 @@ private:
     void readOldIndex();
     // Where the old index lies, with the bytes of its entries: at the end movi declares (also where
     // its tag or size was garbled, by its entries), else the nearest idx1 around it before any
-    // telemetry blocks; -1.
+    // telemetry blocks, or the nearest run of entries there whose first names movi's first chunk (its
+    // tag and size garbled or zeroed); -1.
     std::int64_t findOldIndex(std::int64_t& bytes);
     // The first chunk the old index lists at or after the index position pos (the index read first
     // where it was not).

@@ -174,10 +174,20 @@ std::int64_t CDivFixppCore::findOldIndex(std::int64_t& bytes)
             bool run = !isChunkId(hit - 16);
             for (int e = 1; e < 4; ++e)
                 run = run && isChunkId(hit + 16 * e);
-            if (run && plausibleAt(tag, pos, to) && (best < 0 || std::abs(pos - at) < std::abs(best - at))) {
+            if (!run || (best >= 0 && std::abs(pos - at) >= std::abs(best - at)))
+                continue;
+            if (plausibleAt(tag, pos, to)) {
                 best = pos;
                 bytes = le32(tag + 4);
+                continue;
             }
+            // Its size garbled or zeroed with the tag: the entries count as far as they name chunks.
+            std::int64_t entries = 4;
+            while (hit + 16 * entries + 4 <= end && 16 * entries < kIndexSize &&
+                   isChunkId(hit + 16 * entries))
+                ++entries;
+            best = pos;
+            bytes = 16 * entries;
         }
     }
     return best;
@@ -384,19 +394,32 @@ CDivFixppCore::OldMatch CDivFixppCore::matchOldChunk(std::int64_t pos, const cha
     return {};
 }
 
-bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::int64_t size)
+bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::int64_t size, bool video)
 {
     // Cuts of up to this many bytes are told, by up to this many entries listed behind the chunk.
     constexpr std::int64_t kReach = 64 << 10;
     constexpr int kBehind = 64;
+    // The first bytes of the header listed right behind the chunk that tell, where they stand at its
+    // end, that the cut began behind it: bytes of another chunk's data read as them only by chance.
+    constexpr int kHeaderBytesLeft = 2;
     // Zeros where the next header belongs tell nothing: the chunk may be whole.
     char there[8];
-    if (!header8At(paddedEnd(start, size), there) ||
-        std::all_of(there, there + 8, [](char b) { return b == 0; }))
+    const std::int64_t end = paddedEnd(start, size);
+    if (!header8At(end, there) || std::all_of(there, there + 8, [](char b) { return b == 0; }))
         return false;
     const std::int64_t shift = start - listed->pos;
     const auto& index = m_streams.oldIndex;
     const OldChunk* const last = index.data() + index.size();
+    if (listed + 1 != last && listed[1].pos == paddedEnd(listed->pos, listed->size)) {
+        char header[8];
+        std::memcpy(header, listed[1].id, 4);
+        putLe32(header + 4, DWORD(listed[1].size));
+        int left = 0;
+        while (left < 8 && there[left] == header[left])
+            ++left;
+        if (left >= kHeaderBytesLeft)
+            return false;
+    }
     const OldChunk* behind = listed + 1;
     const std::int64_t reach = listed->pos + 8 + size + kReach;
     while (behind != last && behind - listed <= kBehind && behind->pos <= reach)
@@ -404,8 +427,11 @@ bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::i
     if (behind == listed + 1)
         return false;
     // The headers of those entries, each in front of where the index puts it: one scan of the bytes.
+    // A cut that began right behind a sound chunk moves them as one inside it does; only a header
+    // inside the sound chunk's own span tells that its data lost bytes.
     const std::int64_t from = std::max(start + 8, listed[1].pos + shift - kReach);
-    const std::int64_t to = std::min(behind[-1].pos + shift + 8, m_at.sourceLength);
+    const std::int64_t to =
+        std::min(video ? behind[-1].pos + shift + 8 : start + 8 + size + 24, m_at.sourceLength);
     if (to - from < 24)
         return false;
     std::vector<char> bytes(size_t(to - from));
@@ -417,6 +443,8 @@ bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::i
         if (!isChunkId(h))
             return false;
         const std::int64_t y = from + at;
+        if (!video && y >= start + 8 + size)
+            return false;
         // Moved back by no more than a header's length, it may have lost only the first bytes of the
         // header behind the chunk: the chunk is whole.
         for (const OldChunk* next = listed + 1; next != behind; ++next)

@@ -123,8 +123,8 @@ CDivFixppCore::Refusal CDivFixppCore::judgeChunk(const char* p, std::int64_t pos
         taken = Refusal::Implausible;
     // What would be taken is asked last whether bytes were cut out of it: it is lost, and with it
     // what depends on it. Where the index lists it, the entries behind it tell of a cut as far as
-    // 64 KiB back; a sound chunk is asked that only where it lost its last bytes, as a cut that began
-    // right behind it looks the same.
+    // 64 KiB back (of a sound chunk, only headers inside its own data: a cut that began right behind
+    // it moves them as far).
     if (taken == Refusal::None && cutInside(pos, size, isVideo(p), listed))
         return Refusal::CutInside;
     return taken;
@@ -158,12 +158,13 @@ bool CDivFixppCore::header8At(std::int64_t pos, char* head)
 
 bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size, bool video, const OldChunk* listed)
 {
-    // A whole chunk's header in the last bytes the size counts; of a video chunk, anywhere in its
-    // last 64 KiB where other bytes than zeros stand where its successor belongs.
+    // A whole chunk's header in the last bytes the size counts; of a chunk the old index does not
+    // list, anywhere in its last 64 KiB where other bytes than zeros stand where its successor
+    // belongs (a sound chunk that swallowed the headers of the chunks behind a cut is no sound).
     constexpr std::int64_t kSpanReach = 64 << 10;
     const std::int64_t end = start + 8 + size;
     std::int64_t from = std::max(start + 8, end - kCutReach);
-    if (video && !listed) {
+    if (!listed) {
         char there[8];
         if (header8At(paddedEnd(start, size), there) &&
             std::any_of(there, there + 8, [](char b) { return b != 0; }))
@@ -191,7 +192,7 @@ bool CDivFixppCore::cutInside(std::int64_t start, std::int64_t size, bool video,
             (behind < m_at.sourceLength && headAt(behind, next) && isChunkHeader(next)))
             return true;
     }
-    return video && listed && cutBefore(listed, start, size);
+    return listed && cutBefore(listed, start, size, video);
 }
 
 bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)

@@ -141,14 +141,7 @@ struct OpenRow {
     const char* reason;
 };
 constexpr OpenRow kOpenRows[] = {
-    {"own idx1 header zeroed", "the old index behind the telemetry is not told apart from the own one"},
-    {"at 0.71 of movi", "a sound chunk behind the cut is lost"},
     {"inserted inside key frame", "bytes inserted inside a frame look like bytes inserted between chunks"},
-    {"5983-bytes-cut-at-403763", "a sound chunk behind the cut is lost"},
-    {"7119-bytes-cut-at-239807", "a sound chunk behind the cut is lost"},
-    {"9076-bytes-cut-at-133321", "a sound chunk behind the cut is lost"},
-    {"5124-bytes-cut-at-300507", "a sound chunk behind the cut is lost"},
-    {"8192-bytes-cut-at-532480", "a cut that begins at a frame's end reads as a cut inside it"},
     {"idx1 removed-8192-bytes-cut-at-536576", "without an index the cut shows only a gap of a few bytes"},
 };
 
@@ -273,6 +266,35 @@ TEST(AviRepairOracleFaults, CutAcrossAFrameAndASoundChunkKeepsNothingBehindTheLo
         }
     }
     judge("cut-across", rows);
+}
+
+// 3,000 bytes cut from inside a sound chunk on, across the frames behind it: the headers behind the
+// cut land inside that chunk's data. The chunk is no sound, and the sound chunks behind the cut are
+// kept, whatever state the index is in.
+TEST(AviRepairOracleFaults, ACutFromInsideASoundChunkKeepsTheSoundBehindIt)
+{
+    QList<Row> rows;
+    for (const auto& [codec, intact] : {std::pair{"h264", longH264()}, std::pair{"mpeg4", longMpeg4()}}) {
+        ASSERT_FALSE(intact.isEmpty());
+        const QByteArray bytes = kcvtest::readAll(intact);
+        const QList<kcvtest::AviChunkAt> elements = kcvtest::listMoviElements(bytes);
+        for (const double where : {0.3, 0.65}) {
+            qsizetype s = elementAt(elements, where);
+            while (s < elements.size() && elements[s].id != "01wb")
+                ++s;
+            ASSERT_LT(s, elements.size());
+            const qint64 from = elements[s].pos + 8 + 100;
+            const QByteArray damaged = cut(bytes, from, 3000);
+            const QString at =
+                QString("%1, 3000 bytes cut from inside a sound chunk at %2 of movi").arg(codec).arg(where);
+            rows.append({at + ", idx1 intact", intact, damaged, {{from, from + 3000}}});
+            rows.append({at + ", idx1 tag garbled", intact, garbleIndexTag(damaged), {{from, from + 3000}}});
+            rows.append(
+                {at + ", idx1 header zeroed", intact, zeroIndexHeader(damaged), {{from, from + 3000}}});
+            rows.append({at + ", idx1 removed", intact, removeIndex(damaged), {{from, from + 3000}}, false});
+        }
+    }
+    judge("sound-cut-across", rows);
 }
 
 // A card records into files that already exist: behind a recording's telemetry the file still holds

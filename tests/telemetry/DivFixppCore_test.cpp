@@ -1148,6 +1148,18 @@ TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
     // 40 bytes cut from the end of frame 2 on: the index finds the frames behind it 40 bytes early.
     QByteArray cutListed = AviBuilder(xvid).withIndex(true).build();
     cutListed.remove(xvid.chunkOffsets()[5] - 20, 40);
+    // 40 bytes cut from inside sound chunk 2 on: frame 3's whole header lies inside its data, and the
+    // index finds it there, with the index's header in place and zeroed alike.
+    QByteArray cutSoundUnlisted = xvid.build();
+    cutSoundUnlisted.remove(xvid.chunkOffsets()[5] + 8 + 10, 40);
+    QByteArray cutSound = AviBuilder(xvid).withIndex(true).build();
+    cutSound.remove(xvid.chunkOffsets()[5] + 8 + 10, 40);
+    QByteArray cutSoundIndexZeroed = cutSound;
+    cutSoundIndexZeroed.replace(cutSoundIndexZeroed.lastIndexOf("idx1"), 8, QByteArray(8, '\0'));
+    // 40 bytes cut from 2 bytes behind frame 2 on: the first bytes of the sound chunk's header left at
+    // its end tell that the frame is whole, though the headers behind it moved.
+    QByteArray cutBehindFrame = AviBuilder(xvid).withIndex(true).build();
+    cutBehindFrame.remove(xvid.chunkOffsets()[5] + 2, 40);
 
     struct Case {
         const char* name;
@@ -1178,6 +1190,14 @@ TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
          Refusal::AwaitsKeyFrame},
         {"bytes cut from the end of a frame the index lists", cutListed, xvid.chunkOffsets()[4], Met::InWalk,
          Refusal::CutInside},
+        {"bytes cut from a sound chunk no index lists", cutSoundUnlisted, xvid.chunkOffsets()[5], Met::InWalk,
+         Refusal::CutInside},
+        {"bytes cut from a sound chunk the index lists", cutSound, xvid.chunkOffsets()[5], Met::InWalk,
+         Refusal::CutInside},
+        {"bytes cut from a sound chunk the index with a zeroed header lists", cutSoundIndexZeroed,
+         xvid.chunkOffsets()[5], Met::InWalk, Refusal::CutInside},
+        {"a cut that began behind a frame the index lists", cutBehindFrame, xvid.chunkOffsets()[4],
+         Met::InWalk, Refusal::None},
     };
     kcvtest::TempDir dir;
     for (const Case& c : cases) {
