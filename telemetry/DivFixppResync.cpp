@@ -105,8 +105,16 @@ void CDivFixppCore::resynchronise()
         for (std::int64_t from = 0;;) {
             const std::int64_t to = viewed == n ? n - 16 : viewed / 2;
             k = scanChunkIdsIn(window, from, to, accept);
-            if (k >= 0 || viewed == n)
+            if (k >= 0)
                 break;
+            if (viewed == n) {
+                // The next window begins 16 bytes before this one ends, and its first probe asks only
+                // its own byte: the ids that probe would reach back to begin in this window.
+                if (n % 4 == 0 && n >= 20)
+                    k = scanChunkIdsIn(window, n - 16, n - 15,
+                                       [&](std::int64_t at) { return at != n - 16 && accept(at); });
+                break;
+            }
             from = std::max(from, (to + 3) & ~std::int64_t(3));
             viewed = std::min(n, 2 * viewed);
             window = m_window->view(windowPos, viewed);
