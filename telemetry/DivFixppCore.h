@@ -206,6 +206,7 @@ private:
         std::int64_t size() const { return bytes; }
     };
     static_assert(sizeof(OldChunk) == 12);
+    using OldIndex = std::vector<OldChunk>;
 
     // The old index's chunk that a header met behind damage is, and the distance between where the
     // index lists it and where it lies: what a stretch inserted or cut before it moved it by.
@@ -240,7 +241,7 @@ private:
         // The smallest chunk of the stream kept, 0 before the first.
         std::int64_t smallestFrame[kStreams] = {};
         // The chunks an old index behind the first movi list lists, by position, where it is readable.
-        std::vector<OldChunk> oldIndex;
+        OldIndex oldIndex;
         // Where the last look into it began its answer (oldChunkFrom), and for which position: the
         // chunks met ask in the order they lie, and the next answer is looked for from there.
         std::size_t oldFrom = 0;
@@ -384,7 +385,7 @@ private:
     std::int64_t findOldIndex(std::int64_t& bytes);
     // The first chunk the old index lists at or after the index position pos (the index read first
     // where it was not).
-    std::vector<OldChunk>::const_iterator oldChunkFrom(std::int64_t pos);
+    OldIndex::const_iterator oldChunkFrom(std::int64_t pos);
     // The old index's chunk at the source position pos, where the chunks lie as its shift says; null.
     const OldChunk* oldChunkAt(std::int64_t pos);
     // Whether the old index's positions hold at its chunk (shifted as the index is now read): that

@@ -1,5 +1,6 @@
 #include "telemetry/DivFixppCore.h"
 
+#include "platform/LargePages.h"
 #include "platform/RandomAccessFile.h"
 #include "telemetry/DivFixppRiff.h"
 #include "telemetry/SourceWindow.h"
@@ -256,8 +257,11 @@ void CDivFixppCore::readOldIndex()
     if (base < 0 || readFailed)
         return;
     m_streams.oldBase = base;
+    // Filled once, up to 15 MB: on large pages where the system has them, as each first touch of a
+    // small page costs a fault of its own.
     auto& index = m_streams.oldIndex;
     index.reserve(size_t(entries));
+    adviseLargePages(index.data(), index.capacity() * sizeof(OldChunk));
     // Whether a chunk is video, asked of the header list once per stream and kind ("wb", "dc", "db"),
     // not once per entry.
     bool videoId[kStreams][3];
@@ -325,7 +329,7 @@ std::int64_t CDivFixppCore::oldVideoBefore(int stream, std::size_t i) const
     return count;
 }
 
-std::vector<CDivFixppCore::OldChunk>::const_iterator CDivFixppCore::oldChunkFrom(std::int64_t pos)
+CDivFixppCore::OldIndex::const_iterator CDivFixppCore::oldChunkFrom(std::int64_t pos)
 {
     if (!m_streams.oldIndexRead)
         readOldIndex();
