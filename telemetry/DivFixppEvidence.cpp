@@ -337,6 +337,8 @@ CDivFixppCore::OldIndex::const_iterator CDivFixppCore::oldChunkFrom(std::int64_t
     // looked for from the last one on, in steps that double, so that a header costs no search through
     // the whole index.
     const auto& index = m_streams.oldIndex;
+    if (pos == m_streams.oldFromPos)
+        return index.begin() + std::ptrdiff_t(m_streams.oldFrom);
     const auto before = [&](const OldChunk& c, std::int64_t at) { return posOf(c) < at; };
     std::size_t lo = 0;
     std::size_t hi = m_streams.oldFrom;
@@ -461,26 +463,39 @@ CDivFixppCore::OldMatch CDivFixppCore::matchOldChunk(std::int64_t pos, const cha
         m_memo.bySizeAndId = m_memo.entries;
         std::stable_sort(m_memo.bySizeAndId.begin(), m_memo.bySizeAndId.end(), bySizeAndId);
     }
-    OldChunk header{};
-    header.bytes = std::uint32_t(size);
-    std::memcpy(header.id, p, 4);
-    const auto& listed = m_memo.bySizeAndId;
-    const OldChunk* const last = m_streams.oldIndex.data() + m_streams.oldIndex.size();
-    auto c = std::lower_bound(listed.begin(), listed.end(), &header, bySizeAndId);
-    // The first few it may be, in the order they are listed.
-    for (int tries = 0; c != listed.end() && same(**c) && tries < kTries; ++c, ++tries) {
+    // The first few it may be, in the order they are listed: looked for again only where the size or
+    // the id differs from the last candidate's.
+    auto& tried = m_memo.tried;
+    if (!tried.known || tried.bytes != std::uint32_t(size) || std::memcmp(tried.id, p, 4) != 0) {
+        tried.known = true;
+        tried.bytes = std::uint32_t(size);
+        std::memcpy(tried.id, p, 4);
+        tried.count = 0;
+        OldChunk header{};
+        header.bytes = tried.bytes;
+        std::memcpy(header.id, p, 4);
+        const auto& listed = m_memo.bySizeAndId;
+        const OldChunk* const last = m_streams.oldIndex.data() + m_streams.oldIndex.size();
+        for (auto c = std::lower_bound(listed.begin(), listed.end(), &header, bySizeAndId);
+             c != listed.end() && same(**c) && tried.count < kTries; ++c) {
+            const OldChunk* next = *c + 1 != last ? *c + 1 : nullptr;
+            tried.entries[tried.count++] = {*c, posOf(**c), next, next ? posOf(*next) : 0};
+        }
+    }
+    for (int t = 0; t < tried.count; ++t) {
+        const ResyncMemo::Try& entry = tried.entries[t];
         ++m_examined;
-        const std::int64_t shift = pos - posOf(**c);
+        const std::int64_t shift = pos - entry.at;
         // Most candidates fail at the entry behind: its header, where the window holds it, is compared
         // here first.
-        if (const OldChunk* next = *c + 1; next != last) {
-            const char* head = m_window->held(posOf(*next) + shift, 8);
+        if (const OldChunk* next = entry.next) {
+            const char* head = m_window->held(entry.nextAt + shift, 8);
             if (head && u32At(head) + u32At(head + 4) != 0 &&
                 (std::memcmp(head, next->id, 4) != 0 || le32(head + 4) != next->size()))
                 continue;
         }
-        if (followersHold(*c, shift))
-            return {*c, shift};
+        if (followersHold(entry.chunk, shift))
+            return {entry.chunk, shift};
     }
     return {};
 }
