@@ -270,21 +270,24 @@ private:
         // The same entries ordered by size and id (in their order where those are equal): the ones a
         // header may be are found without a walk through all of them.
         std::vector<const OldChunk*> bySizeAndId;
-        // The entries of the last size and id a candidate had that it may be (at most four, in their
-        // order), each with where it and the entry behind it are listed.
+        // The entries of the last two sizes and ids the candidates had that each may be (at most four,
+        // in their order), each with where it and the entry behind it are listed: a stretch of chunk
+        // headers alternates between two.
         struct Try {
             const OldChunk* chunk;
             std::int64_t at;
             const OldChunk* next;
             std::int64_t nextAt;
         };
-        struct {
+        struct Tried {
             bool known = false;
             std::uint32_t bytes = 0;
             char id[4] = {};
             int count = 0;
             Try entries[4];
-        } tried;
+        };
+        Tried tried[2];
+        int triedLast = 0;
         std::unordered_map<const OldChunk*, bool> held;
         // The entry whose answer was asked last: the headers inside one chunk all ask about it.
         const OldChunk* lastAsked = nullptr;

@@ -465,8 +465,16 @@ CDivFixppCore::OldMatch CDivFixppCore::matchOldChunk(std::int64_t pos, const cha
     }
     // The first few it may be, in the order they are listed: looked for again only where the size or
     // the id differs from the last candidate's.
-    auto& tried = m_memo.tried;
-    if (!tried.known || tried.bytes != std::uint32_t(size) || std::memcmp(tried.id, p, 4) != 0) {
+    const auto holdsKey = [&](const ResyncMemo::Tried& t) {
+        return t.known && t.bytes == std::uint32_t(size) && std::memcmp(t.id, p, 4) == 0;
+    };
+    // The key asked last, the one before it, or in the place of the older of the two.
+    int slot = m_memo.triedLast;
+    if (!holdsKey(m_memo.tried[slot]))
+        slot = 1 - slot;
+    m_memo.triedLast = slot;
+    ResyncMemo::Tried& tried = m_memo.tried[slot];
+    if (!holdsKey(tried)) {
         tried.known = true;
         tried.bytes = std::uint32_t(size);
         std::memcpy(tried.id, p, 4);
