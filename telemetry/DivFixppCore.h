@@ -195,13 +195,18 @@ private:
         bool headerWalkFailed = false;
     };
 
-    // A chunk an old index lists, at the position the index gives (from the file's start).
+    // A chunk an old index lists, at the position the index gives (from its base, posOf gives it from
+    // the file's start). An index may list 1.3 million of them: 12 bytes each, fewer than its own
+    // entries take.
     struct OldChunk {
-        std::int64_t pos;
-        std::int64_t size;
+        std::uint32_t offset;
+        std::uint32_t bytes;
         char id[4];
-        bool video;
+        // The size the index lists.
+        std::int64_t size() const { return bytes; }
     };
+    static_assert(sizeof(OldChunk) == 12);
+    using OldIndex = std::vector<OldChunk>;
 
     // The old index's chunk that a header met behind damage is, and the distance between where the
     // index lists it and where it lies: what a stretch inserted or cut before it moved it by.
@@ -236,10 +241,18 @@ private:
         // The smallest chunk of the stream kept, 0 before the first.
         std::int64_t smallestFrame[kStreams] = {};
         // The chunks an old index behind the first movi list lists, by position, where it is readable.
-        std::vector<OldChunk> oldIndex;
-        // The positions of its video chunks per stream, so that what a stretch lost is answered by a
-        // search, not by a walk through the entries.
-        std::vector<std::int64_t> oldVideo[kStreams];
+        OldIndex oldIndex;
+        // Where the last look into it began its answer (oldChunkFrom), and for which position: the
+        // chunks met ask in the order they lie, and the next answer is looked for from there.
+        std::size_t oldFrom = 0;
+        std::int64_t oldFromPos = INT64_MIN;
+        // Where its offsets count from: the movi FourCC or the start of the file.
+        std::int64_t oldBase = 0;
+        // How many video chunks of each stream it lists before every kVideoCounted-th of its chunks
+        // (nothing for a stream it lists none of), so that what a stretch lost is answered by two
+        // searches and a few chunks looked at, not by a walk through them.
+        static constexpr std::size_t kVideoCounted = 128;
+        std::vector<std::uint32_t> oldVideoBefore[kStreams];
         // Where that index would begin (the end movi declares), or -1.
         std::int64_t oldIndexAt = -1;
         bool oldIndexRead = false;
@@ -254,7 +267,31 @@ private:
         std::int64_t lostFrom = 0;
         bool entriesListed = false;
         std::vector<const OldChunk*> entries;
+        // The same entries ordered by size and id (in their order where those are equal): the ones a
+        // header may be are found without a walk through all of them.
+        std::vector<const OldChunk*> bySizeAndId;
+        // The entries of the last two sizes and ids the candidates had that each may be (at most four,
+        // in their order), each with where it and the entry behind it are listed: a stretch of chunk
+        // headers alternates between two.
+        struct Try {
+            const OldChunk* chunk;
+            std::int64_t at;
+            const OldChunk* next;
+            std::int64_t nextAt;
+        };
+        struct Tried {
+            bool known = false;
+            std::uint32_t bytes = 0;
+            char id[4] = {};
+            int count = 0;
+            Try entries[4];
+        };
+        Tried tried[2];
+        int triedLast = 0;
         std::unordered_map<const OldChunk*, bool> held;
+        // The entry whose answer was asked last: the headers inside one chunk all ask about it.
+        const OldChunk* lastAsked = nullptr;
+        bool lastHeld = false;
         // The end of the one chunk of a sound stream the walk refused where the damage began, or -1.
         std::int64_t soundChunkEnd = -1;
         // The streams whose first frame behind the stretch was asked for its number.
@@ -359,6 +396,10 @@ private:
     // The key-frame test of a video chunk: uncompressed frames ("db") always are.
     bool isKeyFrameChunk(const char* p);
     void readOldIndex();
+    // Where the old index lists chunk, from the start of the file.
+    std::int64_t posOf(const OldChunk& chunk) const { return m_streams.oldBase + chunk.offset; }
+    // How many video chunks of stream the old index lists before its chunk i.
+    std::int64_t oldVideoBefore(int stream, std::size_t i) const;
     // Where the old index lies, with the bytes of its entries: at the end movi declares (also where
     // its tag or size was garbled, by its entries), else the nearest idx1 around it before any
     // telemetry blocks, or the nearest run of entries there whose first names movi's first chunk (its
@@ -366,7 +407,7 @@ private:
     std::int64_t findOldIndex(std::int64_t& bytes);
     // The first chunk the old index lists at or after the index position pos (the index read first
     // where it was not).
-    std::vector<OldChunk>::const_iterator oldChunkFrom(std::int64_t pos);
+    OldIndex::const_iterator oldChunkFrom(std::int64_t pos);
     // The old index's chunk at the source position pos, where the chunks lie as its shift says; null.
     const OldChunk* oldChunkAt(std::int64_t pos);
     // Whether the old index's positions hold at its chunk (shifted as the index is now read): that

@@ -1,7 +1,9 @@
 #include "telemetry/DivFixppCore.h"
 
+#include "platform/LargePages.h"
 #include "platform/RandomAccessFile.h"
 #include "telemetry/DivFixppRiff.h"
+#include "telemetry/SourceWindow.h"
 
 #include <QtCore/QtEndian>
 
@@ -200,25 +202,38 @@ void CDivFixppCore::readOldIndex()
     const std::int64_t at = findOldIndex(bytes);
     if (at < 0 || bytes <= 0)
         return;
-    // Every byte is read before it is used: no clearing first.
-    const auto raw = std::make_unique_for_overwrite<char[]>(size_t(bytes));
-    // Read in pieces, the window served between them: an index may hold 20 MB.
-    for (std::int64_t done = 0; done < bytes;) {
-        const std::int64_t n = std::min<std::int64_t>(kBufferSize, bytes - done);
-        if (m_pSource->readAt(at + 8 + done, raw.get() + done, n) != n)
-            return;
-        done += n;
-        pump();
-    }
-    m_examined += bytes;
     const std::int64_t entries = bytes / 16;
-    const auto offsetOf = [&](std::int64_t e) { return u32At(raw.get() + e * 16 + 8); };
+    // The entries are read a piece at a time as they are asked for, the window served between
+    // pieces: an index may hold 20 MB, and only the list made of it is kept. Every byte of a piece is
+    // read before it is used: no clearing first. An index that cannot be read whole is none.
+    constexpr std::int64_t kPieceEntries = 4096;
+    const std::int64_t pieceEntries = std::min(entries, kPieceEntries);
+    const auto piece = std::make_unique_for_overwrite<char[]>(size_t(pieceEntries * 16));
+    std::int64_t pieceFrom = 0;
+    std::int64_t pieceTo = 0;
+    bool readFailed = false;
+    const auto entryAt = [&](std::int64_t e) -> const char* {
+        if (e < pieceFrom || e >= pieceTo) {
+            const std::int64_t n = std::min(pieceEntries, entries - e);
+            pieceFrom = pieceTo = e;
+            if (readFailed || m_pSource->readAt(at + 8 + e * 16, piece.get(), n * 16) != n * 16) {
+                readFailed = true;
+                return nullptr;
+            }
+            m_examined += n * 16;
+            pieceTo = e + n;
+            pump();
+        }
+        return piece.get() + (e - pieceFrom) * 16;
+    };
     // Whether entry e's chunk lies at its offset from base: its id, and its size too where asked.
     const auto holds = [&](std::int64_t e, std::int64_t base, bool sized) {
         char id[8];
-        const char* entry = raw.get() + e * 16;
-        const std::int64_t pos = base + offsetOf(e);
-        return isChunkId(entry) && pos + 8 <= m_at.fileLength && m_pSource->readAt(pos, id, 8) == 8 &&
+        const char* entry = entryAt(e);
+        if (!entry || !isChunkId(entry))
+            return false;
+        const std::int64_t pos = base + u32At(entry + 8);
+        return pos + 8 <= m_at.fileLength && m_pSource->readAt(pos, id, 8) == 8 &&
                std::memcmp(id, entry, 4) == 0 && (!sized || std::memcmp(id + 4, entry + 12, 4) == 0);
     };
     // Offsets count from the movi FourCC or from the start of the file: the first entries whose
@@ -235,7 +250,8 @@ void CDivFixppCore::readOldIndex()
         // before where the damage began.
         for (const std::int64_t from : {m_moviStart, std::int64_t(0)}) {
             std::int64_t before = 0;
-            while (before < entries && from + offsetOf(before) < m_at.passedEnd)
+            for (const char* entry;
+                 before < entries && (entry = entryAt(before)) && from + u32At(entry + 8) < m_at.passedEnd;)
                 ++before;
             int checked = 0, held = 0;
             for (std::int64_t e = 0; e < std::min<std::int64_t>(before, 32); ++e, ++checked)
@@ -248,19 +264,42 @@ void CDivFixppCore::readOldIndex()
             }
         }
     }
-    if (base < 0)
+    if (base < 0 || readFailed)
         return;
+    m_streams.oldBase = base;
+    // Filled once, up to 15 MB: on large pages where the system has them, as each first touch of a
+    // small page costs a fault of its own.
     auto& index = m_streams.oldIndex;
     index.reserve(size_t(entries));
+    adviseLargePages(index.data(), index.capacity() * sizeof(OldChunk));
+    // Whether a chunk is video, asked of the header list once per stream and kind ("wb", "dc", "db"),
+    // not once per entry.
+    bool videoId[kStreams][3];
+    for (int stream = 0; stream < kStreams; ++stream)
+        for (const int kind : {0, 1, 2}) {
+            const char id[4] = {char('0' + stream / 10), char('0' + stream % 10), "wdd"[kind], "bcb"[kind]};
+            videoId[stream][kind] = isVideo(id);
+        }
+    const auto video = [&](const char* id) {
+        return videoId[streamOf(id)][id[2] == 'w' ? 0 : id[3] == 'c' ? 1 : 2];
+    };
+    std::int64_t videoChunks[kStreams] = {};
     for (std::int64_t e = 0; e < entries; ++e) {
-        const char* entry = raw.get() + e * 16;
+        const char* entry = entryAt(e);
+        if (!entry) {
+            index = {};
+            return;
+        }
         if (!isChunkId(entry))
             continue;
-        OldChunk chunk{base + offsetOf(e), u32At(entry + 12), {}, isVideo(entry)};
+        OldChunk chunk;
+        chunk.offset = qFromLittleEndian<quint32>(entry + 8);
+        chunk.bytes = qFromLittleEndian<quint32>(entry + 12);
         std::memcpy(chunk.id, entry, 4);
         index.push_back(chunk);
+        videoChunks[streamOf(entry)] += video(entry);
     }
-    const auto byPos = [](const OldChunk& a, const OldChunk& b) { return a.pos < b.pos; };
+    const auto byPos = [](const OldChunk& a, const OldChunk& b) { return a.offset < b.offset; };
     if (!std::is_sorted(index.begin(), index.end(), byPos)) {
         int compared = 0;
         std::sort(index.begin(), index.end(), [&](const OldChunk& a, const OldChunk& b) {
@@ -269,24 +308,69 @@ void CDivFixppCore::readOldIndex()
             return byPos(a, b);
         });
     }
-    for (const OldChunk& c : index)
-        if (c.video)
-            m_streams.oldVideo[streamOf(c.id)].push_back(c.pos);
+    constexpr std::size_t kCounted = StreamEvidence::kVideoCounted;
+    std::vector<int> videoStreams;
+    for (int stream = 0; stream < kStreams; ++stream)
+        if (videoChunks[stream] > 0) {
+            videoStreams.push_back(stream);
+            m_streams.oldVideoBefore[stream].resize(index.size() / kCounted + 1);
+        }
+    std::uint32_t counted[kStreams] = {};
+    for (std::size_t i = 0; i <= index.size(); ++i) {
+        if (i % kCounted == 0)
+            for (const int stream : videoStreams)
+                m_streams.oldVideoBefore[stream][i / kCounted] = counted[stream];
+        if (i < index.size() && video(index[i].id))
+            ++counted[streamOf(index[i].id)];
+    }
 }
 
-std::vector<CDivFixppCore::OldChunk>::const_iterator CDivFixppCore::oldChunkFrom(std::int64_t pos)
+std::int64_t CDivFixppCore::oldVideoBefore(int stream, std::size_t i) const
+{
+    constexpr std::size_t kCounted = StreamEvidence::kVideoCounted;
+    const auto& before = m_streams.oldVideoBefore[stream];
+    if (before.empty())
+        return 0;
+    std::int64_t count = before[i / kCounted];
+    for (std::size_t j = i / kCounted * kCounted; j < i; ++j) {
+        const OldChunk& c = m_streams.oldIndex[j];
+        count += streamOf(c.id) == stream && isVideo(c.id);
+    }
+    return count;
+}
+
+CDivFixppCore::OldIndex::const_iterator CDivFixppCore::oldChunkFrom(std::int64_t pos)
 {
     if (!m_streams.oldIndexRead)
         readOldIndex();
+    // The walk and the candidates of a resynchronisation ask in the order they lie: the answer is
+    // looked for from the last one on, in steps that double, so that a header costs no search through
+    // the whole index.
     const auto& index = m_streams.oldIndex;
-    return std::lower_bound(index.begin(), index.end(), pos,
-                            [](const OldChunk& c, std::int64_t at) { return c.pos < at; });
+    if (pos == m_streams.oldFromPos)
+        return index.begin() + std::ptrdiff_t(m_streams.oldFrom);
+    const auto before = [&](const OldChunk& c, std::int64_t at) { return posOf(c) < at; };
+    std::size_t lo = 0;
+    std::size_t hi = m_streams.oldFrom;
+    if (pos >= m_streams.oldFromPos) {
+        // Everything before the last answer lies before pos too.
+        lo = hi;
+        for (std::size_t step = 1; hi < index.size() && posOf(index[hi]) < pos; step *= 2) {
+            lo = hi + 1;
+            hi = std::min(index.size(), hi + step);
+        }
+    }
+    const auto it =
+        std::lower_bound(index.begin() + std::ptrdiff_t(lo), index.begin() + std::ptrdiff_t(hi), pos, before);
+    m_streams.oldFrom = std::size_t(it - index.begin());
+    m_streams.oldFromPos = pos;
+    return it;
 }
 
 const CDivFixppCore::OldChunk* CDivFixppCore::oldChunkAt(std::int64_t pos)
 {
     const auto it = oldChunkFrom(pos - m_streams.oldIndexShift);
-    return it != m_streams.oldIndex.end() && it->pos == pos - m_streams.oldIndexShift ? &*it : nullptr;
+    return it != m_streams.oldIndex.end() && posOf(*it) == pos - m_streams.oldIndexShift ? &*it : nullptr;
 }
 
 bool CDivFixppCore::inRegister(const OldChunk* chunk)
@@ -296,15 +380,18 @@ bool CDivFixppCore::inRegister(const OldChunk* chunk)
     // chunk behind it. Chunks zeroed where they lay tell nothing: the next ones are asked, a few.
     // The answer stands until the shift changes.
     constexpr int kZeroedAsked = 16;
+    if (chunk == m_memo.lastAsked)
+        return m_memo.lastHeld;
+    m_memo.lastAsked = chunk;
     const auto known = m_memo.held.find(chunk);
     if (known != m_memo.held.end())
-        return known->second;
+        return m_memo.lastHeld = known->second;
     const auto& index = m_streams.oldIndex;
     bool held = true;
     const OldChunk* c = chunk;
     for (int i = 0; i < kZeroedAsked && c != index.data() + index.size(); ++i, ++c) {
         char id[8];
-        if (!header8At(c->pos + m_streams.oldIndexShift, id)) {
+        if (!header8At(posOf(*c) + m_streams.oldIndexShift, id)) {
             held = false;
             break;
         }
@@ -316,7 +403,7 @@ bool CDivFixppCore::inRegister(const OldChunk* chunk)
         }
     }
     m_memo.held.emplace(chunk, held);
-    return held;
+    return m_memo.lastHeld = held;
 }
 
 bool CDivFixppCore::oldIndexRefutes(std::int64_t pos, const char* p, std::int64_t size)
@@ -324,13 +411,13 @@ bool CDivFixppCore::oldIndexRefutes(std::int64_t pos, const char* p, std::int64_
     const std::int64_t at = pos - m_streams.oldIndexShift;
     const auto it = oldChunkFrom(at);
     const auto& index = m_streams.oldIndex;
-    if (it != index.end() && it->pos == at)
-        return (it->size != size || std::memcmp(it->id, p, 4) != 0) && inRegister(&*it);
+    if (it != index.end() && posOf(*it) == at)
+        return (it->size() != size || std::memcmp(it->id, p, 4) != 0) && inRegister(&*it);
     // A header inside the data of a chunk the index lists is some of that chunk's bytes.
     if (it == index.begin())
         return false;
     const OldChunk& around = *std::prev(it);
-    return at < around.pos + 8 + around.size && inRegister(&around);
+    return at < posOf(around) + 8 + around.size() && inRegister(&around);
 }
 
 bool CDivFixppCore::followersHold(const OldChunk* chunk, std::int64_t shift)
@@ -349,13 +436,13 @@ bool CDivFixppCore::followersHold(const OldChunk* chunk, std::int64_t shift)
     int asked = 0;
     for (const OldChunk* next = chunk + 1; next != last && asked < kAsked; ++next, ++asked) {
         char head[8];
-        if (!header8At(next->pos + shift, head))
+        if (!header8At(posOf(*next) + shift, head))
             return false;
         if (std::all_of(head, head + 8, [](char b) { return b == 0; }))
             continue;
-        if (std::memcmp(head, next->id, 4) != 0 || le32(head + 4) != next->size)
+        if (std::memcmp(head, next->id, 4) != 0 || le32(head + 4) != next->size())
             return false;
-        if (next->video ? ++video == kVideoHeld : (++sound == kSoundHeld && video == 0))
+        if (isVideo(next->id) ? ++video == kVideoHeld : (++sound == kSoundHeld && video == 0))
             return true;
     }
     return true;
@@ -369,27 +456,64 @@ CDivFixppCore::OldMatch CDivFixppCore::matchOldChunk(std::int64_t pos, const cha
     constexpr int kEntriesAsked = 64;
     constexpr int kTries = 4;
     const std::int64_t size = le32(p + 4);
-    const auto same = [&](const OldChunk& c) { return c.size == size && std::memcmp(c.id, p, 4) == 0; };
+    const auto same = [&](const OldChunk& c) { return c.size() == size && std::memcmp(c.id, p, 4) == 0; };
     if (const OldChunk* c = oldChunkAt(pos); c && same(*c))
         return {c, m_streams.oldIndexShift};
-    // The entries listed from where the damage began, read once for every candidate behind it.
+    // The entries listed from where the damage began, read once for every candidate behind it, and
+    // ordered by size and id, so that a candidate looks only at those it may be.
+    const auto bySizeAndId = [](const OldChunk* a, const OldChunk* b) {
+        return a->bytes != b->bytes ? a->bytes < b->bytes : u32At(a->id) < u32At(b->id);
+    };
     if (!m_memo.entriesListed) {
         m_memo.entriesListed = true;
         const auto& index = m_streams.oldIndex;
         auto it = oldChunkFrom(m_memo.lostFrom - m_streams.oldIndexShift - kCutBack);
         for (int i = 0; i < kEntriesAsked && it != index.end(); ++i, ++it)
             m_memo.entries.push_back(&*it);
+        m_memo.bySizeAndId = m_memo.entries;
+        std::stable_sort(m_memo.bySizeAndId.begin(), m_memo.bySizeAndId.end(), bySizeAndId);
     }
-    int tries = 0;
-    for (const OldChunk* c : m_memo.entries) {
+    // The first few it may be, in the order they are listed: looked for again only where the size or
+    // the id differs from the last candidate's.
+    const auto holdsKey = [&](const ResyncMemo::Tried& t) {
+        return t.known && t.bytes == std::uint32_t(size) && std::memcmp(t.id, p, 4) == 0;
+    };
+    // The key asked last, the one before it, or in the place of the older of the two.
+    int slot = m_memo.triedLast;
+    if (!holdsKey(m_memo.tried[slot]))
+        slot = 1 - slot;
+    m_memo.triedLast = slot;
+    ResyncMemo::Tried& tried = m_memo.tried[slot];
+    if (!holdsKey(tried)) {
+        tried.known = true;
+        tried.bytes = std::uint32_t(size);
+        std::memcpy(tried.id, p, 4);
+        tried.count = 0;
+        OldChunk header{};
+        header.bytes = tried.bytes;
+        std::memcpy(header.id, p, 4);
+        const auto& listed = m_memo.bySizeAndId;
+        const OldChunk* const last = m_streams.oldIndex.data() + m_streams.oldIndex.size();
+        for (auto c = std::lower_bound(listed.begin(), listed.end(), &header, bySizeAndId);
+             c != listed.end() && same(**c) && tried.count < kTries; ++c) {
+            const OldChunk* next = *c + 1 != last ? *c + 1 : nullptr;
+            tried.entries[tried.count++] = {*c, posOf(**c), next, next ? posOf(*next) : 0};
+        }
+    }
+    for (int t = 0; t < tried.count; ++t) {
+        const ResyncMemo::Try& entry = tried.entries[t];
         ++m_examined;
-        if (!same(*c))
-            continue;
-        if (++tries > kTries)
-            break;
-        const std::int64_t shift = pos - c->pos;
-        if (followersHold(c, shift))
-            return {c, shift};
+        const std::int64_t shift = pos - entry.at;
+        // Most candidates fail at the entry behind: its header, where the window holds it, is compared
+        // here first.
+        if (const OldChunk* next = entry.next) {
+            const char* head = m_window->held(entry.nextAt + shift, 8);
+            if (head && u32At(head) + u32At(head + 4) != 0 &&
+                (std::memcmp(head, next->id, 4) != 0 || le32(head + 4) != next->size()))
+                continue;
+        }
+        if (followersHold(entry.chunk, shift))
+            return {entry.chunk, shift};
     }
     return {};
 }
@@ -407,13 +531,13 @@ bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::i
     const std::int64_t end = paddedEnd(start, size);
     if (!header8At(end, there) || std::all_of(there, there + 8, [](char b) { return b == 0; }))
         return false;
-    const std::int64_t shift = start - listed->pos;
+    const std::int64_t shift = start - posOf(*listed);
     const auto& index = m_streams.oldIndex;
     const OldChunk* const last = index.data() + index.size();
-    if (listed + 1 != last && listed[1].pos == paddedEnd(listed->pos, listed->size)) {
+    if (listed + 1 != last && posOf(listed[1]) == paddedEnd(posOf(*listed), listed->size())) {
         char header[8];
         std::memcpy(header, listed[1].id, 4);
-        putLe32(header + 4, DWORD(listed[1].size));
+        putLe32(header + 4, DWORD(listed[1].size()));
         int left = 0;
         while (left < 8 && there[left] == header[left])
             ++left;
@@ -421,17 +545,17 @@ bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::i
             return false;
     }
     const OldChunk* behind = listed + 1;
-    const std::int64_t reach = listed->pos + 8 + size + kReach;
-    while (behind != last && behind - listed <= kBehind && behind->pos <= reach)
+    const std::int64_t reach = posOf(*listed) + 8 + size + kReach;
+    while (behind != last && behind - listed <= kBehind && posOf(*behind) <= reach)
         ++behind;
     if (behind == listed + 1)
         return false;
     // The headers of those entries, each in front of where the index puts it: one scan of the bytes.
     // A cut that began right behind a sound chunk moves them as one inside it does; only a header
     // inside the sound chunk's own span tells that its data lost bytes.
-    const std::int64_t from = std::max(start + 8, listed[1].pos + shift - kReach);
+    const std::int64_t from = std::max(start + 8, posOf(listed[1]) + shift - kReach);
     const std::int64_t to =
-        std::min(video ? behind[-1].pos + shift + 8 : start + 8 + size + 24, m_at.sourceLength);
+        std::min(video ? posOf(behind[-1]) + shift + 8 : start + 8 + size + 24, m_at.sourceLength);
     if (to - from < 24)
         return false;
     std::vector<char> bytes(size_t(to - from));
@@ -448,8 +572,8 @@ bool CDivFixppCore::cutBefore(const OldChunk* listed, std::int64_t start, std::i
         // Moved back by no more than a header's length, it may have lost only the first bytes of the
         // header behind the chunk: the chunk is whole.
         for (const OldChunk* next = listed + 1; next != behind; ++next)
-            if (y + 8 < next->pos + shift && next->size == le32(h + 4) && std::memcmp(next->id, h, 4) == 0 &&
-                followersHold(next, y - next->pos))
+            if (y + 8 < posOf(*next) + shift && next->size() == le32(h + 4) &&
+                std::memcmp(next->id, h, 4) == 0 && followersHold(next, y - posOf(*next)))
                 return true;
         return false;
     };
@@ -486,21 +610,28 @@ bool CDivFixppCore::lostVideo(std::int64_t from, std::int64_t to, const OldMatch
     // which lost a few bytes at its end held no video.
     if (to - from <= 8)
         return false;
-    oldChunkFrom(0);
+    if (!m_streams.oldIndexRead)
+        readOldIndex();
     // Without an index that tells what the stretch held, every video stream may have lost a frame.
     if (m_streams.oldIndex.empty())
         return !onlySoundChunk(from, to);
     const std::int64_t first = from - m_streams.oldIndexShift;
-    const std::int64_t end = match.chunk ? match.chunk->pos : to - m_streams.oldIndexShift;
-    const auto& video = m_streams.oldVideo[stream];
+    const std::int64_t end = match.chunk ? posOf(*match.chunk) : to - m_streams.oldIndexShift;
     if (end < first && match.chunk) {
         // The landing lies before where the damage began: bytes were cut out of the chunk the index
         // lists before it, which was passed as whole. Its stream lost that frame.
         const OldChunk* before = match.chunk == m_streams.oldIndex.data() ? nullptr : match.chunk - 1;
-        return before && before->video && streamOf(before->id) == stream;
+        return before && isVideo(before->id) && streamOf(before->id) == stream;
     }
-    const auto it = std::lower_bound(video.begin(), video.end(), first);
-    return it != video.end() && *it < end;
+    if (m_streams.oldVideoBefore[stream].empty() || end <= first)
+        return false;
+    // Its video chunks listed in [first, end): more of them before end than before first.
+    const auto& index = m_streams.oldIndex;
+    const auto liesBefore = [&](const OldChunk& c, std::int64_t at) { return posOf(c) < at; };
+    const auto listedFrom = std::lower_bound(index.begin(), index.end(), first, liesBefore);
+    const auto listedTo = std::lower_bound(listedFrom, index.end(), end, liesBefore);
+    return oldVideoBefore(stream, size_t(listedTo - index.begin())) >
+           oldVideoBefore(stream, size_t(listedFrom - index.begin()));
 }
 
 bool CDivFixppCore::lostVideoAround(std::int64_t from, std::int64_t to, const OldMatch& match, int stream)

@@ -13,6 +13,9 @@ using namespace divfixpp;
 namespace {
 
 constexpr std::int64_t kResyncStep = CDivFixppCore::kBufferSize - 16;
+// The first view of a window: a landing a few chunks on reads no more than this; the view doubles as
+// the scan goes on.
+constexpr std::int64_t kFirstView = kHeaderRead;
 // The candidates examined between two looks at the clock for the progress report.
 constexpr int kPumpEvery = 4096;
 
@@ -47,18 +50,21 @@ void CDivFixppCore::resynchronise()
         const std::int64_t windowPos = m_inPos - back;
         const std::int64_t n = std::min<std::int64_t>(kBufferSize, m_at.sourceLength - windowPos);
         back = 0;
-        const char* window = m_window->view(windowPos, n);
+        // The scan looks at window[0, n), but the window is viewed only about as far as it reaches:
+        // up to half of what is viewed, so that the header behind a candidate is mostly in view too.
+        // What a candidate reads of itself lies in its first kHeaderView bytes.
+        std::int64_t viewed = std::min(n, kFirstView);
+        const char* window = m_window->view(windowPos, viewed);
         if (!window) {
             m_end.ioFailed = true;
             return;
         }
-        m_examined += n;
         // The walk goes on at the next chunk that decodes without what was lost: a key frame, audio,
         // and video frames whose stream lost nothing since its last key frame, each whole as any chunk
         // met behind damage must be (judgeChunk). Every candidate costs a bounded amount of work.
         int continued = -1;
         OldMatch landing;
-        const std::int64_t k = scanChunkIds(window, n, [&](std::int64_t at) {
+        const auto accept = [&](std::int64_t at) {
             const char* p = window + at;
             const std::int64_t pos = windowPos + at;
             if (++sincePump == kPumpEvery) {
@@ -94,12 +100,35 @@ void CDivFixppCore::resynchronise()
             }
             landing = match;
             return true;
-        });
+        };
+        std::int64_t k = -1;
+        for (std::int64_t from = 0;;) {
+            const std::int64_t to = viewed == n ? n - 16 : viewed / 2;
+            k = scanChunkIdsIn(window, from, to, accept);
+            if (k >= 0)
+                break;
+            if (viewed == n) {
+                // The next window begins 16 bytes before this one ends, and its first probe asks only
+                // its own byte: the ids that probe would reach back to begin in this window.
+                if (n % 4 == 0 && n >= 20)
+                    k = scanChunkIdsIn(window, n - 16, n - 15,
+                                       [&](std::int64_t at) { return at != n - 16 && accept(at); });
+                break;
+            }
+            from = std::max(from, (to + 3) & ~std::int64_t(3));
+            viewed = std::min(n, 2 * viewed);
+            window = m_window->view(windowPos, viewed);
+            if (!window) {
+                m_end.ioFailed = true;
+                return;
+            }
+        }
+        m_examined += viewed;
         // Behind the end the movi list declares, the next OpenDML part before the candidate is where
         // the walk goes on: what lay between (an index, damaged or zeroed) held no chunk of either
         // list, and no stream waits on its account.
         if (m_at.moviEnd >= 0 && lostFrom >= m_at.moviEnd) {
-            const std::int64_t part = nextPartIn(window, n, k >= 0 ? k : n);
+            const std::int64_t part = nextPartIn(window, viewed, k >= 0 ? k : n);
             if (part >= 0 && windowPos + part > floor) {
                 m_inPos = windowPos + part;
                 std::copy(std::begin(m_streams.awaitBeforeResync), std::end(m_streams.awaitBeforeResync),
@@ -109,7 +138,7 @@ void CDivFixppCore::resynchronise()
         }
         // Telemetry blocks before the next key frame end the walk: what lies behind them is no movi.
         if (m_at.trailerFrom < 0) {
-            const std::int64_t t = findTelemetry(window, n, k >= 0 ? k + 3 : n, windowPos);
+            const std::int64_t t = findTelemetry(window, viewed, k >= 0 ? k + 3 : n, windowPos);
             if (t >= 0 && windowPos + t >= m_inPos) {
                 stopAtTrailer(windowPos + t);
                 return;
@@ -122,6 +151,7 @@ void CDivFixppCore::resynchronise()
             if (landing.chunk && landing.shift != m_streams.oldIndexShift) {
                 m_streams.oldIndexShift = landing.shift;
                 m_memo.held.clear();
+                m_memo.lastAsked = nullptr;
             }
             if (continued >= 0)
                 m_streams.awaitKeyFrame[continued] = false;

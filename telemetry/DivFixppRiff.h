@@ -60,12 +60,13 @@ inline bool codecIs(const char* codec, const char* name)
     return std::memcmp(codec, name, 4) == 0;
 }
 
-// Probes the window every four bytes; each probe's byte tells where a chunk id holding it would
-// start. The first offset accept takes, or -1.
+// Probes the window every four bytes, at the offsets [from, to) from from (a multiple of 4) on; each
+// probe's byte tells where a chunk id holding it would start. The first offset accept takes, or -1.
+// A scan in pieces asks the same offsets in the same order as one over them all.
 template <typename Accept>
-std::int64_t scanChunkIds(const char* window, std::int64_t length, Accept accept)
+std::int64_t scanChunkIdsIn(const char* window, std::int64_t from, std::int64_t to, Accept accept)
 {
-    for (std::int64_t k = 0; k < length - 16; k += 4) {
+    for (std::int64_t k = from; k < to; k += 4) {
         int back;
         switch (window[k]) {
             case '0':
@@ -91,6 +92,13 @@ std::int64_t scanChunkIds(const char* window, std::int64_t length, Accept accept
             return k - back;
     }
     return -1;
+}
+
+// The same over a whole window of length bytes, its last 16 bytes left to the next window.
+template <typename Accept>
+std::int64_t scanChunkIds(const char* window, std::int64_t length, Accept accept)
+{
+    return scanChunkIdsIn(window, 0, length - 16, accept);
 }
 
 }  // namespace divfixpp

@@ -56,14 +56,32 @@ bool CDivFixppCore::isTelemetryAt(const char* window, std::int64_t length, std::
 std::int64_t CDivFixppCore::findTelemetry(const char* window, std::int64_t length, std::int64_t searched,
                                           std::int64_t pos)
 {
-    for (std::int64_t k = 0; k + 4 <= searched;) {
-        const void* hit = memmem(window + k, size_t(searched - k), "SENS", 4);
-        if (!hit)
-            return -1;
-        k = static_cast<const char*>(hit) - window;
-        if (isTelemetryAt(window, length, pos, pos + k))
-            return k;
-        ++k;
+    // Every fourth byte is probed, as the chunk scan probes: the letter there tells where a tag
+    // holding it would begin. The resynchronisation searches all it scans, and a search byte by byte
+    // cost it as much as its candidates.
+    const auto blocksAt = [&](std::int64_t at) {
+        return at >= 0 && at + 4 <= searched && tagIs(window + at, "SENS") &&
+               isTelemetryAt(window, length, pos, pos + at);
+    };
+    for (std::int64_t k = 0; k < searched; k += 4) {
+        switch (window[k]) {
+            case 'S':
+                if (blocksAt(k - 3))
+                    return k - 3;
+                if (blocksAt(k))
+                    return k;
+                break;
+            case 'E':
+                if (blocksAt(k - 1))
+                    return k - 1;
+                break;
+            case 'N':
+                if (blocksAt(k - 2))
+                    return k - 2;
+                break;
+            default:
+                break;
+        }
     }
     return -1;
 }

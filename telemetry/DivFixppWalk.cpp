@@ -432,17 +432,22 @@ bool CDivFixppCore::enterNextPart()
 
 bool CDivFixppCore::passIndexRun(std::int64_t start)
 {
-    // The entries, 16 bytes each, up to the first that names no chunk.
+    // The entries, 16 bytes each, up to the first that names no chunk: a few thousand looked at in
+    // one view, as an index may hold a million of them.
+    constexpr std::int64_t kEntriesViewed = 4096;
     std::int64_t at = start;
-    for (;;) {
-        const char* e = m_window->view(at, 16);
+    for (bool more = true; more;) {
+        const char* e = m_window->view(at, kEntriesViewed * 16);
         if (!e) {
             m_end.ioFailed = true;
             return false;
         }
-        if (at + 16 > m_at.sourceLength || !isChunkId(e))
-            break;
-        at += 16;
+        for (int i = 0; i < kEntriesViewed; ++i, e += 16, at += 16) {
+            if (at + 16 > m_at.sourceLength || !isChunkId(e)) {
+                more = false;
+                break;
+            }
+        }
         pump();
     }
     const bool insideMovi = m_at.moviEnd > at;

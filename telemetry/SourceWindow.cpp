@@ -64,7 +64,9 @@ bool SourceWindow::fill(std::int64_t pos, std::int64_t size)
     std::int64_t keep = 0;
     if (from >= m_start && from < m_start + m_valid) {
         keep = std::min(m_start + m_valid, to) - from;
-        std::memmove(m_data.get(), m_data.get() + (from - m_start), size_t(keep));
+        // A view grown from where it began keeps its bytes where they are.
+        if (from != m_start)
+            std::memmove(m_data.get(), m_data.get() + (from - m_start), size_t(keep));
     }
     m_start = from;
     m_valid = keep;

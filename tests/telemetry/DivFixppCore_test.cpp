@@ -602,6 +602,43 @@ TEST(DivFixppCore, TelemetryIsFoundByItsTagsWhereTheRiffSizeIsLost)
     }
 }
 
+TEST(DivFixppCore, BehindAStretchOfAnyLengthTheNextChunkAndTheTelemetryAreFound)
+{
+    // Behind a damaged header the resynchronisation scans views that grow as the scan goes on, in
+    // windows of 1 MiB that overlap by 16 bytes. A chunk behind the stretch, or the telemetry blocks
+    // that end the file, are found at every alignment around where a view or a window ends.
+    const QList<Piece> pieces = mjpgPieces(4);
+    const QByteArray blocks =
+        kcvtest::sensGpsBlocks(kcvtest::records(kcvtest::sensorSeries(12), kcvtest::sensorRecord),
+                               kcvtest::records(kcvtest::gpsSeries(3), kcvtest::gpsRecord));
+    for (const qint64 around :
+         {qint64(4), qint64(4096), qint64(8192), qint64(32768), qint64((1 << 20) - 16)}) {
+        for (qint64 length = around - 4; length < around + 4; ++length) {
+            SCOPED_TRACE(length);
+            AviBuilder builder;
+            builder.video("MJPG").audio().withIndex(false);
+            for (int i = 0; i < 4; ++i)
+                builder.chunk(pieces[i].id, pieces[i].data);
+            builder.chunkWithSize("00dc", QByteArray(), 0x7FFFFF00).raw(QByteArray(int(length), 'x'));
+            AviBuilder withChunks = builder;
+            for (int i = 4; i < pieces.size(); ++i)
+                withChunks.chunk(pieces[i].id, pieces[i].data);
+            QByteArray chunks = withChunks.build();
+            writeLe32(chunks, 4, 0);
+            const RepairOutcome behind = runRepair(chunks);
+            ASSERT_TRUE(behind.result);
+            EXPECT_EQ(describe(copiedPieces(behind, builder.moviOffset())), describe(pieces));
+
+            QByteArray telemetry = builder.build() + blocks;
+            writeLe32(telemetry, 4, 0);
+            const RepairOutcome ended = runRepair(telemetry);
+            ASSERT_TRUE(ended.result);
+            EXPECT_EQ(describe(copiedPieces(ended, builder.moviOffset())), describe(pieces.mid(0, 4)));
+            EXPECT_TRUE(ended.output.endsWith(blocks));
+        }
+    }
+}
+
 TEST(DivFixppCore, ASensorBlockCutShortKeepsItsWholeRecords)
 {
     // A camera that lost power inside its sensor records, then a card whose RIFF size was never
