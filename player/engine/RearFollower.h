@@ -32,11 +32,12 @@ public:
     // The rate the rear is to play at now for players playing at rate: rate itself once it plays in
     // step, and while either has not told its time of late.
     double rearRate(qint64 nowMs, double rate);
+
+private:
     // Rear minus front at nowMs (positive: the rear is ahead); false while either has not told its time
     // of late.
     bool apart(qint64 nowMs, double rate, qint64& ms) const;
 
-private:
     std::atomic<qint64> m_toldMs[2] = {-1, -1};
     std::atomic<qint64> m_toldAtMs[2] = {0, 0};
     bool m_moving = false;

@@ -601,8 +601,7 @@ BOOL CVlcControl::Play()
 {
     if (!m_bHasFront && !m_bHasRear)
         return FALSE;
-    m_lastMove.start();
-    m_voutWatcher->CancelRedraw();
+    playersMoved();
     if (m_bStartsAtKeptTime) {
         // The recordings of a flip or turn start at the kept moment, paused when it was: played again
         // from the start (after their end or a stop) they start as any recording does.
@@ -621,7 +620,6 @@ BOOL CVlcControl::Play()
         m_nFrontPlayResult = m_vlc->libvlc_media_player_play(m_pFrontPlayer);
     if (m_bHasRear)
         m_nRearPlayResult = m_vlc->libvlc_media_player_play(m_pRearPlayer);
-    m_follower.forget();
     if (m_nFrontPlayResult != -1 && m_nRearPlayResult != -1)
         m_voutWatcher->FollowRear(true);
     if (m_nFrontPlayResult != -1 || m_nRearPlayResult != -1)
@@ -731,14 +729,7 @@ BOOL CVlcControl::SeekTo(qint64 ms)
     // An unknown length (-1, or 0 before the engine knows it) is no bound.
     if (GetLength(length) && length > 0 && ms > length)
         ms = length - 1;
-    m_nKeptTime = -1;
-    m_lastMove.start();
-    m_voutWatcher->CancelRedraw();
-    m_follower.forget();
-    if (m_bHasFront)
-        m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, ms);
-    if (m_bHasRear)
-        m_vlc->libvlc_media_player_set_time(m_pRearPlayer, ms);
+    sendPlayersTo(ms);
     return TRUE;
 }
 
@@ -754,15 +745,25 @@ BOOL CVlcControl::SeekBy(int seconds)
         target = length;
     if (target < 0)
         target = 0;
-    m_nKeptTime = -1;
+    sendPlayersTo(target);
+    return TRUE;
+}
+
+void CVlcControl::playersMoved()
+{
     m_lastMove.start();
     m_voutWatcher->CancelRedraw();
     m_follower.forget();
+}
+
+void CVlcControl::sendPlayersTo(qint64 ms)
+{
+    m_nKeptTime = -1;
+    playersMoved();
     if (m_bHasFront)
-        m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, target);
+        m_vlc->libvlc_media_player_set_time(m_pFrontPlayer, ms);
     if (m_bHasRear)
-        m_vlc->libvlc_media_player_set_time(m_pRearPlayer, target);
-    return TRUE;
+        m_vlc->libvlc_media_player_set_time(m_pRearPlayer, ms);
 }
 
 BOOL CVlcControl::SetVolume(int volume)

@@ -107,6 +107,11 @@ private:
     // Gives the rear player the rate that keeps it on the front's moment; the follow ends once
     // either stands still.
     void followRear();
+    // The players start, or go to another moment: a redraw still due and the rear's last distance
+    // from the front are of before, and the time the move was asked is kept (m_lastMove).
+    void playersMoved();
+    // Both players sent to ms.
+    void sendPlayersTo(qint64 ms);
     // The players that show the recording.
     std::vector<libvlc_media_player_t*> showingPlayers() const;
     // The adjustment's values to both players and their outputs.
