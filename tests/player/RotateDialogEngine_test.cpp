@@ -12,14 +12,24 @@
 
 using namespace kcvtest;
 
-TEST(DlgRotate1CHEngine, HflipChosenInTheDialogTurnsTheRealPlayersAndKeepsTheMoment)
+namespace {
+
+// The card's front and rear recordings playing in a headless engine.
+void playBoth(CVlcControl& vlc)
 {
     ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
-    CVlcControl vlc;
     ASSERT_TRUE(
         vlc.Create(CVlcControl::DefaultOptions() + QStringList{"--vout=dummy", "--aout=adummy", "--quiet"}));
     ASSERT_TRUE(vlc.Open(mediaFixtures().frontMp4, mediaFixtures().rearAvi));
     ASSERT_TRUE(vlc.Play());
+}
+
+}  // namespace
+
+TEST(DlgRotate1CHEngine, HflipChosenInTheDialogTurnsTheRealPlayersAndKeepsTheMoment)
+{
+    CVlcControl vlc;
+    ASSERT_NO_FATAL_FAILURE(playBoth(vlc));
     const auto playing = [&] {
         SIZE f, r;
         vlc.GetVideoSize(f, r);
@@ -59,12 +69,8 @@ TEST(DlgRotate1CHEngine, HflipChosenInTheDialogTurnsTheRealPlayersAndKeepsTheMom
 // once both players stand paused there, whether or not their outputs are up yet.
 TEST(DlgRotate1CHEngine, AFlipOfAPausedMomentReturnsWithBothPlayersPaused)
 {
-    ASSERT_TRUE(mediaFixtures().ok) << "ffmpeg could not make the test recordings";
     CVlcControl vlc;
-    ASSERT_TRUE(
-        vlc.Create(CVlcControl::DefaultOptions() + QStringList{"--vout=dummy", "--aout=adummy", "--quiet"}));
-    ASSERT_TRUE(vlc.Open(mediaFixtures().frontMp4, mediaFixtures().rearAvi));
-    ASSERT_TRUE(vlc.Play());
+    ASSERT_NO_FATAL_FAILURE(playBoth(vlc));
     qint64 time = 0;
     ASSERT_TRUE(
         waitUntil([&] { return vlc.GetTime(time) && time >= 1000 && vlc.GetMediaState(2) == 3; }, 15000));

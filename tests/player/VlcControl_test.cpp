@@ -64,6 +64,8 @@ protected:
         ASSERT_TRUE(vlc.Play());
         ASSERT_TRUE(waitPlaying(1));
     }
+    // The moving bar (movingBarAvi, below) on both players at half its speed, both pictures shown.
+    void playMovingBarOnBoth();
     bool waitPlaying(int channel)
     {
         return waitUntil(
@@ -391,6 +393,16 @@ QString movingBarAvi()
                           "-c:v", "mjpeg", "-q:v", "3"});
 }
 
+void VlcControlTest::playMovingBarOnBoth()
+{
+    const QString moving = movingBarAvi();
+    ASSERT_FALSE(moving.isEmpty());
+    ASSERT_TRUE(vlc.Open(moving, moving));
+    vlc.SetRate(0.5f);
+    ASSERT_TRUE(vlc.Play());
+    ASSERT_TRUE(waitPlaying(1) && waitPlaying(2));
+}
+
 // The moment of a picture of the moving bar, read from its middle row; mirrored: flipped left to
 // right. Negative without a bar.
 double barMoment(const QImage& picture, bool mirrored)
@@ -412,12 +424,7 @@ double barMoment(const QImage& picture, bool mirrored)
 TEST_F(VlcControlTest, AFlipWhilePausedKeepsTheMomentAndPlayGoesOnFromIt)
 {
     TempDir dir;
-    const QString moving = movingBarAvi();
-    ASSERT_FALSE(moving.isEmpty());
-    ASSERT_TRUE(vlc.Open(moving, moving));
-    vlc.SetRate(0.5f);
-    ASSERT_TRUE(vlc.Play());
-    ASSERT_TRUE(waitPlaying(1) && waitPlaying(2));
+    ASSERT_NO_FATAL_FAILURE(playMovingBarOnBoth());
     ASSERT_TRUE(vlc.SeekTo(2400));
     qint64 now = 0;
     ASSERT_TRUE(waitUntil([&] { return vlc.GetTime(now) && now >= 2400; }, 15000));
@@ -467,12 +474,7 @@ TEST(VlcControl, LatePicturesAreDropped)
 TEST_F(VlcControlTest, APausedPictureDrawnAgainKeepsTheMomentAndThePause)
 {
     TempDir dir;
-    const QString moving = movingBarAvi();
-    ASSERT_FALSE(moving.isEmpty());
-    ASSERT_TRUE(vlc.Open(moving, moving));
-    vlc.SetRate(0.5f);
-    ASSERT_TRUE(vlc.Play());
-    ASSERT_TRUE(waitPlaying(1) && waitPlaying(2));
+    ASSERT_NO_FATAL_FAILURE(playMovingBarOnBoth());
     // Playing, nothing moves: the time goes on from where it was.
     qint64 now = 0;
     ASSERT_TRUE(vlc.GetTime(now));
