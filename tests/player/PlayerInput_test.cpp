@@ -417,7 +417,9 @@ TEST(PlayerInput, PlaySpeedChoicesAndTheVolumeAfterOpening)
 
 TEST(PlayerInput, MediaTimeMovesTheGraphEachTimeAndTheLabelOncePerSecond)
 {
-    PlayerHarness w;
+    // The clock stands: between the engine's tellings the playing moment moves on with it, and the
+    // moments checked here are the ones told.
+    PlayerHarness w(nullptr, [](PlayerServices& s) { s.clockMs = [] { return qint64(0); }; });
     windowState(*w.dlg).m_nMediaLength = 60000;
     windowControl<CDataParser>(*w.dlg, 187)->m_enabled = 1;
     windowControl<CDataParser>(*w.dlg, 187)->m_totalMs = 60000;

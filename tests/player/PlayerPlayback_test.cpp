@@ -502,6 +502,9 @@ TEST(PlayerPlayback, TimeCursorAndValuesShowOneMoment)
         });
         return dialog.exec();
     };
+    // The clock stands: between the engine's tellings the playing moment moves on with it, and the
+    // moments checked here are the ones told.
+    w.services.clockMs = [] { return qint64(0); };
     // The window takes its services when it is made.
     w.dlg.reset();
     w.dlg = std::make_unique<CKestrovaCarvaultPCPlayerDlg>(w.services);
