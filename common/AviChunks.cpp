@@ -46,6 +46,7 @@ StreamTable readStreamTable(const char* header, qint64 length)
             } else if (tagIs(e, "strf") && typed && !formatted) {
                 formatted = true;
                 if (stream.isVideo() && bytes >= 12) {
+                    stream.format = QByteArray(d, bytes);
                     stream.width = u32At(d + 4);
                     stream.height = std::abs(qint64(qint32(qFromLittleEndian<quint32>(d + 8))));
                 } else if (stream.type == "auds" && bytes >= 12) {

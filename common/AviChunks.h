@@ -66,6 +66,8 @@ struct StreamHeader {
     // A video stream's picture (its strf's BITMAPINFOHEADER; the height without its sign), 0 without.
     qint64 width = 0;
     qint64 height = 0;
+    // A video stream's strf whole: its BITMAPINFOHEADER and, behind it, the codec's own set-up.
+    QByteArray format;
     // A sound stream's nAvgBytesPerSec (its strf's WAVEFORMATEX), 0 without.
     qint64 bytesPerSecond = 0;
 

@@ -4,6 +4,7 @@
 #include "platform/RandomAccessFile.h"
 #include "telemetry/BlockCopy.h"
 #include "telemetry/DivFixppRiff.h"
+#include "telemetry/FrameProbe.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TargetWriter.h"
 
@@ -169,6 +170,8 @@ void CDivFixppCore::reset()
     m_end = WalkEnd();
     m_streams = StreamEvidence();
     m_memo = ResyncMemo();
+    for (std::unique_ptr<FrameProbe>& probe : m_probes)
+        probe.reset();
 }
 
 int CDivFixppCore::TargetError() const

@@ -41,6 +41,7 @@
 #include <vector>
 
 class BlockCopy;
+class FrameProbe;
 class RandomAccessFile;
 class SourceWindow;
 class TargetWriter;
@@ -112,6 +113,7 @@ protected:
         RefutedByIndex,     // the old index, where it holds, lists another chunk there or around it
         EmptyBehindDamage,  // a chunk of size 0 behind damage: no frame, and nothing vouches for it
         CutInside,          // bytes were cut out of it: the next header lies inside its span
+        DecodesBroken,      // no header follows it, and its codec finds its bytes are not its frame's
         NoHeaderBehind,     // behind damage, no header follows it and no old index lists it
         Implausible,        // no header follows it and its size is none its stream holds
         AwaitsKeyFrame,     // a frame of a stream that lost video, before its next key frame
@@ -238,6 +240,10 @@ private:
         // number of the last frame kept.
         int frameNumBits[kStreams] = {};
         std::optional<h264::SliceNumber> lastFrame[kStreams];
+        // Where the last key frame kept of a video stream lies in the source, and its size; -1 before.
+        std::int64_t lastKeyAt[kStreams];
+        std::int64_t lastKeySize[kStreams] = {};
+        StreamEvidence() { std::fill(std::begin(lastKeyAt), std::end(lastKeyAt), -1); }
         // The smallest chunk of the stream kept, 0 before the first.
         std::int64_t smallestFrame[kStreams] = {};
         // The chunks an old index behind the first movi list lists, by position, where it is readable.
@@ -435,6 +441,10 @@ private:
     // largest whole chunk of the stream met so far. Damage right behind a whole frame does not make
     // it damage.
     bool sizeVouched(std::int64_t pos, const char* p, std::int64_t size);
+    // Whether the video frame at pos (header at p, size data bytes) that no header follows decodes
+    // broken: its codec's decoder, set up by the stream's last key frame kept where the frame is
+    // none, meets bytes that are no part of it or runs out of its own. False where it cannot tell.
+    bool decodesBroken(std::int64_t pos, const char* p, std::int64_t size);
     // A chunk of the stream whose end the next header showed.
     void metWholeChunk(int stream, std::int64_t size);
     // Whether video chunks of stream began in the source stretch [from, to), where to holds the
@@ -502,4 +512,6 @@ private:
     std::chrono::steady_clock::time_point m_lastPump;
     std::int64_t m_examined = 0;
     ResyncMemo m_memo;
+    // Each video stream's decoder test, made when a frame of it is first asked about.
+    std::unique_ptr<FrameProbe> m_probes[kStreams];
 };

@@ -3,6 +3,7 @@
 #include "platform/RandomAccessFile.h"
 #include "telemetry/BlockCopy.h"
 #include "telemetry/DivFixppRiff.h"
+#include "telemetry/FrameProbe.h"
 #include "telemetry/SourceWindow.h"
 #include "telemetry/TargetWriter.h"
 
@@ -127,7 +128,47 @@ CDivFixppCore::Refusal CDivFixppCore::judgeChunk(const char* p, std::int64_t pos
     // it moves them as far).
     if (taken == Refusal::None && cutInside(pos, size, isVideo(p), listed))
         return Refusal::CutInside;
+    // Bytes put right behind a frame and bytes put inside it (which push its last bytes out behind
+    // its size) leave the same headers at the same places; only the frame's own bytes tell them apart.
+    if (taken == Refusal::None && decodesBroken(pos, p, size))
+        return Refusal::DecodesBroken;
     return taken;
+}
+
+bool CDivFixppCore::decodesBroken(std::int64_t pos, const char* p, std::int64_t size)
+{
+    // Larger frames than any camera writes are not read whole for it.
+    constexpr std::int64_t kLargestAsked = 16 << 20;
+    const int stream = streamOf(p);
+    if (size < 8 || size > kLargestAsked || !isVideo(p) || p[3] != 'c' || !m_streams.table.declares(stream))
+        return false;
+    std::unique_ptr<FrameProbe>& probe = m_probes[stream];
+    if (!probe) {
+        // The picture format's compression code, else the stream header's.
+        const QByteArray& format = m_streams.table.streams[stream].format;
+        if (format.size() >= 20)
+            probe = std::make_unique<FrameProbe>(format.constData() + 16, format);
+        if (!probe || !probe->available())
+            probe = std::make_unique<FrameProbe>(m_codec, format);
+    }
+    if (!probe->available())
+        return false;
+    const auto read = [&](std::int64_t at, std::int64_t bytes, QByteArray& into) {
+        into.resize(qsizetype(bytes));
+        m_examined += bytes;
+        return at >= 0 && at + bytes <= m_at.sourceLength &&
+               m_pSource->readAt(at, into.data(), bytes) == bytes;
+    };
+    QByteArray chunk;
+    if (!read(pos, 8 + size, chunk))
+        return false;
+    QByteArray keyFrame;
+    if (!isKeyFrameChunk(chunk.constData())) {
+        const std::int64_t at = m_streams.lastKeyAt[stream];
+        if (at < 0 || !read(at + 8, m_streams.lastKeySize[stream], keyFrame))
+            return false;
+    }
+    return probe->judge(keyFrame, chunk.sliced(8)) == FrameProbe::Verdict::Broken;
 }
 
 bool CDivFixppCore::headAt(std::int64_t pos, char* head)
@@ -223,6 +264,10 @@ bool CDivFixppCore::indexChunk(const char* p, std::int64_t size)
             flags = kH264NonRef;
     }
     noteFrameNumber(p, std::min(size, kHeaderView - 8));
+    if ((flags & kKeyFrame) && isVideo(p)) {
+        m_streams.lastKeyAt[stream] = m_inPos;
+        m_streams.lastKeySize[stream] = size;
+    }
     char* entry = m_pIndex.get() + m_indexEntries * 16;
     std::memcpy(entry, p, 4);
     putLe32(entry + 4, flags);

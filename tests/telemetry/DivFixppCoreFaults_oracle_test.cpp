@@ -5,6 +5,7 @@
 
 #include "RepairHarness.h"
 #include "RepairOracle.h"
+#include "common/AviChunks.h"
 #include "support/AviBuilder.h"
 #include "support/AviCheck.h"
 #include "support/TelemetryFixtures.h"
@@ -133,26 +134,6 @@ struct Row {
     QByteArray trailer;
 };
 
-// Damage the repair does not yet tell from what the file holds. Each such row is repaired, printed
-// with the reason and checked for success and for frames of size 0, but not for wrong frames, good
-// frames or sound; a row leaves this list once the repair keeps it right.
-struct OpenRow {
-    const char* nameHolds;
-    const char* reason;
-};
-constexpr OpenRow kOpenRows[] = {
-    {"inserted inside key frame", "bytes inserted inside a frame look like bytes inserted between chunks"},
-    {"idx1 removed-8192-bytes-cut-at-536576", "without an index the cut shows only a gap of a few bytes"},
-};
-
-const char* openReason(const QString& name)
-{
-    for (const OpenRow& o : kOpenRows)
-        if (name.contains(QLatin1String(o.nameHolds)))
-            return o.reason;
-    return nullptr;
-}
-
 struct Verdict {
     BOOL result = FALSE;
     FrameCount frames;
@@ -226,10 +207,6 @@ void judge(const QString& group, const QList<Row>& rows)
         EXPECT_LE(v.videoChunks, video.size());
         EXPECT_LE(v.emptyVideoChunks, emptyChunks(video));
         EXPECT_TRUE(v.trailerKept);
-        if (const char* reason = openReason(row.name)) {
-            std::cout << "[ open     ] " << reason << "\n";
-            continue;
-        }
         if (row.wrongAllowed >= 0) {
             EXPECT_LE(v.frames.wrong, row.wrongAllowed) << "frames that decode wrong";
         }
@@ -402,9 +379,10 @@ TEST(AviRepairOracleFaults, BytesCutInsideASoundChunkCostNoFrame)
     judge("sound-cut", rows);
 }
 
-// Bytes inserted inside a key frame: the walk sees the chunk's end miss the next header, so the frame
-// is lost for every frame that depends on it, and its group waits for the next key frame.
-TEST(AviRepairOracleFaults, BytesInsertedInsideAKeyFrameKeepNothingThatDecodesWrong)
+// Bytes inserted inside a frame and bytes inserted right behind it leave the same headers at the same
+// places. Inside a key frame or a frame that depends on one, the frame is lost for every frame that
+// depends on it, and its group waits for the next key frame; behind it, nothing is lost.
+TEST(AviRepairOracleFaults, BytesInsertedInsideAFrameKeepNothingThatDecodesWrong)
 {
     QList<Row> rows;
     std::mt19937 random(100);
@@ -417,21 +395,33 @@ TEST(AviRepairOracleFaults, BytesInsertedInsideAKeyFrameKeepNothingThatDecodesWr
         qsizetype key = video.size() / 3;
         while (key < video.size() && !(flags[key] & 0x10))
             ++key;
-        ASSERT_LT(key, video.size());
-        for (const int length : {5, 16, 700}) {
+        ASSERT_LT(key + 10, video.size());
+        const auto insert = [&](const QString& name, qint64 at, int length, bool allFrames,
+                                bool withoutIndex = true) {
             QByteArray garbage;
             for (int i = 0; i < length; ++i)
                 garbage += char(random());
-            const qint64 at = video[key].pos + 8 + video[key].size / 3;
             QByteArray inserted = bytes;
             inserted.insert(at, garbage);
-            const QString name =
-                QString("%1, %2 bytes inserted inside key frame %3").arg(codec).arg(length).arg(key);
-            rows.append({name + ", idx1 intact", intact, inserted, {{at, at}}});
-            rows.append({name + ", idx1 removed", intact, removeIndex(inserted), {{at, at}}, false});
-        }
+            rows.append({name + ", idx1 intact", intact, inserted, {{at, at}}, true, allFrames});
+            if (withoutIndex)
+                rows.append(
+                    {name + ", idx1 removed", intact, removeIndex(inserted), {{at, at}}, false, allFrames});
+        };
+        for (const int length : {5, 16, 700})
+            insert(QString("%1, %2 bytes inserted inside key frame %3").arg(codec).arg(length).arg(key),
+                   video[key].pos + 8 + video[key].size / 3, length, false);
+        const kcvtest::AviChunkAt& later = video[key + 10];
+        insert(QString("%1, 16 bytes inserted inside frame %2").arg(codec).arg(key + 10),
+               later.pos + 8 + later.size / 2, 16, false);
+        // Without an index, a stretch longer than a chunk header may have held a frame.
+        for (const qsizetype behind : {key, key + 10})
+            for (const int length : {7, 700})
+                insert(
+                    QString("%1, %2 bytes inserted right behind frame %3").arg(codec).arg(length).arg(behind),
+                    avi::paddedEnd(video[behind].pos, video[behind].size), length, true, length <= 8);
     }
-    judge("key-frame-insert", rows);
+    judge("frame-insert", rows);
 }
 
 // Small H.264 frames, a still scene after motion as a parked camera records, 15 frames zeroed and no
