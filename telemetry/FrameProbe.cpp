@@ -1,14 +1,12 @@
 #include "telemetry/FrameProbe.h"
 
+#include "telemetry/CodecLibrary.h"
+
 #include <QtCore/QtEndian>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/log.h>
-}
 
 namespace {
 
@@ -33,13 +31,13 @@ AVCodecID codecOf(const char* fourcc)
 }
 
 struct ContextFree {
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+    void operator()(AVCodecContext* c) const { CodecLibrary::shared().avcodec_free_context(&c); }
 };
 struct PacketFree {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
+    void operator()(AVPacket* p) const { CodecLibrary::shared().av_packet_free(&p); }
 };
 struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
+    void operator()(AVFrame* f) const { CodecLibrary::shared().av_frame_free(&f); }
 };
 
 }  // namespace
@@ -47,9 +45,10 @@ struct FrameFree {
 FrameProbe::FrameProbe(const char compression[4], const QByteArray& format)
 {
     const AVCodecID id = codecOf(compression);
-    if (id == AV_CODEC_ID_NONE)
+    const CodecLibrary& av = CodecLibrary::shared();
+    if (id == AV_CODEC_ID_NONE || !av.loaded())
         return;
-    m_codec = avcodec_find_decoder(id);
+    m_codec = av.avcodec_find_decoder(id);
     if (format.size() >= 12) {
         m_width = int(qFromLittleEndian<qint32>(format.constData() + 4));
         m_height = std::abs(int(qFromLittleEndian<qint32>(format.constData() + 8)));
@@ -63,9 +62,10 @@ FrameProbe::Verdict FrameProbe::judge(const QByteArray& keyFrame, const QByteArr
     if (!m_codec || frame.isEmpty())
         return Verdict::Unknown;
     const auto* codec = static_cast<const AVCodec*>(m_codec);
-    std::unique_ptr<AVCodecContext, ContextFree> context(avcodec_alloc_context3(codec));
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> picture(av_frame_alloc());
+    const CodecLibrary& av = CodecLibrary::shared();
+    std::unique_ptr<AVCodecContext, ContextFree> context(av.avcodec_alloc_context3(codec));
+    std::unique_ptr<AVPacket, PacketFree> packet(av.av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFree> picture(av.av_frame_alloc());
     if (!context || !packet || !picture)
         return Verdict::Unknown;
     AVCodecContext* c = context.get();
@@ -79,13 +79,13 @@ FrameProbe::Verdict FrameProbe::judge(const QByteArray& keyFrame, const QByteArr
     c->log_level_offset = AV_LOG_TRACE - AV_LOG_PANIC;
     if (!m_extradata.isEmpty()) {
         c->extradata =
-            static_cast<uint8_t*>(av_mallocz(size_t(m_extradata.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
+            static_cast<uint8_t*>(av.av_mallocz(size_t(m_extradata.size()) + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!c->extradata)
             return Verdict::Unknown;
         std::memcpy(c->extradata, m_extradata.constData(), size_t(m_extradata.size()));
         c->extradata_size = int(m_extradata.size());
     }
-    if (avcodec_open2(c, codec, nullptr) < 0)
+    if (av.avcodec_open2(c, codec, nullptr) < 0)
         return Verdict::Unknown;
 
     // Each frame goes in as one packet, numbered by its pts: 0 the key frame, 1 the frame judged.
@@ -94,7 +94,7 @@ FrameProbe::Verdict FrameProbe::judge(const QByteArray& keyFrame, const QByteArr
     bool judged = false;
     const auto drain = [&] {
         for (;;) {
-            const int r = avcodec_receive_frame(c, picture.get());
+            const int r = av.avcodec_receive_frame(c, picture.get());
             if (r < 0)
                 return;
             const bool bad = picture->decode_error_flags != 0 || (picture->flags & AV_FRAME_FLAG_CORRUPT);
@@ -104,17 +104,17 @@ FrameProbe::Verdict FrameProbe::judge(const QByteArray& keyFrame, const QByteArr
             } else {
                 keyBroken = keyBroken || bad;
             }
-            av_frame_unref(picture.get());
+            av.av_frame_unref(picture.get());
         }
     };
     const auto send = [&](const QByteArray& bytes, int64_t pts) {
         // The decoder reads up to its padding past the end.
-        if (av_new_packet(packet.get(), int(bytes.size())) < 0)
+        if (av.av_new_packet(packet.get(), int(bytes.size())) < 0)
             return AVERROR(ENOMEM);
         std::memcpy(packet->data, bytes.constData(), size_t(bytes.size()));
         packet->pts = pts;
-        const int r = avcodec_send_packet(c, packet.get());
-        av_packet_unref(packet.get());
+        const int r = av.avcodec_send_packet(c, packet.get());
+        av.av_packet_unref(packet.get());
         drain();
         return r;
     };
@@ -128,7 +128,7 @@ FrameProbe::Verdict FrameProbe::judge(const QByteArray& keyFrame, const QByteArr
     if (r == AVERROR(ENOMEM))
         return Verdict::Unknown;
     broken = broken || r < 0;
-    avcodec_send_packet(c, nullptr);
+    av.avcodec_send_packet(c, nullptr);
     drain();
     if (keyBroken)
         return Verdict::Unknown;
