@@ -23,6 +23,33 @@ std::int64_t u32At(const char* p)
     return std::int64_t(qFromLittleEndian<quint32>(p));
 }
 
+// Orders chunks by their offset, those of one offset in the order the index lists them: two passes
+// over 16 bits of it each, a fraction of what comparing costs on the million entries an index may
+// hold. pump is called between runs of entries.
+template <typename Chunk, typename Pump>
+void sortByOffset(std::vector<Chunk>& chunks, const Pump& pump)
+{
+    const std::size_t n = chunks.size();
+    const auto other = std::make_unique_for_overwrite<Chunk[]>(n);
+    adviseLargePages(other.get(), n * sizeof(Chunk));
+    std::vector<std::size_t> starts(65537);
+    Chunk* from = chunks.data();
+    Chunk* to = other.get();
+    for (const int shift : {0, 16}) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (std::size_t i = 0; i < n; ++i)
+            ++starts[((from[i].offset >> shift) & 0xFFFF) + 1];
+        for (std::size_t d = 1; d < starts.size(); ++d)
+            starts[d] += starts[d - 1];
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i % (1 << 18) == 0)
+                pump();
+            to[starts[(from[i].offset >> shift) & 0xFFFF]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+}
+
 // The largest chunk a stream can plausibly hold: a video frame no larger than its picture
 // uncompressed at four bytes a pixel (a header and tables besides), a sound chunk no longer than ten
 // seconds. 0 where the header list gives no picture size or byte rate: a declared size then counts
@@ -300,14 +327,8 @@ void CDivFixppCore::readOldIndex()
         videoChunks[streamOf(entry)] += video(entry);
     }
     const auto byPos = [](const OldChunk& a, const OldChunk& b) { return a.offset < b.offset; };
-    if (!std::is_sorted(index.begin(), index.end(), byPos)) {
-        int compared = 0;
-        std::sort(index.begin(), index.end(), [&](const OldChunk& a, const OldChunk& b) {
-            if (++compared % 65536 == 0)
-                pump();
-            return byPos(a, b);
-        });
-    }
+    if (!std::is_sorted(index.begin(), index.end(), byPos))
+        sortByOffset(index, [this] { pump(); });
     constexpr std::size_t kCounted = StreamEvidence::kVideoCounted;
     std::vector<int> videoStreams;
     for (int stream = 0; stream < kStreams; ++stream)

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 using kcvtest::AviBuilder;
 using kcvtest::readLe32;
@@ -1111,6 +1112,47 @@ TEST(DivFixppCore, H264ParameterSetsReadFromDamagedBytesStayInRange)
         (void)h264::frameNumBits(data, sps.size());
         (void)h264::firstSliceNumber(data, sps.size(), 4);
     }
+}
+
+TEST(DivFixppCore, AnIndexListedInAnyOrderIsReadAsTheSameMap)
+{
+    // Frames of 1,500 bytes, so that the index's offsets run past 64 KiB; one frame's header zeroed
+    // and another's size bent, so that the repair asks the index what lies where. The same entries
+    // listed shuffled, each twice, give the same repair, refused header by refused header.
+    QList<Piece> pieces;
+    for (int i = 0; i < 60; ++i) {
+        pieces.append({"00dc", frame(i, 1500 + i)});
+        pieces.append({"01wb", QByteArray(64, char(i))});
+    }
+    const AviBuilder builder = builderOf(pieces);
+    const QList<qint64> at = builder.chunkOffsets();
+    QByteArray inOrder = builder.build();
+    inOrder.replace(at[40], 8, QByteArray(8, '\0'));
+    writeLe32(inOrder, at[90] + 4, 51);
+    const qint64 idx1 = inOrder.lastIndexOf("idx1");
+    const qint64 count = readLe32(inOrder, idx1 + 4) / 16;
+    QList<QByteArray> entries;
+    for (qint64 e = 0; e < count; ++e)
+        entries << inOrder.mid(idx1 + 8 + 16 * e, 16) << inOrder.mid(idx1 + 8 + 16 * e, 16);
+    std::shuffle(entries.begin(), entries.end(), std::mt19937(7));
+    QByteArray shuffled = inOrder.left(idx1 + 4) + AviBuilder::le32(quint32(32 * count)) + entries.join();
+    writeLe32(shuffled, 4, quint32(shuffled.size() - 8));
+
+    kcvtest::TempDir dir;
+    const auto repair = [&](const QByteArray& file, const QString& name) {
+        RefusalProbe probe;
+        EXPECT_TRUE(
+            probe.Fix(dir.write(name + ".avi", file), dir.file(name + "-out.avi"), TRUE, TRUE, FALSE, TRUE));
+        QList<std::tuple<qint64, int, int>> seen;
+        for (const RefusalProbe::Seen& s : probe.seen)
+            seen.append({s.pos, int(s.met), int(s.refusal)});
+        return std::pair{seen, kcvtest::readAll(dir.file(name + "-out.avi"))};
+    };
+    const auto [refusedInOrder, outInOrder] = repair(inOrder, "in-order");
+    const auto [refusedShuffled, outShuffled] = repair(shuffled, "shuffled");
+    EXPECT_FALSE(refusedInOrder.isEmpty());
+    EXPECT_EQ(refusedShuffled, refusedInOrder);
+    EXPECT_TRUE(outShuffled == outInOrder);
 }
 
 TEST(DivFixppCore, TheWalkAndTheResynchronisationNameTheSameRules)
