@@ -39,6 +39,13 @@ inline bool isChunkId(const char* p)
            ((p[2] == 'd' && (p[3] == 'c' || p[3] == 'b')) || (p[2] == 'w' && p[3] == 'b'));
 }
 
+// A four-character code in capitals (stream handlers and compression codes are written in either).
+inline void upperFourCc(const char* code, char* upper)
+{
+    for (int i = 0; i < 4; ++i)
+        upper[i] = (code[i] >= 'a' && code[i] <= 'z') ? char(code[i] - 'a' + 'A') : code[i];
+}
+
 // Anything a movi list may hold at a chunk boundary: a chunk, a list ("rec "), the old index that
 // closes it, JUNK, or an OpenDML standard index ("ix##", told by its first two letters).
 inline bool isChunkHeader(const char* p)

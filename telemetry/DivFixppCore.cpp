@@ -219,8 +219,7 @@ bool CDivFixppCore::startMovi()
     if (!p)
         return false;
     const std::int64_t riffSize = le32(p);
-    for (int i = 0; i < 4; ++i)
-        m_codec[i] = (p[184 + i] >= 'a' && p[184 + i] <= 'z') ? char(p[184 + i] - 'a' + 'A') : p[184 + i];
+    avi::upperFourCc(p + 184, m_codec);
 
     std::int64_t pos = 16;
     std::int64_t size = 0;

@@ -1,5 +1,6 @@
 #include "telemetry/FrameProbe.h"
 
+#include "common/AviChunks.h"
 #include "telemetry/CodecLibrary.h"
 
 #include <QtCore/QtEndian>
@@ -13,9 +14,8 @@ namespace {
 // The codecs asked, by the four-character codes their AVI streams carry (in capitals).
 AVCodecID codecOf(const char* fourcc)
 {
-    char c[5] = {};
-    for (int i = 0; i < 4; ++i)
-        c[i] = (fourcc[i] >= 'a' && fourcc[i] <= 'z') ? char(fourcc[i] - 'a' + 'A') : fourcc[i];
+    char c[4];
+    avi::upperFourCc(fourcc, c);
     static const struct {
         const char* code;
         AVCodecID id;
